@@ -1,0 +1,116 @@
+#pragma once
+// Sheets and columns of a workbook into series, without any GUI: the column list the pickers
+// show (one row per sheet column, ticked or not, with the series name a column becomes),
+// reading a workbook's sheets, titles and rows, and the values the imports take.
+
+#include "series/SpreadsheetWriter.h"
+
+class Data_From_Excel;
+
+#include <QAbstractTableModel>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+// Texts the pickers show.
+extern const QString Picker_No_Column;        // "There is no column."
+extern const QString Picker_No_Selection;     // "No column is selected."
+extern const QString Picker_Select_List;      // "Please select list name."
+extern const QString Picker_No_Sheet_Data;    // "There is no data in selected sheet. ..."
+
+// The column list of a picker: row j stands for sheet column j. Columns of the model:
+// 0 "State" (a check box), 1 "Extension" (the title), 2 "Header" (the series name, editable;
+// only when made with the header column).
+class Sheet_Column_List : public QAbstractTableModel {
+  Q_OBJECT
+
+ public:
+  struct Row {
+    bool state = false;
+    QString title;   // trimmed; a blank title shows as "Untitled Column <j+1>"
+    QString header;  // the series name the column becomes
+  };
+
+  explicit Sheet_Column_List(bool with_header, QObject* parent = nullptr);
+
+  // One unticked row per title, in order; the series name is the title as read.
+  void Set_Titles(const QStringList& titles);
+  void Clear() { Set_Titles({}); }
+  // Ticks or unticks every row, keeping titles and series names.
+  void Set_All(bool state);
+
+  int count() const { return int(rows_.size()); }
+  const Row& row(int j) const { return rows_.at(j); }
+  // The state of row j as 0 or 1; 0 when there is no such row.
+  int Get_Selection_State(int j) const;
+  bool Check_For_One_Extension_Selection() const;
+  // The positions of the ticked rows, in order.
+  QList<int> Ticked() const;
+
+  int rowCount(const QModelIndex& parent = {}) const override;
+  int columnCount(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+  bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+  QVariant headerData(int section, Qt::Orientation orientation,
+                      int role = Qt::DisplayRole) const override;
+  Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+ private:
+  bool with_header_;
+  QList<Row> rows_;
+};
+
+// Unpacks the workbook and lists its worksheets ("sheet1", "sheet2", ... in the order of
+// their numbers). `error` is Import_File_Corrupted when it cannot be unpacked or holds no
+// worksheet (the reason is logged).
+struct Workbook_Sheets {
+  QStringList sheets;
+  QString error;
+};
+Workbook_Sheets Open_Workbook(const QString& path);
+// The column titles of worksheet `position` (from 0) of the unpacked workbook; empty for a
+// sheet without rows or one that cannot be read (logged). Sets Excel_Sheet_Number.
+QStringList Sheet_Titles(int position);
+// All rows of the chosen worksheet; no rows for one that cannot be read (logged).
+Sheet_Rows Sheet_Data_Rows();
+
+// True when the rows hold a data row (a row after the title row when the first row holds
+// titles). The column imports write nothing without one, so a sheet of titles only never
+// empties a series.
+inline bool Has_Data_Rows(const Sheet_Rows& rows, bool header_on) {
+  return rows.size() > (header_on ? 1 : 0);
+}
+
+// The cells of the chosen columns of each data row (from row 1 when the first row holds
+// titles), row by row, trimmed; empty cells stay as empty values.
+QStringList Row_Major_Values(const Sheet_Rows& rows, const QList<int>& columns, bool header_on);
+// The cells of one column, one per data row, trimmed.
+QStringList Column_Values(const Sheet_Rows& rows, int column, bool header_on);
+
+// Makes the chosen columns the data table's columns (titled `titles`) and the data rows its
+// rows, numbered from 1, cells trimmed; the table's views are reset once.
+void Fill_Data_Table(Data_From_Excel& table, const Sheet_Rows& rows, const QList<int>& columns,
+                     const QStringList& titles, bool header_on);
+
+// One series per chosen column. `columns` are (sheet column, typed series name) pairs.
+// The questions are the long message dialog's (Ask_Long_Question); the apply-to-all choice
+// is read from Msg_Apply_All_Chk after each and is cleared when the import starts. A series in use is always passed over. Answers the names
+// of the columns that were passed over for a reason other than the user's answer (in use,
+// invalid name, failed write), each as "<name>: <reason>".
+struct Column_Series {
+  int column = 0;
+  QString name;
+};
+
+// One series per chosen column (see above); the questions go through Ask_Long_Question.
+QStringList Write_Column_Series(const Sheet_Rows& rows, const QList<Column_Series>& columns,
+                                bool header_on);
+
+// The long message dialog's question, lent by the design window: (title, text, show the
+// apply-to-all box) -> 1 for OK, leaving the box's state in Msg_Apply_All_Chk. Without it a
+// plain Yes/No question is asked and the apply-to-all choice stays unset.
+using Long_Question = std::function<int(const QString& title, const QString& text, bool show_apply)>;
+Long_Question& Long_Question_Hook();
+int Ask_Long_Question(const QString& title, const QString& text, bool show_apply);
