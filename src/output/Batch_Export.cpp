@@ -235,14 +235,7 @@ Batch_Export::Record_Outcome Batch_Export::export_record(Worker& worker, int rec
           report.failed ? report.reason : QStringLiteral("The card picture could not be made.");
       return false;
     }
-    if (outcome.incomplete.isEmpty()) {
-      if (!binding.missing_picture.isEmpty())
-        outcome.incomplete = QStringLiteral("%1 could not be read.").arg(binding.missing_picture);
-      else if (!binding.picture_left_out.isEmpty())
-        outcome.incomplete = binding.picture_left_out;
-      else if (!binding.barcode_failure.isEmpty())
-        outcome.incomplete = binding.barcode_failure;
-    }
+    if (outcome.incomplete.isEmpty()) outcome.incomplete = binding.Incomplete_Reason();
     return true;
   };
   // The picture is let go once encoded, so that the renderer paints the next one in the

@@ -13,9 +13,12 @@
 #include "platform/Scripted_Platform.h"
 #include "support/Private_Cups.h"
 #include "window/ui/CRDWindowController.h"
+#include "window/ui/Card_Panel.h"
+#include "window/ui/Color_Well.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
 #include <QDeadlineTimer>
@@ -66,14 +69,17 @@ class Print_Cups : public test_support::Design_Test {
     ASSERT_TRUE(cups.Start(&why)) << why;
     window = std::make_unique<CRDWindowController>(&document, scratch.filePath("Lumigrove"));
     window->SetDocumentCanvasSize(card_points);
-    for (auto [prop, colour] : {std::pair{&window->Front_card_Prop, front_grey},
-                                std::pair{&window->Back_card_Prop, back_grey}}) {
-      prop->Card_fill_chk = true;
-      prop->Card_fill_style = QStringLiteral("S");
-      prop->Card_fill_clr = CRDColor::fromQColor(colour);
-      prop->Card_border_chk = false;
+    // Each side filled grey and without a border in the card panel, as the user sets it;
+    // the card has both sides as the window starts.
+    for (auto [side, colour] : {std::pair{window->Front_Card_Btn, front_grey},
+                                std::pair{window->Back_Side_btn, back_grey}}) {
+      side->click();
+      window->card_panel->Card_fill_chk->click();
+      platform.color_answers.push_back(colour);
+      window->card_panel->Card_fill_clr->click();
+      window->card_panel->Card_border_chk->click();
     }
-    CARD_SIDE_STR = QStringLiteral("2");
+    window->Front_Card_Btn->click();
   }
   void TearDown() override {
     window.reset();
@@ -258,7 +264,8 @@ TEST_F(Print_Cups, SheetsCarryTheCardsAsDrawing) {
   Write_Series("Guests", names);
   window->SetDocumentCanvasSize(QSizeF(360, 200));
   // A white card: the Code 128's quiet zone is narrower than a scanner wants beside grey.
-  window->Front_card_Prop.Card_fill_clr = CRDColor::fromQColor(Qt::white);
+  platform.color_answers.push_back(QColor(Qt::white));
+  window->card_panel->Card_fill_clr->click();
   auto text = Bound<CRDText>(1, "Guests", 0, QRectF(10, 10, 200, 30));
   auto qr = Bound_Barcode(QStringLiteral("QR Code"), QStringLiteral("Guests"));
   qr->setBounds(QRectF(10, 60, 60, 60));
