@@ -41,6 +41,7 @@
 #include <QRegularExpression>
 #include <QThread>
 #include <QTimer>
+#include <QToolButton>
 #include <QTransform>
 
 #include <algorithm>
@@ -363,6 +364,54 @@ TEST_F(Print_Cups, SheetsCarryTheCardsAsDrawing) {
       found.sort();
       EXPECT_EQ(found, want) << dpi << " dpi";
     }
+  }
+}
+
+// A print started while the back is shown (the dialog's Print, the preview's Print, the
+// dialog cancelled) leaves the window working on the back: the label, the side the tools
+// make objects on, and the back canvas drawing the back's own card.
+TEST_F(Print_Cups, AfterAPrintFromTheBackTheWindowWorksOnTheBack) {
+  Write_Series("Names", "a\nb\nc\n");
+  auto text = Bound<CRDText>(1, "Names", 0, QRectF(50, 20, 40, 20));
+  document.insertGraphics(CRDDocument::Side::Front, {text}, {0});
+  struct Road {
+    const char* what;
+    std::function<void(Print_Wnd&)> in_dialog;
+    int jobs;
+  };
+  const Road roads[] = {
+      {"the dialog's Print", [](Print_Wnd& dialog) { dialog.PrintButtonPressed(); }, 1},
+      {"the preview's Print", [](Print_Wnd& dialog) { dialog.PreviewButtonPressed(); }, 1},
+      {"the dialog cancelled", [](Print_Wnd& dialog) { dialog.CancelButtonPressed(); }, 0},
+  };
+  int jobs = 0;
+  for (const Road& road : roads) {
+    SCOPED_TRACE(road.what);
+    platform.messages.clear();
+    platform.on_run_modal = [&](QObject* modal) {
+      if (auto* dialog = qobject_cast<Print_Wnd*>(modal)) road.in_dialog(*dialog);
+      else if (auto* print = modal->findChild<QAbstractButton*>(QStringLiteral("Print_btn")))
+        print->click();
+      return 0;
+    };
+    window->Back_Side_btn->click();
+    window->Print_Button();
+    if (road.jobs) {
+      ASSERT_FALSE(cups.Wait_For_Pdf(jobs += road.jobs).isEmpty());
+      EXPECT_EQ(Text_Of(text), QStringLiteral("a"));  // record 0 written back into the front
+    }
+    EXPECT_EQ(window->Front_back_label->text(), QStringLiteral("Back"));
+    EXPECT_EQ(Card_Front_Or_Back, 1);
+    // The back canvas draws the back's card (its grey), not the front's.
+    const QImage shown = window->_graphicView_BACK->grab().toImage();
+    EXPECT_FALSE(Box_Of(shown.convertToFormat(QImage::Format_RGB32), back_grey, shown.rect()).isEmpty());
+    EXPECT_TRUE(Box_Of(shown.convertToFormat(QImage::Format_RGB32), front_grey, shown.rect()).isEmpty());
+    const size_t front = document.graphics().size(), back = document.graphics_back().size();
+    window->findChild<QToolButton*>(QStringLiteral("Circle_Tool_btn"))->click();
+    EXPECT_EQ(document.graphics().size(), front);
+    EXPECT_EQ(document.graphics_back().size(), back + 1);
+    window->Undo_btn->click();
+    window->Front_Card_Btn->click();
   }
 }
 
