@@ -5,6 +5,7 @@
 #include "model/Common_Functions.h"
 #include "model/Fonts.h"
 #include "model/Graphic_Kinds.h"
+#include "model/Sized_Picture_Reader.h"
 #include "platform/Bounded_File.h"
 
 #include <QBuffer>
@@ -663,24 +664,23 @@ std::optional<QImage> Graphic_Read_Budget::Decode_Image(const QByteArray& bytes)
   };
   QSize size;
   std::optional<QImage> image = tiff::Read(bytes, left, &size);
-  if (size.isValid()) {  // our own layout: its header was read first
+  // Our own layout: its header was read first. A picture larger than one picture may be is
+  // read reduced, below.
+  if (size.isValid() && pixels_of(size) <= Max_One_Picture_Pixels) {
     if (pixels_of(size) > left) return leave_out(size);
     ++decodes_;
     if (image) return take(std::move(*image));
   }
-  // Other layouts and formats (and strips ours could not read) through Qt's readers, which
-  // tell the size from the header.
-  QBuffer buffer;
-  buffer.setData(bytes);
-  buffer.open(QIODevice::ReadOnly);
-  QImageReader reader(&buffer);
+  // Other layouts and formats (and strips ours could not read) through the picture reader,
+  // which tells the size the picture is read at (reduced, for a large one) from the header.
+  Sized_Picture_Reader reader(bytes);
   size = reader.size();
-  if (!size.isValid() || size.isEmpty()) return fail();  // no picture, or no size told first
+  if (!size.isValid()) return fail();  // no picture, no size told first, or none a camera makes
   if (pixels_of(size) > left) return leave_out(size);
   ++decodes_;
-  QImage decoded = reader.read();
-  if (decoded.isNull() || pixels_of(decoded.size()) > left) return fail(size);
-  return take(std::move(decoded));
+  const Picture decoded = reader.Read();
+  if (decoded.isNull() || pixels_of(decoded.image().size()) > left) return fail(size);
+  return take(decoded.image());
 }
 
 Picture Graphic_Read_Budget::Read_Picture_File(const QString& path) {
@@ -711,12 +711,8 @@ Picture Graphic_Read_Budget::Read_Picture_File(const QString& path) {
 
 QSize Graphic_Read_Budget::Past_Budget(const QString& path) const {
   if (path.isEmpty() || files_.contains(path)) return {};
-  const qint64 left = pixels_left();
-  QFile file;
-  if (!Open_Regular_File(file, path)) return {};
-  QImageReader reader(&file);
-  const QSize size = reader.size();
-  if (!size.isValid() || qint64(size.width()) * size.height() <= left) return {};
+  const QSize size = Sized_Picture_Reader(path).size();
+  if (!size.isValid() || qint64(size.width()) * size.height() <= pixels_left()) return {};
   return size;
 }
 
