@@ -17,7 +17,10 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QClipboard>
 #include <QFile>
+#include <QGuiApplication>
+#include <QMimeData>
 #include <QCheckBox>
 #include <QPushButton>
 #include <QRadioButton>
@@ -173,6 +176,24 @@ TEST_F(Large_Photos, GoOnTheCardByEveryRoadAndComeBackAfterSavingAndExport) {
   EXPECT_FALSE(result_boxes.value(0).contains("not whole")) << result_boxes;
   Expect_Quadrants(QImage(cards.filePath("Card_1.png")), 300, frame, kPhone);
   Expect_Quadrants(QImage(cards.filePath("Card_2.png")), 300, frame, kCamera);
+  EXPECT_TRUE(platform.messages.isEmpty()) << platform.messages;
+}
+
+// A photo another program put on the clipboard as picture data pastes reduced too, read a
+// row at a time as a file is.
+TEST_F(Large_Photos, APhotoPastedFromAnotherProgramIsReducedToo) {
+  for (const QString& photo : {jpeg, png}) {
+    SCOPED_TRACE(photo.toStdString());
+    QFile file(photo);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    auto* data = new QMimeData;
+    data->setData(photo.endsWith("jpg") ? "image/jpeg" : "image/png", file.readAll());
+    QGuiApplication::clipboard()->setMimeData(data);
+    const size_t before = document.graphics().size();
+    window->_graphicView->paste();
+    ASSERT_EQ(document.graphics().size(), before + 1);
+    EXPECT_EQ(held(document.graphics()[0]), Sized_Picture_Reader(photo).size());
+  }
   EXPECT_TRUE(platform.messages.isEmpty()) << platform.messages;
 }
 

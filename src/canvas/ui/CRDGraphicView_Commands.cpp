@@ -150,16 +150,17 @@ void CRDGraphicView::paste() {
 
 bool CRDGraphicView::makeNewImageFromPasteboard(const QMimeData* data, const QPointF& point) {
   if (!data) return false;
-  // A picture larger than one picture may be is taken reduced to within that.
+  // A picture larger than one picture may be is taken reduced to within that: the picture
+  // data is read as a picture file is (a large one a row at a time), and only when none
+  // reads is the picture the clipboard decoded itself taken.
   Picture picture;
-  if (data->hasImage()) picture = Picture_Within_Limit(qvariant_cast<QImage>(data->imageData()));
-  if (picture.isNull()) {
-    for (const QString& format : data->formats()) {
-      if (!format.startsWith(QLatin1String("image/"))) continue;
-      picture = Sized_Picture_Reader(data->data(format)).Read();
-      if (!picture.isNull()) break;
-    }
+  for (const QString& format : data->formats()) {
+    if (!format.startsWith(QLatin1String("image/"))) continue;
+    picture = Sized_Picture_Reader(data->data(format)).Read();
+    if (!picture.isNull()) break;
   }
+  if (picture.isNull() && data->hasImage())
+    picture = Picture_Within_Limit(qvariant_cast<QImage>(data->imageData()));
   if (picture.isNull()) return false;
   auto graphic = Window_Apply_New_Graphic_Defaults(
       std::make_shared<CRDImage>(QPointF(point.x(), point.y() - picture.size().height()), picture),
