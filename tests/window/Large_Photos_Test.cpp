@@ -17,6 +17,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QBuffer>
 #include <QClipboard>
 #include <QFile>
 #include <QGuiApplication>
@@ -195,6 +196,74 @@ TEST_F(Large_Photos, APhotoPastedFromAnotherProgramIsReducedToo) {
     EXPECT_EQ(held(document.graphics()[0]), Sized_Picture_Reader(photo).size());
   }
   EXPECT_TRUE(platform.messages.isEmpty()) << platform.messages;
+}
+
+// The picture tools take a large photo as it is read: three of the 50-million-pixel PNG
+// (32 million each as read) fit the design's 96 million, a fourth is refused naming both
+// sizes. A file whose header gives a size no camera makes is refused with it.
+TEST_F(Large_Photos, ThePictureToolsCountAPhotoAsItIsReadAndRefuseWhatCannotBeAPicture) {
+  QStringList copies;
+  for (int i = 0; i < 4; ++i) {
+    copies << scratch.filePath(QStringLiteral("venue%1.png").arg(i));
+    ASSERT_TRUE(QFile::copy(png, copies.last()));
+  }
+  const QSize read = Sized_Picture_Reader(png).size();
+  for (int i = 0; i < 3; ++i) {
+    platform.open_answers.push_back({copies[i]});
+    press_tool("Image_Tool_btn");
+  }
+  ASSERT_EQ(document.graphics().size(), 3u);
+  EXPECT_TRUE(platform.messages.isEmpty()) << platform.messages;
+  platform.open_answers.push_back({copies[3]});
+  press_tool("Image_Tool_btn");
+  EXPECT_EQ(document.graphics().size(), 3u);
+  EXPECT_EQ(platform.messages.value(0).toStdString(),
+            QStringLiteral("\nThe picture was not placed. The picture has 8160 x 6120 pixels, read "
+                           "as %1 x %2, and the pictures of one design may hold 96 million pixels "
+                           "together (one picture 32 million): this design's take %3 million "
+                           "already. Use a smaller picture, or remove pictures first.")
+                .arg(read.width())
+                .arg(read.height())
+                .arg(QString::number(3 * double(read.width()) * read.height() / 1e6, 'g', 4))
+                .toStdString());
+
+  platform.messages.clear();
+  // A small PNG whose header chunk says 40000 x 40000 pixels (1,600 million), its CRC made
+  // again.
+  QImage small(8, 8, QImage::Format_RGB32);
+  small.fill(Qt::blue);
+  QByteArray wide;
+  {
+    QBuffer buffer(&wide);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(small.save(&buffer, "PNG"));
+  }
+  for (int at : {16, 20}) {  // IHDR's width and height, big-endian
+    wide[at] = 0;
+    wide[at + 1] = 0;
+    wide[at + 2] = char(40000 >> 8);
+    wide[at + 3] = char(40000 & 0xFF);
+  }
+  quint32 crc = 0xFFFFFFFFu;
+  for (int i = 12; i < 29; ++i) {
+    crc ^= quint8(wide[i]);
+    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  crc = ~crc;
+  for (int k = 0; k < 4; ++k) wide[29 + k] = char(crc >> (24 - 8 * k));
+  const QString no_picture = scratch.filePath("no picture.png");
+  {
+    QFile out(no_picture);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(wide);
+  }
+  platform.open_answers.push_back({no_picture});
+  press_tool("Image_Tool_btn");
+  EXPECT_EQ(document.graphics().size(), 3u);
+  EXPECT_EQ(platform.messages.value(0),
+            "\nThe picture was not placed. " + no_picture +
+                " cannot be a picture: its 40000 x 40000 pixels are more than any camera makes (a "
+                "picture may have at most 65,535 pixels a side and 1,000 million in all).");
 }
 
 // A background that cannot be shown is said at once, with the reason and the size: a file

@@ -137,15 +137,13 @@ QString CRDWindowController::Design_Refuses_Picture_File(const QString& path,
                                                          const CRDGraphic* replacing) {
   const QString file = Standardized_Path(path);
   // A file whose header gives a size no camera makes is no picture: refused with its size.
-  {
-    const Sized_Picture_Reader reader(file);
-    if (reader.file_size().isValid() && !reader.size().isValid())
-      return QStringLiteral("%1 cannot be a picture: %2.").arg(file, reader.refusal());
-  }
+  const Sized_Picture_Reader reader(file);
+  if (reader.file_size().isValid() && !reader.size().isValid())
+    return QStringLiteral("%1 cannot be a picture: %2.").arg(file, reader.refusal());
   const Graphic_Read_Budget budget = Design_Picture_Budget(replacing);
   const QSize size = budget.Past_Budget(file);
   if (!size.isValid()) return {};
-  const QSize whole = Sized_Picture_Reader(file).file_size();
+  const QSize whole = reader.file_size();
   const qint64 held = budget.pixels_taken();
   const auto millions = [](qint64 pixels) { return QString::number(double(pixels) / 1e6, 'g', 4); };
   const QString pixels =
