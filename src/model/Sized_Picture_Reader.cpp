@@ -159,15 +159,27 @@ class Row_Reducer {
     }
     return split;
   }
+  // The means of the row of sums as pixels: a plain loop the compiler vectorises (sums are
+  // never negative; rounding may take one just past 255, or a colour past its alpha).
   void flush(int y) {
     auto* target = reinterpret_cast<QRgb*>(out_.scanLine(y));
-    const float area = area_;
-    auto channel = [area](float sum) { return std::clamp(int(sum / area + 0.5f), 0, 255); };
-    for (int x = 0; x < tw_; ++x) {
-      const float* v = &current_[size_t(x) * 4];
-      const int a = alpha_ ? channel(v[3]) : 255;
-      target[x] = qRgba(std::min(channel(v[0]), a), std::min(channel(v[1]), a),
-                        std::min(channel(v[2]), a), a);
+    const float per_area = 1.0f / area_;
+    const float* v = current_.data();
+    if (!alpha_) {
+      for (int x = 0; x < tw_; ++x, v += 4) {
+        const quint32 r = std::min(quint32(v[0] * per_area + 0.5f), 255u);
+        const quint32 g = std::min(quint32(v[1] * per_area + 0.5f), 255u);
+        const quint32 b = std::min(quint32(v[2] * per_area + 0.5f), 255u);
+        target[x] = 0xFF000000u | r << 16 | g << 8 | b;
+      }
+      return;
+    }
+    for (int x = 0; x < tw_; ++x, v += 4) {
+      const quint32 a = std::min(quint32(v[3] * per_area + 0.5f), 255u);
+      const quint32 r = std::min(quint32(v[0] * per_area + 0.5f), a);
+      const quint32 g = std::min(quint32(v[1] * per_area + 0.5f), a);
+      const quint32 b = std::min(quint32(v[2] * per_area + 0.5f), a);
+      target[x] = a << 24 | r << 16 | g << 8 | b;
     }
   }
 
