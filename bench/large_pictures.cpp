@@ -70,7 +70,8 @@ QString picture(int width, int height, const char* type) {
     for (int y = 0; y < height; ++y) {
       auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
       for (int x = 0; x < width; ++x)
-        line[x] = qRgb(x * 255 / width, y * 255 / height, 128 + ((x * 7 + y * 13) % 64) - ((x ^ y) & 31));
+        line[x] =
+            qRgb(x * 255 / width, y * 255 / height, 128 + ((x * 7 + y * 13) % 64) - ((x ^ y) & 31));
     }
     const int dpm = qRound(300 / 0.0254);
     image.setDotsPerMeterX(dpm);
@@ -154,14 +155,20 @@ void BM_Qt_Scaled_Read(benchmark::State& state, int width, int height, const cha
 }  // namespace
 
 BENCHMARK_CAPTURE(BM_Picture_From_File, jpeg_12MP_whole, 4000, 3000, "jpg")
-    ->Unit(benchmark::kMillisecond)->Iterations(3);
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 BENCHMARK_CAPTURE(BM_Picture_From_File, jpeg_48MP_reduced, 8000, 6000, "jpg")
-    ->Unit(benchmark::kMillisecond)->Iterations(3);
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 BENCHMARK_CAPTURE(BM_Qt_Scaled_Read, jpeg_48MP, 8000, 6000, "jpg")
-    ->Unit(benchmark::kMillisecond)->Iterations(3);
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 BENCHMARK_CAPTURE(BM_Picture_From_File, png_12MP_whole, 4000, 3000, "png")
-    ->Unit(benchmark::kMillisecond)->Iterations(3);
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 BENCHMARK_CAPTURE(BM_Picture_From_File, png_50MP_reduced, 8160, 6120, "png")
-    ->Unit(benchmark::kMillisecond)->Iterations(3);
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 BENCHMARK_CAPTURE(BM_Qt_Scaled_Read, png_50MP, 8160, 6120, "png")
-    ->Unit(benchmark::kMillisecond)->Iterations(3);
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);

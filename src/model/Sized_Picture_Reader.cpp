@@ -15,8 +15,8 @@
 #include <cstring>
 #include <vector>
 
-#include <jpeglib.h>
 #include <jerror.h>
+#include <jpeglib.h>
 #include <png.h>
 
 namespace {
@@ -51,7 +51,9 @@ QString grouped(qint64 n) {
   return english.toString(n);
 }
 
-bool read_exactly(QIODevice& device, char* data, qint64 size) { return device.read(data, size) == size; }
+bool read_exactly(QIODevice& device, char* data, qint64 size) {
+  return device.read(data, size) == size;
+}
 
 // ---- Area averaging, a row at a time ---------------------------------------------------
 
@@ -63,8 +65,12 @@ bool read_exactly(QIODevice& device, char* data, qint64 size) { return device.re
 class Row_Reducer {
  public:
   Row_Reducer(int width, int height, QSize at, bool alpha)
-      : w_(width), h_(height), tw_(std::min(at.width(), width)), th_(std::min(at.height(), height)),
-        alpha_(alpha), copy_(tw_ == width && th_ == height) {
+      : w_(width),
+        h_(height),
+        tw_(std::min(at.width(), width)),
+        th_(std::min(at.height(), height)),
+        alpha_(alpha),
+        copy_(tw_ == width && th_ == height) {
     if (w_ <= 0 || h_ <= 0 || tw_ <= 0 || th_ <= 0) return;
     out_ = QImage(tw_, th_, alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
     if (out_.isNull() || copy_) return;
@@ -202,15 +208,16 @@ QImage oriented(QImage image, QImageIOHandler::Transformations t) {
     return image.transformed(QTransform().rotate(270));
   image = std::move(image).mirrored(t & QImageIOHandler::TransformationMirror,
                                     t & QImageIOHandler::TransformationFlip);
-  if (t & QImageIOHandler::TransformationRotate90) image = image.transformed(QTransform().rotate(90));
+  if (t & QImageIOHandler::TransformationRotate90)
+    image = image.transformed(QTransform().rotate(90));
   return image;
 }
 
 // ---- JPEG ------------------------------------------------------------------------------
 
 struct Jpeg_Facts {
-  bool known = false;      // the frame header and the first scan's were read
-  bool one_scan = false;   // sequential, every component in the first scan
+  bool known = false;       // the frame header and the first scan's were read
+  bool one_scan = false;    // sequential, every component in the first scan
   qint64 coefficients = 0;  // bytes of the whole picture's coefficient buffers
 };
 
@@ -396,7 +403,8 @@ class Jpeg_Decoder {
 class Png_Decoder {
  public:
   explicit Png_Decoder(QIODevice& device) : device_(device) {
-    png_ = png_create_read_struct(PNG_LIBPNG_VER_STRING, this, failed, [](png_structp, png_const_charp) {});
+    png_ = png_create_read_struct(PNG_LIBPNG_VER_STRING, this, failed,
+                                  [](png_structp, png_const_charp) {});
     if (png_) info_ = png_create_info_struct(png_);
   }
   ~Png_Decoder() {
@@ -557,13 +565,15 @@ void Sized_Picture_Reader::start(const QByteArray& format) {
 
 QSize Sized_Picture_Reader::Bounded(QSize at) const {
   if (!held_.isValid()) return {};
-  return QSize(std::clamp(at.width(), 1, held_.width()), std::clamp(at.height(), 1, held_.height()));
+  return QSize(std::clamp(at.width(), 1, held_.width()),
+               std::clamp(at.height(), 1, held_.height()));
 }
 
 // The smallest of the decoder's scales 1/8, 1/4, 1/2, 1/1 that gives at least `stored`.
 int Sized_Picture_Reader::jpeg_denominator(QSize stored) const {
   for (int d = 8; d > 1; d /= 2)
-    if ((stored_.width() + d - 1) / d >= stored.width() && (stored_.height() + d - 1) / d >= stored.height())
+    if ((stored_.width() + d - 1) / d >= stored.width() &&
+        (stored_.height() + d - 1) / d >= stored.height())
       return d;
   return 1;
 }
@@ -573,7 +583,8 @@ int Sized_Picture_Reader::jpeg_denominator(QSize stored) const {
 qint64 Sized_Picture_Reader::whole_decode_pixels() const {
   const qint64 whole = pixels_of(stored_);
   const QImage::Format format = reader_.imageFormat();
-  const int bits = format == QImage::Format_Invalid ? 32 : QImage::toPixelFormat(format).bitsPerPixel();
+  const int bits =
+      format == QImage::Format_Invalid ? 32 : QImage::toPixelFormat(format).bitsPerPixel();
   qint64 decoded = (whole * std::max(1, bits) + 31) / 32;
   decoded += decoded / 8;
   if (transformation_ != QImageIOHandler::TransformationNone) decoded *= 2;
@@ -589,7 +600,8 @@ qint64 Sized_Picture_Reader::Reading_Pixels(QSize at) const {
     switch (kind_) {
       case Kind::Png_By_Rows:
         // libpng's current and previous rows (up to 8 bytes a pixel) and ours.
-        return result + turning + 5 * qint64(stored_.width()) + Row_Reducer::Working_Pixels(at.width());
+        return result + turning + 5 * qint64(stored_.width()) +
+               Row_Reducer::Working_Pixels(at.width());
       case Kind::Jpeg_One_Scan:
       case Kind::Jpeg_Coefficients: {
         const int d = jpeg_denominator(stored_at(at));
@@ -599,8 +611,7 @@ qint64 Sized_Picture_Reader::Reading_Pixels(QSize at) const {
         return result + turning + 17 * row + Row_Reducer::Working_Pixels(at.width()) +
                (kind_ == Kind::Jpeg_Coefficients ? coefficient_pixels_ : 0);
       }
-      case Kind::Other:
-        break;
+      case Kind::Other: break;
     }
   }
   // Decoded whole, then (for a smaller size) scaled a band at a time.
@@ -758,7 +769,8 @@ QSize Size_Within(QSize size, qint64 max_pixels) {
 }
 
 Picture Picture_Within_Limit(QImage image) {
-  if (image.isNull() || pixels_of(image.size()) <= Picture::Max_Pixels) return Picture(std::move(image));
+  if (image.isNull() || pixels_of(image.size()) <= Picture::Max_Pixels)
+    return Picture(std::move(image));
   const QSizeF points = Picture(image).size();
   QImage reduced = Area_Scaled(image, Size_Within(image.size(), Picture::Max_Pixels));
   image = QImage();

@@ -101,9 +101,9 @@ class Sized_Picture_Reader {
   QBuffer buffer_;
   QIODevice* device_ = nullptr;
   QImageReader reader_;
-  QSize shown_;   // the picture's size, oriented
-  QSize stored_;  // as the file stores it
-  QSize held_;    // as read whole, oriented
+  QSize shown_;          // the picture's size, oriented
+  QSize stored_;         // as the file stores it
+  QSize held_;           // as read whole, oriented
   bool turned_ = false;  // the orientation swaps width and height
   QImageIOHandler::Transformations transformation_ = QImageIOHandler::TransformationNone;
   Kind kind_ = Kind::Other;

@@ -49,7 +49,8 @@ QByteArray Png_Header_Of(QSize size) {
   }
   for (int at : {16, 20})  // IHDR's width and height, big-endian
     for (int shift : {24, 16, 8, 0})
-      png[at + 3 - shift / 8] = char((quint32(at == 16 ? size.width() : size.height()) >> shift) & 0xFF);
+      png[at + 3 - shift / 8] =
+          char((quint32(at == 16 ? size.width() : size.height()) >> shift) & 0xFF);
   quint32 crc = 0xFFFFFFFFu;  // IHDR's CRC, over its type and 13 bytes of data
   for (int i = 12; i < 29; ++i) {
     crc ^= quint8(png[i]);
@@ -76,36 +77,54 @@ TEST_F(Large_Pictures, AreReadWithinTheLimitKeepingTheirSizeInPoints) {
   struct Case {
     const char* name;
     std::function<bool(const QString&)> write;
-    QSize file;          // pixels as shown (turned)
-    QSize read;          // as read; empty: the largest size of its proportions that fits
-    int tolerance = 6;   // JPEG is lossy
+    QSize file;         // pixels as shown (turned)
+    QSize read;         // as read; empty: the largest size of its proportions that fits
+    int tolerance = 6;  // JPEG is lossy
     bool turned = false;
-    int alpha = 255;     // of the first quadrant
+    int alpha = 255;  // of the first quadrant
   };
-  const Quadrant_Colours translucent = {qRgba(220, 30, 30, 128), kColours[1], kColours[2], kColours[3]};
+  const Quadrant_Colours translucent = {qRgba(220, 30, 30, 128), kColours[1], kColours[2],
+                                        kColours[3]};
   const Case cases[] = {
       {"phone.jpg",
-       [](const QString& p) { return Write_Large_Jpeg(p, Large_Jpeg{{8000, 6000}, dpi, kColours}); },
-       {8000, 6000}, {4000, 3000}},
+       [](const QString& p) {
+         return Write_Large_Jpeg(p, Large_Jpeg{{8000, 6000}, dpi, kColours});
+       },
+       {8000, 6000},
+       {4000, 3000}},
       {"progressive.jpg",
        [](const QString& p) {
          return Write_Large_Jpeg(p, Large_Jpeg{{8000, 6000}, dpi, kColours, true});
        },
-       {8000, 6000}, {4000, 3000}},
+       {8000, 6000},
+       {4000, 3000}},
       {"odd.jpg",
-       [](const QString& p) { return Write_Large_Jpeg(p, Large_Jpeg{{8001, 6001}, dpi, kColours}); },
-       {8001, 6001}, {4001, 3001}},
+       [](const QString& p) {
+         return Write_Large_Jpeg(p, Large_Jpeg{{8001, 6001}, dpi, kColours});
+       },
+       {8001, 6001},
+       {4001, 3001}},
       {"panorama.jpg",  // 130 million pixels: a half is too many, a quarter fits
-       [](const QString& p) { return Write_Large_Jpeg(p, Large_Jpeg{{16000, 8100}, dpi, kColours}); },
-       {16000, 8100}, {4000, 2025}},
+       [](const QString& p) {
+         return Write_Large_Jpeg(p, Large_Jpeg{{16000, 8100}, dpi, kColours});
+       },
+       {16000, 8100},
+       {4000, 2025}},
       {"portrait.jpg",  // stored 8000 x 6000, turned a quarter clockwise
        [](const QString& p) {
          return Write_Large_Jpeg(p, Large_Jpeg{{8000, 6000}, dpi, kColours, false, 6});
        },
-       {6000, 8000}, {3000, 4000}, 6, true},
+       {6000, 8000},
+       {3000, 4000},
+       6,
+       true},
       {"camera.png",
-       [](const QString& p) { return Write_Large_Png(p, Large_Png{{8160, 6120}, dpi, kColours}); },
-       {8160, 6120}, {}, 0},
+       [](const QString& p) {
+         return Write_Large_Png(p, Large_Png{{8160, 6120}, dpi, kColours});
+       },
+       {8160, 6120},
+       {},
+       0},
       {"deep.png",  // 16 bits a sample, with alpha
        [&](const QString& p) {
          Large_Png png{{6000, 6000}, dpi, translucent};
@@ -113,28 +132,38 @@ TEST_F(Large_Pictures, AreReadWithinTheLimitKeepingTheirSizeInPoints) {
          png.alpha = true;
          return Write_Large_Png(p, png);
        },
-       {6000, 6000}, {}, 2, false, 128},
+       {6000, 6000},
+       {},
+       2,
+       false,
+       128},
       {"palette.png",
        [](const QString& p) {
          Large_Png png{{6000, 6000}, dpi, kColours};
          png.palette = true;
          return Write_Large_Png(p, png);
        },
-       {6000, 6000}, {}, 0},
+       {6000, 6000},
+       {},
+       0},
       {"grey.png",
        [](const QString& p) {
          Large_Png png{{6000, 6000}, dpi, kColours};
          png.grey = true;
          return Write_Large_Png(p, png);
        },
-       {6000, 6000}, {}, 0},
+       {6000, 6000},
+       {},
+       0},
       {"interlaced.png",  // decoded whole, then reduced
        [](const QString& p) {
          Large_Png png{{6000, 6000}, dpi, kColours};
          png.interlaced = true;
          return Write_Large_Png(p, png);
        },
-       {6000, 6000}, {}, 0},
+       {6000, 6000},
+       {},
+       0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -159,20 +188,26 @@ TEST_F(Large_Pictures, AreReadWithinTheLimitKeepingTheirSizeInPoints) {
     EXPECT_NEAR(picture.size().width(), c.file.width() * 72.0 / dpi, 0.01);
     EXPECT_NEAR(picture.size().height(), c.file.height() * 72.0 / dpi, 0.01);
     // The resolution of the pixels held: the same size in points as a picture of its own.
-    EXPECT_NEAR(Picture(image).size().width(), picture.size().width(), picture.size().width() / 1000);
-    EXPECT_NEAR(Picture(image).size().height(), picture.size().height(), picture.size().height() / 1000);
+    EXPECT_NEAR(Picture(image).size().width(), picture.size().width(),
+                picture.size().width() / 1000);
+    EXPECT_NEAR(Picture(image).size().height(), picture.size().height(),
+                picture.size().height() / 1000);
     // The quadrants' centres; a picture turned a quarter clockwise shows the file's bottom
     // left quadrant at its top left.
     const int w = image.width(), h = image.height();
-    const QPoint centres[4] = {{w / 4, h / 4}, {3 * w / 4, h / 4}, {w / 4, 3 * h / 4}, {3 * w / 4, 3 * h / 4}};
+    const QPoint centres[4] = {
+        {w / 4, h / 4}, {3 * w / 4, h / 4}, {w / 4, 3 * h / 4}, {3 * w / 4, 3 * h / 4}};
     const int turned_quadrant[4] = {2, 0, 3, 1};
     for (int q = 0; q < 4; ++q) {
-      const QRgb in_file = (c.alpha != 255 ? translucent : kColours)[size_t(c.turned ? turned_quadrant[q] : q)];
+      const QRgb in_file =
+          (c.alpha != 255 ? translucent : kColours)[size_t(c.turned ? turned_quadrant[q] : q)];
       QColor want = QColor::fromRgba(in_file);
-      if (c.name == std::string("grey.png")) want = QColor(qGreen(in_file), qGreen(in_file), qGreen(in_file));
+      if (c.name == std::string("grey.png"))
+        want = QColor(qGreen(in_file), qGreen(in_file), qGreen(in_file));
       const QColor got = image.pixelColor(centres[q]);
-      EXPECT_TRUE(Near(got, want, c.tolerance)) << "quadrant " << q << ": " << got.name(QColor::HexArgb).toStdString()
-                                                << " not " << want.name(QColor::HexArgb).toStdString();
+      EXPECT_TRUE(Near(got, want, c.tolerance))
+          << "quadrant " << q << ": " << got.name(QColor::HexArgb).toStdString() << " not "
+          << want.name(QColor::HexArgb).toStdString();
     }
   }
 }
@@ -212,7 +247,8 @@ TEST_F(Large_Pictures, OnlyWhatCannotBeAPictureIsRefusedWithItsSizeAndTheReason)
     SCOPED_TRACE(c.name);
     QString why;
     QSize read_size;
-    EXPECT_TRUE(Picture::fromFile(write(c.name, c.bytes), Picture::Max_Pixels, &read_size, &why).isNull());
+    EXPECT_TRUE(
+        Picture::fromFile(write(c.name, c.bytes), Picture::Max_Pixels, &read_size, &why).isNull());
     EXPECT_TRUE(why.startsWith(QString::fromLatin1(c.why))) << why.toStdString();
   }
   // The largest size that may be a picture is one: 65,535 a side within a billion in all.
@@ -242,8 +278,8 @@ TEST_F(Large_Pictures, AreReadWithMemoryBounded) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const QSize result = c.at.isValid() ? c.at : Sized_Picture_Reader(c.path).size();
-    const QString answer = test_support::Run_With_Memory_Limit(
-        Pixels(result) * 4 + (qint64(24) << 20), [&] {
+    const QString answer =
+        test_support::Run_With_Memory_Limit(Pixels(result) * 4 + (qint64(24) << 20), [&] {
           // Blocks of a megabyte or more counted as they are made, in one arena.
           mallopt(M_MMAP_THRESHOLD, 1 << 20);
           mallopt(M_ARENA_MAX, 1);
@@ -253,11 +289,15 @@ TEST_F(Large_Pictures, AreReadWithMemoryBounded) {
           return QStringLiteral("%1 x %2 %3")
               .arg(picture.image().width())
               .arg(picture.image().height())
-              .arg(picture.image().pixelColor(picture.image().width() / 4, picture.image().height() / 4).name());
+              .arg(picture.image()
+                       .pixelColor(picture.image().width() / 4, picture.image().height() / 4)
+                       .name());
         });
-    ASSERT_TRUE(answer.startsWith(QStringLiteral("%1 x %2 #").arg(result.width()).arg(result.height())))
+    ASSERT_TRUE(
+        answer.startsWith(QStringLiteral("%1 x %2 #").arg(result.width()).arg(result.height())))
         << answer.toStdString();
-    EXPECT_TRUE(Near(QColor(answer.section(' ', 3)), QColor(kColours[0]), 6)) << answer.toStdString();
+    EXPECT_TRUE(Near(QColor(answer.section(' ', 3)), QColor(kColours[0]), 6))
+        << answer.toStdString();
   }
 }
 

@@ -84,8 +84,8 @@ struct Large_Png {
   Quadrant_Colours colours{};  // with alpha when `alpha`
   int depth = 8;               // 8 or 16 bits a sample
   bool alpha = false;
-  bool grey = false;      // the colours' green as grey
-  bool palette = false;   // the four colours as a palette of 2 bits a pixel
+  bool grey = false;     // the colours' green as grey
+  bool palette = false;  // the four colours as a palette of 2 bits a pixel
   bool interlaced = false;
 };
 
@@ -103,8 +103,9 @@ inline bool Write_Large_Png(const QString& path, const Large_Png& picture) {
   png_set_compression_level(png, 1);
   png_set_filter(png, 0, PNG_FILTER_NONE);
   const int type = picture.palette ? PNG_COLOR_TYPE_PALETTE
-                   : picture.grey  ? (picture.alpha ? PNG_COLOR_TYPE_GRAY_ALPHA : PNG_COLOR_TYPE_GRAY)
-                                   : (picture.alpha ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB);
+                   : picture.grey
+                       ? (picture.alpha ? PNG_COLOR_TYPE_GRAY_ALPHA : PNG_COLOR_TYPE_GRAY)
+                       : (picture.alpha ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB);
   const int depth = picture.palette ? 2 : picture.depth;
   png_set_IHDR(png, info, png_uint_32(picture.size.width()), png_uint_32(picture.size.height()),
                depth, type, picture.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
@@ -114,7 +115,8 @@ inline bool Write_Large_Png(const QString& path, const Large_Png& picture) {
   if (picture.palette) {
     png_color entries[4];
     for (int i = 0; i < 4; ++i)
-      entries[i] = {png_byte(qRed(picture.colours[size_t(i)])), png_byte(qGreen(picture.colours[size_t(i)])),
+      entries[i] = {png_byte(qRed(picture.colours[size_t(i)])),
+                    png_byte(qGreen(picture.colours[size_t(i)])),
                     png_byte(qBlue(picture.colours[size_t(i)]))};
     png_set_PLTE(png, info, entries, 4);
   }

@@ -15,14 +15,14 @@
 #include "window/ui/Card_Panel.h"
 #include "window/ui/Data_Source_Panel.h"
 
+#include <QBuffer>
+#include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
-#include <QBuffer>
-#include <QClipboard>
 #include <QFile>
 #include <QGuiApplication>
 #include <QMimeData>
-#include <QCheckBox>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -76,8 +76,9 @@ class Large_Photos : public test_support::Window_Fixture {
     const QRectF on_card(0, 0, card.width() * 72.0 / dpi, card.height() * 72.0 / dpi);
     int seen = 0;
     for (int q = 0; q < 4; ++q) {
-      const QRectF quadrant(frame.x() + (q % 2) * frame.width() / 2, frame.y() + (q / 2) * frame.height() / 2,
-                            frame.width() / 2, frame.height() / 2);
+      const QRectF quadrant(frame.x() + (q % 2) * frame.width() / 2,
+                            frame.y() + (q / 2) * frame.height() / 2, frame.width() / 2,
+                            frame.height() / 2);
       const QRectF shown = quadrant.intersected(on_card).adjusted(4, 4, -4, -4);
       if (shown.width() <= 0 || shown.height() <= 0) continue;
       ++seen;
