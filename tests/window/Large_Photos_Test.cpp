@@ -263,8 +263,9 @@ TEST_F(Large_Photos, ThePictureToolsCountAPhotoAsItIsReadAndRefuseWhatCannotBeAP
   EXPECT_EQ(document.graphics().size(), 3u);
   EXPECT_EQ(platform.messages.value(0),
             "\nThe picture was not placed. " + no_picture +
-                " cannot be a picture: its 40000 x 40000 pixels are more than any camera makes (a "
-                "picture may have at most 65,535 pixels a side and 1,000 million in all).");
+                " cannot be read as a picture: its 40000 x 40000 pixels are more than any "
+                "camera makes (a picture may have at most 65,535 pixels a side and 1,000 "
+                "million in all).");
 }
 
 // A background that cannot be shown is said at once, with the reason and the size: a file

@@ -139,7 +139,7 @@ QString CRDWindowController::Design_Refuses_Picture_File(const QString& path,
   // A file whose header gives a size no camera makes is no picture: refused with its size.
   const Sized_Picture_Reader reader(file);
   if (reader.file_size().isValid() && !reader.size().isValid())
-    return QStringLiteral("%1 cannot be a picture: %2.").arg(file, reader.refusal());
+    return QStringLiteral("%1 cannot be read as a picture: %2.").arg(file, reader.refusal());
   const Graphic_Read_Budget budget = Design_Picture_Budget(replacing);
   const QSize size = budget.Past_Budget(file);
   if (!size.isValid()) return {};
