@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTimer>
 #include <QUrlQuery>
 
 #include <functional>
@@ -227,10 +228,10 @@ TEST_F(Support_Windows, TheHelpFileOpensAsItsFileUrlOrIsMissed) {
   EXPECT_TRUE(platform.messages.isEmpty()) << platform.messages;
 
   // No program for PDF files: the opener is not run, and the user learns why and where
-  // the guide is.
+  // the guide is (once the desktop has answered).
   Set_Default_Program("");
   window._Help_File_Label->click();
-  EXPECT_EQ(platform.messages, QStringList({"\n" + guide_not_opened(help)}));
+  EXPECT_EQ(messages_when(1), QStringList({"\n" + guide_not_opened(help)}));
   EXPECT_EQ(arrived(1).size(), 1);
   platform.messages.clear();
   platform.opened_urls.clear();
@@ -239,6 +240,43 @@ TEST_F(Support_Windows, TheHelpFileOpensAsItsFileUrlOrIsMissed) {
   window.HelpFilePressed();
   EXPECT_EQ(platform.messages, QStringList({"\nHelp file does not exist!"}));
   EXPECT_TRUE(platform.opened_urls.isEmpty());
+}
+
+// The desktop's answer to which program takes a file's type is not waited for on the
+// window's thread: a query that hangs (here until the test releases it) leaves the window
+// going, and the file opens once the desktop has answered. The opener once waited up to
+// 5 s for it, then ran the opener without the answer.
+TEST_F(Support_Windows, AHangingTypeQueryLeavesTheWindowGoing) {
+  const QString help = Resource_Path + "/Help.pdf";
+  ASSERT_TRUE(QFileInfo(help).isFile());
+  // Patience past any wait here: the opener waits for the answer itself.
+  platform::Qt_Platform::Set_Mime_Query_Patience_Ms(test_support::kDeadlock_Guard_Ms);
+  const QString asked = stub_dir_.filePath("asked"), release = stub_dir_.filePath("release"),
+                answered = stub_dir_.filePath("answered");
+  QFile query(stub_dir_.filePath("xdg-mime"));
+  ASSERT_TRUE(query.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  query.write("#!/bin/sh\n: > '" + asked.toUtf8() + "'\nwhile [ ! -e '" + release.toUtf8() +
+              "' ]; do sleep 0.02; done\n: > '" + answered.toUtf8() + "'\necho viewer.desktop\n");
+  query.close();
+  Help_Support window;
+  window._Help_File_Label->click();  // returns while the query hangs
+  {
+    const test_support::Watchdog guard("waiting for the type query to start");
+    while (!QFileInfo::exists(asked)) QTest::qWait(20);
+  }
+  // The window's thread takes events meanwhile.
+  bool timer_ran = false;
+  QTimer::singleShot(0, [&] { timer_ran = true; });
+  {
+    const test_support::Watchdog guard("waiting for the window's events");
+    while (!timer_ran) QTest::qWait(20);
+  }
+  EXPECT_FALSE(QFileInfo::exists(log_)) << "opened before the desktop answered";
+  QFile(release).open(QIODevice::WriteOnly);
+  EXPECT_EQ(arrived(1), QStringList({QUrl::fromLocalFile(help).toString(QUrl::FullyEncoded)}));
+  EXPECT_TRUE(QFileInfo::exists(answered)) << "the query was not waited for";
+  EXPECT_TRUE(platform.messages.isEmpty()) << platform.messages;
+  platform::Qt_Platform::Set_Mime_Query_Patience_Ms(5000);
 }
 
 // The opener is there and takes the address, then fails (no program for the type: it exits

@@ -992,7 +992,8 @@ TEST_F(Graphic_Archive, PicturesShareOneBudgetOfPixels) {
     EXPECT_EQ(budget.decodes(), 2) << "pictures beyond the budget are left out unread";
     EXPECT_EQ(budget.Pictures_Left_Out().toStdString(),
               "2 pictures left out unread (the first of 300 x 200 pixels): the pictures of one "
-              "design may hold 0.15 million pixels together, one picture 32 million");
+              "design may hold 0.15 million pixels together, one picture 32 million (larger ones "
+              "are read reduced)");
     // Alone, each one is read.
     Graphic_Read_Budget fresh(150000, 100);
     EXPECT_TRUE(fresh.Decode_Image(c.picture));
@@ -1057,8 +1058,9 @@ TEST_F(Graphic_Archive, DistinctDamagedPicturesStopAtTheBudget) {
     EXPECT_EQ(budget.decodes(), 2) << "damaged pictures past the budget were decoded";
     EXPECT_EQ(budget.Pictures_Left_Out().toStdString(),
               "4 pictures left out unread (the first of 402 x 300 pixels): the pictures of one "
-              "design may hold 0.25 million pixels together, one picture 32 million, and the 2 "
-              "damaged pictures that could not be decoded count as well");
+              "design may hold 0.25 million pixels together, one picture 32 million (larger ones "
+              "are read reduced), and the 2 damaged pictures that could not be decoded count as "
+              "well");
     // What is left still takes a small picture.
     EXPECT_TRUE(budget.Decode_Image(Png_Of(Noise(40, 30))));
   }

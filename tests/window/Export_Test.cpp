@@ -479,6 +479,34 @@ TEST_F(Batch, PictureObjectsWhoseFileIsGoneAreNamedInTheResult) {
   EXPECT_TRUE(platform.messages.isEmpty()) << platform.messages;
 }
 
+// A bound series whose later lines are no UTF-8 shows its first value while designing, but
+// gives no records: the export names it and the reason before it starts (it used to make
+// one card without a word), and so do printing and mail.
+TEST_F(Export, ABoundSeriesThatCannotBeReadIsNamedBeforeARunStarts) {
+  Write_Series("Names", "Anna\nB\xE9n\nCleo\n");
+  document.insertGraphics(CRDDocument::Side::Front, {Bound<CRDText>(1, "Names")}, {0});
+  EXPECT_EQ(Get_First_Value_Of_Dataset("Names"), "Anna");
+  const QString said =
+      "\nThe Batch Processing Series \"Names\" gives no values: " +
+      QDir::toNativeSeparators(Series_Path("Names")) +
+      " is not encoded in UTF-8: it holds bytes that are no UTF-8 character.";
+  QStringList shown_before_the_options;
+  platform.on_run_modal = [&](QObject* modal) {
+    if (qobject_cast<Export_Window*>(modal)) shown_before_the_options = platform.messages;
+    return 0;  // cancelled
+  };
+  window->Export_Button();
+  EXPECT_EQ(shown_before_the_options, QStringList{said});
+  platform.messages.clear();
+  platform.on_run_modal = [](QObject*) { return 0; };
+  for (QToolButton* button : {window->Print_btn, window->Mail_btn}) {
+    SCOPED_TRACE(button->objectName().toStdString());
+    button->click();
+    EXPECT_EQ(platform.messages.value(0), said);
+    platform.messages.clear();
+  }
+}
+
 TEST_F(Batch, ABarcodeThatCannotBeDrawnIsReportedOnceByTheWindow) {
   // A QR Code whose stored side is far too large for a picture: its workers used to show a
   // message box each through the seam.
