@@ -5,6 +5,7 @@
 #include "Output_Test_Support.h"
 #include "output/Print_Run.h"
 #include "output/Record_Renderer.h"
+#include "platform/Thread_Handover.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -218,14 +219,11 @@ TEST_F(Print_Run_Test, StopEndsTheJobAfterTheSheetBeingPainted) {
             return;
           }
           Stop_Question_Open = true;  // Stop pressed: the question is open
-          QMetaObject::invokeMethod(
-              &gui,
-              [&] {
-                answered = true;
-                Stop_SMS_Sending_Now = true;  // the answer: Yes
-                Stop_Question_Open = false;
-              },
-              Qt::QueuedConnection);
+          platform::Post_To_Main([&] {
+            answered = true;
+            Stop_SMS_Sending_Now = true;  // the answer: Yes
+            Stop_Question_Open = false;
+          });
         },
         Qt::DirectConnection);
     run.start();
