@@ -14,7 +14,7 @@
 #include "support/Watchdog.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -28,6 +28,7 @@
 #include <functional>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -83,24 +84,49 @@ class Support_Windows : public Design_Test {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(QByteArray::number(status) + "\n");
   }
-  // The messages shown, once there are `count` of them (the opener answers in its own time).
-  QStringList messages_when(int count) {
+  // Whether an opener this program started has not yet been taken back: it runs, or it
+  // ended and the program has not yet learnt its status (a child of ours, a zombie until
+  // then). Once none is left, every answer of an opener has been handled.
+  static bool Openers_Running() {
+    const QByteArray parent = QByteArray::number(qint64(::getpid()));
+    for (const QString& name : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+      bool number = false;
+      name.toLongLong(&number);
+      if (!number) continue;
+      QFile stat(QStringLiteral("/proc/%1/stat").arg(name));
+      if (!stat.open(QIODevice::ReadOnly)) continue;
+      // "pid (name) state ppid ..."
+      const QByteArray text = stat.readAll();
+      const qsizetype open = text.indexOf('('), close = text.lastIndexOf(')');
+      if (open < 0 || close < open) continue;
+      const QList<QByteArray> rest = text.mid(close + 2).split(' ');
+      if (text.mid(open + 1, close - open - 1) == "xdg-open" && rest.size() > 1 &&
+          rest[1] == parent)
+        return true;
+    }
+    return false;
+  }
+  // The messages shown once every opener started so far has answered and its answer was
+  // handled (a message that should have come and did not is missing then, at once).
+  QStringList messages_after_the_openers() {
     const test_support::Watchdog guard("waiting for the opener's answer");
-    while (platform.messages.size() < count) QTest::qWait(20);
+    while (Openers_Running()) QTest::qWait(20);
+    QCoreApplication::processEvents();
     return platform.messages;
   }
-  // The addresses the stub received, waiting until there are at least `count` (or the
-  // deadlock guard).
+  // The addresses the stub received: at least `count` of them, or all there are once no
+  // opener runs.
   QStringList arrived(int count) const {
-    QDeadlineTimer deadline(test_support::kDeadlock_Guard_Ms);
+    const test_support::Watchdog guard("waiting for the opener to take the address");
     QStringList lines;
-    do {
+    for (;;) {
+      const bool running = Openers_Running();
       QFile f(log_);
       if (f.open(QIODevice::ReadOnly))
         lines = QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
-      if (lines.size() >= count) break;
+      if (lines.size() >= count || !running) break;
       QTest::qWait(20);
-    } while (!deadline.hasExpired());
+    }
     return lines;
   }
 
@@ -305,7 +331,8 @@ TEST_F(Support_Windows, AnOpenerThatFailsIsToldWithTheFileOrAddress) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     c.press();
-    const QStringList said = messages_when(++shown);
+    const QStringList said = messages_after_the_openers();
+    ++shown;
     ASSERT_EQ(said.size(), shown) << said;
     EXPECT_EQ(said.back(), "\n" + c.said);
   }
