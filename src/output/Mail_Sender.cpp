@@ -4,6 +4,7 @@
 #include "model/Shared_Design_State.h"
 #include "output/Card_Picture_File.h"
 #include "platform/Platform.h"
+#include "platform/Thread_Handover.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -81,6 +82,7 @@ Mail_Sender::~Mail_Sender() {
     // The worker sees cancel_ and ends the e-mail under way at once.
     platform::Wait_Serving_Workers([this] { return thread_->isFinished(); });
     thread_->wait();
+    platform::Taken_Over(this);  // everything the worker did happened before this
     delete thread_;
   }
 }
@@ -94,7 +96,12 @@ void Mail_Sender::start() {
       QStringLiteral("/lumigrove-mail-%1-XXXXXX").arg(QCoreApplication::applicationPid()));
   folder_path_ = folder_->isValid() ? folder_->path() : QString();
   curr_barcode_count = 0;
-  thread_ = QThread::create([this] { work(); });
+  // The worker's end reaches the GUI thread through QThread's own signal: what it wrote
+  // (the result, the folder it removed) is handed over there (platform/Thread_Handover.h).
+  thread_ = QThread::create([this] {
+    work();
+    platform::Handed_Over(this);
+  });
   thread_->setObjectName(QStringLiteral("Mail run"));
   connect(thread_, &QThread::finished, this, &Mail_Sender::worker_done, Qt::QueuedConnection);
   thread_->start();
@@ -229,8 +236,16 @@ void Mail_Sender::work() {
   if (folder_) folder_->remove();
 }
 
+bool Mail_Sender::worker_ended() const {
+  if (!thread_) return true;
+  if (!thread_->isFinished()) return false;
+  platform::Taken_Over(this);
+  return true;
+}
+
 void Mail_Sender::worker_done() {
   if (finished_) return;
+  platform::Taken_Over(this);
   finished_ = true;
   emit finished();
 }
