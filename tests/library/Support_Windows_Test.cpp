@@ -84,9 +84,10 @@ class Support_Windows : public Design_Test {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(QByteArray::number(status) + "\n");
   }
-  // Whether an opener this program started has not yet been taken back: it runs, or it
-  // ended and the program has not yet learnt its status (a child of ours, a zombie until
-  // then). Once none is left, every answer of an opener has been handled.
+  // Whether an opener this program started, or the desktop's type query before it, has not
+  // yet been taken back: it runs, or it ended and the program has not yet learnt its status
+  // (a child of ours, a zombie until then). Once none is left, every answer of an opener
+  // and of a query has been handled.
   static bool Openers_Running() {
     const QByteArray parent = QByteArray::number(qint64(::getpid()));
     for (const QString& name : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
@@ -100,7 +101,8 @@ class Support_Windows : public Design_Test {
       const qsizetype open = text.indexOf('('), close = text.lastIndexOf(')');
       if (open < 0 || close < open) continue;
       const QList<QByteArray> rest = text.mid(close + 2).split(' ');
-      if (text.mid(open + 1, close - open - 1) == "xdg-open" && rest.size() > 1 &&
+      const QByteArray program = text.mid(open + 1, close - open - 1);
+      if ((program == "xdg-open" || program == "xdg-mime") && rest.size() > 1 &&
           rest[1] == parent)
         return true;
     }
@@ -257,7 +259,7 @@ TEST_F(Support_Windows, TheHelpFileOpensAsItsFileUrlOrIsMissed) {
   // the guide is (once the desktop has answered).
   Set_Default_Program("");
   window._Help_File_Label->click();
-  EXPECT_EQ(messages_when(1), QStringList({"\n" + guide_not_opened(help)}));
+  EXPECT_EQ(messages_after_the_openers(), QStringList({"\n" + guide_not_opened(help)}));
   EXPECT_EQ(arrived(1).size(), 1);
   platform.messages.clear();
   platform.opened_urls.clear();
