@@ -4,6 +4,7 @@
 #include "model/CRDBarcode.h"
 #include "model/CRDImage.h"
 #include "model/Common_Functions.h"
+#include "platform/Freed_Memory.h"
 
 #include <algorithm>
 
@@ -53,10 +54,13 @@ Card_Drawing Record_Renderer::Draw(int record, Card_Side side, Render_Report* re
   }
   if (record < 0) return Card_Drawing(print_clone(snapshot, record));
   qint64 held = 0;
-  Assign_Batch_Values(snapshot.graphics, record, values_, designer_, pictures_.get(), binding,
-                      picture_budget_.get(), &held, Print_Picture_DPI);
+  Binding_Report bound;
+  Assign_Batch_Values(snapshot.graphics, record, values_, designer_, pictures_.get(), &bound,
+                      picture_budget_.get(), &held, Print_Picture_DPI, Frame_Fit::Within);
+  if (binding) *binding = bound;
   Card_Drawing drawing(print_clone(snapshot, record));
   drawing.Set_Record_Pixels(held);
+  drawing.Set_Incomplete(bound.Reason());
   // This renderer's own copy lets the record's pictures go (the drawing keeps its own).
   let_go(snapshot, record, held);
   return drawing;
@@ -72,6 +76,9 @@ void Record_Renderer::let_go(Card_Side_Snapshot& snapshot, int record, qint64 he
     }
   }
   picture_budget_->Give_Back(held);
+  // What reading and drawing large pictures freed goes back now, not into this thread's
+  // arena: a run's memory does not grow with its number of workers.
+  if (held >= platform::Large_Picture_Pixels) platform::Return_Freed_Memory();
 }
 
 Card_Side_Snapshot Record_Renderer::print_clone(const Card_Side_Snapshot& side, int record) {

@@ -61,7 +61,8 @@ class Record_Renderer {
   // Record `record` bound as Render binds it, as a drawing for a printer (Card_Drawing):
   // clones of the bound side, pictures read at no more than Print_Picture_DPI needs,
   // barcodes as their drawings. No raster is made, so a card of any size can be drawn. Null
-  // only when the card has no size (the report says so).
+  // only when the card has no size (the report says so). What the binding left undone is
+  // also noted on the drawing (Card_Drawing::Incomplete).
   Card_Drawing Draw(int record, Card_Side side, Render_Report* report = nullptr,
                     Binding_Report* binding = nullptr);
 

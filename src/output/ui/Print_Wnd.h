@@ -46,6 +46,9 @@ class Sample_Preview;
 // What the dialog needs of the design window.
 struct Print_Hooks {
   std::function<Picture(int side)> render_side;  // the design's side (0 front, 1 back)
+  // The card's own size in points (that of every side), whether or not a picture of it can
+  // be made; without it the front picture's size stands for it.
+  std::function<QSizeF()> card_size;
   std::function<void()> batch_check;             // Check_Series_Or_Excel_Use_or_not
   std::function<void()> recount;                 // Get_total_Card_count
   // A renderer of the records from a snapshot of the design taken now (GUI thread).
@@ -102,6 +105,7 @@ class Print_Wnd : public QDialog {
   QImage position_images[9], position_images_sel[9];  // plain and chosen, button order
   QString card_side_str = QStringLiteral("F");
   Picture front_image, back_image;
+  QSizeF card_size;  // the card's size in points, taken at the opening
   QCheckBox* print_with_batch_chk = nullptr;
   QCheckBox* print_with_excel_chk = nullptr;
   QButtonGroup* matrix_card_side = nullptr;  // rows: 0 "BOTH", 1 "F", 2 "B"
