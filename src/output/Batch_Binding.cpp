@@ -128,7 +128,9 @@ Picture Picture_File_Cache::Picture_Of(const QString& path, QSize at) {
       if (found != entries_.cend() && found->size == size && found->modified == modified)
         return found->picture;
       if (!in_flight_.contains(key)) break;
+      ++waiting_for_reading_;
       read_.wait(lock);
+      --waiting_for_reading_;
     }
     in_flight_.insert(key);
   }
@@ -215,6 +217,11 @@ qint64 Record_Picture_Budget::held() const {
 int Record_Picture_Budget::waiting() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return int(next_ticket_ - serving_);
+}
+
+int Picture_File_Cache::Waiting_For_Readings() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return waiting_for_reading_;
 }
 
 qsizetype Picture_File_Cache::bytes() const {

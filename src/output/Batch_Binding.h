@@ -118,6 +118,8 @@ class Picture_File_Cache {
   qint64 decodes() const { return decodes_; }
   // The budget the readings in flight hold (tests line readings up with it).
   Record_Picture_Budget& Reading_Budget() { return reading_; }
+  // The threads waiting for a reading of the file they ask for (tests line them up too).
+  int Waiting_For_Readings() const;
 
  private:
   struct Entry {
@@ -136,6 +138,7 @@ class Picture_File_Cache {
   QHash<QString, Header> headers_;  // by path
   QSet<QString> in_flight_;  // the keys being read
   std::condition_variable read_;  // a reading ended
+  int waiting_for_reading_ = 0;
   qsizetype bytes_ = 0;
   qsizetype max_bytes_;
   Record_Picture_Budget reading_;

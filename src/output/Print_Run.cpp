@@ -189,10 +189,25 @@ void Print_Run::render_records(Record_Renderer& renderer) {
       changed_.wait(lock, [&] {
         return painting_done_ || next_record_ >= cards_to_render_ ||
                (next_record_ < allowed_ &&
-                (held_pixels_ < held_limit_ || next_record_ <= wanted_));
+                (held_pixels_ + making_pixels_ < held_limit_ || next_record_ <= wanted_));
       });
       if (painting_done_ || next_record_ >= cards_to_render_) return;
       record = next_record_++;
+    }
+    // The pixels the record's pictures will hold (their files' headers say) wait for room
+    // beside the drawings not yet printed and those being made, so that what a job holds
+    // does not grow with its workers; the record the painter waits for (or one alone) goes.
+    qint64 expected = 0;
+    if (render_back_) expected += renderer.Bound_Picture_Pixels(int(record), Card_Side::Back);
+    if (render_front_) expected += renderer.Bound_Picture_Pixels(int(record), Card_Side::Front);
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      changed_.wait(lock, [&] {
+        const qint64 held = held_pixels_ + making_pixels_;
+        return painting_done_ || record <= wanted_ || held == 0 || held + expected <= held_limit_;
+      });
+      if (painting_done_) return;
+      making_pixels_ += expected;
     }
     Rendered pictures;
     try {
@@ -211,6 +226,7 @@ void Print_Run::render_records(Record_Renderer& renderer) {
     }
     {
       std::lock_guard<std::mutex> lock(mutex_);
+      making_pixels_ -= expected;
       held_pixels_ += pictures.front.Record_Pixels() + pictures.back.Record_Pixels();
       rendered_[int(record)] = std::move(pictures);
     }
@@ -322,7 +338,7 @@ void Print_Run::write_job(Print_Run_Result& r) {
                                 : QStringLiteral("%1 could not be written: ").arg(file);
   QPainter painter;
   if (file.isEmpty()) {
-    r.failure = where + spool->errorString();
+    r.failure = where + (spool ? spool->errorString() : QStringLiteral("no file was named"));
     paint_on(nullptr, painter, r);
     return;
   }

@@ -6,9 +6,10 @@
 // prototype record renderer. One task of a platform::Worker_Pool owns the printer and its
 // painter and paints the sheets in order; the other tasks each own a copy of the renderer
 // and make the drawings (Record_Renderer::Draw) of the records of the sheet being painted
-// and of the next ones (never more than a sheet and a card a worker ahead, and, while the
-// drawings made hold more than Held_Record_Pixels of bound pictures, none but the one the
-// printer waits for). The printer gets
+// and of the next ones (never more than a sheet and a card a worker ahead, and no more
+// than the drawings made and being made keep within Held_Record_Pixels of bound pictures,
+// known from the files' headers before a drawing is begun, but for the one the printer
+// waits for: what a job holds does not grow with its workers). The printer gets
 // every card as drawing: nothing is rasterised before it, whatever the card's size. Workers
 // never touch widgets, the live design or the platform seam: records that cannot be drawn
 // are collected as values and the GUI thread shows them once.
@@ -154,9 +155,10 @@ class Print_Run : public QObject {
   bool render_front_ = false, render_back_ = false;
   std::atomic<bool> stop_requested_{false};
 
-  // The pixels of bound pictures that drawings made and not yet printed may hold before
-  // the workers wait (those of one design's pictures, about 384 MB).
-  static constexpr qint64 Held_Record_Pixels = Graphic_Read_Budget::Default_Picture_Pixels;
+  // The pixels of bound pictures that drawings made, being made and not yet printed may hold
+  // before the workers wait (one large picture's, 128 MB): enough to keep the printer busy,
+  // whose painting of large pictures is what a job waits for.
+  static constexpr qint64 Held_Record_Pixels = Picture::Max_Pixels;
 
   std::mutex mutex_;  // guards the fields below
   std::condition_variable changed_;
@@ -165,6 +167,7 @@ class Print_Run : public QObject {
   bool painting_done_ = false;
   std::map<int, Rendered> rendered_;
   qint64 held_pixels_ = 0;  // Record_Pixels of the drawings in rendered_
+  qint64 making_pixels_ = 0;  // what the drawings being made will hold (from the headers)
   qint64 held_limit_ = Held_Record_Pixels;
   long long wanted_ = 0;    // the record the painter waits for (or will first)
 

@@ -118,6 +118,24 @@ Card_Side_Snapshot Record_Renderer::print_clone(const Card_Side_Snapshot& side, 
   return copy;
 }
 
+qint64 Record_Renderer::Bound_Picture_Pixels(int record, Card_Side side) {
+  const Card_Side_Snapshot& snapshot = sides_[side == Card_Side::Front ? 0 : 1];
+  qint64 pixels = 0;
+  for (const auto& graphic : snapshot.graphics) {
+    auto* image = dynamic_cast<CRDImage*>(graphic.get());
+    QString value;
+    if (!image || !values_.Value_For(*image, record, &value)) continue;
+    value = Trim_Str(value);
+    if (value.isEmpty()) continue;
+    const QSize size = pictures_->Size_Of(Standardized_Path(value));
+    if (!size.isValid() || qint64(size.width()) * size.height() > Picture::Max_Pixels) continue;
+    const QSize at =
+        Frame_Picture_Pixels(*image, size, Print_Picture_DPI, nullptr, Frame_Fit::Within);
+    if (at.isValid()) pixels += qint64(at.width()) * at.height();
+  }
+  return std::min(pixels, picture_budget_->max_pixels());
+}
+
 qint64 Record_Renderer::Picture_Bytes(int rasters) const {
   qint64 largest = 0;
   for (const Card_Side_Snapshot& side : sides_) {

@@ -66,6 +66,11 @@ class Record_Renderer {
   Card_Drawing Draw(int record, Card_Side side, Render_Report* report = nullptr,
                     Binding_Report* binding = nullptr);
 
+  // The pixels the pictures record `record` binds into the side will hold when drawn for a
+  // printer (Draw), from their files' headers (nothing is decoded); at most what the
+  // pictures of one card may hold.
+  qint64 Bound_Picture_Pixels(int record, Card_Side side);
+
   // How many renderers a run of this renderer's pictures may use: at most `threads`, and
   // no more than Run_Picture_Bytes allows when each holds `rasters` rasters of its largest
   // card picture at once (a picture being drawn, one being encoded); one at least.

@@ -213,8 +213,8 @@ TEST_F(Batch_Run_Limits, TheWorkersOfARunShareOneBudget) {
 }
 
 // Workers that ask for one picture while the readings in flight hold the whole budget read
-// it once: the first whose turn comes reads it and keeps it before it lets the budget go, the
-// other then finds it kept.
+// it once: the first waits for the budget, reads the picture and keeps it, the other waits
+// for that reading and then finds it kept.
 TEST_F(Batch_Run_Limits, APictureAskedByWorkersWaitingForTheBudgetIsReadOnce) {
   const test_support::Watchdog watchdog("workers reading one picture");
   const QString path = Save_Picture("shared.png", {100, 100}, Qt::red);
@@ -229,7 +229,8 @@ TEST_F(Batch_Run_Limits, APictureAskedByWorkersWaitingForTheBudgetIsReadOnce) {
       pictures[i] = cache.Picture_Of(path);
       ++done;
     });
-  while (budget.waiting() < 2 && done == 0) std::this_thread::yield();  // both found nothing kept
+  // Both found nothing kept: one waits for the budget, the other for that one's reading.
+  while (budget.waiting() + cache.Waiting_For_Readings() < 2 && done == 0) std::this_thread::yield();
   EXPECT_EQ(done, 0) << "a reading did not wait for the budget";
   budget.Give_Back(budget.max_pixels());
   for (std::thread& worker : workers) worker.join();
