@@ -11,7 +11,10 @@
 // the dialog's paper, with no page controls of its own; its Print runs the same print run
 // as Print here, every sheet. Both take the design from one snapshot per job; with a bound
 // series or spreadsheet each card is a record, made by the record renderer from that
-// snapshot. The Copies field is the job's copy count.
+// snapshot. The Copies field is the job's copy count. The card's size is the card's own
+// (the card_size hook), not its picture's: a card too large for a card picture is sized,
+// previewed and printed (as drawing) all the same. A job is sent only once written whole
+// (Print_Destination); the result names the cards printed without a picture they bind.
 //
 // The dialog reaches the design window only through the hooks it is given. Stepper and
 // field pairs copy their values both ways; the refit runs as the handlers below say. A
