@@ -7,11 +7,14 @@
 //
 //   MEMORY_PICTURES=<folder of picture files, used in name order, round and round>
 //   MEMORY_CARDS=40 MEMORY_WORKERS=8 MEMORY_CARD_MM=210x148 MEMORY_OUT=/tmp/job.pdf
-//   ./print_memory
+//   [MEMORY_ROAD=export]  ./print_memory
 //
-// Prints one line: "peak_mb=<VmHWM> seconds=<the job> bytes=<PDF size> sheets=<sent>".
+// Prints one line: "peak_mb=<VmHWM> seconds=<the job> bytes=<PDF size> sheets=<sent>"; with
+// MEMORY_ROAD=export the same cards are exported as PNG files at 300 dpi instead (bytes: the
+// files', sheets: the cards written).
 
 #include "output/Output_Test_Support.h"
+#include "output/Batch_Export.h"
 #include "output/Print_Run.h"
 #include "output/Record_Renderer.h"
 
@@ -20,6 +23,7 @@
 #include <QFile>
 #include <QPdfWriter>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <cstdio>
 
@@ -62,6 +66,27 @@ TEST_F(Print_Memory, Measure) {
   picture->setBounds(side.frame);
   side.graphics = {picture};
   const Record_Renderer prototype(side, side, values, Barcode_Designer());
+
+  if (qEnvironmentVariable("MEMORY_ROAD") == QLatin1String("export")) {
+    // The same cards exported (PNG, 300 dpi) into a folder of their own.
+    QTemporaryDir folder;
+    Batch_Export_Options options;
+    options.folder = Batch_Output_Folder(folder.path());
+    options.threads = workers;
+    QElapsedTimer clock;
+    clock.start();
+    Batch_Export run(prototype, options);
+    run.start();
+    run.waitForFinished();
+    const double seconds = clock.nsecsElapsed() / 1e9;
+    qint64 bytes = 0;
+    for (const QFileInfo& file : QDir(options.folder).entryInfoList(QDir::Files)) bytes += file.size();
+    EXPECT_EQ(run.result().written, cards);
+    std::printf("peak_mb=%lld seconds=%.2f bytes=%lld sheets=%d threads=%d\n",
+                (long long)Peak_Resident_Mb(), seconds, (long long)bytes, run.result().written,
+                run.threads());
+    return;
+  }
 
   // One card a sheet, the paper the card's size.
   Sheet_Job job;

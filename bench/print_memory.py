@@ -1,6 +1,6 @@
 #!/usr/bin/python3
-"""The print memory measurement: peak memory of print jobs by the number of render workers,
-for two builds in one run.
+"""The print memory measurement: peak memory of print jobs (or of exports of the same
+cards, --road export) by the number of render workers, for two builds in one run.
 
 Builds bench/print_memory.cpp against each build tree given (the compile and link lines of
 that tree's test_output), makes the pictures once (PICTURES distinct pictures of MEGAPIXELS
@@ -72,10 +72,10 @@ def make_pictures(folder, count, megapixels, cards):
     return folders, (w, h)
 
 
-def run(exe, pictures, cards, workers, card_mm, pdf):
+def run(exe, pictures, cards, workers, card_mm, pdf, road):
     env = dict(os.environ, QT_QPA_PLATFORM='offscreen', MEMORY_PICTURES=pictures,
                MEMORY_CARDS=str(cards), MEMORY_WORKERS=str(workers), MEMORY_CARD_MM=card_mm,
-               MEMORY_OUT=pdf)
+               MEMORY_OUT=pdf, MEMORY_ROAD=road)
     p = subprocess.run([exe], env=env, capture_output=True, text=True)
     m = re.search(r'peak_mb=(\d+) seconds=([\d.]+) bytes=(\d+) sheets=(\d+)', p.stdout)
     if not m:
@@ -94,6 +94,7 @@ def main():
     ap.add_argument('--megapixels', type=float, default=32)
     ap.add_argument('--card-mm', default='210x148')
     ap.add_argument('--work', default=None, help='keeps the pictures between runs')
+    ap.add_argument('--road', default='print', help='print, or export (PNG files at 300 dpi)')
     a = ap.parse_args()
     work = a.work or tempfile.mkdtemp(prefix='print_memory.')
     cards = [int(c) for c in a.cards.split(',')]
@@ -111,17 +112,17 @@ def main():
         for w in workers:
             for name, exe in exes.items():
                 pdf = os.path.join(work, '%s-%d-%d.pdf' % (name, n, w))
-                results[(name, n, w)] = run(exe, folders[n], n, w, a.card_mm, pdf)
+                results[(name, n, w)] = run(exe, folders[n], n, w, a.card_mm, pdf, a.road)
                 print(name, n, 'cards', w, 'workers', results[(name, n, w)], flush=True)
     names = list(exes)
     for n in cards:
-        print('\n== %d cards ==' % n)
+        print('\n== %s, %d cards ==' % (a.road, n))
         print('workers  ' + '  '.join('%-28s' % x for x in names))
         for w in workers:
             cells = []
             for name in names:
                 mb, s, b, sheets = results[(name, n, w)]
-                cells.append('%5d MB %7.1f s %6.1f MB PDF' % (mb, s, b / 1e6))
+                cells.append('%5d MB %7.1f s %6.1f MB out' % (mb, s, b / 1e6))
             print('%7d  %s' % (w, '  '.join('%-28s' % c for c in cells)))
 
 

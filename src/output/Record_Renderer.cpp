@@ -145,8 +145,26 @@ qint64 Record_Renderer::Picture_Bytes(int rasters) const {
   return largest * std::max(1, rasters);
 }
 
+qint64 Record_Renderer::Bound_Frame_Bytes() const {
+  // A side's pictures are let go before the other side is drawn: the larger side counts.
+  qint64 largest = 0;
+  for (const Card_Side_Snapshot& side : sides_) {
+    qint64 pixels = 0;
+    for (const auto& graphic : side.graphics) {
+      auto* image = dynamic_cast<CRDImage*>(graphic.get());
+      QString value;
+      if (!image || !values_.Value_For(*image, 0, &value)) continue;
+      const QSize frame = Card_Picture_Size(QRectF(QPointF(), image->bounds().size()), dpi_);
+      if (frame.isValid()) pixels += qint64(frame.width()) * frame.height();
+    }
+    largest = std::max(largest, pixels);
+  }
+  return std::min(largest, picture_budget_->max_pixels()) * 4;
+}
+
 int Record_Renderer::Threads_For_Pictures(int threads, int rasters) const {
-  const qint64 each = Picture_Bytes(rasters);
+  const qint64 rasters_bytes = Picture_Bytes(rasters);
+  const qint64 each = rasters_bytes > 0 ? rasters_bytes + Bound_Frame_Bytes() : 0;
   const qint64 fit = each > 0 ? Run_Picture_Bytes / each : threads;
   return int(std::max<qint64>(1, std::min<qint64>(threads, fit)));
 }

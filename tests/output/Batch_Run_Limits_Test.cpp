@@ -391,8 +391,11 @@ TEST_F(Batch_Run_Limits, LargeCardsAreMadeByFewerWorkersOrRefusedWithTheirSize) 
     bool combined;
     int threads;      // of 8 asked for 8 records (cards refused fail at once)
     const char* refused;  // "" when the cards can be made
+    bool picture = false;  // a picture bound over the whole card, read at its pixels
   } cases[] = {
       {"a postcard", 150, 300, false, 8, ""},
+      {"30 cm", 300, 300, false, 5, ""},
+      {"30 cm with a bound picture over it", 300, 300, false, 3, "", true},
       {"a postcard, both sides in one picture", 150, 300, true, 7, ""},
       {"half a metre", 500, 300, false, 1, ""},
       {"the largest card at 300 dpi", 690, 300, false, 1, ""},
@@ -417,6 +420,7 @@ TEST_F(Batch_Run_Limits, LargeCardsAreMadeByFewerWorkersOrRefusedWithTheirSize) 
     Card_Side_Snapshot side;
     side.frame = QRectF(0, 0, points(c.mm), points(c.mm));
     side.graphics = {Bound<CRDText>(1, "Names")};
+    if (c.picture) side.graphics.push_back(Bound<CRDImage>(1, "Names", 0, side.frame));
     const Batch_Values values = Batch_Check(side.graphics, side.graphics, true, {});
     ASSERT_EQ(values.total, 8);
     const Record_Renderer prototype(side, side, values, Barcode_Designer(), c.dpi);
