@@ -75,9 +75,13 @@ clean:
 # (build-tsan); a report fails its test. Qt and HarfBuzz are not instrumented: their own
 # allocations are left out (tools/tsan.supp), and the hand-overs our code makes through
 # Qt's queues, pools and semaphores are told to the sanitizer where they are made
-# (src/platform/Thread_Handover.h).
+# (src/platform/Thread_Handover.h). The output tests whose workers share state run here
+# too (print runs, batch exports and the picture budgets, mail runs and the mail script),
+# with the programs they start: the tests spawn theirs (posix_spawn), and the programs Qt
+# starts are started as forks (tests/support/Sanitizer_Clone.cpp). Tests that need an
+# address-space limit skip here, saying so.
 TSAN_BUILD ?= build-tsan
-THREAD_TESTS ?= PlatformThreads|PlatformSeam|SharedDesignState|Graphic_Creation_Thread|Renderer\.|Adjustments|Signature|Graphic_Layer
+THREAD_TESTS ?= PlatformThreads|PlatformSeam|SharedDesignState|Graphic_Creation_Thread|Renderer\.|Adjustments|Signature|Graphic_Layer|Print_Run|Batch_Run_Limits\.|Batch_Binding\.|Mail_Sending_Test\.|Mail_Script_Test\.|Exit_During_Export\.|Exit_During_Mail\.
 .PHONY: check-thread
 check-thread:
 	@tools/deps.sh thread
@@ -85,7 +89,7 @@ check-thread:
 	  -DCMAKE_C_FLAGS="-fsanitize=thread -fno-omit-frame-pointer" \
 	  -DCMAKE_CXX_FLAGS="-fsanitize=thread -fno-omit-frame-pointer" \
 	  -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" > /dev/null
-	@cmake --build $(TSAN_BUILD) -j $(JOBS) --target test_platform test_model test_canvas
+	@cmake --build $(TSAN_BUILD) -j $(JOBS) --target test_platform test_model test_canvas test_output
 	@cd $(TSAN_BUILD) && TSAN_OPTIONS="halt_on_error=1 exitcode=66 second_deadlock_stack=1 suppressions=$(CURDIR)/tools/tsan.supp" \
 	  ctest --output-on-failure -j $(JOBS) -R '$(THREAD_TESTS)'
 

@@ -99,26 +99,35 @@ void Card_Base_Drawing(QPainter& painter, const QRectF& rect) {
                   Window_Front_Canvas_Bounds(), Resource_Path);
 }
 
-bool Apply_Card_BG_Image(Card_Property& side, const QString& path) {
+bool Apply_Card_BG_Image(Card_Property& side, const QString& path, QString* why) {
+  if (why) why->clear();
   if (path.isEmpty()) return false;
-  const Picture picture = Picture::fromFile(Standardized_Path(path));
+  QString reason;
+  const Picture picture = Picture::fromFile(Standardized_Path(path), Picture::Max_Pixels, nullptr, &reason);
   side.Card_fill_chk = true;
   side.Card_fill_style = QStringLiteral("I");
   side.Card_BG_Image_Path = path;
   side.Card_BG_Image = picture;
+  if (picture.isNull() && why) *why = reason.isEmpty() ? QStringLiteral("it cannot be read") : reason;
   return !picture.isNull();
 }
 
+QString Background_Not_Read(const QString& path, const QString& why) {
+  return QStringLiteral("The background picture %1 cannot be shown: %2.").arg(path, why);
+}
+
 namespace {
-void set_side_background(int side, const QString& path) {
+QString set_side_background(int side, const QString& path) {
   Window_Show_Card_Image_Path(path);
-  if (path.isEmpty()) return;
+  if (path.isEmpty()) return {};
+  QString why;
   if (Card_Property* properties = Window_Side_Card_Property(side))
-    Apply_Card_BG_Image(*properties, path);
+    Apply_Card_BG_Image(*properties, path, &why);
   Window_Show_Card_Properties();
+  return why;
 }
 }  // namespace
 
-void set_Front_BG_Image(const QString& path) { set_side_background(0, path); }
+QString set_Front_BG_Image(const QString& path) { return set_side_background(0, path); }
 
-void set_Back_BG_Image(const QString& path) { set_side_background(1, path); }
+QString set_Back_BG_Image(const QString& path) { return set_side_background(1, path); }

@@ -31,12 +31,16 @@ void Paint_Card_Base(QPainter& painter, const QRectF& rect, const Card_Property&
 void Card_Base_Drawing(QPainter& painter, const QRectF& rect);
 
 // Makes the picture file the background of the side: fill on, style "I", the path and
-// the picture itself (which stays a null picture when the file cannot be read). An empty
-// path changes nothing and answers false; otherwise answers whether the picture was read.
-bool Apply_Card_BG_Image(Card_Property& side, const QString& path);
+// the picture itself (a large picture read reduced, as Picture::fromFile reads it; a null
+// picture when the file cannot be read). An empty path changes nothing and answers false;
+// otherwise answers whether the picture was read, and *why tells why not.
+bool Apply_Card_BG_Image(Card_Property& side, const QString& path, QString* why = nullptr);
 
 // The window's commands: show the path in the card panel, apply it to the front (back)
 // side's settings whichever side is current, and rebuild the sidebar with nothing
-// selected. An empty path only empties the panel's path.
-void set_Front_BG_Image(const QString& path);
-void set_Back_BG_Image(const QString& path);
+// selected. An empty path only empties the panel's path. They answer why the picture could
+// not be read ("" when it was, or for an empty path).
+QString set_Front_BG_Image(const QString& path);
+QString set_Back_BG_Image(const QString& path);
+// What to tell the user when a background picture could not be read.
+QString Background_Not_Read(const QString& path, const QString& why);

@@ -1,5 +1,6 @@
 #include "library/Image_Browser_Model.h"
 
+#include "model/Sized_Picture_Reader.h"
 #include "platform/Thread_Handover.h"
 
 #include <QCoreApplication>
@@ -7,7 +8,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QIODevice>
-#include <QImageReader>
 #include <QMimeData>
 #include <QPointer>
 #include <QThreadPool>
@@ -125,11 +125,12 @@ void Image_Browser_Model::request_thumbnail(const MyImageObject& item) const {
   // Checked on the main thread only: the model may be gone when the picture is read.
   const QPointer<const Image_Browser_Model> model(this);
   platform::Start_Task(*QThreadPool::globalInstance(), [model, path, uid, box] {
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
+    // Read at the thumbnail's size, memory bounded however large the picture (a photo of 50
+    // million pixels is decoded a row at a time).
+    Sized_Picture_Reader reader(path);
     const QSize full = reader.size();
-    if (full.isValid()) reader.setScaledSize(full.scaled(box, Qt::KeepAspectRatio));
-    const QImage thumbnail = reader.read();
+    const QImage thumbnail =
+        full.isValid() ? reader.Read(full.scaled(box, Qt::KeepAspectRatio)).image() : QImage();
     platform::Post_To_Main([model, uid, box, thumbnail] {
           if (!model) return;
           auto* self = const_cast<Image_Browser_Model*>(model.data());

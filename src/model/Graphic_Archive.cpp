@@ -5,6 +5,7 @@
 #include "model/Common_Functions.h"
 #include "model/Fonts.h"
 #include "model/Graphic_Kinds.h"
+#include "model/Sized_Picture_Reader.h"
 #include "platform/Bounded_File.h"
 
 #include <QBuffer>
@@ -663,24 +664,25 @@ std::optional<QImage> Graphic_Read_Budget::Decode_Image(const QByteArray& bytes)
   };
   QSize size;
   std::optional<QImage> image = tiff::Read(bytes, left, &size);
-  if (size.isValid()) {  // our own layout: its header was read first
+  // Our own layout: its header was read first. A picture larger than one picture may be is
+  // read reduced, below.
+  if (size.isValid() && pixels_of(size) <= Max_One_Picture_Pixels) {
     if (pixels_of(size) > left) return leave_out(size);
     ++decodes_;
     if (image) return take(std::move(*image));
   }
-  // Other layouts and formats (and strips ours could not read) through Qt's readers, which
-  // tell the size from the header.
-  QBuffer buffer;
-  buffer.setData(bytes);
-  buffer.open(QIODevice::ReadOnly);
-  QImageReader reader(&buffer);
+  // Other layouts and formats (and strips ours could not read) through the picture reader,
+  // which tells the size the picture is read at (reduced, for a large one) from the header.
+  Sized_Picture_Reader reader(bytes);
   size = reader.size();
-  if (!size.isValid() || size.isEmpty()) return fail();  // no picture, or no size told first
+  // A size no picture has is left out by its header, never decoded.
+  if (!size.isValid() && reader.file_size().isValid()) return leave_out(reader.file_size());
+  if (!size.isValid()) return fail();  // no picture, or no size told first
   if (pixels_of(size) > left) return leave_out(size);
   ++decodes_;
-  QImage decoded = reader.read();
-  if (decoded.isNull() || pixels_of(decoded.size()) > left) return fail(size);
-  return take(std::move(decoded));
+  const Picture decoded = reader.Read();
+  if (decoded.isNull() || pixels_of(decoded.image().size()) > left) return fail(size);
+  return take(decoded.image());
 }
 
 Picture Graphic_Read_Budget::Read_Picture_File(const QString& path) {
@@ -690,9 +692,12 @@ Picture Graphic_Read_Budget::Read_Picture_File(const QString& path) {
   QSize size;
   Picture picture = Picture::fromFile(path, left, &size);
   const qint64 pixels = qint64(size.width()) * size.height();
-  if (size.isValid() && pixels > left) {
-    if (left_out_++ == 0) first_left_out_ = size;
-    last_left_out_ = size;
+  // Past what is left, or a size no picture has (left out by its header, never decoded).
+  const QSize no_picture = size.isValid() ? QSize() : Sized_Picture_Reader(path).file_size();
+  if ((size.isValid() && pixels > left) || no_picture.isValid()) {
+    const QSize shown = no_picture.isValid() ? no_picture : size;
+    if (left_out_++ == 0) first_left_out_ = shown;
+    last_left_out_ = shown;
     return {};
   }
   if (size.isValid()) ++decodes_;
@@ -711,12 +716,8 @@ Picture Graphic_Read_Budget::Read_Picture_File(const QString& path) {
 
 QSize Graphic_Read_Budget::Past_Budget(const QString& path) const {
   if (path.isEmpty() || files_.contains(path)) return {};
-  const qint64 left = pixels_left();
-  QFile file;
-  if (!Open_Regular_File(file, path)) return {};
-  QImageReader reader(&file);
-  const QSize size = reader.size();
-  if (!size.isValid() || qint64(size.width()) * size.height() <= left) return {};
+  const QSize size = Sized_Picture_Reader(path).size();
+  if (!size.isValid() || qint64(size.width()) * size.height() <= pixels_left()) return {};
   return size;
 }
 
@@ -753,7 +754,8 @@ QString Graphic_Read_Budget::Pictures_Left_Out() const {
   const auto millions = [](qint64 pixels) { return QString::number(double(pixels) / 1e6, 'g', 4); };
   return QStringLiteral(
              "%1 left out unread (the first of %2 x %3 pixels): the pictures of one design may "
-             "hold %4 million pixels together, one picture %5 million")
+             "hold %4 million pixels together, one picture %5 million (larger ones are read "
+             "reduced)")
       .arg(left_out_ == 1 ? QStringLiteral("1 picture") : QStringLiteral("%1 pictures").arg(left_out_))
       .arg(first_left_out_.width())
       .arg(first_left_out_.height())
@@ -1111,7 +1113,8 @@ std::optional<Graphic_List> graphicsWithPasteboardData(const QByteArray& data, C
       };
       *left_out =
           QStringLiteral("%1 not pasted: the pictures of one design may hold %2 million pixels "
-                         "together, one picture %3 million, and %4 past that:\n%5")
+                         "together, one picture %3 million (larger ones are read reduced), and "
+                         "%4 past that:\n%5")
               .arg(dropped.size() == 1 ? QStringLiteral("1 object was")
                                        : QStringLiteral("%1 objects were").arg(dropped.size()))
               .arg(millions(budget.max_picture_pixels()),

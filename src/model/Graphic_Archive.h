@@ -42,9 +42,9 @@ const QStringList& Graphic_Archive_Keys();
 // The graphics of one design, or of one paste, are read under one budget, so that a small
 // file cannot cost without bound:
 // - its archived pictures together decode to at most max_picture_pixels, one picture to at
-//   most Max_One_Picture_Pixels. The size is taken from the picture data's header before
-//   anything is decoded; a picture beyond what is left is left out unread, and
-//   Pictures_Left_Out() says so;
+//   most Max_One_Picture_Pixels (a larger one is read reduced to within that, and counts as
+//   read). The size is taken from the picture data's header before anything is decoded; a
+//   picture beyond what is left is left out unread, and Pictures_Left_Out() says so;
 // - picture data (or a picture file) that failed to decode once is not decoded again (a list
 //   may name the same damaged picture many times); a failed decode counts the pixels its
 //   header gave against the budget all the same, since it cost the work of decoding them
@@ -85,8 +85,9 @@ class Graphic_Read_Budget {
   // out (a graphic whose picture is about to be replaced).
   void Hold(const Graphic_List& graphics, const CRDGraphic* except = nullptr);
 
-  // The size the picture file's header gives when reading it would leave it out (it is not
-  // held, and does not fit what is left); an invalid size when it would be read.
+  // The size the picture file is read at (reduced, for a large one) when reading it would
+  // leave it out (it is not held, and does not fit what is left); an invalid size when it
+  // would be read.
   QSize Past_Budget(const QString& path) const;
 
   // A text object left out unread because its text passes what a text may hold

@@ -1,14 +1,20 @@
 #include "model/Picture.h"
 
-#include "platform/Bounded_File.h"
+#include "model/Sized_Picture_Reader.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QImageReader>
 
 #include <algorithm>
 
 namespace {
+// Qt's readers refuse to make a picture of more than 128 MB by default: every picture file
+// is read here after its header said its size, and a picture of Max_Pixels in 16 bits a
+// channel, or one decoded whole before it is reduced, takes more.
+const bool allocation_limit_set = [] {
+  QImageReader::setAllocationLimit(int(Sized_Picture_Reader::Max_Whole_Decode_Bytes >> 20));
+  return true;
+}();
+
 QSizeF points_of(const QImage& image) {
   if (image.isNull()) return {};
   // QImage reports 96 dpi when the file carried no resolution; such pictures are laid
@@ -28,22 +34,26 @@ Picture::Picture(QImage image) : image_(std::move(image)), size_(points_of(image
 Picture::Picture(QImage image, QSizeF size_in_points)
     : image_(std::move(image)), size_(size_in_points) {}
 
-Picture Picture::fromFile(const QString& path, qint64 max_pixels, QSize* header_size) {
-  if (header_size) *header_size = QSize();
-  if (path.isEmpty()) return {};
-  // Regular files only: a FIFO or a device named by a path would block the reader or feed
-  // it without end.
-  QFile file;
-  if (!Open_Regular_File(file, path)) return {};
-  QImageReader reader(&file, QFileInfo(path).suffix().toLower().toLatin1());
-  reader.setAutoTransform(true);
+Picture Picture::fromFile(const QString& path, qint64 max_pixels, QSize* read_size,
+                         QString* why) {
+  if (read_size) *read_size = QSize();
+  if (why) why->clear();
+  // Regular files only (the reader opens no FIFO or device): one would block the reader or
+  // feed it without end.
+  Sized_Picture_Reader reader(path);
   const QSize size = reader.size();
-  if (header_size) *header_size = size;
-  const qint64 limit = std::min(max_pixels, Max_Pixels);
-  if (!size.isValid() || qint64(size.width()) * size.height() > limit) return {};
-  QImage image = reader.read();
-  if (image.isNull() || qint64(image.width()) * image.height() > limit) return {};
-  return Picture(std::move(image));
+  if (read_size) *read_size = size;
+  if (!size.isValid()) {
+    if (why) *why = reader.refusal();
+    return {};
+  }
+  if (qint64(size.width()) * size.height() > std::min(max_pixels, Max_Pixels)) {
+    if (why) *why = QStringLiteral("it would take more pixels than are left");
+    return {};
+  }
+  Picture picture = reader.Read();
+  if (picture.isNull() && why) *why = reader.error();
+  return picture;
 }
 
 bool Picture::operator==(const Picture& other) const {

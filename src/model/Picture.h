@@ -7,7 +7,8 @@
 
 class Picture {
  public:
-  // Larger pictures are not read (128 MB as RGBA).
+  // What one picture holds at most (128 MB as RGBA): a larger picture file is read reduced
+  // to within it (Sized_Picture_Reader).
   static constexpr qint64 Max_Pixels = 32LL * 1000 * 1000;
 
   Picture() = default;
@@ -16,11 +17,14 @@ class Picture {
   explicit Picture(QImage image);
   Picture(QImage image, QSizeF size_in_points);
 
-  // Reads a picture file of at most max_pixels (its size read from the file's header
-  // first); a null picture when the file is not a regular file, cannot be read or is larger.
-  // *header_size gets the size the header gives (invalid when none could be read).
+  // Reads a picture file: whole when it has at most Max_Pixels, else reduced to within them,
+  // keeping its size in points (Sized_Picture_Reader). A null picture when the file is not a
+  // regular file, cannot be a picture (a size past what any camera makes) or cannot be
+  // decoded, and when the picture as read would have more than max_pixels (nothing is
+  // decoded then). *read_size gets the size the picture has as read (invalid when it cannot
+  // be a picture), *why the reason no picture came.
   static Picture fromFile(const QString& path, qint64 max_pixels = Max_Pixels,
-                          QSize* header_size = nullptr);
+                          QSize* read_size = nullptr, QString* why = nullptr);
 
   bool isNull() const { return image_.isNull(); }
   const QImage& image() const { return image_; }

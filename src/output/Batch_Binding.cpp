@@ -1,6 +1,6 @@
 #include "output/Batch_Binding.h"
 
-#include "output/Sized_Picture_Reader.h"
+#include "model/Sized_Picture_Reader.h"
 
 #include "barcode/Barcode_Designer.h"
 #include "model/CRDBarcode.h"
@@ -63,8 +63,13 @@ Batch_Values Batch_Check(const Graphic_List& front, const Graphic_List& back, bo
       for (const auto& g : side) {
         if (!g || !Takes_Batch_Values(*g) || g->data_source_type != Source_Series) continue;
         if (values.series.contains(g->batch_list_name)) continue;
-        if (auto records = Series_Output_Records(g->batch_list_name))
+        QString why;
+        if (auto records = Series_Output_Records(g->batch_list_name, &why))
           values.series.insert(g->batch_list_name, *records);
+        if (!why.isEmpty())
+          values.unreadable_series << QStringLiteral("The Batch Processing Series \"%1\" gives no "
+                                                     "values: %2")
+                                          .arg(g->batch_list_name, why);
       }
     };
     load(front);
@@ -295,15 +300,16 @@ Picture Assign_Batch_Values(const Graphic_List& graphics, int record, const Batc
     const QString path = Standardized_Path(value);
     const QSize size = pictures ? pictures->Size_Of(path) : Sized_Picture_Reader(path).size();
     const qint64 whole = size.isValid() ? qint64(size.width()) * size.height() : 0;
-    if (whole > Picture::Max_Pixels) {  // never read: said with its size and the limit
-      left_out.insert(g.get());
-      if (report && report->picture_left_out.isEmpty())
-        report->picture_left_out =
-            QStringLiteral("%1 (%2 x %3 pixels) was left out: one picture may have at most %4 "
-                           "million pixels.")
-                .arg(path, QString::number(size.width()), QString::number(size.height()),
-                     QString::number(double(Picture::Max_Pixels) / 1e6, 'g', 4));
-      continue;
+    if (!size.isValid()) {
+      // A file that cannot be a picture is never read: said with its size and the reason.
+      const Sized_Picture_Reader probe(path);
+      if (probe.file_size().isValid()) {
+        left_out.insert(g.get());
+        if (report && report->picture_left_out.isEmpty())
+          report->picture_left_out =
+              QStringLiteral("%1 was left out: %2.").arg(path, probe.refusal());
+        continue;
+      }
     }
     Reading reading;
     if (sized) reading.at = Frame_Picture_Pixels(*image, size, dpi, &reading.scale, fit);

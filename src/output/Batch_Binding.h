@@ -49,6 +49,9 @@ struct Batch_Values {
   bool use_sheet = false;  // Use_Excel_Binding_Values
   int sheet_rows = 0;      // Excel_table_rows
   int total = 0;           // Total_Batch_Excel_Card: the larger of the two counts
+  // The bound series whose files could not be read (not UTF-8, past a series' limits), each
+  // named with the reason: they give no records.
+  QStringList unreadable_series;
 
   // Recounts after a caller cleared a flag (Get_total_Card_count): a source not in use
   // counts 0 records.
@@ -110,8 +113,9 @@ class Picture_File_Cache {
   // picture (as Picture::fromFile reads it) when `at` is not valid; null when it cannot be
   // read.
   Picture Picture_Of(const QString& path, QSize at = QSize());
-  // The size of the file's picture, its orientation applied, as its header gives it
-  // (invalid when it gives none); nothing is decoded.
+  // The size the file's picture is read at (Sized_Picture_Reader::size: its orientation
+  // applied, a large one reduced), from its header (invalid when it gives none, or a size no
+  // picture has); nothing is decoded.
   QSize Size_Of(const QString& path);
   qsizetype bytes() const;
   // The files' pictures decoded so far (a picture found kept is not decoded again).

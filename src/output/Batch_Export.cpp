@@ -201,10 +201,19 @@ void Batch_Export::start() {
 }
 
 bool Batch_Export::may_begin_record() {
+  bool holding = false;
+  const auto answer = [&](bool may) {
+    if (holding) --holding_;
+    return may;
+  };
   for (;;) {
-    if (pool_.Stopping() || Stop_SMS_Sending_Now) return false;
-    if (!Stop_Question_Open) return true;
+    if (pool_.Stopping() || Stop_SMS_Sending_Now) return answer(false);
+    if (!Stop_Question_Open) return answer(true);
     // The user is deciding whether to stop: nothing new begins until the answer.
+    if (!holding) {
+      holding = true;
+      ++holding_;
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
 }

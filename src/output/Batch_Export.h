@@ -110,6 +110,10 @@ class Batch_Export : public QObject {
   // The worker threads of the run: one per core (or as many as asked), no more than
   // records, and fewer for large card pictures (Record_Renderer::Threads_For_Pictures).
   int threads() const { return int(workers_.size()); }
+  // The workers holding while the stop question is open, and those not yet ended: once
+  // every worker not ended holds, no record begins before the answer (tests wait for it).
+  int Workers_Holding() const { return holding_; }
+  int Workers_Not_Ended() const { return active_; }
 
  signals:
   void finished();
@@ -141,6 +145,7 @@ class Batch_Export : public QObject {
   std::atomic<int> done_{0};
   std::atomic<int> written_{0};
   std::atomic<int> active_{0};
+  std::atomic<int> holding_{0};
   std::mutex failures_mutex_;
   std::vector<Batch_Export_Failure> failures_;
   int failed_ = 0;

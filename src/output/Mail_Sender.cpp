@@ -6,6 +6,7 @@
 #include "model/Shared_Design_State.h"
 #include "output/Card_Picture_File.h"
 #include "platform/Platform.h"
+#include "platform/Thread_Handover.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -87,6 +88,7 @@ Mail_Sender::~Mail_Sender() {
     // The worker sees cancel_ and ends the e-mail under way at once.
     platform::Wait_Serving_Workers([this] { return thread_->isFinished(); });
     thread_->wait();
+    platform::Taken_Over(this);  // everything the worker did happened before this
     delete thread_;
   }
 }
@@ -100,7 +102,12 @@ void Mail_Sender::start() {
       QStringLiteral("/lumigrove-mail-%1-XXXXXX").arg(QCoreApplication::applicationPid()));
   folder_path_ = folder_->isValid() ? folder_->path() : QString();
   curr_barcode_count = 0;
-  thread_ = QThread::create([this] { work(); });
+  // The worker's end reaches the GUI thread through QThread's own signal: what it wrote
+  // (the result, the folder it removed) is handed over there (platform/Thread_Handover.h).
+  thread_ = QThread::create([this] {
+    work();
+    platform::Handed_Over(this);
+  });
   thread_->setObjectName(QStringLiteral("Mail run"));
   connect(thread_, &QThread::finished, this, &Mail_Sender::worker_done, Qt::QueuedConnection);
   thread_->start();
@@ -248,8 +255,16 @@ void Mail_Sender::work() {
   if (folder_) folder_->remove();
 }
 
+bool Mail_Sender::worker_ended() const {
+  if (!thread_) return true;
+  if (!thread_->isFinished()) return false;
+  platform::Taken_Over(this);
+  return true;
+}
+
 void Mail_Sender::worker_done() {
   if (finished_) return;
+  platform::Taken_Over(this);
   finished_ = true;
   emit finished();
 }

@@ -118,6 +118,7 @@ class Mail_Sender : public QObject {
   Mail_Run_Result result_;  // written by the worker until it ends, then read on the GUI thread
   bool finished_ = false;
   // Quitting stops the run and waits for it (platform/Worker_Runs.h).
-  platform::Running_Work running_{[this] { cancel_ = true; },
-                                  [this] { return !thread_ || thread_->isFinished(); }};
+  // Once the worker has ended, what it did happened before what follows (Thread_Handover.h).
+  bool worker_ended() const;
+  platform::Running_Work running_{[this] { cancel_ = true; }, [this] { return worker_ended(); }};
 };

@@ -71,7 +71,8 @@ class Platform {
   // desktop cannot take it -- no opener, no program for the file's type, or the opener
   // ends with a failing status, which may come long after this call returned --
   // on_failure runs once, on the main thread (at once, within this call, when the failure
-  // is known at once). The answer is false when it failed at once.
+  // is known at once). The answer is false when it failed at once. Nothing here waits for
+  // the desktop on the calling thread (asking which program takes a file's type included).
   virtual bool Open_Url(const QUrl& url, const std::function<void()>& on_failure) = 0;
 
   // Ends the process with the status. Works before the event loop runs. A scripted

@@ -23,6 +23,9 @@ const QString Series_Update_In_Use =
     QStringLiteral("Batch Processing Series can't be update because it is currently in use.");
 const QString Series_Create_In_Use =
     QStringLiteral("Batch Processing Series can't be create because it is currently in use.");
+const QString Series_Too_Many_Values =
+    QStringLiteral("A series can have at most 1,000,000 values.");
+static_assert(Series_Max_Values == 1000000, "as the messages say");
 const QString Series_Delete_In_Use =
     QStringLiteral("Batch Processing Series can't be delete because it is currently in use.");
 
@@ -97,26 +100,15 @@ bool read_lines(const QString& path, QString* error,
       line.append(piece.constData() + from, end - from);
       if (line.size() > kMax_Line_Bytes) return refuse(too_long);
       if (feed < 0) break;
-      if (++feeds > Series_Max_Lines) {
-        return refuse(QStringLiteral("has more than %1 lines, more than a series file holds")
-                          .arg(Series_Max_Lines));
-      }
+      if (++feeds > Series_Max_Values)
+        return refuse(QStringLiteral("has more than %1 lines: %2")
+                          .arg(grouped.toString(Series_Max_Values), Series_Too_Many_Values));
       if (!hand_on()) return false;
       if (!more) return true;
       from = end + 1;
     }
   }
   return hand_on();
-}
-
-// The file's text; nothing for a missing file, one that is not valid UTF-8 or one past the
-// limits (whose reason, unlike a missing file's, is logged). A byte-order mark at the start
-// is dropped.
-std::optional<QString> read_text(const QString& path) {
-  QString reason;
-  std::optional<QString> text = Read_Series_Text(path, &reason);
-  if (!text && !reason.isEmpty() && QFileInfo::exists(path)) Show_NSLog_Message(reason);
-  return text;
 }
 
 // The same for readers of the lines: false after logging the reason.
@@ -209,10 +201,9 @@ QString Series_Extent::Refusal() const {
     return QStringLiteral("A value has a line longer than %1 characters, more than a series "
                           "value holds.")
         .arg(grouped.toString(qlonglong(Series_Max_Value_Length)));
-  if (lines_ > Series_Max_Lines)
-    return QStringLiteral("The series would have more than %1 lines, more than a series file "
-                          "holds.")
-        .arg(grouped.toString(Series_Max_Lines));
+  if (lines_ > Series_Max_Values)
+    return QStringLiteral("The series would have more than %1 values. %2")
+        .arg(grouped.toString(Series_Max_Values), Series_Too_Many_Values);
   if (bytes_ > Series_Max_Bytes)
     return QStringLiteral("The series would be larger than %1, more than a series file holds.")
         .arg(Bounded_File_Size_Text(Series_Max_Bytes));
@@ -324,12 +315,18 @@ QString Get_First_Value_Of_Dataset(const QString& name) {
   return read ? first : QStringLiteral("");
 }
 
-std::optional<QStringList> Series_Output_Records(const QString& name) {
+std::optional<QStringList> Series_Output_Records(const QString& name, QString* why) {
+  if (why) why->clear();
   if (!Is_Valid_Series_Name(name)) return std::nullopt;
   const QString path = Series_Path(name);
   if (!QFileInfo(path).isFile()) return std::nullopt;
-  const std::optional<QString> text = read_text(path);
-  if (!text) return QStringList();
+  QString reason;
+  const std::optional<QString> text = Read_Series_Text(path, &reason);
+  if (!text) {
+    Show_NSLog_Message(reason);
+    if (why) *why = reason.isEmpty() ? QStringLiteral("it cannot be read") : reason;
+    return QStringList();
+  }
   const QString whole = Trim_Str(*text);
   if (whole.isEmpty()) return QStringList();  // a series without values has no records
   return whole.split(u'\n');

@@ -11,6 +11,7 @@
 
 #include "model/CRDGraphic.h"
 #include "series/Import_Text.h"
+#include "series/Series_Limits.h"
 
 #include <QString>
 #include <QStringView>
@@ -72,14 +73,12 @@ enum class Series_Write_Result { Written, Invalid_Name, In_Use, Kept, Failed };
 Series_Write_Result Save_Series(const QString& typed_name, const QStringList& values,
                                 const Series_Write_Rules& rules);
 
-// What a series file holds at most. The generator and the imports make at most 1,000,000
-// values, a spreadsheet column at most 1,048,576 (with empty lines); the limits leave room
-// above those. One value (a line) is at most as long as a text import takes one. A file past
-// any of these is no series of ours: its readers refuse it whole and log why, having read it
-// a piece at a time up to the limit (a line past the value length is met without the rest of
+// What a series file holds at most: Series_Max_Values lines (one value each, the limit every
+// writer keeps), 256 MB, and lines as long as a text import takes one. A file past any of
+// these is no series of ours: its readers refuse it whole and log why, having read it a
+// piece at a time up to the limit (a line past the value length is met without the rest of
 // the file being read or split).
 constexpr qint64 Series_Max_Bytes = qint64(256) * 1024 * 1024;
-constexpr qint64 Series_Max_Lines = qint64(1) << 21;
 constexpr qsizetype Series_Max_Value_Length = Import_Max_Value_Length;
 
 // The extent of a series file as it is written: its bytes (UTF-8, a line feed after each
@@ -93,14 +92,14 @@ class Series_Extent {
   void Add(QStringView value);
   // Past a limit already: a caller measuring many values may stop here.
   bool past() const {
-    return bytes_ > Series_Max_Bytes || lines_ > Series_Max_Lines ||
+    return bytes_ > Series_Max_Bytes || lines_ > Series_Max_Values ||
            longest_ > Series_Max_Value_Length;
   }
   qint64 bytes() const { return bytes_; }
   qint64 lines() const { return lines_; }
   qsizetype longest_line() const { return longest_; }
   // Why a file of this extent is no series its readers read (past Series_Max_Bytes,
-  // Series_Max_Lines or Series_Max_Value_Length); empty when it is one.
+  // Series_Max_Values or Series_Max_Value_Length); empty when it is one.
   QString Refusal() const;
 
  private:
@@ -125,7 +124,7 @@ QString Series_Values_Refusal(const QStringList& values, Series_Extent extent = 
 
 // The UTF-8 text of a series file (a byte-order mark dropped). Nothing, with the reason in
 // *error, for a file that is missing, is not a regular file (a FIFO or a device is refused at
-// once), is larger than Series_Max_Bytes, has more than Series_Max_Lines line feeds or a line
+// once), is larger than Series_Max_Bytes, has more than Series_Max_Values lines or a line
 // longer than Series_Max_Value_Length characters, or is not UTF-8.
 std::optional<QString> Read_Series_Text(const QString& path, QString* error = nullptr);
 
@@ -139,8 +138,8 @@ QStringList Read_Series_Values(const QString& name);
 QString Get_First_Value_Of_Dataset(const QString& name);
 // The records batch output takes from a series: the whole text trimmed, then split at
 // "\n" (inner empty lines stay empty records). No result when the file does not exist; no
-// records for a file that is not UTF-8.
-std::optional<QStringList> Series_Output_Records(const QString& name);
+// records for a file that is not UTF-8 or past the limits, with the reason in *why.
+std::optional<QStringList> Series_Output_Records(const QString& name, QString* why = nullptr);
 // The names of the series: the plain, visible files of the series folder less their
 // extension, sorted by name without regard to case; empty when the folder is missing.
 QStringList Get_datasheet_File_Name_Array();

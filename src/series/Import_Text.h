@@ -3,6 +3,8 @@
 // and from a folder of pictures, without any GUI. Every source is read whole before anything
 // is written.
 
+#include "series/Series_Limits.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -37,7 +39,7 @@ QStringList Split_Lines(const QString& text);
 // allows); a line or field longer than Import_Max_Value_Length characters is no value a card
 // shows (nor does a series file hold one: Series_Max_Value_Length is this length).
 constexpr qsizetype Import_Max_Bytes = qsizetype(256) * 1024 * 1024;
-constexpr qint64 Import_Max_Values = 1000000;
+constexpr qint64 Import_Max_Values = Series_Max_Values;
 constexpr qsizetype Import_Max_Value_Length = qsizetype(1) << 20;
 extern const QString Import_Too_Many_Values;  // "The file holds more than 1,000,000 values. ..."
 extern const QString Import_Value_Too_Long;   // "The file has a line or field longer than ..."

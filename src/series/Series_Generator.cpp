@@ -86,7 +86,7 @@ std::optional<Generator_Refusal> Validate_Generator(const Generator_Input& in) {
       const qint64 from = Whole_Number(in.from), to = Whole_Number(in.to);
       if (from >= to) return refuse("'From' value must be smaller than 'To' value.", "from_txt");
       if (Sequence_Length(from, to) > quint64(Max_Generated_Values))
-        return refuse("A series can have at most 1,000,000 values.", "to_txt");
+        return Generator_Refusal{Series_Too_Many_Values, QStringLiteral("to_txt")};
       return std::nullopt;
     }
     case Generator_Mode::Constant:

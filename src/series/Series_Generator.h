@@ -3,6 +3,8 @@
 // read them, the checks before generating, the values of each mode, and the bounds that the
 // count and length fields keep while the user types.
 
+#include "series/Series_Limits.h"
+
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
@@ -11,7 +13,7 @@
 #include <utility>
 
 // A sequence may not hold more values than this (a series is a list in memory and a file).
-constexpr qint64 Max_Generated_Values = 1000000;
+constexpr qint64 Max_Generated_Values = Series_Max_Values;
 // The count fields stop at this number, the length field at 9.
 constexpr qint64 Max_Count_Field = 10000;
 constexpr qint64 Max_Random_Length = 9;

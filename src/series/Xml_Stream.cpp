@@ -66,6 +66,42 @@ bool character_reference(std::string_view digits, char32_t* code) {
   return true;
 }
 
+// Where `raw` refers to a character XML does not allow ("&#xD800;", "&#0;", "&#x110000;":
+// a surrogate, a control character other than tab, line feed and carriage return, U+FFFE,
+// U+FFFF, or none at all), and the reference's length; npos when it refers to none. What
+// is no numeric reference (no digits, other characters, no ";") is text, as resolve() reads it.
+size_t bad_reference(std::string_view raw, size_t* length) {
+  for (size_t at = raw.find("&#"); at != std::string_view::npos; at = raw.find("&#", at + 2)) {
+    size_t i = at + 2;
+    int base = 10;
+    if (i < raw.size() && (raw[i] == 'x' || raw[i] == 'X')) {
+      base = 16;
+      ++i;
+    }
+    const size_t digits = i;
+    char32_t value = 0;
+    for (; i < raw.size(); ++i) {
+      const char d = raw[i];
+      int v;
+      if (d >= '0' && d <= '9')
+        v = d - '0';
+      else if (base == 16 && d >= 'a' && d <= 'f')
+        v = d - 'a' + 10;
+      else if (base == 16 && d >= 'A' && d <= 'F')
+        v = d - 'A' + 10;
+      else
+        break;
+      value = std::min<char32_t>(value * base + v, 0x110000);  // past U+10FFFF it stays past
+    }
+    if (i == digits || i == raw.size() || raw[i] != ';') continue;
+    if (!is_xml_char(value)) {
+      *length = i + 1 - at;
+      return at;
+    }
+  }
+  return std::string_view::npos;
+}
+
 enum class Resolve { Text, Attribute, Cdata };
 
 // Line ends become "\n" (in attributes every white-space character becomes a space), and
@@ -344,6 +380,23 @@ Xml_Pull_Reader::Token Xml_Pull_Reader::next() {
   const Token token = next_token();
   if (token != Error && too_long())
     return fail(QStringLiteral("A tag or text of the document is too long."));
+  // A reference to a character XML does not allow is refused, as bytes that are no UTF-8
+  // are: it is never read as a replaced character.
+  const auto refuse_bad_reference = [this](qsizetype from, qsizetype size) {
+    const std::string_view raw(buffer_.constData() + from, size_t(size));
+    if (raw.find('&') == std::string_view::npos) return false;
+    size_t length = 0;
+    const size_t at = bad_reference(raw, &length);
+    if (at == std::string_view::npos) return false;
+    fail(QStringLiteral("The document refers to a character XML does not allow: %1 at offset %2.")
+             .arg(QString::fromLatin1(raw.data() + at, qsizetype(length)))
+             .arg(dropped_offset_ + dropped_ + from + qsizetype(at)));
+    return true;
+  };
+  if (token == Text && !cdata_ && refuse_bad_reference(text_, text_size_)) return Error;
+  if (token == Start_Element)
+    for (const Attribute& a : attributes_)
+      if (refuse_bad_reference(a.value, a.value_size)) return Error;
   return token;
 }
 

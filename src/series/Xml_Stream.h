@@ -8,7 +8,8 @@
 // references, normalises line ends, and leaves names as written (prefixes included;
 // callers compare local names). Document type declarations are refused, so no entity can
 // ever expand. Bytes that are not strict UTF-8 are refused as they are read (no character
-// is ever replaced), as are declarations of any other encoding.
+// is ever replaced), as are declarations of any other encoding and references to
+// characters XML does not allow ("&#xD800;", "&#0;", "&#x110000;"), each with its offset.
 
 #include "platform/Whole_File.h"
 

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QStringDecoder>
 
 #include <libdeflate.h>
@@ -223,6 +224,7 @@ bool Zip_Archive::unzipFileAtPath(const QString& path, const QString& destinatio
   QString relative;
   bool folder = false;
   qint64 entries = 0, declared = 0;
+  QSet<QString> unpacked_names;
   int step = UNZ_OK;
   do {
     if (!read_entry_info(zip, &info, &raw_name))
@@ -236,6 +238,16 @@ bool Zip_Archive::unzipFileAtPath(const QString& path, const QString& destinatio
                   QStringLiteral("the zip file holds more than %1 entries").arg(limits.max_entries));
     // Only what is unpacked counts: a part the reader never reads is never inflated.
     if (!relative.isEmpty() && !folder && (!wanted || wanted(relative))) {
+      // Two entries of one name: which one the package means cannot be told.
+      if (unpacked_names.contains(relative))
+        return fail(error, Ambiguous_Entry,
+                    QStringLiteral("the zip file holds two entries named %1, so it is ambiguous")
+                        .arg(relative));
+      unpacked_names.insert(relative);
+      // Encrypted data (or data flagged so) is no part we can read without its password.
+      if ((info.flag & 1) && password.isEmpty())
+        return fail(error, Encrypted_Entry,
+                    QStringLiteral("the zip entry %1 is encrypted").arg(name));
       if (info.uncompressed_size > ZPOS64_T(limits.max_entry_bytes))
         return fail(error, Too_Large,
                     QStringLiteral("the zip entry %1 unpacks to more than %2")

@@ -6,8 +6,10 @@
 // Unpacking reads only a regular file, checked on the opened file (a FIFO or a device is
 // refused at once, without blocking), and refuses, before anything is written, an archive
 // whose entry names would leave the destination folder (absolute names, drive letters, ".."
-// components) or that holds more entries or more unpacked bytes than the limits allow; a
-// damaged entry and a failed write are errors; unpacked files are written whole (Whole_File_Writer). Archives are
+// components), that holds more entries or more unpacked bytes than the limits allow, two
+// entries of one name to unpack (which one is meant cannot be told) or, without a
+// password, an entry to unpack that is encrypted or flagged so; a damaged entry and a
+// failed write are errors; unpacked files are written whole (Whole_File_Writer). Archives are
 // written whole or not at all: the new file replaces an old one only when close()
 // succeeds, once every byte reached the disk. Entry names are written as UTF-8 and say so.
 
@@ -61,6 +63,8 @@ class Zip_Archive {
     Too_Large = -4,          // more entries or unpacked bytes than the limits allow
     Damaged_Entry = -5,      // an entry cannot be opened, read or fails its check
     Write_Failed = -6,       // an unpacked file or folder cannot be written
+    Encrypted_Entry = -7,    // an entry to unpack is encrypted (or flagged so), no password given
+    Ambiguous_Entry = -8,    // two entries to unpack have one name
   };
 
   using Limits = Zip_Limits;

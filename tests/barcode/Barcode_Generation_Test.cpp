@@ -692,7 +692,8 @@ TEST_F(Generation, DrawingsForPrintersHaveThePicturesModulesAsRectangles) {
       painter.scale(1200 / 72.0, 1200 / 72.0);
       Paint_Barcode_Drawing(painter, drawing);
     }
-    const auto images = test_support::Run_Program("pdfimages", {"-list", pdf}, 30000);
+    const auto images = test_support::Run_Program("pdfimages", {"-list", pdf});
+    ASSERT_EQ(images.exit_code, 0) << images.err.constData();
     EXPECT_EQ(QString::fromUtf8(images.out).split(u'\n', Qt::SkipEmptyParts).size(), 2)
         << images.out.constData();
   }

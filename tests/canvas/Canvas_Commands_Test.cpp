@@ -154,8 +154,8 @@ TEST_F(Canvas_Commands, PastingAPictureOrBadData) {
 // Copied graphics whose pictures pass the budget are not pasted at all (no empty frame),
 // and Paste names those pictures; graphics the design's file could not hold are not pasted.
 TEST_F(Canvas_Commands, PasteSaysWhatItLeftOutOrWhyItPastedNothing) {
-  // A picture whose header claims 6000 x 6000 pixels (more than one picture may have): it
-  // is left out by its header, never decoded.
+  // A picture whose header claims 65535 x 65535 pixels (more than any picture has; one of
+  // 6,000 x 6,000 is read reduced): it is left out by its header, never decoded.
   QImage small(8, 8, QImage::Format_RGB32);
   small.fill(Qt::blue);
   QByteArray big_png;
@@ -168,8 +168,8 @@ TEST_F(Canvas_Commands, PasteSaysWhatItLeftOutOrWhyItPastedNothing) {
   for (int at : {16, 20}) {
     big_png[at] = 0;
     big_png[at + 1] = 0;
-    big_png[at + 2] = char(6000 >> 8);
-    big_png[at + 3] = char(6000 & 0xFF);
+    big_png[at + 2] = char(0xFF);
+    big_png[at + 3] = char(0xFF);
   }
   quint32 crc = 0xFFFFFFFFu;
   for (int i = 12; i < 29; ++i) {  // the chunk type and its 13 bytes of data
@@ -212,9 +212,10 @@ TEST_F(Canvas_Commands, PasteSaysWhatItLeftOutOrWhyItPastedNothing) {
   EXPECT_FALSE(list()[0]->_barcode_image.isNull());
   EXPECT_EQ(platform.messages,
             QStringList{"\n2 objects were not pasted: the pictures of one design may hold 96 "
-                        "million pixels together, one picture 32 million, and their pictures are "
-                        "past that:\nthe picture of a shape (6000 x 6000 pixels)\nthe picture of "
-                        "a signature (6000 x 6000 pixels)"})
+                        "million pixels together, one picture 32 million (larger ones are read "
+                        "reduced), and their pictures are past that:\nthe picture of a shape "
+                        "(65535 x 65535 pixels)\nthe picture of a signature (65535 x 65535 "
+                        "pixels)"})
       << platform.messages.join("|").toStdString();
   EXPECT_EQ(window.offered_graphics, QList<int>{1});
 

@@ -14,7 +14,7 @@
 #include "support/Watchdog.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -22,11 +22,13 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTimer>
 #include <QUrlQuery>
 
 #include <functional>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -82,24 +84,51 @@ class Support_Windows : public Design_Test {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(QByteArray::number(status) + "\n");
   }
-  // The messages shown, once there are `count` of them (the opener answers in its own time).
-  QStringList messages_when(int count) {
+  // Whether an opener this program started, or the desktop's type query before it, has not
+  // yet been taken back: it runs, or it ended and the program has not yet learnt its status
+  // (a child of ours, a zombie until then). Once none is left, every answer of an opener
+  // and of a query has been handled.
+  static bool Openers_Running() {
+    const QByteArray parent = QByteArray::number(qint64(::getpid()));
+    for (const QString& name : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+      bool number = false;
+      name.toLongLong(&number);
+      if (!number) continue;
+      QFile stat(QStringLiteral("/proc/%1/stat").arg(name));
+      if (!stat.open(QIODevice::ReadOnly)) continue;
+      // "pid (name) state ppid ..."
+      const QByteArray text = stat.readAll();
+      const qsizetype open = text.indexOf('('), close = text.lastIndexOf(')');
+      if (open < 0 || close < open) continue;
+      const QList<QByteArray> rest = text.mid(close + 2).split(' ');
+      const QByteArray program = text.mid(open + 1, close - open - 1);
+      if ((program == "xdg-open" || program == "xdg-mime") && rest.size() > 1 &&
+          rest[1] == parent)
+        return true;
+    }
+    return false;
+  }
+  // The messages shown once every opener started so far has answered and its answer was
+  // handled (a message that should have come and did not is missing then, at once).
+  QStringList messages_after_the_openers() {
     const test_support::Watchdog guard("waiting for the opener's answer");
-    while (platform.messages.size() < count) QTest::qWait(20);
+    while (Openers_Running()) QTest::qWait(20);
+    QCoreApplication::processEvents();
     return platform.messages;
   }
-  // The addresses the stub received, waiting until there are at least `count` (or the
-  // deadlock guard).
+  // The addresses the stub received: at least `count` of them, or all there are once no
+  // opener runs.
   QStringList arrived(int count) const {
-    QDeadlineTimer deadline(test_support::kDeadlock_Guard_Ms);
+    const test_support::Watchdog guard("waiting for the opener to take the address");
     QStringList lines;
-    do {
+    for (;;) {
+      const bool running = Openers_Running();
       QFile f(log_);
       if (f.open(QIODevice::ReadOnly))
         lines = QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
-      if (lines.size() >= count) break;
+      if (lines.size() >= count || !running) break;
       QTest::qWait(20);
-    } while (!deadline.hasExpired());
+    }
     return lines;
   }
 
@@ -227,10 +256,10 @@ TEST_F(Support_Windows, TheHelpFileOpensAsItsFileUrlOrIsMissed) {
   EXPECT_TRUE(platform.messages.isEmpty()) << platform.messages;
 
   // No program for PDF files: the opener is not run, and the user learns why and where
-  // the guide is.
+  // the guide is (once the desktop has answered).
   Set_Default_Program("");
   window._Help_File_Label->click();
-  EXPECT_EQ(platform.messages, QStringList({"\n" + guide_not_opened(help)}));
+  EXPECT_EQ(messages_after_the_openers(), QStringList({"\n" + guide_not_opened(help)}));
   EXPECT_EQ(arrived(1).size(), 1);
   platform.messages.clear();
   platform.opened_urls.clear();
@@ -239,6 +268,43 @@ TEST_F(Support_Windows, TheHelpFileOpensAsItsFileUrlOrIsMissed) {
   window.HelpFilePressed();
   EXPECT_EQ(platform.messages, QStringList({"\nHelp file does not exist!"}));
   EXPECT_TRUE(platform.opened_urls.isEmpty());
+}
+
+// The desktop's answer to which program takes a file's type is not waited for on the
+// window's thread: a query that hangs (here until the test releases it) leaves the window
+// going, and the file opens once the desktop has answered. The opener once waited up to
+// 5 s for it, then ran the opener without the answer.
+TEST_F(Support_Windows, AHangingTypeQueryLeavesTheWindowGoing) {
+  const QString help = Resource_Path + "/Help.pdf";
+  ASSERT_TRUE(QFileInfo(help).isFile());
+  // Patience past any wait here: the opener waits for the answer itself.
+  platform::Qt_Platform::Set_Mime_Query_Patience_Ms(test_support::kDeadlock_Guard_Ms);
+  const QString asked = stub_dir_.filePath("asked"), release = stub_dir_.filePath("release"),
+                answered = stub_dir_.filePath("answered");
+  QFile query(stub_dir_.filePath("xdg-mime"));
+  ASSERT_TRUE(query.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  query.write("#!/bin/sh\n: > '" + asked.toUtf8() + "'\nwhile [ ! -e '" + release.toUtf8() +
+              "' ]; do sleep 0.02; done\n: > '" + answered.toUtf8() + "'\necho viewer.desktop\n");
+  query.close();
+  Help_Support window;
+  window._Help_File_Label->click();  // returns while the query hangs
+  {
+    const test_support::Watchdog guard("waiting for the type query to start");
+    while (!QFileInfo::exists(asked)) QTest::qWait(20);
+  }
+  // The window's thread takes events meanwhile.
+  bool timer_ran = false;
+  QTimer::singleShot(0, [&] { timer_ran = true; });
+  {
+    const test_support::Watchdog guard("waiting for the window's events");
+    while (!timer_ran) QTest::qWait(20);
+  }
+  EXPECT_FALSE(QFileInfo::exists(log_)) << "opened before the desktop answered";
+  QFile(release).open(QIODevice::WriteOnly);
+  EXPECT_EQ(arrived(1), QStringList({QUrl::fromLocalFile(help).toString(QUrl::FullyEncoded)}));
+  EXPECT_TRUE(QFileInfo::exists(answered)) << "the query was not waited for";
+  EXPECT_TRUE(platform.messages.isEmpty()) << platform.messages;
+  platform::Qt_Platform::Set_Mime_Query_Patience_Ms(5000);
 }
 
 // The opener is there and takes the address, then fails (no program for the type: it exits
@@ -267,7 +333,8 @@ TEST_F(Support_Windows, AnOpenerThatFailsIsToldWithTheFileOrAddress) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     c.press();
-    const QStringList said = messages_when(++shown);
+    const QStringList said = messages_after_the_openers();
+    ++shown;
     ASSERT_EQ(said.size(), shown) << said;
     EXPECT_EQ(said.back(), "\n" + c.said);
   }

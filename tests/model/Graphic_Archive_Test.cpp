@@ -593,6 +593,66 @@ TEST_F(Graphic_Archive, StyledTextRuns) {
   }
 }
 
+// Styles are told apart by every attribute: two runs whose styles differ in one attribute
+// alone stay two runs, each with its own value, after save and open. Equal styles stored
+// under two indexes (two objects of the archive alike) are read as one style, and the runs
+// that name them as one run.
+TEST_F(Graphic_Archive, StylesDifferingInOneAttributeStayApartAndEqualOnesAreOne) {
+  Text_Attributes plain;
+  plain.font = Make_Font("DejaVu Sans", 12);
+  plain.foreground = CRDColor::blackColor();
+  struct Case {
+    const char* what;
+    std::function<void(Text_Attributes&)> change;
+  };
+  const Case cases[] = {
+      {"kerning", [](Text_Attributes& a) { a.kerning = -0.5; }},
+      {"font size", [](Text_Attributes& a) { a.font = Make_Font("DejaVu Sans", 13); }},
+      {"colour", [](Text_Attributes& a) { a.foreground = CRDColor::rgb(0.5, 0, 0); }},
+      {"alignment", [](Text_Attributes& a) { a.alignment = 2; }},
+  };
+  // The attributes one by one, not through the equality under test.
+  const auto same = [](const Text_Attributes& a, const Text_Attributes& b) {
+    return a.font == b.font && a.foreground == b.foreground && a.kerning == b.kerning &&
+           a.alignment == b.alignment;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Text_Attributes other = plain;
+    c.change(other);
+    CRDText text{CRDGraphic::Bare{}};
+    text._Text_contents = std::make_shared<StyledText>(QStringLiteral("Dear Ann"), plain);
+    ASSERT_TRUE(text._Text_contents->setAttributes(5, 3, other));
+    EXPECT_EQ(text._Text_contents->runs().size(), 2u);
+    const auto back = Unarchive_Graphic(Archive_Graphic(text));
+    ASSERT_TRUE(back && back->_Text_contents);
+    const StyledText& read = *back->_Text_contents;
+    EXPECT_EQ(read.string(), QStringLiteral("Dear Ann"));
+    ASSERT_EQ(read.runs().size(), 2u);
+    EXPECT_EQ(read.runs()[1].start, 5);
+    EXPECT_EQ(read.styles().size(), 2u);
+    EXPECT_TRUE(same(read.attributesAt(0), plain));
+    EXPECT_TRUE(same(read.attributesAt(5), other));
+
+    // The second style stored as a copy of the first.
+    Tree t = Tree_Of(Archive_Graphic(text));
+    const quint64 storage = t.root().find("_Text_contents")->uid()->value;
+    const quint64 list = t.objects()[size_t(storage)].dictionary()->find("NSAttributes")->uid()->value;
+    const Value first =
+        t.objects()[size_t(t.objects()[size_t(list)].dictionary()->find("NS.objects")->array()->at(0).uid()->value)];
+    t.objects().push_back(first);
+    const quint64 copy = t.objects().size() - 1;
+    t.objects()[size_t(list)].dictionary()->find("NS.objects")->array()->at(1) = Uid{copy};
+    const auto alike = Unarchive_Graphic(t.bytes());
+    ASSERT_TRUE(alike && alike->_Text_contents);
+    const StyledText& one = *alike->_Text_contents;
+    EXPECT_EQ(one.string(), QStringLiteral("Dear Ann"));
+    EXPECT_EQ(one.runs().size(), 1u);
+    EXPECT_EQ(one.styles().size(), 1u);
+    EXPECT_TRUE(same(one.attributesAt(7), plain));
+  }
+}
+
 // A text of `runs` runs of one character, in `styles` distinct styles taken in turn: each a
 // colour, kerning and alignment of its own, all in one font (every style archives its own
 // font object, so this is the most an archived style takes).
@@ -992,7 +1052,8 @@ TEST_F(Graphic_Archive, PicturesShareOneBudgetOfPixels) {
     EXPECT_EQ(budget.decodes(), 2) << "pictures beyond the budget are left out unread";
     EXPECT_EQ(budget.Pictures_Left_Out().toStdString(),
               "2 pictures left out unread (the first of 300 x 200 pixels): the pictures of one "
-              "design may hold 0.15 million pixels together, one picture 32 million");
+              "design may hold 0.15 million pixels together, one picture 32 million (larger ones "
+              "are read reduced)");
     // Alone, each one is read.
     Graphic_Read_Budget fresh(150000, 100);
     EXPECT_TRUE(fresh.Decode_Image(c.picture));
@@ -1057,8 +1118,9 @@ TEST_F(Graphic_Archive, DistinctDamagedPicturesStopAtTheBudget) {
     EXPECT_EQ(budget.decodes(), 2) << "damaged pictures past the budget were decoded";
     EXPECT_EQ(budget.Pictures_Left_Out().toStdString(),
               "4 pictures left out unread (the first of 402 x 300 pixels): the pictures of one "
-              "design may hold 0.25 million pixels together, one picture 32 million, and the 2 "
-              "damaged pictures that could not be decoded count as well");
+              "design may hold 0.25 million pixels together, one picture 32 million (larger ones "
+              "are read reduced), and the 2 damaged pictures that could not be decoded count as "
+              "well");
     // What is left still takes a small picture.
     EXPECT_TRUE(budget.Decode_Image(Png_Of(Noise(40, 30))));
   }

@@ -98,9 +98,9 @@ TEST_F(Batch_Run_Limits, ThePicturesOfARecordKeepToTheBudget) {
   }
 }
 
-// A bound picture larger than one picture may be (here 65535 x 65535 pixels by its header)
-// is never read: the record's report names it with its size and the limit, not as a file
-// that could not be read.
+// A bound picture larger than any picture is (here 65535 x 65535 pixels by its header) is
+// never read: the record's report names it with its size and the limits, not as a file that
+// could not be read.
 TEST_F(Batch_Run_Limits, APictureAboveThePixelLimitIsNamedWithItsSize) {
   const QString small = Save_Picture("small.png", {8, 8}, Qt::blue);
   const QString huge = QDir(Data_Folder_Path).filePath("huge.png");
@@ -138,8 +138,9 @@ TEST_F(Batch_Run_Limits, APictureAboveThePixelLimitIsNamedWithItsSize) {
     EXPECT_EQ(front[0]->FilePath(), huge);
     EXPECT_EQ(report.missing_picture, QString());
     EXPECT_EQ(report.picture_left_out.toStdString(),
-              huge.toStdString() + " (65535 x 65535 pixels) was left out: one picture may have "
-                                   "at most 32 million pixels.");
+              huge.toStdString() + " was left out: its 65535 x 65535 pixels are more than any "
+                                   "camera makes (a picture may have at most 65,535 pixels a "
+                                   "side and 1,000 million in all).");
   }
 }
 

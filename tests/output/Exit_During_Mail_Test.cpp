@@ -56,13 +56,18 @@ TEST_F(Exit_During_Mail, ExitEndsTheProcessAndTheMailScriptAtOnce) {
   EXPECT_TRUE(mail_test::Processes_With_Argument(script).isEmpty()) << "the mail script still runs";
 }
 
-// A copy of the mail script that waits an hour for a silent server, longer than any guard.
-void Write_Patient_Script(const QString& path) {
+// A copy of the mail script that waits an hour for a silent server, longer than any guard;
+// without its own watch of its parent when `own_watch` is false.
+void Write_Patient_Script(const QString& path, bool own_watch = true) {
   QFile shipped(Resource_Path + QStringLiteral("/pyth_mail.py"));
   ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
   QByteArray text = shipped.readAll();
   ASSERT_TRUE(text.contains("\nTIMEOUT_SECONDS = 60\n"));
   text.replace("\nTIMEOUT_SECONDS = 60\n", "\nTIMEOUT_SECONDS = 3600\n");
+  if (!own_watch) {
+    ASSERT_TRUE(text.contains("\n    end_with_parent()\n"));
+    text.replace("\n    end_with_parent()\n", "\n    pass\n");
+  }
   QFile patient(path);
   ASSERT_TRUE(patient.open(QIODevice::WriteOnly));
   ASSERT_EQ(patient.write(text), text.size());
@@ -71,14 +76,15 @@ void Write_Patient_Script(const QString& path) {
 // The mail script never outlives the program, however the program ends: here it is ended
 // by SIGTERM (as a logout or a shutdown ends it), which leaves it no time for anything of
 // its own, while the script waits on a server that stays silent for longer than any guard
-// (a copy of the script whose time limit is an hour). The script ends with the program, and
-// the run's card folder, which the program had no time to remove, is removed by the next
-// start.
+// (a copy of the script whose time limit is an hour). The copy has no watch of its parent
+// of its own, so it is the system that ends it with the program (the script's own watch is
+// shown alone below). The run's card folder, which the program had no time to remove, is
+// removed by the next start.
 TEST_F(Exit_During_Mail, TheMailScriptEndsWithAProgramEndedBySigterm) {
   mail_test::Silent_Server silent;
   QTemporaryDir resources;
   const QString script = resources.filePath(QStringLiteral("pyth_mail.py"));
-  ASSERT_NO_FATAL_FAILURE(Write_Patient_Script(script));
+  ASSERT_NO_FATAL_FAILURE(Write_Patient_Script(script, false));
   QTemporaryDir folder;
   QProcess child;
   child.setProcessChannelMode(QProcess::ForwardedChannels);
@@ -109,9 +115,9 @@ TEST_F(Exit_During_Mail, TheMailScriptEndsWithAProgramEndedBySigterm) {
   EXPECT_TRUE(mail_folders().isEmpty()) << mail_folders().join(u' ').toStdString();
 }
 
-// The script watches its parent too: started by a program that is killed outright (here a
-// shell that started it and is then sent SIGKILL), it ends instead of waiting on the silent
-// server.
+// The script watches its parent too: started by a program that is killed outright and set
+// up nothing for its children (here a shell that started it and is then sent SIGKILL), it
+// ends instead of waiting on the silent server.
 TEST_F(Exit_During_Mail, TheMailScriptEndsWhenItsParentIsGone) {
   mail_test::Silent_Server silent;
   QTemporaryDir folder;

@@ -252,15 +252,23 @@ TEST_F(Mail_Sending_Test, FoldersOfRunsThatDiedAreRemoved) {
   const QString ours =
       temp + QStringLiteral("lumigrove-mail-%1-%2").arg(QCoreApplication::applicationPid()).arg(tag);
   const QString running = temp + QStringLiteral("lumigrove-mail-1-%1").arg(tag);  // init runs
-  for (const QString& folder : {abandoned, ours, running}) {
+  // A link with the name of a dead run's folder, planted by someone, pointing at a folder
+  // of the user's: neither the folder nor what it holds is touched.
+  const QString planted = temp + QStringLiteral("lumigrove-mail-%1-%2x").arg(gone).arg(tag);
+  const QString users = unique.path() + QStringLiteral("/Letters");
+  for (const QString& folder : {abandoned, ours, running, users}) {
     ASSERT_TRUE(QDir().mkpath(folder));
     QFile card(folder + QStringLiteral("/Party.png"));
     ASSERT_TRUE(card.open(QIODevice::WriteOnly));
   }
+  ASSERT_TRUE(QFile::link(users, planted));
   Remove_Abandoned_Mail_Folders();
   EXPECT_FALSE(QFileInfo::exists(abandoned));
   EXPECT_TRUE(QFileInfo::exists(ours + QStringLiteral("/Party.png")));
   EXPECT_TRUE(QFileInfo::exists(running + QStringLiteral("/Party.png")));
+  EXPECT_TRUE(QFileInfo::exists(users + QStringLiteral("/Party.png")));
+  EXPECT_TRUE(QFileInfo(planted).isSymLink());
+  QFile::remove(planted);
   QDir(ours).removeRecursively();
   QDir(running).removeRecursively();
   QDir(abandoned).removeRecursively();

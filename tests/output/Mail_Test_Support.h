@@ -171,9 +171,10 @@ class Smtp_Server {
   void Stop() {
     if (process_.state() == QProcess::NotRunning) return;
     process_.closeWriteChannel();
-    if (!process_.waitForFinished(10000)) {
+    // It ends once its input is closed; killed only after the deadlock guard.
+    if (!process_.waitForFinished(test_support::kDeadlock_Guard_Ms)) {
       process_.kill();
-      process_.waitForFinished(2000);
+      process_.waitForFinished(test_support::kDeadlock_Guard_Ms);
     }
   }
 
@@ -248,7 +249,7 @@ class Flooding_Server {
   }
   ~Flooding_Server() {
     process_.kill();
-    process_.waitForFinished(5000);
+    process_.waitForFinished(test_support::kDeadlock_Guard_Ms);
   }
   QString port_text() const { return QString::number(port_); }
   // The bytes sent before the client left (-1 while it still reads).
@@ -327,9 +328,10 @@ class Silent_Server {
   }
   ~Silent_Server() {
     process_.closeWriteChannel();
-    if (!process_.waitForFinished(10000)) {
+    // It ends once its input is closed; killed only after the deadlock guard.
+    if (!process_.waitForFinished(test_support::kDeadlock_Guard_Ms)) {
       process_.kill();
-      process_.waitForFinished(2000);
+      process_.waitForFinished(test_support::kDeadlock_Guard_Ms);
     }
   }
   QString port_text() const { return QString::number(port_); }
@@ -395,7 +397,7 @@ class Misbehaving_Server {
   }
   ~Misbehaving_Server() {
     process_.kill();
-    process_.waitForFinished(5000);
+    process_.waitForFinished(test_support::kDeadlock_Guard_Ms);
   }
   QString port_text() const { return QString::number(port_); }
 

@@ -150,6 +150,29 @@ TEST(Print_Pages, MissingPicturesLeaveCellsOrSayInvalidData) {
       }
     }
   EXPECT_GT(red, 20);
+
+  // The first card of a sheet cannot be drawn and no design stands in: its cell says
+  // "Invalid Data" and the cards after it on the same sheet, in its row and the next, are
+  // printed all the same.
+  Sheet_Job gap = Job(2, 2, 4);
+  gap.front_image = Card_Drawing();
+  gap.record_count = 4;
+  gap.record_picture = [](int record, Card_Side side, QString*) {
+    return record == 0 ? Card_Drawing() : Card(Record_Color(record, side));
+  };
+  Sheet_Pages rest(gap);
+  const QImage sheet_with_gap = Paint(rest, 1);
+  int red_in_first = 0;
+  for (int y = 10; y < 60; ++y)
+    for (int x = 10; x < 110; ++x) {
+      const QColor c = sheet_with_gap.pixelColor(x, y);
+      red_in_first += c.red() > 150 && c.green() < 100 && c.blue() < 100;
+    }
+  EXPECT_GT(red_in_first, 20) << "no \"Invalid Data\" in the first cell";
+  EXPECT_EQ(At(sheet_with_gap, 110, 10), Record_Color(1, Card_Side::Front));
+  EXPECT_EQ(At(sheet_with_gap, 10, 60), Record_Color(2, Card_Side::Front));
+  EXPECT_EQ(At(sheet_with_gap, 110, 60), Record_Color(3, Card_Side::Front));
+  EXPECT_EQ(rest.Failures(), QStringList{"Record 1 (front): the card picture could not be made."});
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "Output_Test_Support.h"
 #include "output/Print_Run.h"
 #include "output/Record_Renderer.h"
+#include "platform/Thread_Handover.h"
 #include "platform/Whole_File.h"
 
 #include <QCoreApplication>
@@ -14,13 +15,17 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cmath>
 #include <cerrno>
+#include <cmath>
+#include <condition_variable>
 #include <csignal>
+#include <mutex>
+#include <thread>
 
 #include <sys/resource.h>
 
@@ -220,14 +225,11 @@ TEST_F(Print_Run_Test, StopEndsTheJobAfterTheSheetBeingPainted) {
             return;
           }
           Stop_Question_Open = true;  // Stop pressed: the question is open
-          QMetaObject::invokeMethod(
-              &gui,
-              [&] {
-                answered = true;
-                Stop_SMS_Sending_Now = true;  // the answer: Yes
-                Stop_Question_Open = false;
-              },
-              Qt::QueuedConnection);
+          platform::Post_To_Main([&] {
+            answered = true;
+            Stop_SMS_Sending_Now = true;  // the answer: Yes
+            Stop_Question_Open = false;
+          });
         },
         Qt::DirectConnection);
     run.start();
@@ -273,6 +275,66 @@ TEST_F(Print_Run_Test, NoSheetBeginsWhileTheStopQuestionIsOpen) {
   EXPECT_TRUE(run.result().stopped);
   EXPECT_EQ(run.result().sent, 0);
   EXPECT_TRUE(run.result().closed);
+}
+
+// Drawings made ahead hold pixels of bound pictures only until their sheet is printed:
+// with a limit of one pixel every drawing held stops the drawing ahead, and once the
+// sheets before are printed and let their drawings go, the first card of each later sheet
+// is drawn ahead again, while the printer still waits at that sheet's beginning. Every
+// drawing takes the pixels of its picture from the renderer's budget, one after the other:
+// the test holds the whole budget and lets the drawings through one at a time, so it knows
+// which record each one is (the one worker takes them in order).
+TEST_F(Print_Run_Test, LaterSheetsAreDrawnAheadAgainOnceTheEarlierOnesAreLetGo) {
+  constexpr int records = 8;  // four sheets of two cards
+  const Record_Renderer prototype = Renderer(records);
+  Record_Picture_Budget& budget = prototype.Picture_Budget();
+  const qint64 whole = budget.max_pixels();
+  budget.Take(whole);
+  Print_Run run(Job(1, 2, records, records), &prototype, Pdf(QStringLiteral("ahead.pdf")), 1);
+  run.Set_Held_Pixels_Limit(1);
+  std::mutex mutex;
+  std::condition_variable changed;
+  int drawings_begun = 0;
+  bool given_up = false;
+  // Each sheet begins once its first card is being drawn.
+  QObject::connect(
+      &run, &Print_Run::sheetBegun, &run,
+      [&](int sheet) {
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [&] { return given_up || drawings_begun > (sheet - 1) * 2; });
+      },
+      Qt::DirectConnection);
+  run.start();
+  for (int record = 0; record < records; ++record) {
+    // The worker begins drawing the record: it waits for its pixels.
+    if (!QTest::qWaitFor([&] { return budget.waiting() == 1; }, test_support::kDeadlock_Guard_Ms)) {
+      ADD_FAILURE() << "record " << record << " (sheet " << record / 2 + 1
+                    << ") was not drawn ahead while the printer waited at its sheet";
+      break;
+    }
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      drawings_begun = record + 1;
+    }
+    changed.notify_all();
+    // Let this drawing through and no other: the budget is asked for again, behind it.
+    std::thread again([&] { budget.Take(whole); });
+    const bool queued = QTest::qWaitFor([&] { return budget.waiting() == 2; },
+                                        test_support::kDeadlock_Guard_Ms);
+    budget.Give_Back(whole);
+    again.join();
+    ASSERT_TRUE(queued);
+  }
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    given_up = true;
+  }
+  changed.notify_all();
+  budget.Give_Back(whole);
+  run.waitForFinished();
+  EXPECT_TRUE(run.result().closed);
+  EXPECT_EQ(run.result().sent, records / 2);
+  EXPECT_EQ(run.result().failure_count, 0) << run.result().failures.join("|");
 }
 
 // A card far too large for a card picture (1000 x 1000 mm: 533 MB at 300 dpi) prints all

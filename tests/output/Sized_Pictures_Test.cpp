@@ -2,7 +2,7 @@
 // type (sizes, colours, orientation, size in points), decoding at the smaller size where
 // memory is short, and frames drawn from such pictures as they were drawn from whole ones.
 
-#include "output/Sized_Picture_Reader.h"
+#include "model/Sized_Picture_Reader.h"
 
 #include "Output_Test_Support.h"
 #include "canvas/CRDRenderingView.h"

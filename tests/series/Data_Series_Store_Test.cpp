@@ -1,5 +1,9 @@
 #include "series/Data_Series_Store.h"
 
+#include "series/Import_Text.h"
+#include "series/Series_Generator.h"
+#include "series/Series_Manager_Rules.h"
+
 #include "model/CRDBarcode.h"
 #include "model/CRDImage.h"
 #include "model/CRDText.h"
@@ -376,8 +380,8 @@ TEST_F(SeriesStore, ReadersTakeOnlyRegularFilesWithinTheLimits) {
     QFile huge(series_file("huge"));  // sparse: no disk is used
     ASSERT_TRUE(huge.open(QIODevice::WriteOnly) && huge.resize(Series_Max_Bytes + 1));
   }
-  Write_File(series_file("lines"), QByteArray(Series_Max_Lines, '\n') + "v\n");
-  Write_File(series_file("most lines"), QByteArray(Series_Max_Lines - 1, '\n') + "v\n");
+  Write_File(series_file("lines"), QByteArray(Series_Max_Values, '\n') + "v\n");
+  Write_File(series_file("most lines"), QByteArray(Series_Max_Values - 1, '\n') + "v\n");
   struct Case {
     const char* name;
     const char* reason;  // empty: read
@@ -386,7 +390,7 @@ TEST_F(SeriesStore, ReadersTakeOnlyRegularFilesWithinTheLimits) {
   const Case cases[] = {
       {"fifo", "is not a regular file", true},
       {"huge", "is larger than 256 MB", true},
-      {"lines", "has more than 2097152 lines", false},
+      {"lines", "has more than 1,000,000 lines: A series can have at most 1,000,000 values.", false},
       {"most lines", "", false},
   };
   for (const Case& c : cases) {
@@ -480,10 +484,12 @@ TEST_F(SeriesStore, WhatIsWrittenIsWhatTheReadersRead) {
       {"one character longer", {"a", longer}, "longer than 1,048,576 characters"},
       {"a cell's line break makes two lines", {"a\n" + longest}, ""},
       {"one of those lines too long", {"a\n" + longer}, "longer than 1,048,576 characters"},
-      {"the most lines", copies(Series_Max_Lines, "x"), ""},
-      {"one line more", copies(Series_Max_Lines + 1, "x"), "more than 2,097,152 lines"},
-      {"line breaks inside values count", copies(Series_Max_Lines / 2 + 1, "x\ny"),
-       "more than 2,097,152 lines"},
+      {"the most lines", copies(Series_Max_Values, "x"), ""},
+      {"one line more", copies(Series_Max_Values + 1, "x"),
+       "The series would have more than 1,000,000 values. A series can have at most 1,000,000 "
+       "values."},
+      {"line breaks inside values count", copies(Series_Max_Values / 2 + 1, "x\ny"),
+       "more than 1,000,000 values"},
       {"257 MB of one shared value", copies(257, one_mb_line), "larger than 256 MB"},
   };
   for (const Case& c : cases) {
@@ -513,14 +519,14 @@ TEST_F(SeriesStore, WhatIsWrittenIsWhatTheReadersRead) {
   EXPECT_FALSE(Series_Values_Refusal(copies(256, two_bytes) << "").isEmpty());
 
   // An append counts what the file holds already.
-  Write_File(series_file("S"), QByteArray(Series_Max_Lines - 1, '\n'));
+  Write_File(series_file("S"), QByteArray(Series_Max_Values - 1, '\n'));
   QString reason;
   EXPECT_TRUE(Append_Series_File(series_file("S"), {"x"}, &reason)) << reason.toStdString();
   bool past_limits = false;
   EXPECT_FALSE(Append_Series_File(series_file("S"), {"y"}, &reason, &past_limits));
-  EXPECT_TRUE(reason.contains("more than 2,097,152 lines")) << reason.toStdString();
+  EXPECT_TRUE(reason.contains("A series can have at most 1,000,000 values.")) << reason.toStdString();
   EXPECT_TRUE(past_limits);
-  EXPECT_EQ(QFileInfo(series_file("S")).size(), Series_Max_Lines + 1);
+  EXPECT_EQ(QFileInfo(series_file("S")).size(), Series_Max_Values + 1);
 
   // The dialogs' write says why, and writes nothing.
   platform_.messages.clear();
@@ -547,6 +553,63 @@ TEST_F(SeriesStore, ListOfSeries) {
   EXPECT_EQ(Get_datasheet_File_Name_Array(), (QStringList{"A", "notes"}));
   QDir(Data_Folder_Path).removeRecursively();
   EXPECT_TRUE(Get_datasheet_File_Name_Array().isEmpty());
+}
+
+
+// One limit on every road that writes a series and in every reader: a series of 1,000,000
+// values takes no more by an append (which once read back 1,000,001), and a file of one
+// line more, written by another program, gives no values and no records. The manager's
+// save, the generator and the text import refuse past it with the same sentence.
+TEST_F(SeriesStore, EveryRoadKeepsTheOneLimitOfAMillionValues) {
+  const QString limit = QStringLiteral("A series can have at most 1,000,000 values.");
+  const QByteArray million = QByteArray("v\n").repeated(1000000);
+  Write_File(series_file("full"), million);
+  EXPECT_EQ(Read_Series_Values("full").size(), 1000000);
+  QString reason;
+  bool past_limits = false;
+  EXPECT_FALSE(Append_Series_File(series_file("full"), {"w"}, &reason, &past_limits));
+  EXPECT_TRUE(past_limits);
+  EXPECT_EQ(reason, "The series would have more than 1,000,000 values. " + limit);
+  EXPECT_EQ(QFileInfo(series_file("full")).size(), million.size());
+
+  Write_File(series_file("over"), million + "w\n");
+  EXPECT_TRUE(Read_Series_Values("over").isEmpty());
+  QString why;
+  const std::optional<QStringList> records = Series_Output_Records("over", &why);
+  ASSERT_TRUE(records.has_value());
+  EXPECT_TRUE(records->isEmpty());
+  EXPECT_TRUE(why.endsWith("has more than 1,000,000 lines: " + limit)) << why.toStdString();
+
+  const QStringList one_more(1000001, QStringLiteral("v"));
+  const struct {
+    const char* road;
+    std::function<QString()> refusal;
+  } roads[] = {
+      {"the manager's save",
+       [&] {
+         platform_.messages.clear();
+         EXPECT_EQ(Save_Edited_Series("Edited", "", one_more), Series_Write_Result::Failed);
+         return platform_.messages.value(0);
+       }},
+      {"the generator",
+       [] {
+         Generator_Input input;
+         input.from = "1";
+         input.to = "1000001";
+         return Validate_Generator(input).value_or(Generator_Refusal{}).message;
+       }},
+      {"a text import",
+       [&] {
+         const QString text = Data_Folder_Path + "/../import.txt";
+         Write_File(text, QByteArray("v\n").repeated(1000001));
+         return Read_Text_Import(text).error;
+       }},
+  };
+  for (const auto& road : roads) {
+    SCOPED_TRACE(road.road);
+    EXPECT_TRUE(road.refusal().contains(limit));
+  }
+  EXPECT_FALSE(QFileInfo::exists(series_file("Edited")));
 }
 
 }  // namespace

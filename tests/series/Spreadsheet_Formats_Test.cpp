@@ -730,7 +730,10 @@ TEST_F(SpreadsheetFormats, BytesThatAreNoUtf8AreRefusedByEveryReader) {
       {"three bytes", "\xE2\x82\xAC", true},
       {"four bytes", "\xF0\x9F\x8E\x89", true},
       {"cut short", "\xE2\x82" "a", false},
-      {"overlong", "\xE0\x80\xAF", false},
+      {"overlong of two bytes, lead C0", "\xC0\xAF", false},
+      {"overlong of two bytes, lead C1", "\xC1\xBF", false},
+      {"overlong of three bytes", "\xE0\x80\xAF", false},
+      {"overlong of four bytes", "\xF0\x80\x80\xAF", false},
       {"a surrogate", "\xED\xA0\x80", false},
       {"past U+10FFFF", "\xF4\x90\x80\x80", false},
       {"a lone continuation byte", "\x80", false},
@@ -751,6 +754,180 @@ TEST_F(SpreadsheetFormats, BytesThatAreNoUtf8AreRefusedByEveryReader) {
             QStringLiteral("the bytes at offset %1 ").arg(head.size() + fill)))
             << e.reason();
       }
+    }
+  }
+}
+
+// A reference to a character XML does not allow (a surrogate, NUL, another control
+// character, one past U+10FFFF) is refused as bytes that are no UTF-8 are, naming the part
+// and the offset, in every reader: such references once read as U+FFFD, or as their own
+// text. References to allowed characters read as those characters.
+TEST_F(SpreadsheetFormats, ReferencesToCharactersXmlDoesNotAllowAreRefusedByEveryReader) {
+  const QByteArray main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+  const QByteArray sheet_head = "<worksheet xmlns=\"" + main + "\"><sheetData><row r=\"1\">";
+  const QByteArray sheet_tail = "</row></sheetData></worksheet>";
+  const QByteArray ods_head =
+      "<office:document-content><office:body><office:spreadsheet><table:table>"
+      "<table:table-row><table:table-cell><text:p>";
+  const QByteArray ods_tail =
+      "</text:p></table:table-cell></table:table-row></table:table></office:spreadsheet>"
+      "</office:body></office:document-content>";
+  const QByteArray xml_head = "<Workbook><Worksheet><Table><Row><Cell><Data>";
+  const QByteArray xml_tail = "</Data></Cell></Row></Table></Worksheet></Workbook>";
+  // Each reader: the part that holds the text, how it is made, and how it is read.
+  struct Reader {
+    const char* name;
+    const char* part;
+    std::function<QByteArray(const QByteArray&)> part_with;  // the part holding the text
+    std::function<Sheet_Rows(const QByteArray&)> read;       // writes the file, reads it
+  };
+  const Reader readers[] = {
+      {"an .xlsx shared string", "xl/sharedStrings.xml",
+       [&](const QByteArray& text) {
+         return "<sst xmlns=\"" + main + "\"><si><t>" + text + "</t></si></sst>";
+       },
+       [&](const QByteArray& part) {
+         Make_Zip(path("shared.xlsx"),
+                  {{"xl/worksheets/sheet1.xml",
+                    sheet_head + "<c r=\"A1\" t=\"s\"><v>0</v></c>" + sheet_tail},
+                   {"xl/sharedStrings.xml", part}});
+         SpreadsheetWriter::ReadWorkbook(path("shared.xlsx"), true);
+         Excel_Sheet_Number = 1;
+         return SpreadsheetWriter::ReadWorkbook(QString(), false);
+       }},
+      {"an .xlsx sheet's cell", "xl/worksheets/sheet1.xml",
+       [&](const QByteArray& text) {
+         return sheet_head + "<c r=\"A1\" t=\"inlineStr\"><is><t>" + text + "</t></is></c>" +
+                sheet_tail;
+       },
+       [&](const QByteArray& part) {
+         Make_Zip(path("inline.xlsx"), {{"xl/worksheets/sheet1.xml", part}});
+         SpreadsheetWriter::ReadWorkbook(path("inline.xlsx"), true);
+         Excel_Sheet_Number = 1;
+         return SpreadsheetWriter::ReadWorkbook(QString(), false);
+       }},
+      {"an .ods cell", "content.xml",
+       [&](const QByteArray& text) { return ods_head + text + ods_tail; },
+       [&](const QByteArray& part) {
+         Make_Zip(path("cells.ods"), {{"content.xml", part}});
+         return SpreadsheetWriter::ReadODS(path("cells.ods"));
+       }},
+      {"an XML 2003 cell", "cells.xml",
+       [&](const QByteArray& text) { return xml_head + text + xml_tail; },
+       [&](const QByteArray& part) {
+         Write_File(path("cells.xml"), part);
+         return SpreadsheetWriter::ReadWorksheetXML2004(path("cells.xml"));
+       }},
+  };
+  const struct {
+    QByteArray reference;
+    const char* read;  // UTF-8; nullptr: refused
+  } references[] = {
+      {"&#xD800;", nullptr},   {"&#x0;", nullptr},      {"&#1;", nullptr},
+      {"&#x110000;", nullptr}, {"&#xFFFE;", nullptr},   {"&#x41;", "A"},
+      {"&#233;", "\xC3\xA9"},  {"&#x1F389;", "\xF0\x9F\x8E\x89"}, {"&#xD7FF;", "\xED\x9F\xBF"},
+  };
+  for (const Reader& reader : readers) {
+    for (const auto& r : references) {
+      SCOPED_TRACE(testing::Message() << reader.name << ", " << r.reference.constData());
+      const QByteArray part = reader.part_with("a" + r.reference + "b");
+      try {
+        const Sheet_Rows rows = reader.read(part);
+        ASSERT_NE(r.read, nullptr) << "read";
+        EXPECT_TRUE(rows == Sheet_Rows{{"a" + QString::fromUtf8(r.read) + "b"}});
+      } catch (const Spreadsheet_Error& e) {
+        EXPECT_EQ(r.read, nullptr) << e.reason().toStdString();
+        EXPECT_TRUE(e.reason().contains(QString::fromLatin1(reader.part))) << e.reason().toStdString();
+        EXPECT_TRUE(e.reason().contains(
+            QStringLiteral("refers to a character XML does not allow: %1 at offset %2.")
+                .arg(QString::fromLatin1(r.reference))
+                .arg(part.indexOf(r.reference))))
+            << e.reason().toStdString();
+      }
+    }
+  }
+}
+
+// A package (.xlsx, .ods) with two parts of one name is refused as ambiguous: the second
+// one was read, and unpacked twice. An encrypted part, and a part only flagged as encrypted,
+// is refused as encrypted: the first was called damaged, the second read as plain data.
+TEST_F(SpreadsheetFormats, AmbiguousAndEncryptedPackagesAreRefusedSayingWhy) {
+  const QByteArray main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+  const auto sheet = [&](const char* text) {
+    return "<worksheet xmlns=\"" + main + "\"><sheetData><row r=\"1\"><c r=\"A1\" "
+           "t=\"inlineStr\"><is><t>" + QByteArray(text) + "</t></is></c></row></sheetData></worksheet>";
+  };
+  const auto content = [](const char* text) {
+    return "<office:document-content><office:body><office:spreadsheet><table:table>"
+           "<table:table-row><table:table-cell><text:p>" + QByteArray(text) +
+           "</text:p></table:table-cell></table:table-row></table:table></office:spreadsheet>"
+           "</office:body></office:document-content>";
+  };
+  // A package whose part `name` is encrypted with a password (minizip's traditional
+  // encryption), or only carries the flag that says so (bit 0 of its general purpose flags,
+  // in its local header and its directory entry).
+  const auto encrypted = [](const QString& file, const QByteArray& name, const QByteArray& data) {
+    zipFile zip = zipOpen(QFile::encodeName(file).constData(), APPEND_STATUS_CREATE);
+    ASSERT_NE(zip, nullptr);
+    zip_fileinfo info{};
+    const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(data.constData()), uInt(data.size()));
+    ASSERT_EQ(zipOpenNewFileInZip3(zip, name.constData(), &info, nullptr, 0, nullptr, 0, nullptr,
+                                   Z_DEFLATED, Z_DEFAULT_COMPRESSION, 0, -MAX_WBITS, 8,
+                                   Z_DEFAULT_STRATEGY, "secret", crc),
+              ZIP_OK);
+    ASSERT_EQ(zipWriteInFileInZip(zip, data.constData(), unsigned(data.size())), ZIP_OK);
+    ASSERT_EQ(zipCloseFileInZip(zip), ZIP_OK);
+    ASSERT_EQ(zipClose(zip, nullptr), ZIP_OK);
+  };
+  const auto flagged = [&](const QString& file, const QByteArray& name) {
+    QByteArray bytes = Read_File(file);
+    int marked = 0;
+    for (const auto& [signature, flags, name_length, name_at] :
+         {std::tuple{QByteArray("PK\x03\x04"), 6, 26, 30}, std::tuple{QByteArray("PK\x01\x02"), 8, 28, 46}}) {
+      for (qsizetype at = bytes.indexOf(signature); at >= 0; at = bytes.indexOf(signature, at + 4)) {
+        const int length = uchar(bytes[at + name_length]) | uchar(bytes[at + name_length + 1]) << 8;
+        if (bytes.mid(at + name_at, length) != name) continue;
+        bytes[at + flags] = char(bytes[at + flags] | 1);
+        ++marked;
+      }
+    }
+    ASSERT_EQ(marked, 2);
+    Write_File(file, bytes);
+  };
+  Make_Zip(path("twice.xlsx"), {{"xl/worksheets/sheet1.xml", sheet("first")},
+                                {"xl/worksheets/sheet1.xml", sheet("second")}});
+  Make_Zip(path("twice.ods"), {{"content.xml", content("first")}, {"content.xml", content("second")}});
+  encrypted(path("encrypted.xlsx"), "xl/worksheets/sheet1.xml", sheet("secret"));
+  encrypted(path("encrypted.ods"), "content.xml", content("secret"));
+  Make_Zip(path("flagged.xlsx"), {{"xl/worksheets/sheet1.xml", sheet("plain")}});
+  flagged(path("flagged.xlsx"), "xl/worksheets/sheet1.xml");
+  Make_Zip(path("flagged.ods"), {{"content.xml", content("plain")}});
+  flagged(path("flagged.ods"), "content.xml");
+  const auto read = [&](const QString& file) {
+    if (file.endsWith(".ods")) return SpreadsheetWriter::ReadODS(file);
+    SpreadsheetWriter::ReadWorkbook(file, true);
+    Excel_Sheet_Number = 1;
+    return SpreadsheetWriter::ReadWorkbook(QString(), false);
+  };
+  const struct {
+    const char* file;
+    QString reason;
+  } cases[] = {
+      {"twice.xlsx",
+       "the zip file holds two entries named xl/worksheets/sheet1.xml, so it is ambiguous"},
+      {"twice.ods", "the zip file holds two entries named content.xml, so it is ambiguous"},
+      {"encrypted.xlsx", "the zip entry xl/worksheets/sheet1.xml is encrypted"},
+      {"encrypted.ods", "the zip entry content.xml is encrypted"},
+      {"flagged.xlsx", "the zip entry xl/worksheets/sheet1.xml is encrypted"},
+      {"flagged.ods", "the zip entry content.xml is encrypted"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    try {
+      const Sheet_Rows rows = read(path(c.file));
+      ADD_FAILURE() << "read: " << (rows.isEmpty() ? QString() : rows.value(0).join(u',')).toStdString();
+    } catch (const Spreadsheet_Error& e) {
+      EXPECT_EQ(e.reason(), QDir::toNativeSeparators(path(c.file)) + ": " + c.reason);
     }
   }
 }

@@ -65,7 +65,7 @@ Decoded Run_Decoder(Decoder decoder, const QImage& image, const QStringList& ext
                      .arg(program, QLatin1String(package));
     return result;
   }
-  const Process_Result run = Run_Program(program, arguments, 60000);
+  const Process_Result run = Run_Program(program, arguments);
   result.log = QString::fromLocal8Bit(run.err);
   // zbarimg answers 4 when it found nothing; ZXingReader prints nothing.
   result.ran = run.exit_code >= 0;

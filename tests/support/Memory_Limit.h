@@ -19,11 +19,13 @@
 
 namespace test_support {
 
-// Address-space limits mean nothing under AddressSanitizer, which reserves terabytes.
-#if defined(__SANITIZE_ADDRESS__)
+// Address-space limits mean nothing under AddressSanitizer or ThreadSanitizer, which
+// reserve terabytes for their shadow memory (and ThreadSanitizer follows no forked child
+// of a threaded program that starts threads, as the readers' and exports' workers do).
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr bool kMemory_Limit_Works = false;
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
 constexpr bool kMemory_Limit_Works = false;
 #else
 constexpr bool kMemory_Limit_Works = true;

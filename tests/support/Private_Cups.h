@@ -96,9 +96,9 @@ class Private_Cups {
   void Stop() {
     if (cupsd_.state() == QProcess::NotRunning) return;
     cupsd_.terminate();  // SIGTERM to this cupsd's own pid
-    if (!cupsd_.waitForFinished(15000)) {
+    if (!cupsd_.waitForFinished(test_support::kDeadlock_Guard_Ms)) {
       cupsd_.kill();
-      cupsd_.waitForFinished(5000);
+      cupsd_.waitForFinished(test_support::kDeadlock_Guard_Ms);
     }
   }
 

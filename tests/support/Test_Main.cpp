@@ -1,6 +1,7 @@
 // The main of every test program: an offscreen application, a private resource folder
 // seeded from the shipped resources, and the shared design state at its start values.
 
+#include "support/Sanitizer_Clone.h"
 #include "support/Test_Support.h"
 
 #include <QApplication>
@@ -16,6 +17,8 @@ int main(int argc, char** argv) {
   // allocator has a lock of its own that a fork can copy held; plain malloc is safe across
   // a fork. Set before GLib's first allocation, which reads it.
   if (qEnvironmentVariableIsEmpty("G_SLICE")) qputenv("G_SLICE", "always-malloc");
+  // Links the start of programs that ThreadSanitizer can follow (support/Sanitizer_Clone.h).
+  (void)test_support::Programs_Start_As_Forks();
   // Keep every per-user location of the program inside a folder of this run.
   QTemporaryDir home;
   qputenv("XDG_DATA_HOME", QDir(home.path()).filePath("data").toUtf8());

@@ -8,7 +8,6 @@
 #include <QFileInfo>
 #include <QMouseEvent>
 #include <QMutex>
-#include <QProcess>
 #include <QRgb>
 #include <QStandardPaths>
 #include <QWidget>
@@ -16,7 +15,6 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include <sys/resource.h>
 
 namespace test_support {
 
@@ -36,34 +34,7 @@ void Design_Test::TearDown() {
 
 QString Design_Test::resource_path() const { return Resource_Path; }
 
-Process_Result Run_Program(const QString& program, const QStringList& arguments, int timeout_ms,
-                           const QByteArray& input, const QProcessEnvironment& environment) {
-  Process_Result result;
-  QProcess process;
-  process.setProcessEnvironment(environment);
-  process.setChildProcessModifier([] {
-    const rlimit cpu{rlim_t(kChild_Cpu_Seconds), rlim_t(kChild_Cpu_Seconds + 10)};
-    ::setrlimit(RLIMIT_CPU, &cpu);
-    const rlimit no_core{0, 0};
-    ::setrlimit(RLIMIT_CORE, &no_core);
-  });
-  process.start(program, arguments);
-  if (!process.waitForStarted(kDeadlock_Guard_Ms)) return result;
-  if (!input.isEmpty()) process.write(input);
-  process.closeWriteChannel();
-  if (!process.waitForFinished(timeout_ms)) {
-    process.kill();
-    process.waitForFinished();
-    return result;
-  }
-  result.out = process.readAllStandardOutput();
-  result.err = process.readAllStandardError();
-  result.exit_code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-  return result;
-}
-
-Process_Result Run_Under_Xvfb(const QStringList& command, QProcessEnvironment environment,
-                              int timeout_ms) {
+Process_Result Run_Under_Xvfb(const QStringList& command, QProcessEnvironment environment) {
   environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
   environment.remove(QStringLiteral("DISPLAY"));
   const QString first_display = QString::number(100 + (QCoreApplication::applicationPid() % 500) * 4);
@@ -73,7 +44,7 @@ Process_Result Run_Under_Xvfb(const QStringList& command, QProcessEnvironment en
                                 command;
   Process_Result result;
   for (int attempt = 0; attempt < 2; ++attempt) {
-    result = Run_Program(QStringLiteral("xvfb-run"), arguments, timeout_ms, {}, environment);
+    result = Run_Program(QStringLiteral("xvfb-run"), arguments, {}, environment);
     if (!result.err.contains("Xvfb failed to start")) break;
   }
   return result;

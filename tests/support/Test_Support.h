@@ -63,23 +63,25 @@ class Design_Test : public ::testing::Test {
 };
 
 struct Process_Result {
-  int exit_code = -1;  // -1: could not start or timed out
+  int exit_code = -1;  // -1: not started, ended by a signal, or no end within the guard
+  int signal = 0;      // the signal that ended it (SIGXCPU: its CPU-time limit)
   QByteArray out;
-  QByteArray err;
+  QByteArray err;      // its standard error, then why it has no exit code
 };
-// Runs a program and waits for it, in the environment given. The program may use at most
-// kChild_Cpu_Seconds of CPU time (RLIMIT_CPU, as may each program it starts), so a runaway
-// ends by itself; the wait is only the deadlock guard. Leave `timeout_ms` at its default:
-// a shorter wait judges the machine's speed, not the program.
+// Runs a program and waits for it, in the environment given, with `input` on its standard
+// input. The program may use at most kChild_Cpu_Seconds of CPU time (RLIMIT_CPU, as may each
+// program it starts), so a runaway ends by itself; the wait has no deadline of its own but
+// the deadlock guard. The program is spawned (posix_spawn through prlimit, which sets the
+// limits), never forked from the test: a fork of a threaded test program is what
+// ThreadSanitizer cannot follow.
 Process_Result Run_Program(const QString& program, const QStringList& arguments,
-                           int timeout_ms = kDeadlock_Guard_Ms, const QByteArray& input = {},
+                           const QByteArray& input = {},
                            const QProcessEnvironment& environment =
                                QProcessEnvironment::systemEnvironment());
 // Runs a command under a private X server of its own (xvfb-run, a 1600 x 1000 screen) with
 // Qt on X. Test programs running side by side look for a free display from numbers of their
 // own, and a server that failed to start is tried once more.
-Process_Result Run_Under_Xvfb(const QStringList& command, QProcessEnvironment environment,
-                              int timeout_ms = kDeadlock_Guard_Ms);
+Process_Result Run_Under_Xvfb(const QStringList& command, QProcessEnvironment environment);
 // True when the program can be found on PATH.
 bool Have_Program(const QString& program);
 // Debian's python3, never one found earlier on PATH.

@@ -13,6 +13,7 @@
 #include "platform/Whole_File.h"
 #include "support/File_Size_Limit.h"
 #include "support/Deadlock_Guard.h"
+#include "support/Watchdog.h"
 #include "window/ui/CRDWindowController.h"
 #include "window/ui/Open_Export_Log.h"
 
@@ -479,6 +480,34 @@ TEST_F(Batch, PictureObjectsWhoseFileIsGoneAreNamedInTheResult) {
   EXPECT_TRUE(platform.messages.isEmpty()) << platform.messages;
 }
 
+// A bound series whose later lines are no UTF-8 shows its first value while designing, but
+// gives no records: the export names it and the reason before it starts (it used to make
+// one card without a word), and so do printing and mail.
+TEST_F(Export, ABoundSeriesThatCannotBeReadIsNamedBeforeARunStarts) {
+  Write_Series("Names", "Anna\nB\xE9n\nCleo\n");
+  document.insertGraphics(CRDDocument::Side::Front, {Bound<CRDText>(1, "Names")}, {0});
+  EXPECT_EQ(Get_First_Value_Of_Dataset("Names"), "Anna");
+  const QString said =
+      "\nThe Batch Processing Series \"Names\" gives no values: " +
+      QDir::toNativeSeparators(Series_Path("Names")) +
+      " is not encoded in UTF-8: it holds bytes that are no UTF-8 character.";
+  QStringList shown_before_the_options;
+  platform.on_run_modal = [&](QObject* modal) {
+    if (qobject_cast<Export_Window*>(modal)) shown_before_the_options = platform.messages;
+    return 0;  // cancelled
+  };
+  window->Export_Button();
+  EXPECT_EQ(shown_before_the_options, QStringList{said});
+  platform.messages.clear();
+  platform.on_run_modal = [](QObject*) { return 0; };
+  for (QToolButton* button : {window->Print_btn, window->Mail_btn}) {
+    SCOPED_TRACE(button->objectName().toStdString());
+    button->click();
+    EXPECT_EQ(platform.messages.value(0), said);
+    platform.messages.clear();
+  }
+}
+
 TEST_F(Batch, ABarcodeThatCannotBeDrawnIsReportedOnceByTheWindow) {
   // A QR Code whose stored side is far too large for a picture: its workers used to show a
   // message box each through the seam.
@@ -633,37 +662,20 @@ TEST_F(Batch, StopLetsTheRecordsInFlightFinishAndStartsNoOther) {
   EXPECT_EQ(result_boxes.size(), 1);
 }
 
-// Answers the stop question as a person does: a while after it was asked. Meanwhile the
-// workers begin no record.
+// Answers the stop question as a person does: after the workers have come to it. The
+// records that had passed their last test when the question came up go on; every worker
+// then finishes its record and holds until the answer (a worker that went on past the
+// question would begin records until there are none left, and end).
 class Deliberating_Platform : public platform::Scoped_Scripted_Platform {
  public:
-  QString folder;  // where the cards are written
-  int begun_when_asked = -1, begun_when_answered = -1;
+  const Batch_Export* run = nullptr;
+  int begun_when_answered = -1;  // the records begun when every worker held
   bool Yes_No_Box(const QString& text) override {
-    // Records that had passed their last test when the question came up get going first:
-    // once every record begun has its card, the workers are all waiting for the answer.
-    const auto deadline = std::chrono::steady_clock::now() + test_support::kDeadlock_Guard;
-    for (;;) {
-      const int begun = int(curr_barcode_count.load());
-      if (cards() == begun) {
-        begun_when_asked = begun;
-        break;
-      }
-      if (std::chrono::steady_clock::now() > deadline) {
-        ADD_FAILURE() << "the records begun did not finish";
-        break;
-      }
+    const test_support::Watchdog guard("the workers holding for the stop question");
+    while (!run || run->Workers_Holding() < run->Workers_Not_Ended())
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    // A while with the question open: a record wrongly begun would show meanwhile.
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
     begun_when_answered = int(curr_barcode_count.load());
     return Scripted_Platform::Yes_No_Box(text);
-  }
-
- private:
-  int cards() const {
-    return int(QDir(folder).entryList({QStringLiteral("Card_*")}, QDir::Files).size());
   }
 };
 
@@ -685,10 +697,10 @@ TEST_F(Batch, WhileTheStopQuestionIsOpenNoRecordBeginsAndTheResultSaysStopped) {
     result_boxes.clear();
     QTemporaryDir out;
     person.open_answers.push_back({out.path()});
-    person.folder = QDir(out.path()).filePath("ZELK Festival Greeting Card");
     window->Export_Button();
     Batch_Export* run = window->Current_Batch_Export();
     ASSERT_TRUE(run);
+    person.run = run;
     bool pressed = false;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
@@ -700,8 +712,8 @@ TEST_F(Batch, WhileTheStopQuestionIsOpenNoRecordBeginsAndTheResultSaysStopped) {
     poll.start(1);
     run->waitForFinished();
     ASSERT_TRUE(pressed);
-    ASSERT_LT(person.begun_when_asked, records) << "the run ended before the question";
-    EXPECT_EQ(person.begun_when_answered, person.begun_when_asked);
+    ASSERT_LT(person.begun_when_answered, records)
+        << "the run went on to its last record: the workers did not hold for the question";
     const int files = int(QDir(QDir(out.path()).filePath("ZELK Festival Greeting Card"))
                               .entryList(QDir::Files)
                               .size());

@@ -897,6 +897,7 @@ TEST_F(Object_Panels, SelectingABoundGraphicShowsItsFirstValue) {
   const QString green = picture_file("green.png", Qt::green, Qt::green);
   write_series(QStringLiteral("Photos"), (green + QStringLiteral("\n")).toUtf8());
   write_series(QStringLiteral("Names"), "Anna\nBen\n");
+  write_series(QStringLiteral("Cities"), "Bergen\nRome\n");
   Data_From_Excel* table = Data_From_Excel::defaultInstance();
   table->Set_Columns({QStringLiteral("Name"), QStringLiteral("City")});
   table->Create_List_By_Array({QStringLiteral("Carla"), QStringLiteral("Oslo")}, 2);
@@ -912,6 +913,11 @@ TEST_F(Object_Panels, SelectingABoundGraphicShowsItsFirstValue) {
   auto series_text = text(QStringLiteral("stale"));
   series_text->data_source_type = 1;
   series_text->batch_list_name = QStringLiteral("Names");
+  // Bound to another series: shown right after the text of "Names", the series box shows
+  // "Names" until the page shows this text's own series.
+  auto city_text = text(QStringLiteral("stale"));
+  city_text->data_source_type = 1;
+  city_text->batch_list_name = QStringLiteral("Cities");
   auto column_text = text(QStringLiteral("stale"));
   column_text->data_source_type = 2;
   column_text->excel_col_indx = 2;
@@ -930,8 +936,8 @@ TEST_F(Object_Panels, SelectingABoundGraphicShowsItsFirstValue) {
     std::shared_ptr<CRDGraphic> shown;
     QString text;
   };
-  for (const Case& c : {Case{series_text, QStringLiteral("Anna")}, Case{column_text, QStringLiteral("Oslo")},
-                        Case{typed, QStringLiteral("typed")}}) {
+  for (const Case& c : {Case{series_text, QStringLiteral("Anna")}, Case{city_text, QStringLiteral("Bergen")},
+                        Case{column_text, QStringLiteral("Oslo")}, Case{typed, QStringLiteral("typed")}}) {
     SCOPED_TRACE(c.text.toStdString());
     const int source_before = c.shown->data_source_type;
     select({c.shown});
@@ -940,6 +946,11 @@ TEST_F(Object_Panels, SelectingABoundGraphicShowsItsFirstValue) {
     EXPECT_EQ(c.shown->data_source_type, source_before);
   }
   EXPECT_EQ(column_text->excel_col_indx, 2);
+  // Each bound text keeps its own series' value and binding.
+  EXPECT_EQ(series_text->Text_contents()->string(), QStringLiteral("Anna"));
+  EXPECT_EQ(city_text->Text_contents()->string(), QStringLiteral("Bergen"));
+  EXPECT_EQ(series_text->batch_list_name, QStringLiteral("Names"));
+  EXPECT_EQ(city_text->batch_list_name, QStringLiteral("Cities"));
   table->Set_Columns({});
 }
 

@@ -351,8 +351,8 @@ TEST_F(Print_Cups, SheetsCarryTheCardsAsDrawing) {
       const QFileInfo info(prefix);
       for (const QString& page :
            QDir(info.path()).entryList({info.fileName() + "-*.png"}, QDir::Files, QDir::Name)) {
-        const auto read = test_support::Run_Program(
-            "zbarimg", {"-q", QDir(info.path()).filePath(page)}, 120000);
+        const auto read =
+            test_support::Run_Program("zbarimg", {"-q", QDir(info.path()).filePath(page)});
         found << QString::fromUtf8(read.out).split(u'\n', Qt::SkipEmptyParts);
       }
       found.sort();

@@ -294,6 +294,38 @@ TEST_F(Window_Canvas, ClicksOnTheCanvasReachTheSidebar) {
   EXPECT_EQ(first_page(), window->card_setting_tab);
 }
 
+// A click with Shift held at a canvas point (widget pixels = points x zoom).
+void Shift_Click(CRDGraphicView* canvas, QPointF point) {
+  const QPointF at = point * canvas->zoomFactor();
+  for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+    QMouseEvent event(type, at, canvas->mapToGlobal(at), Qt::LeftButton,
+                      type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                      Qt::ShiftModifier);
+    QApplication::sendEvent(canvas, &event);
+  }
+}
+
+// The sidebar shows only what is selected: an object Shift-clicked off the selection is
+// remembered by the canvas as the one clicked last, but once the sidebar is shown again
+// (here after a picture tool whose file choice was cancelled) it shows the one still
+// selected.
+TEST_F(Window_Canvas, AnObjectShiftClickedOffTheSelectionIsNotShownAgain) {
+  CRDGraphicView* canvas = window->_graphicView;
+  const auto rectangle = add_shape(CRDDocument::Side::Front, "R", {20, 20, 60, 40});
+  const auto ellipse = add_shape(CRDDocument::Side::Front, "C", {120, 30, 80, 80});
+  click(canvas, {50, 40});
+  Shift_Click(canvas, {160, 70});
+  ASSERT_EQ(canvas->selectedGraphics().size(), 2u);
+  Shift_Click(canvas, {50, 40});
+  ASSERT_EQ(canvas->selectedGraphics(), Graphic_List{ellipse});
+  press_tool("Image_Tool_btn");
+  EXPECT_EQ(window->Selected_Control_Tool, Arrow_Tool);
+  EXPECT_TRUE(document.graphics().size() == 2u);
+  EXPECT_EQ(window->sett_tab->tabText(0), QStringLiteral("Ellipse Properties"));
+  EXPECT_EQ(window->Last_Selected_Graphic.lock(), ellipse);
+  EXPECT_EQ(canvas->selectedGraphics(), Graphic_List{ellipse});
+}
+
 TEST_F(Window_Canvas, EveryDragIsOneUndoStepWhileTheEventLoopRunsBetweenMoves) {
   CRDGraphicView* canvas = window->_graphicView;
   const auto shape = add_shape(CRDDocument::Side::Front, "R", {20, 20, 60, 40});

@@ -9,6 +9,7 @@
 #include "model/Design_Window_Services.h"
 #include "model/Graphic_Archive.h"
 #include "model/Shared_Design_State.h"
+#include "model/Sized_Picture_Reader.h"
 
 #include <QBuffer>
 #include <QClipboard>
@@ -149,17 +150,18 @@ void CRDGraphicView::paste() {
 
 bool CRDGraphicView::makeNewImageFromPasteboard(const QMimeData* data, const QPointF& point) {
   if (!data) return false;
-  QImage image;
-  if (data->hasImage()) image = qvariant_cast<QImage>(data->imageData());
-  if (image.isNull()) {
-    for (const QString& format : data->formats()) {
-      if (!format.startsWith(QLatin1String("image/"))) continue;
-      image = QImage::fromData(data->data(format));
-      if (!image.isNull()) break;
-    }
+  // A picture larger than one picture may be is taken reduced to within that: the picture
+  // data is read as a picture file is (a large one a row at a time), and only when none
+  // reads is the picture the clipboard decoded itself taken.
+  Picture picture;
+  for (const QString& format : data->formats()) {
+    if (!format.startsWith(QLatin1String("image/"))) continue;
+    picture = Sized_Picture_Reader(data->data(format)).Read();
+    if (!picture.isNull()) break;
   }
-  if (image.isNull()) return false;
-  const Picture picture(std::move(image));
+  if (picture.isNull() && data->hasImage())
+    picture = Picture_Within_Limit(qvariant_cast<QImage>(data->imageData()));
+  if (picture.isNull()) return false;
   auto graphic = Window_Apply_New_Graphic_Defaults(
       std::make_shared<CRDImage>(QPointF(point.x(), point.y() - picture.size().height()), picture),
       true);

@@ -19,10 +19,13 @@
 #include <QSpacerItem>
 #include <QStandardPaths>
 #include <QStyle>
+#include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 namespace platform {
 
@@ -154,48 +157,18 @@ void Qt_Platform::Stop_Modal(QObject* window, int code) {
 
 namespace {
 
-// Whether the desktop names a program for a local file's type: asked through xdg-mime
-// where it is installed (the opener then runs nothing visible for a type it has no
-// program for); without it, the opener's own answer decides.
-bool Desktop_Has_Program_For(const QString& path) {
-  const QString query = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
-  if (query.isEmpty()) return true;
-  const QString type = QMimeDatabase().mimeTypeForFile(path).name();
-  QProcess process;
-  process.start(query, {QStringLiteral("query"), QStringLiteral("default"), type});
-  if (!process.waitForFinished(5000)) {
-    process.kill();
-    process.waitForFinished(1000);
-    return true;
-  }
-  return process.exitStatus() != QProcess::NormalExit ||
-         !process.readAllStandardOutput().trimmed().isEmpty();
-}
-
-}  // namespace
-
-bool Qt_Platform::Open_Url(const QUrl& url, const std::function<void()>& on_failure) {
-  const auto fail_now = [&on_failure] {
-    if (on_failure) on_failure();
-    return false;
-  };
-  if (!url.isValid() || url.isEmpty()) return fail_now();
-  if (url.isLocalFile() && !Desktop_Has_Program_For(url.toLocalFile())) return fail_now();
-  const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
-  if (opener.isEmpty()) return QDesktopServices::openUrl(url) || fail_now();
-  // The desktop's opener, run here rather than through QDesktopServices, which starts it
-  // detached and never learns that it failed: it answers with its exit status once it has
-  // handed the address on (a desktop without a program of its own for the type runs the
-  // program it finds, and answers when that ends). No shell; the fully encoded address.
+// Runs the desktop's opener on the address. The desktop's opener is run here rather than
+// through QDesktopServices, which starts it detached and never learns that it failed: it
+// answers with its exit status once it has handed the address on (a desktop without a
+// program of its own for the type runs the program it finds, and answers when that ends).
+// No shell; the fully encoded address. `failed` runs on the main thread when it fails.
+void Start_Opener(const QString& opener, const QUrl& url, const std::function<void()>& failed) {
   auto* process = new QProcess;
   process->setProgram(opener);
   process->setArguments({QString::fromLatin1(url.toEncoded())});
   process->setStandardInputFile(QProcess::nullDevice());
   process->setStandardOutputFile(QProcess::nullDevice());
   process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-  const auto failed = [on_failure] {
-    if (on_failure) on_failure();
-  };
   QObject::connect(process, &QProcess::finished, process,
                    [process, failed](int code, QProcess::ExitStatus status) {
                      process->deleteLater();
@@ -208,6 +181,83 @@ bool Qt_Platform::Open_Url(const QUrl& url, const std::function<void()>& on_fail
                      failed();
                    });
   process->start();
+}
+
+// How long the desktop may take to name the program for a file type before the opener is
+// run all the same (it then finds one or fails by itself).
+std::atomic<int> mime_query_patience_ms{5000};
+
+// Asks the desktop through xdg-mime whether it names a program for the local file's type,
+// without waiting for the answer on the window's thread: the opener runs once it answers
+// with a program (or fails to answer), and nothing runs, `failed` instead, when it names
+// none (the opener would then run nothing visible for that type).
+void Open_Local_File_When_Known(const QString& query, const QString& opener, const QUrl& url,
+                                const std::function<void()>& failed) {
+  auto* process = new QProcess;
+  auto* patience = new QTimer(process);
+  patience->setSingleShot(true);
+  // Decides once: on the answer, on the process failing, or when patience runs out.
+  auto decided = std::make_shared<bool>(false);
+  const auto decide = [decided, opener, url, failed](bool has_program) {
+    if (*decided) return;
+    *decided = true;
+    if (!has_program)
+      failed();
+    else if (opener.isEmpty()) {
+      if (!QDesktopServices::openUrl(url)) failed();
+    } else {
+      Start_Opener(opener, url, failed);
+    }
+  };
+  // The process is let go once it has ended (killed, when patience ran out first).
+  QObject::connect(process, &QProcess::finished, process,
+                   [process, decide](int, QProcess::ExitStatus status) {
+                     decide(status != QProcess::NormalExit ||
+                            !process->readAllStandardOutput().trimmed().isEmpty());
+                     process->deleteLater();
+                   });
+  QObject::connect(process, &QProcess::errorOccurred, process,
+                   [process, decide](QProcess::ProcessError error) {
+                     if (error != QProcess::FailedToStart) return;  // finished follows
+                     decide(true);
+                     process->deleteLater();
+                   });
+  QObject::connect(patience, &QTimer::timeout, process, [process, decide] {
+    decide(true);
+    process->kill();
+  });
+  process->setStandardInputFile(QProcess::nullDevice());
+  process->setProcessChannelMode(QProcess::SeparateChannels);
+  const QString type = QMimeDatabase().mimeTypeForFile(url.toLocalFile()).name();
+  process->start(query, {QStringLiteral("query"), QStringLiteral("default"), type});
+  patience->start(mime_query_patience_ms.load());
+}
+
+}  // namespace
+
+void Qt_Platform::Set_Mime_Query_Patience_Ms(int ms) { mime_query_patience_ms = ms; }
+
+bool Qt_Platform::Open_Url(const QUrl& url, const std::function<void()>& on_failure) {
+  const auto fail_now = [&on_failure] {
+    if (on_failure) on_failure();
+    return false;
+  };
+  if (!url.isValid() || url.isEmpty()) return fail_now();
+  const auto failed = [on_failure] {
+    if (on_failure) on_failure();
+  };
+  const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+  // A local file: whether the desktop has a program for its type is asked first, where
+  // xdg-mime is installed, and answered later (the window goes on meanwhile).
+  if (url.isLocalFile()) {
+    const QString query = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
+    if (!query.isEmpty()) {
+      Open_Local_File_When_Known(query, opener, url, failed);
+      return true;
+    }
+  }
+  if (opener.isEmpty()) return QDesktopServices::openUrl(url) || fail_now();
+  Start_Opener(opener, url, failed);
   return true;
 }
 

@@ -26,8 +26,15 @@ class Qt_Platform final : public Platform {
   std::optional<QFont> Font_Panel(const QFont& initial, const QString& title) override;
   int Run_Modal(QObject* window) override;
   void Stop_Modal(QObject* window, int code) override;
+  // A local file's type is first asked of the desktop (xdg-mime) without waiting for the
+  // answer: the file is opened once the desktop names a program for it, or once the desktop
+  // did not answer within Mime_Query_Patience_Ms (5 s); on_failure runs when it names none.
   bool Open_Url(const QUrl& url, const std::function<void()>& on_failure) override;
   void Terminate(int status) override;
+
+  // How long the desktop may take to name the program for a file's type (tests wait for
+  // the answer itself).
+  static void Set_Mime_Query_Patience_Ms(int ms);
 
  private:
   QHash<QObject*, QEventLoop*> loops_;  // modal runs of windows that are not dialogs

@@ -334,6 +334,8 @@ class CRDWindowController : public QMainWindow, public Design_Window_Services {
   // (Use_Data_Sheet_Values, Use_Excel_Binding_Values, Data_table_rows, Excel_table_rows,
   // Total_Batch_Excel_Card); the values are kept for the run.
   void Check_Series_Or_Excel_Use_or_not();
+  // Names the bound series the last check could not read, and why, before a run starts.
+  void Tell_Unreadable_Series();
   // Recounts after a source flag was cleared.
   void Get_total_Card_count();
   // Writes record i into the live side ("F" front, else back; Card_Front_Or_Back follows)
@@ -749,7 +751,9 @@ class CRDWindowController : public QMainWindow, public Design_Window_Services {
 
  private:
   void build_file_commands();
-  void Apply_Design(design_file::Design_Contents design, const QString& path, const QString& mode);
+  // Answers what to tell of background pictures that could not be read ("" when none).
+  QString Apply_Design(design_file::Design_Contents design, const QString& path,
+                       const QString& mode);
 
   // ---- Rulers and the document's canvas size (CRDWindowController_Rulers.cpp) -----------
  public:

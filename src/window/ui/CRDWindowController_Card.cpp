@@ -202,12 +202,11 @@ void CRDWindowController::Card_Bckgrnd_Clicked() {
   if (Open_Image_Library_Window(QStringLiteral("B")) != 1) return;
   card_panel->Card_fill_chk->setChecked(true);
   card_panel->card_prop_set(QStringLiteral("I"));
-  if (Card_Front_Or_Back != 0)
-    set_Back_BG_Image(lib_window_sel_file);
-  else
-    set_Front_BG_Image(lib_window_sel_file);
+  const QString why = Card_Front_Or_Back != 0 ? set_Back_BG_Image(lib_window_sel_file)
+                                              : set_Front_BG_Image(lib_window_sel_file);
   Update_Card_Graphics();
   sett_tab->setCurrentWidget(card_bkgd_tab);
+  if (!why.isEmpty()) Show_MessageBox(Background_Not_Read(lib_window_sel_file, why));
 }
 
 void CRDWindowController::Print_object_chk_changed() {

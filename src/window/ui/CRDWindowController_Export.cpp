@@ -42,6 +42,11 @@ void CRDWindowController::Check_Series_Or_Excel_Use_or_not() {
   Total_Batch_Excel_Card = batch_values.total;
 }
 
+void CRDWindowController::Tell_Unreadable_Series() {
+  if (!batch_values.unreadable_series.isEmpty())
+    Show_MessageBox(batch_values.unreadable_series.join(QStringLiteral("\n\n")));
+}
+
 void CRDWindowController::Get_total_Card_count() {
   batch_values.use_series = batch_values.use_series && Use_Data_Sheet_Values;
   batch_values.use_sheet = batch_values.use_sheet && Use_Excel_Binding_Values;
@@ -77,6 +82,7 @@ void CRDWindowController::Select_first_row_value_for_design(bool print_box) {
 void CRDWindowController::Export_Button() {
   if (!ExportWindow) ExportWindow = new Export_Window(this);
   Check_Series_Or_Excel_Use_or_not();
+  Tell_Unreadable_Series();
   ExportWindow->Reset(Use_Data_Sheet_Values, Use_Excel_Binding_Values);
   if (platform::Run_Modal(ExportWindow) == 0) return;
   ExportWindow->hide();

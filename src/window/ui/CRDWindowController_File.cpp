@@ -6,6 +6,7 @@
 #include "model/CRDImage.h"
 #include "model/Common_Functions.h"
 #include "model/Shared_Design_State.h"
+#include "model/Sized_Picture_Reader.h"
 #include "platform/Platform.h"
 #include "series/Data_From_Excel.h"
 #include "window/Card_Units.h"
@@ -134,19 +135,31 @@ Graphic_Read_Budget CRDWindowController::Design_Picture_Budget(const CRDGraphic*
 
 QString CRDWindowController::Design_Refuses_Picture_File(const QString& path,
                                                          const CRDGraphic* replacing) {
+  const QString file = Standardized_Path(path);
+  // A file whose header gives a size no camera makes is no picture: refused with its size.
+  const Sized_Picture_Reader reader(file);
+  if (reader.file_size().isValid() && !reader.size().isValid())
+    return QStringLiteral("%1 cannot be read as a picture: %2.").arg(file, reader.refusal());
   const Graphic_Read_Budget budget = Design_Picture_Budget(replacing);
-  const QSize size = budget.Past_Budget(Standardized_Path(path));
+  const QSize size = budget.Past_Budget(file);
   if (!size.isValid()) return {};
+  const QSize whole = reader.file_size();
   const qint64 held = budget.pixels_taken();
   const auto millions = [](qint64 pixels) { return QString::number(double(pixels) / 1e6, 'g', 4); };
+  const QString pixels =
+      whole.isValid() && whole != size
+          ? QStringLiteral("%1 x %2 pixels, read as %3 x %4,")
+                .arg(whole.width())
+                .arg(whole.height())
+                .arg(size.width())
+                .arg(size.height())
+          : QStringLiteral("%1 x %2 pixels,").arg(size.width()).arg(size.height());
   return QStringLiteral(
-             "The picture has %1 x %2 pixels, and the pictures of one design may hold %3 million "
-             "pixels together (one picture %4 million): this design's take %5 million already. "
+             "The picture has %1 and the pictures of one design may hold %2 million "
+             "pixels together (one picture %3 million): this design's take %4 million already. "
              "Use a smaller picture, or remove pictures first.")
-      .arg(size.width())
-      .arg(size.height())
-      .arg(millions(budget.max_picture_pixels()), millions(Graphic_Read_Budget::Max_One_Picture_Pixels),
-           millions(held));
+      .arg(pixels, millions(budget.max_picture_pixels()),
+           millions(Graphic_Read_Budget::Max_One_Picture_Pixels), millions(held));
 }
 
 QString CRDWindowController::Design_Refuses_Table(const QStringList& titles,
@@ -227,7 +240,11 @@ int CRDWindowController::Read_and_load_design_Log(const QString& path, const QSt
   }
   const QString left_out = design->left_out;
   const QStringList missing = design->missing_pictures;
-  Apply_Design(std::move(*design), path, mode);
+  const QString backgrounds = Apply_Design(std::move(*design), path, mode);
+  if (!backgrounds.isEmpty()) {
+    Show_NSLog_Message(QStringLiteral("Design %1: %2").arg(path, backgrounds));
+    Show_MessageBox(backgrounds);
+  }
   if (!left_out.isEmpty()) {
     Show_NSLog_Message(QStringLiteral("Design %1: %2").arg(path, left_out));
     Show_MessageBox(QStringLiteral("Some pictures of this design were not opened: %1.").arg(left_out));
@@ -239,8 +256,8 @@ int CRDWindowController::Read_and_load_design_Log(const QString& path, const QSt
   return 1;
 }
 
-void CRDWindowController::Apply_Design(design_file::Design_Contents design, const QString& path,
-                                       const QString& mode) {
+QString CRDWindowController::Apply_Design(design_file::Design_Contents design,
+                                          const QString& path, const QString& mode) {
   New_Project_Setting_Reset();
   Remove_All_Tab_Items();
   Project_File_Name = mode == QLatin1String("L") ? path : QString();
@@ -285,14 +302,20 @@ void CRDWindowController::Apply_Design(design_file::Design_Contents design, cons
   Not_Draw_Only_Prop_Change = false;
   Show_RHS_Properties(nullptr);
   // The background pictures, read from their paths (the file does not hold them).
-  if (Back_card_Prop.Card_fill_chk && Back_card_Prop.Card_fill_style == QLatin1String("I"))
-    set_Back_BG_Image(Back_card_Prop.Card_BG_Image_Path);
-  if (Front_card_Prop.Card_fill_chk && Front_card_Prop.Card_fill_style == QLatin1String("I"))
-    set_Front_BG_Image(Front_card_Prop.Card_BG_Image_Path);
+  QStringList not_shown;
+  const auto background = [&](Card_Property& side, QString (*apply)(const QString&)) {
+    if (!side.Card_fill_chk || side.Card_fill_style != QLatin1String("I")) return;
+    const QString picture = side.Card_BG_Image_Path;
+    if (const QString why = apply(picture); !why.isEmpty())
+      not_shown << Background_Not_Read(picture, why);
+  };
+  background(Back_card_Prop, set_Back_BG_Image);
+  background(Front_card_Prop, set_Front_BG_Image);
   selectArrowTool();
   Refresh_Canvas();
   if (document_) document_->Enable_Disable_Undo_Registraion(true);
   Undo_Redo_Button_state();
+  return not_shown.join(u'\n');
 }
 
 int CRDWindowController::Open_Log_File() {

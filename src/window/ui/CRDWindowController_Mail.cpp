@@ -70,6 +70,7 @@ Mail_Design_Hooks CRDWindowController::mail_hooks() {
 void CRDWindowController::Mail_Button() {
   try {
     Check_Series_Or_Excel_Use_or_not();
+    Tell_Unreadable_Series();
     Send_Mail* dialog = Send_Mail::defaultInstance();
     dialog->hooks = mail_hooks();
     dialog->Open_Wnd();

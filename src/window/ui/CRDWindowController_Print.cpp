@@ -83,6 +83,7 @@ void CRDWindowController::install_print_hooks() {
 void CRDWindowController::Print_Button() {
   try {
     Check_Series_Or_Excel_Use_or_not();
+    Tell_Unreadable_Series();
     if ((Use_Data_Sheet_Values || Use_Excel_Binding_Values) && Total_Batch_Excel_Card == 0) {
       Show_MessageBox(QStringLiteral("List is empty."));
       return;

@@ -2,6 +2,7 @@
 
 #include "canvas/Card_Base.h"
 #include "model/Card_Property.h"
+#include "model/Common_Functions.h"
 #include "model/Fonts.h"
 #include "model/Shared_Design_State.h"
 #include "model/ui/Set_Obj_Enabled.h"
@@ -343,21 +344,19 @@ void Card_Panel::Card_Image_Browse_Btn() {
                         QStringLiteral("png"), QStringLiteral("tif"), QStringLiteral("tiff")};
   const QString path = platform::Open_File_Panel(options);
   if (path.isEmpty()) return;
-  if (Card_Front_Or_Back == 0)
-    set_Front_BG_Image(path);
-  else
-    set_Back_BG_Image(path);
+  const QString why = Card_Front_Or_Back == 0 ? set_Front_BG_Image(path) : set_Back_BG_Image(path);
   Update_Card_Graphics();
+  // A picture that cannot be shown is said at once, not found later on white cards.
+  if (!why.isEmpty()) Show_MessageBox(Background_Not_Read(path, why));
 }
 
 void Card_Panel::Card_Image_Library_Btn() {
-  if (window_.Open_Image_Library_Window(QStringLiteral("B")) == 1) {
-    if (Card_Front_Or_Back != 0)
-      set_Back_BG_Image(lib_window_sel_file);
-    else
-      set_Front_BG_Image(lib_window_sel_file);
-  }
+  QString why;
+  if (window_.Open_Image_Library_Window(QStringLiteral("B")) == 1)
+    why = Card_Front_Or_Back != 0 ? set_Back_BG_Image(lib_window_sel_file)
+                                  : set_Front_BG_Image(lib_window_sel_file);
   Update_Card_Graphics();
+  if (!why.isEmpty()) Show_MessageBox(Background_Not_Read(lib_window_sel_file, why));
 }
 
 void Card_Panel::Card_Width_Changed() {

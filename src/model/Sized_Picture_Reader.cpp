@@ -1,0 +1,806 @@
+#include "model/Sized_Picture_Reader.h"
+
+#include "platform/Bounded_File.h"
+
+#include <QFileInfo>
+#include <QLocale>
+#include <QTransform>
+#include <QtEndian>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include <jerror.h>
+#include <jpeglib.h>
+#include <png.h>
+
+namespace {
+
+// Rows converted at once: under 65,536 pixels, which Qt converts on the calling thread
+// (larger ones it hands to its thread pool in pieces, costly when every core reads or
+// draws already).
+int band_rows(int width) { return std::clamp(65535 / std::max(1, width), 1, 64); }
+
+// QImage's resolution when the file gave none (96 dpi): such pictures are one point a pixel.
+int default_dpm() {
+  static const int dpm = QImage(1, 1, QImage::Format_ARGB32).dotsPerMeterX();
+  return dpm;
+}
+
+constexpr double kPoints_Per_Meter = 72.0 / 0.0254;
+
+// The size in points of a picture of `pixels` whose file gives the resolution (dots per
+// metre, each way) as Picture(QImage) takes it: none, or Qt's default, is a point a pixel.
+QSizeF points_of(QSize pixels, int dpm_x, int dpm_y) {
+  if (dpm_x <= 0 || dpm_y <= 0 || (dpm_x == default_dpm() && dpm_y == default_dpm()))
+    return QSizeF(pixels);
+  return QSizeF(pixels.width() * kPoints_Per_Meter / dpm_x,
+                pixels.height() * kPoints_Per_Meter / dpm_y);
+}
+
+qint64 pixels_of(QSize size) { return size.isValid() ? qint64(size.width()) * size.height() : 0; }
+
+QString grouped(qint64 n) {
+  QLocale english(QLocale::English);
+  english.setNumberOptions(QLocale::DefaultNumberOptions);
+  return english.toString(n);
+}
+
+bool read_exactly(QIODevice& device, char* data, qint64 size) {
+  return device.read(data, size) == size;
+}
+
+// ---- Area averaging, a row at a time ---------------------------------------------------
+
+// Scales rows down as they come, by area averaging: every pixel of the result is the mean of
+// the part of the picture it covers. Rows are RGB32 (opaque) or ARGB32_Premultiplied (with
+// alpha), `width` pixels each, `height` of them in order. Holds the result and three rows
+// of sums of the result's width; a result of the picture's own size takes the rows as they
+// are.
+class Row_Reducer {
+ public:
+  Row_Reducer(int width, int height, QSize at, bool alpha)
+      : w_(width),
+        h_(height),
+        tw_(std::min(at.width(), width)),
+        th_(std::min(at.height(), height)),
+        alpha_(alpha),
+        copy_(tw_ == width && th_ == height) {
+    if (w_ <= 0 || h_ <= 0 || tw_ <= 0 || th_ <= 0) return;
+    out_ = QImage(tw_, th_, alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    if (out_.isNull() || copy_) return;
+    columns_ = splits(w_, tw_);
+    rows_ = splits(h_, th_);
+    line_.assign(size_t(tw_ + 1) * 4, 0.0f);
+    current_.assign(line_.size(), 0.0f);
+    next_.assign(line_.size(), 0.0f);
+    area_ = float(double(w_) / tw_ * (double(h_) / th_));
+  }
+  bool ok() const { return !out_.isNull(); }
+  // The 4-byte pixels the sums take.
+  static qint64 Working_Pixels(int result_width) { return 12 * qint64(result_width + 1); }
+
+  void Add(const QRgb* source) {
+    if (out_.isNull() || y_ >= h_) return;
+    const int y = y_++;
+    if (copy_) {
+      std::memcpy(out_.scanLine(y), source, size_t(w_) * 4);
+      return;
+    }
+    // The row's sums per result column, added up in registers while the column lasts.
+    float* sums = line_.data();
+    float red = 0, green = 0, blue = 0, opacity = 0;
+    int column = 0;
+    auto put = [&] {
+      float* at_x = sums + size_t(column) * 4;
+      at_x[0] = red, at_x[1] = green, at_x[2] = blue, at_x[3] = opacity;
+    };
+    for (int x = 0; x < w_; ++x) {
+      const QRgb p = source[x];
+      const float r_p = float(qRed(p)), g_p = float(qGreen(p)), b_p = float(qBlue(p));
+      const float a_p = alpha_ ? float(qAlpha(p)) : 255.0f;
+      const int index = columns_.index[size_t(x)];
+      if (index != column) {
+        put();
+        column = index;
+        red = green = blue = opacity = 0;
+      }
+      const float f = columns_.first[size_t(x)];
+      if (f >= 1.0f) {
+        red += r_p, green += g_p, blue += b_p, opacity += a_p;
+      } else {
+        red += r_p * f, green += g_p * f, blue += b_p * f, opacity += a_p * f;
+        put();
+        ++column;
+        const float g = 1.0f - f;
+        red = r_p * g, green = g_p * g, blue = b_p * g, opacity = a_p * g;
+      }
+    }
+    put();
+    const int index = rows_.index[size_t(y)];
+    while (row_of_current_ < index) {
+      flush(row_of_current_++);
+      current_.swap(next_);
+      std::fill(next_.begin(), next_.end(), 0.0f);
+    }
+    const float f = rows_.first[size_t(y)], g = 1.0f - f;
+    const size_t used = size_t(tw_) * 4;
+    if (f >= 1.0f) {
+      for (size_t i = 0; i < used; ++i) current_[i] += line_[i];
+    } else {
+      for (size_t i = 0; i < used; ++i) {
+        current_[i] += line_[i] * f;
+        next_[i] += line_[i] * g;
+      }
+    }
+  }
+
+  // The result, once every row was added; null before.
+  QImage Take() {
+    if (out_.isNull() || y_ < h_) return {};
+    if (!copy_) flush(row_of_current_);
+    return std::move(out_);
+  }
+
+ private:
+  // Each source column (row) lies in one or two result columns (rows): result `index`
+  // takes the part `first` of it, the next one the rest (none for the last).
+  struct Split {
+    std::vector<int> index;
+    std::vector<float> first;
+  };
+  static Split splits(int count, int result) {
+    const double scale = double(count) / result;
+    Split split{std::vector<int>(size_t(count)), std::vector<float>(size_t(count))};
+    for (int i = 0; i < count; ++i) {
+      const int index = std::min(result - 1, int(i / scale));
+      split.index[size_t(i)] = index;
+      split.first[size_t(i)] =
+          index == result - 1 ? 1.0f : float(std::clamp((index + 1) * scale - i, 0.0, 1.0));
+    }
+    return split;
+  }
+  // The means of the row of sums as pixels: a plain loop the compiler vectorises (sums are
+  // never negative; rounding may take one just past 255, or a colour past its alpha).
+  void flush(int y) {
+    auto* target = reinterpret_cast<QRgb*>(out_.scanLine(y));
+    const float per_area = 1.0f / area_;
+    const float* v = current_.data();
+    if (!alpha_) {
+      for (int x = 0; x < tw_; ++x, v += 4) {
+        const quint32 r = std::min(quint32(v[0] * per_area + 0.5f), 255u);
+        const quint32 g = std::min(quint32(v[1] * per_area + 0.5f), 255u);
+        const quint32 b = std::min(quint32(v[2] * per_area + 0.5f), 255u);
+        target[x] = 0xFF000000u | r << 16 | g << 8 | b;
+      }
+      return;
+    }
+    for (int x = 0; x < tw_; ++x, v += 4) {
+      const quint32 a = std::min(quint32(v[3] * per_area + 0.5f), 255u);
+      const quint32 r = std::min(quint32(v[0] * per_area + 0.5f), a);
+      const quint32 g = std::min(quint32(v[1] * per_area + 0.5f), a);
+      const quint32 b = std::min(quint32(v[2] * per_area + 0.5f), a);
+      target[x] = a << 24 | r << 16 | g << 8 | b;
+    }
+  }
+
+  const int w_, h_, tw_, th_;
+  const bool alpha_, copy_;
+  QImage out_;
+  Split columns_, rows_;
+  // Sums of a source row per result column, and of the result's row being made and of the
+  // next one: four channels a pixel, one pixel more than the result for a rest past the last.
+  std::vector<float> line_, current_, next_;
+  float area_ = 1;
+  int y_ = 0;
+  int row_of_current_ = 0;
+};
+
+// The picture turned as its file says, as Qt's readers turn it.
+QImage oriented(QImage image, QImageIOHandler::Transformations t) {
+  if (t == QImageIOHandler::TransformationNone || image.isNull()) return image;
+  if (t == QImageIOHandler::TransformationRotate270)
+    return image.transformed(QTransform().rotate(270));
+  image = std::move(image).mirrored(t & QImageIOHandler::TransformationMirror,
+                                    t & QImageIOHandler::TransformationFlip);
+  if (t & QImageIOHandler::TransformationRotate90)
+    image = image.transformed(QTransform().rotate(90));
+  return image;
+}
+
+// ---- JPEG ------------------------------------------------------------------------------
+
+struct Jpeg_Facts {
+  bool known = false;       // the frame header and the first scan's were read
+  bool one_scan = false;    // sequential, every component in the first scan
+  qint64 coefficients = 0;  // bytes of the whole picture's coefficient buffers
+};
+
+// Walks a JPEG's markers up to its first scan: a sequential (baseline or extended) picture
+// whose first scan holds every component is decoded scan line by scan line; any other
+// (progressive, components in separate scans, arithmetic coding) keeps the coefficients of
+// the whole picture while it is decoded.
+Jpeg_Facts jpeg_facts(QIODevice& file) {
+  Jpeg_Facts facts;
+  constexpr int Max_Markers = 512;
+  constexpr qint64 Max_Walk = qint64(4) << 20;
+  int frame = -1, components = 0;
+  std::array<uchar, 2> marker{};
+  if (!file.seek(2)) return facts;
+  for (int n = 0; n < Max_Markers && file.pos() < Max_Walk; ++n) {
+    if (!read_exactly(file, reinterpret_cast<char*>(marker.data()), 1) || marker[0] != 0xFF)
+      return facts;
+    uchar code = 0xFF;
+    while (code == 0xFF)
+      if (!read_exactly(file, reinterpret_cast<char*>(&code), 1)) return facts;
+    if (code == 0x01 || code == 0xD8 || (code >= 0xD0 && code <= 0xD7)) continue;
+    if (code == 0xD9) return facts;
+    uchar length_bytes[2];
+    if (!read_exactly(file, reinterpret_cast<char*>(length_bytes), 2)) return facts;
+    const int length = qFromBigEndian<quint16>(length_bytes);
+    if (length < 2) return facts;
+    const qint64 next = file.pos() + length - 2;
+    const bool frame_header =
+        code >= 0xC0 && code <= 0xCF && code != 0xC4 && code != 0xC8 && code != 0xCC;
+    if (frame_header) {
+      QByteArray header(length - 2, Qt::Uninitialized);
+      if (length < 8 || !read_exactly(file, header.data(), header.size())) return facts;
+      const auto* h = reinterpret_cast<const uchar*>(header.constData());
+      const qint64 height = qFromBigEndian<quint16>(h + 1), width = qFromBigEndian<quint16>(h + 3);
+      components = h[5];
+      if (header.size() < 6 + 3 * components || components == 0) return facts;
+      int h_max = 1, v_max = 1;
+      for (int c = 0; c < components; ++c) {
+        h_max = std::max(h_max, h[6 + 3 * c + 1] >> 4);
+        v_max = std::max(v_max, h[6 + 3 * c + 1] & 15);
+      }
+      facts.coefficients = 0;
+      for (int c = 0; c < components; ++c) {
+        const int hs = std::max(1, h[6 + 3 * c + 1] >> 4), vs = std::max(1, h[6 + 3 * c + 1] & 15);
+        const qint64 blocks_x = (width * hs / h_max + 7) / 8 + 1;
+        const qint64 blocks_y = (height * vs / v_max + 7) / 8 + 1;
+        facts.coefficients += blocks_x * blocks_y * 64 * 2;
+      }
+      frame = code;
+    } else if (code == 0xDA) {
+      uchar in_scan = 0;
+      if (frame < 0 || !read_exactly(file, reinterpret_cast<char*>(&in_scan), 1)) return facts;
+      facts.known = true;
+      facts.one_scan = (frame == 0xC0 || frame == 0xC1) && in_scan == components;
+      return facts;
+    }
+    if (!file.seek(next)) return facts;
+  }
+  return facts;
+}
+
+// libjpeg on a device, its errors ending the step under way (each step arms its own jump:
+// nothing with a destructor lives in the frames a jump leaves).
+class Jpeg_Decoder {
+ public:
+  explicit Jpeg_Decoder(QIODevice& device) : device_(device) {
+    info_.err = jpeg_std_error(&error_.manager);
+    error_.manager.error_exit = [](j_common_ptr info) {
+      auto* error = reinterpret_cast<Error_Manager*>(info->err);
+      error->code = info->err->msg_code;
+      (*info->err->format_message)(info, error->message);
+      std::longjmp(error->jump, 1);
+    };
+    error_.manager.output_message = [](j_common_ptr) {};  // warnings are not errors
+    jpeg_create_decompress(&info_);
+    created_ = true;
+    source_.next_input_byte = nullptr;
+    source_.bytes_in_buffer = 0;
+    source_.init_source = [](j_decompress_ptr) {};
+    source_.fill_input_buffer = fill;
+    source_.skip_input_data = skip;
+    source_.resync_to_restart = jpeg_resync_to_restart;
+    source_.term_source = [](j_decompress_ptr) {};
+    info_.src = &source_;
+    info_.client_data = this;
+  }
+  ~Jpeg_Decoder() {
+    if (created_) jpeg_destroy_decompress(&info_);
+  }
+  Jpeg_Decoder(const Jpeg_Decoder&) = delete;
+  Jpeg_Decoder& operator=(const Jpeg_Decoder&) = delete;
+
+  // Reads the header and starts decoding at 1/denominator; the whole picture's coefficients
+  // (a progressive JPEG) may take at most max_memory bytes.
+  bool Start(int denominator, long max_memory) {
+    if (setjmp(error_.jump)) return false;
+    info_.mem->max_memory_to_use = max_memory;
+    jpeg_read_header(&info_, TRUE);
+    info_.scale_num = 1;
+    info_.scale_denom = unsigned(denominator);
+    cmyk_ = info_.jpeg_color_space == JCS_CMYK || info_.jpeg_color_space == JCS_YCCK;
+    info_.out_color_space = cmyk_ ? JCS_CMYK : JCS_EXT_BGRX;
+    jpeg_start_decompress(&info_);
+    return info_.output_components == 4;
+  }
+  QSize Output_Size() const { return QSize(int(info_.output_width), int(info_.output_height)); }
+  bool Cmyk() const { return cmyk_; }
+  // The resolution as the JFIF header gives it, in dots per metre (as Qt's reader takes it).
+  void Resolution(int* x, int* y) const {
+    *x = *y = 0;
+    if (info_.density_unit == 1) {
+      *x = int(100. * info_.X_density / 2.54);
+      *y = int(100. * info_.Y_density / 2.54);
+    } else if (info_.density_unit == 2) {
+      *x = int(100. * info_.X_density);
+      *y = int(100. * info_.Y_density);
+    }
+  }
+  // The next scan line: four bytes a pixel, B G R X (or C M Y K).
+  bool Read_Row(uchar* row) {
+    if (setjmp(error_.jump)) return false;
+    JSAMPROW rows[1] = {row};
+    return jpeg_read_scanlines(&info_, rows, 1) == 1;
+  }
+  bool Finish() {
+    if (setjmp(error_.jump)) return false;
+    jpeg_abort_decompress(&info_);
+    return true;
+  }
+  QString Error() const {
+    if (error_.code == JERR_NO_BACKING_STORE || error_.code == JERR_OUT_OF_MEMORY)
+      return QStringLiteral("decoding it would take more memory than a picture may take");
+    return QString::fromLocal8Bit(error_.message);
+  }
+
+ private:
+  struct Error_Manager {
+    jpeg_error_mgr manager;
+    std::jmp_buf jump;
+    char message[JMSG_LENGTH_MAX] = {};
+    int code = 0;
+  };
+  static boolean fill(j_decompress_ptr info) {
+    auto* self = static_cast<Jpeg_Decoder*>(info->client_data);
+    const qint64 got = self->device_.read(reinterpret_cast<char*>(self->buffer_.data()),
+                                          qint64(self->buffer_.size()));
+    if (got <= 0) {
+      // The data ends early: an end marker ends the picture (the rest grey), as Qt's
+      // reader does.
+      WARNMS(info, JWRN_JPEG_EOF);
+      self->buffer_[0] = 0xFF;
+      self->buffer_[1] = JPEG_EOI;
+      info->src->next_input_byte = self->buffer_.data();
+      info->src->bytes_in_buffer = 2;
+      return TRUE;
+    }
+    info->src->next_input_byte = self->buffer_.data();
+    info->src->bytes_in_buffer = size_t(got);
+    return TRUE;
+  }
+  static void skip(j_decompress_ptr info, long count) {
+    if (count <= 0) return;
+    while (count > long(info->src->bytes_in_buffer)) {
+      count -= long(info->src->bytes_in_buffer);
+      (void)fill(info);
+    }
+    info->src->next_input_byte += count;
+    info->src->bytes_in_buffer -= size_t(count);
+  }
+
+  QIODevice& device_;
+  jpeg_decompress_struct info_{};
+  Error_Manager error_{};
+  jpeg_source_mgr source_{};
+  std::array<JOCTET, 65536> buffer_{};
+  bool created_ = false;
+  bool cmyk_ = false;
+};
+
+// ---- PNG -------------------------------------------------------------------------------
+
+// libpng on a device, rows as B G R A (alpha premultiplied by the caller) or B G R X.
+class Png_Decoder {
+ public:
+  explicit Png_Decoder(QIODevice& device) : device_(device) {
+    png_ = png_create_read_struct(PNG_LIBPNG_VER_STRING, this, failed,
+                                  [](png_structp, png_const_charp) {});
+    if (png_) info_ = png_create_info_struct(png_);
+  }
+  ~Png_Decoder() {
+    if (png_) png_destroy_read_struct(&png_, info_ ? &info_ : nullptr, nullptr);
+  }
+  Png_Decoder(const Png_Decoder&) = delete;
+  Png_Decoder& operator=(const Png_Decoder&) = delete;
+
+  // Reads the header and sets the rows up as 8-bit B G R A or B G R X, whatever the
+  // file's depth and colour type (a palette, grey and 16-bit samples converted).
+  bool Start() {
+    if (!png_ || !info_) return false;
+    if (setjmp(png_jmpbuf(png_))) return false;
+    png_set_read_fn(png_, this, [](png_structp png, png_bytep data, size_t length) {
+      auto* self = static_cast<Png_Decoder*>(png_get_io_ptr(png));
+      if (self->device_.read(reinterpret_cast<char*>(data), qint64(length)) != qint64(length))
+        png_error(png, "the data ends early");
+    });
+    png_read_info(png_, info_);
+    const int colour = png_get_color_type(png_, info_);
+    alpha_ = (colour & PNG_COLOR_MASK_ALPHA) || png_get_valid(png_, info_, PNG_INFO_tRNS);
+    png_set_expand(png_);  // palettes, grey under 8 bits, transparency as alpha
+    png_set_scale_16(png_);
+    if (!(colour & PNG_COLOR_MASK_COLOR)) png_set_gray_to_rgb(png_);
+    png_set_bgr(png_);
+    if (!alpha_) png_set_filler(png_, 0xFF, PNG_FILLER_AFTER);
+    png_read_update_info(png_, info_);
+    return png_get_channels(png_, info_) == 4 && png_get_bit_depth(png_, info_) == 8 &&
+           png_get_rowbytes(png_, info_) == size_t(png_get_image_width(png_, info_)) * 4;
+  }
+  QSize Size() const {
+    return QSize(int(png_get_image_width(png_, info_)), int(png_get_image_height(png_, info_)));
+  }
+  bool Alpha() const { return alpha_; }
+  void Resolution(int* x, int* y) const {
+    *x = int(png_get_x_pixels_per_meter(png_, info_));
+    *y = int(png_get_y_pixels_per_meter(png_, info_));
+  }
+  bool Read_Row(uchar* row) {
+    if (setjmp(png_jmpbuf(png_))) return false;
+    png_read_row(png_, row, nullptr);
+    return true;
+  }
+  QString Error() const { return error_; }
+
+ private:
+  static void failed(png_structp png, png_const_charp message) {
+    auto* self = static_cast<Png_Decoder*>(png_get_error_ptr(png));
+    if (self) self->error_ = QString::fromLocal8Bit(message);
+    png_longjmp(png, 1);
+  }
+
+  QIODevice& device_;
+  png_structp png_ = nullptr;
+  png_infop info_ = nullptr;
+  bool alpha_ = false;
+  QString error_;
+};
+
+}  // namespace
+
+// ---- The reader ------------------------------------------------------------------------
+
+QString Sized_Picture_Reader::Size_Refusal(QSize size) {
+  if (!size.isValid() || size.isEmpty()) return QStringLiteral("it gives no picture size");
+  if (size.width() <= Max_Side && size.height() <= Max_Side && pixels_of(size) <= Max_File_Pixels)
+    return {};
+  return QStringLiteral(
+             "its %1 x %2 pixels are more than any camera makes (a picture may have at most "
+             "%3 pixels a side and %4 million in all)")
+      .arg(size.width())
+      .arg(size.height())
+      .arg(grouped(Max_Side), grouped(Max_File_Pixels / 1000000));
+}
+
+Sized_Picture_Reader::Sized_Picture_Reader(const QString& path) {
+  if (path.isEmpty()) {
+    refusal_ = QStringLiteral("no file is named");
+    return;
+  }
+  QString not_opened;
+  if (!Open_Regular_File(file_, path, &not_opened)) {
+    refusal_ = not_opened;
+    return;
+  }
+  device_ = &file_;
+  start(QFileInfo(path).suffix().toLower().toLatin1());
+}
+
+Sized_Picture_Reader::Sized_Picture_Reader(const QByteArray& data) {
+  buffer_.setData(data);
+  if (!buffer_.open(QIODevice::ReadOnly)) {
+    refusal_ = QStringLiteral("it cannot be read");
+    return;
+  }
+  device_ = &buffer_;
+  start(QByteArray());
+}
+
+void Sized_Picture_Reader::start(const QByteArray& format) {
+  const QByteArray head = device_->peek(32);
+  const auto* h = reinterpret_cast<const uchar*>(head.constData());
+  if (head.size() >= 29 && head.startsWith("\x89PNG\r\n\x1a\n") && head.mid(12, 4) == "IHDR") {
+    if (h[28] == 0) kind_ = Kind::Png_By_Rows;  // not interlaced: any depth and colour type
+  } else if (head.size() >= 3 && h[0] == 0xFF && h[1] == 0xD8 && h[2] == 0xFF) {
+    const Jpeg_Facts facts = jpeg_facts(*device_);
+    kind_ = facts.known && facts.one_scan ? Kind::Jpeg_One_Scan : Kind::Jpeg_Coefficients;
+    coefficient_pixels_ = facts.known ? (facts.coefficients + 3) / 4 : -1;
+  }
+  if (!device_->seek(0)) {
+    refusal_ = QStringLiteral("it cannot be read");
+    return;
+  }
+  reader_.setDevice(device_);
+  if (!format.isEmpty()) reader_.setFormat(format);
+  reader_.setAutoTransform(true);
+  stored_ = reader_.size();
+  if (!stored_.isValid() || stored_.isEmpty()) {
+    stored_ = QSize();
+    refusal_ = Size_Refusal(stored_);
+    return;
+  }
+  transformation_ = reader_.transformation();
+  turned_ = transformation_ & QImageIOHandler::TransformationRotate90;
+  shown_ = turned_ ? stored_.transposed() : stored_;
+  if (refusal_ = Size_Refusal(stored_); !refusal_.isEmpty()) return;
+  if (kind_ == Kind::Jpeg_Coefficients && coefficient_pixels_ < 0)
+    coefficient_pixels_ = 2 * pixels_of(stored_);  // four components
+  if (pixels_of(stored_) <= Picture::Max_Pixels) {
+    held_ = shown_;
+    return;
+  }
+  QSize held;
+  if (kind_ == Kind::Jpeg_One_Scan || kind_ == Kind::Jpeg_Coefficients) {
+    // The decoder's own steps: the largest of 1/2, 1/4, 1/8 that fits.
+    for (int d = 2; d <= 8 && !held.isValid(); d *= 2) {
+      const QSize scaled((stored_.width() + d - 1) / d, (stored_.height() + d - 1) / d);
+      if (pixels_of(scaled) <= Picture::Max_Pixels) held = scaled;
+    }
+  } else {
+    held = Size_Within(stored_, Picture::Max_Pixels);
+    if (kind_ == Kind::Other && whole_decode_pixels() * 4 > Max_Whole_Decode_Bytes) {
+      refusal_ = QStringLiteral(
+                     "its %1 x %2 pixels are decoded whole before they are reduced, which would "
+                     "take more than %3 MB in this format (as JPEG or PNG it is read)")
+                     .arg(shown_.width())
+                     .arg(shown_.height())
+                     .arg(grouped(Max_Whole_Decode_Bytes >> 20));
+      return;
+    }
+  }
+  if (!held.isValid()) {
+    refusal_ = Size_Refusal(QSize(Max_Side + 1, Max_Side + 1));
+    return;
+  }
+  held_ = turned_ ? held.transposed() : held;
+}
+
+QSize Sized_Picture_Reader::Bounded(QSize at) const {
+  if (!held_.isValid()) return {};
+  return QSize(std::clamp(at.width(), 1, held_.width()),
+               std::clamp(at.height(), 1, held_.height()));
+}
+
+// The smallest of the decoder's scales 1/8, 1/4, 1/2, 1/1 that gives at least `stored`.
+int Sized_Picture_Reader::jpeg_denominator(QSize stored) const {
+  for (int d = 8; d > 1; d /= 2)
+    if ((stored_.width() + d - 1) / d >= stored.width() &&
+        (stored_.height() + d - 1) / d >= stored.height())
+      return d;
+  return 1;
+}
+
+// The 4-byte pixels a whole decoding by Qt takes: its own format, the decoders' buffers, and
+// a picture turned by its orientation twice.
+qint64 Sized_Picture_Reader::whole_decode_pixels() const {
+  const qint64 whole = pixels_of(stored_);
+  const QImage::Format format = reader_.imageFormat();
+  const int bits =
+      format == QImage::Format_Invalid ? 32 : QImage::toPixelFormat(format).bitsPerPixel();
+  qint64 decoded = (whole * std::max(1, bits) + 31) / 32;
+  decoded += decoded / 8;
+  if (transformation_ != QImageIOHandler::TransformationNone) decoded *= 2;
+  return decoded;
+}
+
+qint64 Sized_Picture_Reader::Reading_Pixels(QSize at) const {
+  if (!held_.isValid()) return 0;
+  at = Bounded(at);
+  const qint64 result = pixels_of(at);
+  const qint64 turning = transformation_ != QImageIOHandler::TransformationNone ? result : 0;
+  if (at != shown_) {
+    switch (kind_) {
+      case Kind::Png_By_Rows:
+        // libpng's current and previous rows (up to 8 bytes a pixel) and ours.
+        return result + turning + 5 * qint64(stored_.width()) +
+               Row_Reducer::Working_Pixels(at.width());
+      case Kind::Jpeg_One_Scan:
+      case Kind::Jpeg_Coefficients: {
+        const int d = jpeg_denominator(stored_at(at));
+        // The decoder's rows of a band of blocks, and the whole picture's coefficients when
+        // it keeps them.
+        const qint64 row = (stored_.width() + d - 1) / d;
+        return result + turning + 17 * row + Row_Reducer::Working_Pixels(at.width()) +
+               (kind_ == Kind::Jpeg_Coefficients ? coefficient_pixels_ : 0);
+      }
+      case Kind::Other: break;
+    }
+  }
+  // Decoded whole, then (for a smaller size) scaled a band at a time.
+  qint64 pixels = whole_decode_pixels();
+  if (kind_ == Kind::Jpeg_Coefficients) pixels += coefficient_pixels_;
+  if (at != shown_) pixels += qint64(shown_.width()) * band_rows(shown_.width()) + result;
+  return pixels;
+}
+
+Picture Sized_Picture_Reader::Read(QSize at) {
+  if (!held_.isValid()) {
+    error_ = refusal_;
+    return {};
+  }
+  at = Bounded(at);
+  Picture picture;
+  if (at == shown_)
+    picture = read_whole();
+  else if (kind_ == Kind::Png_By_Rows)
+    picture = read_png(at);
+  else if (kind_ == Kind::Jpeg_One_Scan || kind_ == Kind::Jpeg_Coefficients)
+    picture = read_jpeg(at);
+  else
+    picture = read_other(at);
+  if (picture.isNull() && error_.isEmpty()) error_ = QStringLiteral("it cannot be decoded");
+  return picture;
+}
+
+Picture Sized_Picture_Reader::read_whole() {
+  QImage image = reader_.read();
+  if (image.isNull()) {
+    error_ = QStringLiteral("it cannot be decoded (%1)").arg(reader_.errorString());
+    return {};
+  }
+  if (pixels_of(image.size()) > Picture::Max_Pixels) {
+    error_ = QStringLiteral("it gives another size than its header");
+    return {};
+  }
+  return Picture(std::move(image));
+}
+
+Picture Sized_Picture_Reader::read_other(QSize at) {
+  QImage whole = reader_.read();
+  if (whole.isNull() || whole.size() != shown_) {
+    error_ = QStringLiteral("it cannot be decoded (%1)").arg(reader_.errorString());
+    return {};
+  }
+  const int dpm_x = whole.dotsPerMeterX(), dpm_y = whole.dotsPerMeterY();
+  QImage image = Area_Scaled(whole, at);
+  whole = QImage();
+  // Qt's reader gives the resolution of the picture as shown.
+  return finish(std::move(image), at, turned_ ? dpm_y : dpm_x, turned_ ? dpm_x : dpm_y);
+}
+
+Picture Sized_Picture_Reader::read_jpeg(QSize at) {
+  if (!device_->seek(0)) return {};
+  const QSize stored = stored_at(at);
+  const int d = jpeg_denominator(stored);
+  Jpeg_Decoder decoder(*device_);
+  if (!decoder.Start(d, long(Max_Whole_Decode_Bytes))) {
+    error_ = QStringLiteral("it cannot be decoded (%1)").arg(decoder.Error());
+    return {};
+  }
+  const QSize decoded = decoder.Output_Size();
+  if (decoded.width() < stored.width() || decoded.height() < stored.height() ||
+      decoded.width() > stored_.width() || decoded.height() > stored_.height()) {
+    error_ = QStringLiteral("it gives another size than its header");
+    return {};
+  }
+  Row_Reducer reducer(decoded.width(), decoded.height(), stored, false);
+  std::vector<QRgb> row(size_t(decoded.width()));
+  if (!reducer.ok()) {
+    error_ = QStringLiteral("there is no memory for it");
+    return {};
+  }
+  const bool cmyk = decoder.Cmyk();
+  for (int y = 0; y < decoded.height(); ++y) {
+    if (!decoder.Read_Row(reinterpret_cast<uchar*>(row.data()))) {
+      error_ = QStringLiteral("it cannot be decoded (%1)").arg(decoder.Error());
+      return {};
+    }
+    if (cmyk) {
+      // Adobe's inverted CMYK, as Qt's reader takes every CMYK JPEG.
+      for (QRgb& p : row) {
+        const auto* c = reinterpret_cast<const uchar*>(&p);
+        const int k = c[3];
+        p = qRgb(k * c[0] / 255, k * c[1] / 255, k * c[2] / 255);
+      }
+    } else {
+      for (QRgb& p : row) p |= 0xFF000000u;
+    }
+    reducer.Add(row.data());
+  }
+  int dpm_x = 0, dpm_y = 0;
+  decoder.Resolution(&dpm_x, &dpm_y);
+  decoder.Finish();
+  return finish(oriented(reducer.Take(), transformation_), at, dpm_x, dpm_y);
+}
+
+Picture Sized_Picture_Reader::read_png(QSize at) {
+  if (!device_->seek(0)) return {};
+  const QSize stored = stored_at(at);
+  Png_Decoder decoder(*device_);
+  if (!decoder.Start()) {
+    error_ = QStringLiteral("it cannot be decoded (%1)").arg(decoder.Error());
+    return {};
+  }
+  if (decoder.Size() != stored_) {
+    error_ = QStringLiteral("it gives another size than its header");
+    return {};
+  }
+  const bool alpha = decoder.Alpha();
+  Row_Reducer reducer(stored_.width(), stored_.height(), stored, alpha);
+  std::vector<QRgb> row(size_t(stored_.width()));
+  if (!reducer.ok()) {
+    error_ = QStringLiteral("there is no memory for it");
+    return {};
+  }
+  for (int y = 0; y < stored_.height(); ++y) {
+    if (!decoder.Read_Row(reinterpret_cast<uchar*>(row.data()))) {
+      error_ = QStringLiteral("it cannot be decoded (%1)").arg(decoder.Error());
+      return {};
+    }
+    if (alpha)
+      for (QRgb& p : row) p = qPremultiply(p);
+    reducer.Add(row.data());
+  }
+  int dpm_x = 0, dpm_y = 0;
+  decoder.Resolution(&dpm_x, &dpm_y);
+  return finish(oriented(reducer.Take(), transformation_), at, dpm_x, dpm_y);
+}
+
+// The picture read at `at`, its size in points the whole picture's (from the file's
+// resolution of its stored width and height), its resolution that of its own pixels.
+Picture Sized_Picture_Reader::finish(QImage image, QSize at, int dpm_x, int dpm_y) {
+  if (image.isNull() || image.size() != at) {
+    if (error_.isEmpty()) error_ = QStringLiteral("there is no memory for it");
+    return {};
+  }
+  QSizeF points = points_of(stored_, dpm_x, dpm_y);
+  if (turned_) points.transpose();
+  image.setDotsPerMeterX(std::max(1, qRound(at.width() * kPoints_Per_Meter / points.width())));
+  image.setDotsPerMeterY(std::max(1, qRound(at.height() * kPoints_Per_Meter / points.height())));
+  return Picture(std::move(image), points);
+}
+
+QSize Size_Within(QSize size, qint64 max_pixels) {
+  if (!size.isValid() || size.isEmpty() || pixels_of(size) <= max_pixels) return size;
+  const double scale = std::sqrt(double(max_pixels) / double(pixels_of(size)));
+  QSize within(std::max(1, int(size.width() * scale)), std::max(1, int(size.height() * scale)));
+  while (pixels_of(within) > max_pixels && (within.width() > 1 || within.height() > 1))
+    within = within.width() >= within.height() ? QSize(within.width() - 1, within.height())
+                                               : QSize(within.width(), within.height() - 1);
+  return within;
+}
+
+Picture Picture_Within_Limit(QImage image) {
+  if (image.isNull() || pixels_of(image.size()) <= Picture::Max_Pixels)
+    return Picture(std::move(image));
+  const QSizeF points = Picture(image).size();
+  QImage reduced = Area_Scaled(image, Size_Within(image.size(), Picture::Max_Pixels));
+  image = QImage();
+  if (reduced.isNull()) return {};
+  return Picture(std::move(reduced), points);
+}
+
+QImage Area_Scaled(const QImage& picture, QSize at) {
+  if (picture.isNull() || at.isEmpty()) return {};
+  const int w = picture.width(), h = picture.height();
+  const bool alpha = picture.hasAlphaChannel();
+  const QImage::Format format = alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
+  Row_Reducer reducer(w, h, at, alpha);
+  if (!reducer.ok()) return {};
+  const bool direct = picture.format() == format;
+  const int band_height = band_rows(w);
+  QImage band;
+  for (int y0 = 0; y0 < h; y0 += band_height) {
+    const int n = std::min(band_height, h - y0);
+    if (!direct) {
+      band = picture.copy(0, y0, w, n).convertToFormat(format);
+      if (band.isNull()) return {};
+    }
+    for (int r = 0; r < n; ++r)
+      reducer.Add(reinterpret_cast<const QRgb*>(direct ? picture.constScanLine(y0 + r)
+                                                       : band.constScanLine(r)));
+  }
+  QImage out = reducer.Take();
+  if (out.isNull()) return {};
+  out.setDotsPerMeterX(std::max(1, qRound(picture.dotsPerMeterX() * double(out.width()) / w)));
+  out.setDotsPerMeterY(std::max(1, qRound(picture.dotsPerMeterY() * double(out.height()) / h)));
+  return out;
+}

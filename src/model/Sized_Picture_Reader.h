@@ -1,0 +1,128 @@
+#pragma once
+// Picture files read whole, reduced, or at the size a card needs, with memory bounded.
+//
+// A picture of at most Picture::Max_Pixels is read whole, as it is. A larger one (today's
+// phone and camera photos: 48 or 50 million pixels and more) is read reduced to within that
+// limit: a JPEG decoded by its decoder at 1/2, 1/4 or 1/8 of its size (the largest of those
+// that fits), any other picture to the largest size of its proportions that fits. The
+// picture keeps its size in points (as the file's resolution gives it), so it is drawn as
+// the whole picture would be. Only a file that cannot be a picture is refused: a size past
+// what any camera makes (more than Max_Side pixels a side or Max_File_Pixels in all), no
+// size at all, or data that cannot be decoded.
+//
+// A frame of a card picture shows its picture at the frame's pixels (its size in points x
+// dpi / 72), so a record renderer reads a bound picture only at that size. While reading
+// smaller than the file:
+// - JPEG files are decoded by libjpeg at the smallest of 1/8, 1/4, 1/2 and 1/1 that is not
+//   smaller than the size asked, scan line by scan line, each line averaged into the result
+//   as it comes (a progressive or multi-scan JPEG holds its coefficients too);
+// - PNG files that are not interlaced (any depth and colour type) are decoded by libpng row
+//   by row, each row averaged into the result as it comes;
+// - every other file (GIF, BMP, TIFF, interlaced PNG) is decoded whole by Qt and scaled down
+//   at once by area averaging a band of rows at a time, so that the whole picture is let go
+//   as soon as the small one is made; such a decoding may take at most Max_Whole_Decode_Bytes.
+// Reading_Pixels says beforehand how much a reading holds at most, so that readings in
+// flight on several threads can be kept to a budget.
+//
+// One reader per file and thread; nothing is shared.
+
+#include "model/Picture.h"
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QFile>
+#include <QImage>
+#include <QImageIOHandler>
+#include <QImageReader>
+#include <QSize>
+#include <QString>
+
+class Sized_Picture_Reader {
+ public:
+  // Past these a file is no picture any camera makes: refused whatever its format.
+  static constexpr int Max_Side = 65535;
+  static constexpr qint64 Max_File_Pixels = 1000LL * 1000 * 1000;
+  // What decoding a picture whole (the formats read whole before they are reduced) may take.
+  static constexpr qint64 Max_Whole_Decode_Bytes = qint64(1) << 30;
+
+  // Opens a regular file and reads its header (nothing is decoded).
+  explicit Sized_Picture_Reader(const QString& path);
+  // Picture data held in memory (the bytes are shared, not copied).
+  explicit Sized_Picture_Reader(const QByteArray& data);
+  Sized_Picture_Reader(const Sized_Picture_Reader&) = delete;
+  Sized_Picture_Reader& operator=(const Sized_Picture_Reader&) = delete;
+
+  // The picture's size in its file, the file's orientation applied; invalid when the file is
+  // no regular file or gives no size.
+  QSize file_size() const { return shown_; }
+  // The size the picture is read at whole: the file's size, or reduced to within
+  // Picture::Max_Pixels. Invalid when the file gives no size or cannot be a picture.
+  QSize size() const { return held_; }
+  bool reduced() const { return held_.isValid() && held_ != shown_; }
+  // Why the file cannot be read as a picture (no size, or a size no camera makes), with the
+  // size; empty while it may be read (decoding may still fail: see error()).
+  QString refusal() const { return refusal_; }
+  // After a reading that gave no picture: why.
+  QString error() const { return error_; }
+
+  // The 4-byte pixels a reading at `at` (see Read) holds at most while it reads: about
+  // `at` for the files decoded row by row (a progressive or multi-scan JPEG holds its
+  // coefficients too), the whole picture as decoded plus a band of rows and `at` for the
+  // others.
+  qint64 Reading_Pixels(QSize at) const;
+
+  // The picture at `at` pixels, each way no more than size() (nor less than one), smoothly
+  // scaled; its size in points is the whole picture's. Null, with error() saying why, when
+  // the file cannot be read or decoded. One reading per reader.
+  Picture Read(QSize at);
+  // The picture at size(): whole, or reduced.
+  Picture Read() { return Read(size()); }
+
+  // `at` as Read takes it: at least one pixel and at most size() each way.
+  QSize Bounded(QSize at) const;
+
+  // Why a picture of this size (as a header gives it) cannot be one; empty when it can be.
+  static QString Size_Refusal(QSize size);
+
+ private:
+  enum class Kind { Other, Png_By_Rows, Jpeg_One_Scan, Jpeg_Coefficients };
+  void start(const QByteArray& format);
+  // The size stored in the file (before orientation) of a reading at `at`.
+  QSize stored_at(QSize at) const { return turned_ ? at.transposed() : at; }
+  int jpeg_denominator(QSize stored) const;
+  qint64 whole_decode_pixels() const;
+  Picture read_whole();
+  Picture read_jpeg(QSize at);
+  Picture read_png(QSize at);
+  Picture read_other(QSize at);
+  Picture finish(QImage image, QSize at, int dpm_x, int dpm_y);
+
+  QFile file_;
+  QBuffer buffer_;
+  QIODevice* device_ = nullptr;
+  QImageReader reader_;
+  QSize shown_;          // the picture's size, oriented
+  QSize stored_;         // as the file stores it
+  QSize held_;           // as read whole, oriented
+  bool turned_ = false;  // the orientation swaps width and height
+  QImageIOHandler::Transformations transformation_ = QImageIOHandler::TransformationNone;
+  Kind kind_ = Kind::Other;
+  qint64 coefficient_pixels_ = 0;  // a JPEG's coefficient buffers, in 4-byte pixels
+  QString refusal_;
+  QString error_;
+};
+
+// A picture made from pixels already decoded (a pasted picture): as it is when it has at most
+// Picture::Max_Pixels, else reduced by area averaging to the largest size of its proportions
+// within them, keeping its size in points.
+Picture Picture_Within_Limit(QImage image);
+// The largest size of the proportions of `size` with at most `max_pixels` (itself when it
+// has no more).
+QSize Size_Within(QSize size, qint64 max_pixels);
+
+// The picture scaled down to `at` (each way at most its own size) by area averaging: every
+// pixel of the result is the mean of the part of the picture it covers. The picture's rows
+// are converted a band at a time, so that besides the picture and the result little is
+// held. ARGB32_Premultiplied when the picture has alpha, else RGB32; its resolution
+// follows the scale.
+QImage Area_Scaled(const QImage& picture, QSize at);

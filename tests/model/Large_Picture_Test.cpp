@@ -1,0 +1,343 @@
+// Photos larger than one picture may be (today's 48 and 50 million pixel phone and camera
+// photos) are read reduced to within it, their size in points kept, with memory bounded
+// while they are read; only a file that cannot be a picture is refused, with its size and
+// the reason. Such files were refused whole: the picture tools, the card's background and
+// every other road showed nothing.
+
+#include "model/Graphic_Archive.h"
+#include "model/Picture.h"
+#include "model/Sized_Picture_Reader.h"
+#include "support/Large_Pictures.h"
+#include "support/Memory_Limit.h"
+#include "support/Test_Support.h"
+
+#include <QBuffer>
+#include <QColor>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cmath>
+#include <functional>
+
+#include <malloc.h>
+
+namespace {
+
+using test_support::Large_Jpeg;
+using test_support::Large_Png;
+using test_support::Quadrant_Colours;
+
+const Quadrant_Colours kColours = {qRgb(220, 30, 30), qRgb(30, 200, 60), qRgb(40, 50, 210),
+                                   qRgb(240, 220, 40)};
+
+bool Near(QColor a, QColor b, int tolerance) {
+  return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
+         std::abs(a.blue() - b.blue()) <= tolerance && std::abs(a.alpha() - b.alpha()) <= tolerance;
+}
+
+qint64 Pixels(QSize size) { return qint64(size.width()) * size.height(); }
+
+// A small PNG whose header chunk says `size`: nothing past the header is decoded.
+QByteArray Png_Header_Of(QSize size) {
+  QImage small(8, 8, QImage::Format_RGB32);
+  small.fill(Qt::blue);
+  QByteArray png;
+  {
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(small.save(&buffer, "PNG"));
+  }
+  for (int at : {16, 20})  // IHDR's width and height, big-endian
+    for (int shift : {24, 16, 8, 0})
+      png[at + 3 - shift / 8] =
+          char((quint32(at == 16 ? size.width() : size.height()) >> shift) & 0xFF);
+  quint32 crc = 0xFFFFFFFFu;  // IHDR's CRC, over its type and 13 bytes of data
+  for (int i = 12; i < 29; ++i) {
+    crc ^= quint8(png[i]);
+    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  crc = ~crc;
+  for (int k = 0; k < 4; ++k) png[29 + k] = char(crc >> (24 - 8 * k));
+  return png;
+}
+
+class Large_Pictures : public test_support::Design_Test {
+ protected:
+  QString file(const char* name) const { return folder_.filePath(QString::fromLatin1(name)); }
+  QTemporaryDir folder_;
+};
+
+// Each kind of large file is read within the limit: a JPEG at the largest of its decoder's
+// scales 1/2, 1/4 and 1/8 that fits, any other picture at the largest size of its
+// proportions that fits. Its size in points stays the whole picture's (8,000 pixels at 300
+// dpi are 1,920 points), its resolution follows its pixels, and every quadrant lies where
+// the file has it (turned as the file says).
+TEST_F(Large_Pictures, AreReadWithinTheLimitKeepingTheirSizeInPoints) {
+  const int dpi = 300;
+  struct Case {
+    const char* name;
+    std::function<bool(const QString&)> write;
+    QSize file;         // pixels as shown (turned)
+    QSize read;         // as read; empty: the largest size of its proportions that fits
+    int tolerance = 6;  // JPEG is lossy
+    bool turned = false;
+    int alpha = 255;  // of the first quadrant
+  };
+  const Quadrant_Colours translucent = {qRgba(220, 30, 30, 128), kColours[1], kColours[2],
+                                        kColours[3]};
+  const Case cases[] = {
+      {"phone.jpg",
+       [](const QString& p) {
+         return Write_Large_Jpeg(p, Large_Jpeg{{8000, 6000}, dpi, kColours});
+       },
+       {8000, 6000},
+       {4000, 3000}},
+      {"progressive.jpg",
+       [](const QString& p) {
+         return Write_Large_Jpeg(p, Large_Jpeg{{8000, 6000}, dpi, kColours, true});
+       },
+       {8000, 6000},
+       {4000, 3000}},
+      {"odd.jpg",
+       [](const QString& p) {
+         return Write_Large_Jpeg(p, Large_Jpeg{{8001, 6001}, dpi, kColours});
+       },
+       {8001, 6001},
+       {4001, 3001}},
+      {"panorama.jpg",  // 130 million pixels: a half is too many, a quarter fits
+       [](const QString& p) {
+         return Write_Large_Jpeg(p, Large_Jpeg{{16000, 8100}, dpi, kColours});
+       },
+       {16000, 8100},
+       {4000, 2025}},
+      {"portrait.jpg",  // stored 8000 x 6000, turned a quarter clockwise
+       [](const QString& p) {
+         return Write_Large_Jpeg(p, Large_Jpeg{{8000, 6000}, dpi, kColours, false, 6});
+       },
+       {6000, 8000},
+       {3000, 4000},
+       6,
+       true},
+      {"camera.png",
+       [](const QString& p) {
+         return Write_Large_Png(p, Large_Png{{8160, 6120}, dpi, kColours});
+       },
+       {8160, 6120},
+       {},
+       0},
+      {"deep.png",  // 16 bits a sample, with alpha
+       [&](const QString& p) {
+         Large_Png png{{6000, 6000}, dpi, translucent};
+         png.depth = 16;
+         png.alpha = true;
+         return Write_Large_Png(p, png);
+       },
+       {6000, 6000},
+       {},
+       2,
+       false,
+       128},
+      {"palette.png",
+       [](const QString& p) {
+         Large_Png png{{6000, 6000}, dpi, kColours};
+         png.palette = true;
+         return Write_Large_Png(p, png);
+       },
+       {6000, 6000},
+       {},
+       0},
+      {"grey.png",
+       [](const QString& p) {
+         Large_Png png{{6000, 6000}, dpi, kColours};
+         png.grey = true;
+         return Write_Large_Png(p, png);
+       },
+       {6000, 6000},
+       {},
+       0},
+      {"interlaced.png",  // decoded whole, then reduced
+       [](const QString& p) {
+         Large_Png png{{6000, 6000}, dpi, kColours};
+         png.interlaced = true;
+         return Write_Large_Png(p, png);
+       },
+       {6000, 6000},
+       {},
+       0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString path = file(c.name);
+    ASSERT_TRUE(c.write(path));
+    QSize read_size;
+    QString why;
+    const Picture picture = Picture::fromFile(path, Picture::Max_Pixels, &read_size, &why);
+    ASSERT_FALSE(picture.isNull()) << why.toStdString();
+    QFile::remove(path);
+    const QImage& image = picture.image();
+    EXPECT_EQ(image.size(), read_size);
+    EXPECT_LE(Pixels(image.size()), Picture::Max_Pixels);
+    if (c.read.isValid()) {
+      EXPECT_EQ(image.size(), c.read);
+    } else {
+      // As large as fits, in the file's proportions (within a pixel each way).
+      EXPECT_GT(Pixels(image.size()), Picture::Max_Pixels * 999 / 1000);
+      EXPECT_NEAR(double(image.width()) / c.file.width(), double(image.height()) / c.file.height(),
+                  1.0 / image.height());
+    }
+    EXPECT_NEAR(picture.size().width(), c.file.width() * 72.0 / dpi, 0.01);
+    EXPECT_NEAR(picture.size().height(), c.file.height() * 72.0 / dpi, 0.01);
+    // The resolution of the pixels held: the same size in points as a picture of its own.
+    EXPECT_NEAR(Picture(image).size().width(), picture.size().width(),
+                picture.size().width() / 1000);
+    EXPECT_NEAR(Picture(image).size().height(), picture.size().height(),
+                picture.size().height() / 1000);
+    // The quadrants' centres; a picture turned a quarter clockwise shows the file's bottom
+    // left quadrant at its top left.
+    const int w = image.width(), h = image.height();
+    const QPoint centres[4] = {
+        {w / 4, h / 4}, {3 * w / 4, h / 4}, {w / 4, 3 * h / 4}, {3 * w / 4, 3 * h / 4}};
+    const int turned_quadrant[4] = {2, 0, 3, 1};
+    for (int q = 0; q < 4; ++q) {
+      const QRgb in_file =
+          (c.alpha != 255 ? translucent : kColours)[size_t(c.turned ? turned_quadrant[q] : q)];
+      QColor want = QColor::fromRgba(in_file);
+      if (c.name == std::string("grey.png"))
+        want = QColor(qGreen(in_file), qGreen(in_file), qGreen(in_file));
+      const QColor got = image.pixelColor(centres[q]);
+      EXPECT_TRUE(Near(got, want, c.tolerance))
+          << "quadrant " << q << ": " << got.name(QColor::HexArgb).toStdString() << " not "
+          << want.name(QColor::HexArgb).toStdString();
+    }
+  }
+}
+
+// Only a file that cannot be a picture is refused, before anything is decoded: a size past
+// what any camera makes (more than 65,535 pixels a side, or a billion in all), no size,
+// or data that cannot be decoded; the reason says which, with the size.
+TEST_F(Large_Pictures, OnlyWhatCannotBeAPictureIsRefusedWithItsSizeAndTheReason) {
+  const auto write = [&](const char* name, const QByteArray& bytes) {
+    QFile out(file(name));
+    EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(bytes);
+    return out.fileName();
+  };
+  QByteArray cut;
+  {
+    const QString whole = file("whole.png");
+    ASSERT_TRUE(Write_Large_Png(whole, Large_Png{{6000, 6000}, 300, kColours}));
+    QFile in(whole);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    cut = in.read(in.size() / 2);
+  }
+  const struct {
+    const char* name;
+    QByteArray bytes;
+    const char* why;
+  } cases[] = {
+      {"wide.png", Png_Header_Of({65536, 10}),
+       "its 65536 x 10 pixels are more than any camera makes (a picture may have at most 65,535 "
+       "pixels a side and 1,000 million in all)"},
+      {"huge.png", Png_Header_Of({40000, 40000}),
+       "its 40000 x 40000 pixels are more than any camera makes"},
+      {"no-picture.png", "not a picture at all", "it gives no picture size"},
+      {"cut.png", cut, "it cannot be decoded"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QString why;
+    QSize read_size;
+    EXPECT_TRUE(
+        Picture::fromFile(write(c.name, c.bytes), Picture::Max_Pixels, &read_size, &why).isNull());
+    EXPECT_TRUE(why.startsWith(QString::fromLatin1(c.why))) << why.toStdString();
+  }
+  // The largest size that may be a picture is one: 65,535 a side within a billion in all.
+  EXPECT_EQ(Sized_Picture_Reader::Size_Refusal({65535, 15259}), QString());
+  EXPECT_NE(Sized_Picture_Reader::Size_Refusal({65535, 15260}), QString());
+}
+
+// A 48-million-pixel JPEG and a 50-million-pixel PNG are read whole (reduced) holding little
+// more than the result, and at a frame's size holding little more than that: each reading
+// succeeds where 24 MB more than the result and the test are free (whole, they take 192
+// and 200 MB).
+TEST_F(Large_Pictures, AreReadWithMemoryBounded) {
+  if (!test_support::kMemory_Limit_Works) GTEST_SKIP() << "no address-space limit here";
+  const QString jpeg = file("phone.jpg"), png = file("camera.png");
+  ASSERT_TRUE(Write_Large_Jpeg(jpeg, Large_Jpeg{{8000, 6000}, 300, kColours}));
+  ASSERT_TRUE(Write_Large_Png(png, Large_Png{{8160, 6120}, 300, kColours}));
+  const struct {
+    const char* what;
+    QString path;
+    QSize at;  // invalid: read whole (reduced)
+  } cases[] = {
+      {"the JPEG, whole", jpeg, {}},
+      {"the PNG, whole", png, {}},
+      {"the JPEG in a frame", jpeg, {1200, 900}},
+      {"the PNG in a frame", png, {1200, 900}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QSize result = c.at.isValid() ? c.at : Sized_Picture_Reader(c.path).size();
+    const QString answer =
+        test_support::Run_With_Memory_Limit(Pixels(result) * 4 + (qint64(24) << 20), [&] {
+          // Blocks of a megabyte or more counted as they are made, in one arena.
+          mallopt(M_MMAP_THRESHOLD, 1 << 20);
+          mallopt(M_ARENA_MAX, 1);
+          Sized_Picture_Reader reader(c.path);
+          const Picture picture = c.at.isValid() ? reader.Read(c.at) : reader.Read();
+          if (picture.isNull()) return QStringLiteral("no picture: ") + reader.error();
+          return QStringLiteral("%1 x %2 %3")
+              .arg(picture.image().width())
+              .arg(picture.image().height())
+              .arg(picture.image()
+                       .pixelColor(picture.image().width() / 4, picture.image().height() / 4)
+                       .name());
+        });
+    ASSERT_TRUE(
+        answer.startsWith(QStringLiteral("%1 x %2 #").arg(result.width()).arg(result.height())))
+        << answer.toStdString();
+    EXPECT_TRUE(Near(QColor(answer.section(' ', 3)), QColor(kColours[0]), 6))
+        << answer.toStdString();
+  }
+}
+
+// The design's budget counts a large picture as it is read, reduced: a 48-million-pixel JPEG
+// takes 12 million of the 96 million, a 50-million-pixel PNG 32 million; three such PNGs fit,
+// a fourth does not (and is left out unread). Picture data of a pasteboard or an archive is
+// read reduced the same way.
+TEST_F(Large_Pictures, TheDesignsBudgetCountsThePicturesAsRead) {
+  const QString jpeg = file("phone.jpg"), png = file("camera.png");
+  ASSERT_TRUE(Write_Large_Jpeg(jpeg, Large_Jpeg{{8000, 6000}, 300, kColours}));
+  ASSERT_TRUE(Write_Large_Png(png, Large_Png{{8160, 6120}, 300, kColours}));
+  Graphic_Read_Budget budget;
+  const Picture photo = budget.Read_Picture_File(jpeg);
+  ASSERT_EQ(photo.image().size(), QSize(4000, 3000));
+  EXPECT_EQ(budget.pixels_taken(), 12000000);
+  const QSize png_read = Sized_Picture_Reader(png).size();
+  EXPECT_LE(Pixels(png_read), Picture::Max_Pixels);
+  // Copies of the PNG under other names: each counts once more, by its header alone.
+  QStringList copies;
+  for (int i = 0; i < 3; ++i) {
+    copies << file(qPrintable(QStringLiteral("copy%1.png").arg(i)));
+    ASSERT_TRUE(QFile::copy(png, copies.last()));
+  }
+  EXPECT_FALSE(budget.Past_Budget(png).isValid());
+  ASSERT_FALSE(budget.Read_Picture_File(png).isNull());
+  ASSERT_FALSE(budget.Read_Picture_File(copies[0]).isNull());
+  EXPECT_EQ(budget.pixels_taken(), 12000000 + 2 * Pixels(png_read));
+  // A third 32 million would pass the 96 million with the JPEG's 12.
+  EXPECT_EQ(budget.Past_Budget(copies[1]), png_read);
+  EXPECT_TRUE(budget.Read_Picture_File(copies[1]).isNull());
+  EXPECT_EQ(budget.left_out(), 1);
+  EXPECT_EQ(budget.first_left_out(), png_read);
+
+  QFile bytes(jpeg);
+  ASSERT_TRUE(bytes.open(QIODevice::ReadOnly));
+  Graphic_Read_Budget pasted;
+  const std::optional<QImage> decoded = pasted.Decode_Image(bytes.readAll());
+  ASSERT_TRUE(decoded.has_value());
+  EXPECT_EQ(decoded->size(), QSize(4000, 3000));
+  EXPECT_EQ(pasted.pixels_taken(), 12000000);
+}
+
+}  // namespace
