@@ -116,8 +116,8 @@ TEST_F(Mail_Button, CardsWhoseBarcodeCannotBeDrawnAreNotSentAndNamedOnce) {
 }
 
 // A card whose bound picture cannot be drawn is sent with its frame empty, and the result
-// names the records, the picture and why, as export and print do: a damaged file, and one
-// of more pixels than one picture may have.
+// names the records, the picture and why, as export and print do: a garbled file, and one
+// whose header claims a size no picture has.
 TEST_F(Mail_Button, CardsSentWithoutTheirPictureAreNamed) {
   const QString good = scratch.filePath("good.png");
   {
@@ -139,17 +139,8 @@ TEST_F(Mail_Button, CardsSentWithoutTheirPictureAreNamed) {
     dialog->Close_Button();
     return -1;
   };
-  // 40 million pixels, past the 32 million one picture may have: left out, never decoded.
-  QImage large(8000, 5000, QImage::Format_Mono);
-  large.fill(1);
-  const QString large_file = scratch.filePath("large.png");
-  ASSERT_TRUE(large.save(large_file));
-  const output_test::Unreadable_Picture too_large{
-      "a picture past the pixels one picture may have", large_file,
-      large_file + QStringLiteral(" (8000 x 5000 pixels) was left out: one picture may have at "
-                                  "most 32 million pixels.")};
   int sent = 0;
-  for (const output_test::Unreadable_Picture& picture : {bad[1], too_large}) {
+  for (const output_test::Unreadable_Picture& picture : {bad[1], bad[5]}) {
     SCOPED_TRACE(picture.what);
     platform.messages.clear();
     output_test::Write_Series(QStringLiteral("Photos"),
