@@ -8,7 +8,7 @@ pdffonts, pdftotext, pdfimages and zbarimg (pages drawn at 150 and 600 dpi). Nee
 
   bench/print_jobs.py before=/work/main:/work/main/build after=.:build [--records 500]
 """
-import argparse, os, re, shlex, subprocess, sys, tempfile, time
+import argparse, os, re, shlex, shutil, subprocess, sys, tempfile, time
 from concurrent.futures import ThreadPoolExecutor
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -38,7 +38,8 @@ def build_driver(name, src, build, work):
     obj = os.path.join(work, name + '.o')
     exe = os.path.join(work, name)
     own_tests = os.path.join(os.path.dirname(HERE), 'tests')
-    cmd = (['ccache', 'g++'] + shlex.split(c['DEFINES']) + shlex.split(c['FLAGS']) +
+    compiler = ['ccache', 'g++'] if shutil.which('ccache') else ['g++']
+    cmd = (compiler + shlex.split(c['DEFINES']) + shlex.split(c['FLAGS']) +
            shlex.split(c['INCLUDES']) + ['-I' + own_tests, '-c', os.path.join(HERE, 'print_jobs.cpp'),
                                           '-o', obj])
     subprocess.run(cmd, check=True, cwd=build)
