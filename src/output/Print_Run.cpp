@@ -135,9 +135,16 @@ bool Print_Run::stopping() const {
 
 bool Print_Run::may_begin_sheet() {
   for (;;) {
-    if (stopping()) return false;
-    if (!Stop_Question_Open) return true;
+    if (stopping()) {
+      holding_for_answer_ = false;
+      return false;
+    }
+    if (!Stop_Question_Open) {
+      holding_for_answer_ = false;
+      return true;
+    }
     // The user is deciding whether to stop: no sheet begins until the answer.
+    holding_for_answer_ = true;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
 }

@@ -112,6 +112,9 @@ class Print_Run : public QObject {
   void Set_Held_Pixels_Limit(qint64 pixels) { held_limit_ = pixels; }
   // No further sheet begins (any thread).
   void stop() { stop_requested_ = true; }
+  // Whether the painting thread holds before its next sheet for the answer to the stop
+  // question (any thread).
+  bool Holding_For_Stop_Answer() const { return holding_for_answer_; }
   // Valid once finished.
   const Print_Run_Result& result() const { return result_; }
 
@@ -154,6 +157,7 @@ class Print_Run : public QObject {
   int cards_to_render_ = 0;  // records that get a cell
   bool render_front_ = false, render_back_ = false;
   std::atomic<bool> stop_requested_{false};
+  std::atomic<bool> holding_for_answer_{false};
 
   // The pixels of bound pictures that drawings made, being made and not yet printed may hold
   // before the workers wait (one large picture's, 128 MB): enough to keep the printer busy,

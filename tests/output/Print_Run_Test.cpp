@@ -9,7 +9,6 @@
 #include "platform/Whole_File.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QPdfWriter>
 #include <QRegularExpression>
@@ -262,11 +261,13 @@ TEST_F(Print_Run_Test, NoSheetBeginsWhileTheStopQuestionIsOpen) {
                    Qt::DirectConnection);
   Stop_Question_Open = true;
   run.start();
-  // A while with the question open (any sheet that wrongly began would show meanwhile).
-  QElapsedTimer open;
-  open.start();
-  while (open.elapsed() < 300) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  // The painting thread comes to its first sheet: it holds there for the answer, or a sheet
+  // wrongly begins (or the job ends) with the question open.
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return run.Holding_For_Stop_Answer() || begun.load() > 0 || run.isFinished(); },
+      test_support::kDeadlock_Guard_Ms));
   EXPECT_EQ(begun.load(), 0) << "a sheet began while the question was open";
+  EXPECT_TRUE(run.Holding_For_Stop_Answer());
   EXPECT_FALSE(run.isFinished());
   Stop_SMS_Sending_Now = true;  // the answer: Yes
   Stop_Question_Open = false;
@@ -705,9 +706,10 @@ TEST_F(Print_Run_Test, AJobNotWrittenWholeIsNotSent) {
         "Nothing was sent to the printer \"Office\": the print job could not be completed.\n\n")))
         << message.toStdString();
     EXPECT_TRUE(message.contains(QString::fromLatin1(c.why))) << message.toStdString();
-    if (c.printer)
+    if (c.printer) {
       EXPECT_TRUE(message.contains(QStringLiteral("in the temporary folder ") + spool_folder))
           << message.toStdString();
+    }
   }
 }
 
