@@ -11,38 +11,11 @@ and the PDF's size.
 
   bench/print_memory.py before=/work/main:/work/main/build after=.:build --cards 40,500
 """
-import argparse, os, re, shlex, subprocess, sys, tempfile
+import argparse, os, re, subprocess, sys, tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-
-
-def ninja_vars(build, target_line):
-    out, inside = {}, False
-    with open(os.path.join(build, 'build.ninja')) as f:
-        for line in f:
-            if line.startswith(target_line):
-                inside = True
-                continue
-            if inside:
-                if not line.startswith('  '):
-                    break
-                k, _, v = line.strip().partition(' = ')
-                out[k] = v
-    return out
-
-
-def build_driver(name, build, work):
-    c = ninja_vars(build, 'build tests/CMakeFiles/test_output.dir/output/Print_Run_Test.cpp.o:')
-    l = ninja_vars(build, 'build tests/test_output ')
-    obj = os.path.join(work, name + '.o')
-    exe = os.path.join(work, name)
-    own_tests = os.path.join(os.path.dirname(HERE), 'tests')
-    cmd = (['g++'] + shlex.split(c['DEFINES']) + shlex.split(c['FLAGS']) + shlex.split(c['INCLUDES']) +
-           ['-I' + own_tests, '-c', os.path.join(HERE, 'print_memory.cpp'), '-o', obj])
-    subprocess.run(cmd, check=True, cwd=build)
-    subprocess.run(['g++', '-O2', obj, '-o', exe] + shlex.split(l['LINK_LIBRARIES']), check=True,
-                   cwd=build)
-    return exe
+sys.path.insert(0, HERE)
+from driver_build import build_driver  # noqa: E402
 
 
 def make_pictures(folder, count, megapixels, cards):
@@ -103,7 +76,9 @@ def main():
     for t in a.trees:
         name, _, paths = t.partition('=')
         _, _, build = paths.partition(':')
-        exes[name] = build_driver(name, os.path.abspath(build), work)
+        exes[name] = build_driver(
+            'print_memory.cpp', name, os.path.abspath(build), work,
+            'tests/CMakeFiles/test_output.dir/output/Print_Run_Test.cpp.o', 'tests/test_output')
     folders, size = make_pictures(os.path.join(work, 'pictures'), a.pictures, a.megapixels, cards)
     print('pictures: %d of %d x %d pixels (JPEG); card %s mm, one frame over it' %
           (a.pictures, size[0], size[1], a.card_mm), flush=True)
