@@ -93,7 +93,7 @@ TEST_F(Print_Job, Measure) {
   ASSERT_FALSE(platform.messages.isEmpty());
   EXPECT_TRUE(platform.messages.last().contains(QStringLiteral("sheets were sent")))
       << platform.messages.join("|").toStdString();
-  const QString pdf = cups.Wait_For_Pdf(1, 3600 * 1000);
+  const QString pdf = cups.Wait_For_Pdf(1);
   const double pdf_seconds = clock.nsecsElapsed() / 1e9;
   ASSERT_FALSE(pdf.isEmpty());
   if (!out.isEmpty()) {

@@ -8,43 +8,12 @@ pdffonts, pdftotext, pdfimages and zbarimg (pages drawn at 150 and 600 dpi). Nee
 
   bench/print_jobs.py before=/work/main:/work/main/build after=.:build [--records 500]
 """
-import argparse, os, re, shlex, subprocess, sys, tempfile, time
+import argparse, os, re, subprocess, sys, tempfile, time
 from concurrent.futures import ThreadPoolExecutor
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-
-
-def ninja_vars(build, target_line):
-    """The indented variables of the build statement that starts with target_line."""
-    out, inside = {}, False
-    with open(os.path.join(build, 'build.ninja')) as f:
-        for line in f:
-            if line.startswith(target_line):
-                inside = True
-                continue
-            if inside:
-                if not line.startswith('  '):
-                    break
-                k, _, v = line.strip().partition(' = ')
-                out[k] = v
-    return out
-
-
-def build_driver(name, src, build, work):
-    obj_line = 'build tests/CMakeFiles/test_window.dir/window/Print_Cups_Test.cpp.o:'
-    link_line = 'build tests/test_window '
-    c = ninja_vars(build, obj_line)
-    l = ninja_vars(build, link_line)
-    obj = os.path.join(work, name + '.o')
-    exe = os.path.join(work, name)
-    own_tests = os.path.join(os.path.dirname(HERE), 'tests')
-    cmd = (['ccache', 'g++'] + shlex.split(c['DEFINES']) + shlex.split(c['FLAGS']) +
-           shlex.split(c['INCLUDES']) + ['-I' + own_tests, '-c', os.path.join(HERE, 'print_jobs.cpp'),
-                                          '-o', obj])
-    subprocess.run(cmd, check=True, cwd=build)
-    subprocess.run(['g++', '-O2', obj, '-o', exe] + shlex.split(l['LINK_LIBRARIES']), check=True,
-                   cwd=build)
-    return exe
+sys.path.insert(0, HERE)
+from driver_build import build_driver  # noqa: E402
 
 
 def run(exe, road, records, pdf):
@@ -114,8 +83,10 @@ def main():
     exes = {}
     for t in a.trees:
         name, _, paths = t.partition('=')
-        src, _, build = paths.partition(':')
-        exes[name] = build_driver(name, os.path.abspath(src), os.path.abspath(build), work)
+        build = paths.partition(':')[2]
+        exes[name] = build_driver(
+            'print_jobs.cpp', name, os.path.abspath(build), work,
+            'tests/CMakeFiles/test_window.dir/window/Print_Cups_Test.cpp.o', 'tests/test_window')
     dpis = [int(d) for d in a.dpis.split(',') if d]
     results = {}
     for rnd in range(a.rounds):

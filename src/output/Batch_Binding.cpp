@@ -126,7 +126,33 @@ Picture Picture_File_Cache::Picture_Of(const QString& path, QSize at) {
     return true;
   };
   Picture picture;
-  if (kept(&picture)) return picture;
+  // One reading of a file at a size at a time: a thread that asks for a picture being read
+  // waits for it and takes the one kept, so that every card shows the same picture (and a
+  // printer gets it once), however many workers ask at once.
+  {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      const auto found = entries_.constFind(key);
+      if (found != entries_.cend() && found->size == size && found->modified == modified)
+        return found->picture;
+      if (!in_flight_.contains(key)) break;
+      ++waiting_for_reading_;
+      read_.wait(lock);
+      --waiting_for_reading_;
+    }
+    in_flight_.insert(key);
+  }
+  struct Reading_Done {
+    Picture_File_Cache& cache;
+    const QString& key;
+    ~Reading_Done() {
+      {
+        std::lock_guard<std::mutex> lock(cache.mutex_);
+        cache.in_flight_.remove(key);
+      }
+      cache.read_.notify_all();
+    }
+  } done{*this, key};
   Sized_Picture_Reader reader(path);
   // The reading holds its share of the budget until its picture is kept: a thread that
   // waited for the budget to read the same file finds the picture then, and reads nothing.
@@ -201,12 +227,18 @@ int Record_Picture_Budget::waiting() const {
   return int(next_ticket_ - serving_);
 }
 
+int Picture_File_Cache::Waiting_For_Readings() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return waiting_for_reading_;
+}
+
 qsizetype Picture_File_Cache::bytes() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return bytes_;
 }
 
-QSize Frame_Picture_Pixels(const CRDImage& image, QSize picture, double dpi, double* pixel_scale) {
+QSize Frame_Picture_Pixels(const CRDImage& image, QSize picture, double dpi, double* pixel_scale,
+                           Frame_Fit fit) {
   if (pixel_scale) *pixel_scale = 1;
   if (!picture.isValid() || picture.isEmpty()) return {};
   const QRectF bounds = image.bounds();
@@ -227,14 +259,20 @@ QSize Frame_Picture_Pixels(const CRDImage& image, QSize picture, double dpi, dou
   }
   const double radians = turn * M_PI / 180;
   const double c = std::abs(std::cos(radians)), s = std::abs(std::sin(radians));
-  const double scale = std::min(1.0, std::max(fw / (w * c + h * s), fh / (w * s + h * c)));
-  const QSize at(std::clamp(int(std::ceil(w * scale - 1e-9)), 1, picture.width()),
-                 std::clamp(int(std::ceil(h * scale - 1e-9)), 1, picture.height()));
+  const double across = fw / (w * c + h * s), down = fh / (w * s + h * c);
+  const bool fill = fit == Frame_Fit::Fill;
+  const double scale = std::min(1.0, fill ? std::max(across, down) : std::min(across, down));
+  // Filling rounds up; staying within rounds down, so that no way passes the frame's pixels.
+  auto round = [fill](double pixels) {
+    return fill ? std::ceil(pixels - 1e-9) : std::floor(pixels + 1e-9);
+  };
+  const QSize at(std::clamp(int(round(w * scale)), 1, picture.width()),
+                 std::clamp(int(round(h * scale)), 1, picture.height()));
   if (pixel_scale) *pixel_scale = double(at.width()) / picture.width();
   return at;
 }
 
-QString Binding_Report::Incomplete_Reason() const {
+QString Binding_Report::Reason() const {
   if (!missing_picture.isEmpty()) return QStringLiteral("%1 could not be read.").arg(missing_picture);
   if (!picture_left_out.isEmpty()) return picture_left_out;
   if (!barcode_failure.isEmpty()) return barcode_failure;
@@ -253,7 +291,7 @@ QString No_Barcode_Reason(const Barcode_Designer& designer, const QString& value
 Picture Assign_Batch_Values(const Graphic_List& graphics, int record, const Batch_Values& values,
                             Barcode_Designer& designer, Picture_File_Cache* pictures,
                             Binding_Report* report, Record_Picture_Budget* budget,
-                            qint64* held, double dpi) {
+                            qint64* held, double dpi, Frame_Fit fit) {
   // The record's pictures, in list order, within the pixels one card may hold; those past
   // them are not read. On a card picture each is read at its frame's pixels.
   const qint64 max_pixels =
@@ -287,7 +325,7 @@ Picture Assign_Batch_Values(const Graphic_List& graphics, int record, const Batc
       }
     }
     Reading reading;
-    if (sized) reading.at = Frame_Picture_Pixels(*image, size, dpi, &reading.scale);
+    if (sized) reading.at = Frame_Picture_Pixels(*image, size, dpi, &reading.scale, fit);
     const qint64 pixels =
         reading.at.isValid() ? qint64(reading.at.width()) * reading.at.height() : whole;
     if (pixels > max_pixels - taken) {

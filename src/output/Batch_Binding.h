@@ -105,11 +105,12 @@ class Record_Picture_Budget {
 // of the last change) and up to a number of bytes, the oldest given up first: a batch
 // whose records name the same few pictures reads each of them once, at each size asked.
 // Safe to share between threads (the pictures are implicitly shared and only read); a file
-// is read outside the lock, so workers never wait for each other's reading, except that
-// the readings in flight together hold at most `reading_pixels` (Sized_Picture_Reader::
-// Reading_Pixels): one reading that needs more waits until it is the only one. A reading
-// keeps its picture before it lets its pixels go, so that a reading of the same file that
-// waited for them finds the picture kept and reads nothing.
+// is read outside the lock, so workers never wait for each other's reading of other files,
+// except that the readings in flight together hold at most `reading_pixels`
+// (Sized_Picture_Reader::Reading_Pixels): one reading that needs more waits until it is the
+// only one. A file is read at one size by one thread at a time: another that asks for it
+// meanwhile waits and takes the picture kept, so that the cards of a run show one picture of
+// a file (one image in a printed job), whatever the number of workers.
 class Picture_File_Cache {
  public:
   explicit Picture_File_Cache(qsizetype max_bytes = qsizetype(64) << 20,
@@ -128,6 +129,8 @@ class Picture_File_Cache {
   qint64 decodes() const { return decodes_; }
   // The budget the readings in flight hold (tests line readings up with it).
   Record_Picture_Budget& Reading_Budget() { return reading_; }
+  // The threads waiting for a reading of the file they ask for (tests line them up too).
+  int Waiting_For_Readings() const;
 
  private:
   struct Entry {
@@ -144,6 +147,9 @@ class Picture_File_Cache {
   QHash<QString, Entry> entries_;  // by path and size asked
   QQueue<QString> order_;  // oldest first
   QHash<QString, Header> headers_;  // by path
+  QSet<QString> in_flight_;  // the keys being read
+  std::condition_variable read_;  // a reading ended
+  int waiting_for_reading_ = 0;
   qsizetype bytes_ = 0;
   qsizetype max_bytes_;
   Record_Picture_Budget reading_;
@@ -165,9 +171,11 @@ struct Binding_Report {
     return missing_picture.isEmpty() && picture_left_out.isEmpty() && barcode_failure.isEmpty() &&
            barcode_not_encoded.isEmpty();
   }
-  // What the card lacks, first of all: a picture file not read, a picture left out, a
-  // barcode not drawn, a value that makes no barcode; empty for a complete card.
-  QString Incomplete_Reason() const;
+  // What the record's card lacks, as every output's result names it (export, print, mail):
+  // the first picture that could not be read, else the first one left out, else why the
+  // first barcode could not be drawn, else the first value that makes no barcode; empty when
+  // the record was bound whole.
+  QString Reason() const;
 };
 
 // Why the barcode the designer holds made no picture of the value: the value (cut when
@@ -190,17 +198,23 @@ QString No_Barcode_Reason(const Barcode_Designer& designer, const QString& value
 // their files' headers first, and a picture past what is left is not read (its frame stays
 // empty and the report names it). With a budget, the pixels the record's pictures take are
 // held in it (*held says how many) until the caller gives them back.
+// How a turned (or blurred, sharpened) picture that keeps its proportions meets its frame's
+// pixels: Fill, at the smallest scale that fills them both ways (a card picture: nothing is
+// blurred by the stretch); Within, at the largest that passes neither way (a printed card:
+// no way finer than the printer's resolution).
+enum class Frame_Fit { Fill, Within };
+
 Picture Assign_Batch_Values(const Graphic_List& graphics, int record, const Batch_Values& values,
                             Barcode_Designer& designer, Picture_File_Cache* pictures = nullptr,
                             Binding_Report* report = nullptr,
                             Record_Picture_Budget* budget = nullptr, qint64* held = nullptr,
-                            double dpi = 0);
+                            double dpi = 0, Frame_Fit fit = Frame_Fit::Fill);
 
 // The pixels at which a picture object shows a picture of `picture` pixels (oriented) on a
 // card picture at `dpi`: each way its frame's pixels (ceil(points x dpi / 72)), no more than
 // the picture's own. A picture turned by a fraction of a right angle, or blurred or
-// sharpened (filters measured in its own pixels), keeps its proportions: the smallest
-// scale at which its turned picture fills the frame's pixels both ways. *pixel_scale gets
-// the scale of its pixels when they keep their proportions, else 1.
+// sharpened (filters measured in its own pixels), keeps its proportions: the scale at which
+// its turned picture meets the frame's pixels as `fit` says. *pixel_scale gets the scale of
+// its pixels when they keep their proportions, else 1.
 QSize Frame_Picture_Pixels(const CRDImage& image, QSize picture, double dpi,
-                           double* pixel_scale = nullptr);
+                           double* pixel_scale = nullptr, Frame_Fit fit = Frame_Fit::Fill);

@@ -103,13 +103,24 @@ QString Batch_Result_Message(const Batch_Export_Result& result) {
   if (result.incomplete > 0) {
     const QString first =
         result.incomplete_records.empty() ? QString() : result.incomplete_records.front().reason;
-    paragraphs << QStringLiteral("%1 of %2 cards were exported with an empty frame (record %3): %4")
-                      .arg(result.incomplete)
-                      .arg(result.done)
-                      .arg(record_numbers(result.incomplete_records, result.incomplete), first);
+    QList<int> records;
+    for (const auto& record : result.incomplete_records) records << record.record;
+    paragraphs << Empty_Frame_Paragraph(result.incomplete, result.done, records, first,
+                                        QStringLiteral("exported"));
   }
   if (paragraphs.isEmpty()) return QStringLiteral("Card has been exported successfully.");
   return paragraphs.join(QStringLiteral("\n\n"));
+}
+
+QString Empty_Frame_Paragraph(int count, long long of, const QList<int>& first,
+                              const QString& reason, const QString& done) {
+  QStringList numbers;
+  for (int record : first) numbers << QString::number(record + 1);
+  if (count > first.size()) numbers << QStringLiteral("...");
+  return QStringLiteral("%1 of %2 cards were %3 with an empty frame (record %4): %5")
+      .arg(count)
+      .arg(of)
+      .arg(done, numbers.join(QStringLiteral(", ")), reason);
 }
 
 QStringList Missing_Picture_Files(const std::vector<const Graphic_List*>& lists) {
@@ -244,7 +255,7 @@ Batch_Export::Record_Outcome Batch_Export::export_record(Worker& worker, int rec
           report.failed ? report.reason : QStringLiteral("The card picture could not be made.");
       return false;
     }
-    if (outcome.incomplete.isEmpty()) outcome.incomplete = binding.Incomplete_Reason();
+    if (outcome.incomplete.isEmpty()) outcome.incomplete = binding.Reason();
     return true;
   };
   // The picture is let go once encoded, so that the renderer paints the next one in the

@@ -70,6 +70,13 @@ QString Batch_Output_Folder(const QString& chosen, QString* why = nullptr);
 // from 1) and the first reason or path.
 QString Batch_Result_Message(const Batch_Export_Result& result);
 
+// The paragraph every output's result gives for the cards that went without a bound picture
+// or barcode: "<count> of <of> cards were <done> with an empty frame (record 1, 3, ...):
+// <reason>", the records counted from 0 in `first` and shown from 1, "..." when there are
+// more than those.
+QString Empty_Frame_Paragraph(int count, long long of, const QList<int>& first,
+                              const QString& reason, const QString& done);
+
 // The picture files that picture objects of the lists name and that are gone (no regular
 // file there), each once, in list order. Objects bound to a series or column are left out:
 // their files change per record and are named per record.

@@ -71,7 +71,7 @@ void Print_Picture_Cache::Reduce(CRDImage& image, double dpi) {
   const QImage source = image._contents.image();
   if (source.isNull() || image._pixel_scale != 1) return;
   double scale = 1;
-  const QSize at = Frame_Picture_Pixels(image, source.size(), dpi, &scale);
+  const QSize at = Frame_Picture_Pixels(image, source.size(), dpi, &scale, Frame_Fit::Within);
   // Far finer: at least twice the pixels the printer can use each way (four times in all).
   if (!at.isValid() || qint64(at.width()) * at.height() * 4 > qint64(source.width()) * source.height())
     return;

@@ -50,11 +50,17 @@ class Card_Drawing {
   // The pixels of the pictures a record bound into this drawing (held while it is kept).
   qint64 Record_Pixels() const { return record_pixels_; }
   void Set_Record_Pixels(qint64 pixels) { record_pixels_ = pixels; }
+  // What the record bound into this card could not give it (a picture that could not be
+  // read or was left out, a barcode that could not be drawn: Binding_Report::Reason); the
+  // card is printed without it and the job's result names the record. Empty when whole.
+  const QString& Incomplete() const { return incomplete_; }
+  void Set_Incomplete(QString reason) { incomplete_ = std::move(reason); }
 
  private:
   Picture picture_;
   std::shared_ptr<const Card_Side_Snapshot> side_;
   qint64 record_pixels_ = 0;
+  QString incomplete_;
 };
 
 // Pictures on printed cards need no more than this resolution: a picture far finer at the
@@ -77,8 +83,8 @@ class Print_Barcode : public CRDBarcode {
 
 // The picture a picture object is printed with: its own when it is no more than about
 // twice as fine as the frame needs at `dpi` each way, else reduced to the frame's pixels at
-// that resolution (the proportions kept for a turned, blurred or sharpened picture, as the
-// card pictures read them). Reductions are kept by the source picture, so a picture shown
+// that resolution (the proportions kept for a turned, blurred or sharpened picture, and then
+// no way finer than the resolution: Frame_Fit::Within). Reductions are kept by the source picture, so a picture shown
 // on many cards is one picture for the printer. Safe to share between threads.
 class Print_Picture_Cache {
  public:

@@ -1,5 +1,7 @@
 #include "output/Mail_Sender.h"
 
+#include "output/Batch_Export.h"
+
 #include "model/Common_Functions.h"
 #include "model/Shared_Design_State.h"
 #include "output/Card_Picture_File.h"
@@ -26,7 +28,7 @@ void Remove_Abandoned_Mail_Folders() {
 #ifdef Q_OS_UNIX
   const QDir temp(QDir::tempPath());
   for (const QFileInfo& info :
-       temp.entryInfoList({QStringLiteral("lumigrove-mail-*-*")},
+       temp.entryInfoList({QStringLiteral("lumigrove-mail-*-*"), QStringLiteral("lumigrove-print-*-*")},
                           QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name)) {
     if (info.isSymLink() || info.ownerId() != ::getuid()) continue;
     const QStringList parts = info.fileName().split(u'-');
@@ -52,6 +54,10 @@ QString Mail_Result_Message(const Mail_Run_Result& result) {
     if (!result.last_sent && !result.failure.isEmpty())
       text += QStringLiteral("\n\n") + result.failure;
   }
+  if (result.incomplete > 0)
+    text += QStringLiteral("\n\n") +
+            Empty_Frame_Paragraph(result.incomplete, result.cards_sent, result.incomplete_records,
+                                  result.incomplete_reason, QStringLiteral("sent"));
   if (!result.skipped.isEmpty()) {
     QStringList numbers;
     for (int record : result.skipped.mid(0, 10)) numbers << QString::number(record + 1);
@@ -118,13 +124,16 @@ bool Mail_Sender::more_to_send(int step) const {
 
 bool Mail_Sender::render_and_save(int record, QStringList* files) {
   files->clear();
+  card_incomplete_.clear();
   QString reason;
   if (folder_path_.isEmpty()) reason = QStringLiteral("No temporary folder for the card pictures.");
   // The card pictures are PNG data: their names say so, as the attachments' type does.
   const QString front = QDir(folder_path_).filePath(settings_.picture_name + QStringLiteral(".png"));
   auto make = [&](int side, const QString& path) {
     if (!reason.isEmpty()) return false;
-    const Picture picture = renderer_ ? renderer_(record, side, &reason) : Picture();
+    QString lacks;
+    const Picture picture = renderer_ ? renderer_(record, side, &reason, &lacks) : Picture();
+    if (card_incomplete_.isEmpty()) card_incomplete_ = lacks;
     if (picture.isNull()) {
       if (reason.isEmpty()) reason = QStringLiteral("The card picture could not be made.");
       return false;
@@ -187,6 +196,7 @@ void Mail_Sender::work() {
     curr_barcode_count = k + 1;
     bool sent = true;
     bool made = true;
+    const int sent_before = result_.sent;
     switch (mode) {
       case Mail_Mode::No_Card: {
         Show_NSLog_Message(QStringLiteral("send without card."));
@@ -228,6 +238,15 @@ void Mail_Sender::work() {
           sent = send_to(settings_.recipients[r], files);
         }
         break;
+    }
+    if (mode != Mail_Mode::No_Card && made && result_.sent > sent_before &&
+        (mode != Mail_Mode::Card || k == 0)) {
+      // A card that went out: named when it went without something its record binds.
+      ++result_.cards_sent;
+      if (!card_incomplete_.isEmpty()) {
+        if (result_.incomplete++ < 10) result_.incomplete_records << std::max(k, 0);
+        if (result_.incomplete_reason.isEmpty()) result_.incomplete_reason = card_incomplete_;
+      }
     }
     if (!sent || result_.stopped) break;
     if (!made) continue;  // a skipped record counts for no pause

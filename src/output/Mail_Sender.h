@@ -27,8 +27,11 @@
 #include <memory>
 
 // The card picture of record k (record < 0: the design as it is) of the front (0) or the
-// back (1); null with the reason when it cannot be made. Called on the worker thread only.
-using Mail_Card_Renderer = std::function<Picture(int record, int side, QString* reason)>;
+// back (1); null with the reason when it cannot be made. A card made without a picture or
+// barcode its record binds is sent all the same and *incomplete says what it lacks
+// (Binding_Report::Reason). Called on the worker thread only.
+using Mail_Card_Renderer =
+    std::function<Picture(int record, int side, QString* reason, QString* incomplete)>;
 
 struct Mail_Run_Settings {
   Mail_Mode mode = Mail_Mode::Card;
@@ -53,17 +56,24 @@ struct Mail_Run_Result {
   QString failure;  // why the last call failed
   QList<int> skipped;       // records (from 0) whose card could not be made
   QString skipped_reason;   // the first one's reason
+  int cards_sent = 0;       // records whose card went out in at least one e-mail
+  // Those of them sent without a picture or barcode the record binds: how many, the first
+  // records (from 0) and the first one's reason.
+  int incomplete = 0;
+  QList<int> incomplete_records;
+  QString incomplete_reason;
 };
 
 // The result box: after a stop, that the run was stopped and how many e-mails of those
 // planned were sent; otherwise the success text, or the failure text followed by the
-// script's reason; then the records that could not be made (numbered from 1) when there
-// were any.
+// script's reason; then the records sent without a picture or barcode they bind, and the
+// records that could not be made (numbered from 1), when there were any.
 QString Mail_Result_Message(const Mail_Run_Result& result);
 
 // Every run keeps its card pictures in "lumigrove-mail-<process id>-XXXXXX" in the
-// temporary folder and removes it at its end. At start-up this removes the folders of
-// this user's runs whose process is gone (killed, crashed); others' and live ones stay.
+// temporary folder and removes it at its end, as a print job its spool in
+// "lumigrove-print-<process id>-XXXXXX". At start-up this removes the folders of this
+// user's runs whose process is gone (killed, crashed); others' and live ones stay.
 void Remove_Abandoned_Mail_Folders();
 
 class Mail_Sender : public QObject {
@@ -100,6 +110,7 @@ class Mail_Sender : public QObject {
 
   Mail_Run_Settings settings_;
   Mail_Card_Renderer renderer_;
+  QString card_incomplete_;  // what the card last made lacks
   std::unique_ptr<QTemporaryDir> folder_;
   QString folder_path_;
   QThread* thread_ = nullptr;

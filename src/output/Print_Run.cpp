@@ -1,8 +1,16 @@
 #include "output/Print_Run.h"
 
 #include "model/Shared_Design_State.h"
+#include "output/Batch_Export.h"
+#include "platform/Freed_Memory.h"
+#include "platform/Whole_File.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QEventLoop>
+#include <QPdfWriter>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QPagedPaintDevice>
 #include <QPainter>
 
@@ -30,12 +38,20 @@ QString Sheets(int count) {
 
 QString Print_Result_Message(const Print_Run_Result& result, const QString& printer,
                              int copies_of_each) {
-  if (!result.started)
-    return QStringLiteral("The print job could not be started on the printer \"%1\".").arg(printer);
+  if (!result.started) {
+    const QString said =
+        QStringLiteral("The print job could not be started on the printer \"%1\".").arg(printer);
+    return result.failure.isEmpty() ? said : said + QStringLiteral("\n\n") + result.failure;
+  }
   QStringList paragraphs;
   const QString copies =
       copies_of_each > 1 ? QStringLiteral(", %1 copies of each").arg(copies_of_each) : QString();
-  if (!result.closed) {
+  if (!result.closed && !result.failure.isEmpty()) {
+    paragraphs << QStringLiteral("Nothing was sent to the printer \"%1\": the print job could "
+                                 "not be completed.")
+                      .arg(printer)
+               << result.failure;
+  } else if (!result.closed) {
     paragraphs << QStringLiteral("The print job on the printer \"%1\" could not be completed "
                                  "after %2.")
                       .arg(printer, Sheets(result.sent));
@@ -51,6 +67,9 @@ QString Print_Result_Message(const Print_Run_Result& result, const QString& prin
                            result.sent == 1 ? QStringLiteral("was") : QStringLiteral("were"),
                            printer, copies);
   }
+  if (result.closed && result.incomplete > 0)
+    paragraphs << Empty_Frame_Paragraph(result.incomplete, result.cards, result.incomplete_records,
+                                        result.incomplete_reason, QStringLiteral("printed"));
   if (result.failure_count > 0)
     paragraphs << QStringLiteral("%1 card pictures could not be drawn and show the design instead:\n%2")
                       .arg(result.failure_count)
@@ -84,6 +103,12 @@ Print_Run::Print_Run(Sheet_Job job, const Record_Renderer* prototype,
   result_.sheets = sheets_;
 }
 
+Print_Run::Print_Run(Sheet_Job job, const Record_Renderer* prototype,
+                     Print_Destination destination, int threads, QObject* parent)
+    : Print_Run(std::move(job), prototype, std::unique_ptr<QPagedPaintDevice>(), threads, parent) {
+  destination_ = std::move(destination);
+}
+
 Print_Run::~Print_Run() {
   stop();
   pool_.Stop();
@@ -110,9 +135,16 @@ bool Print_Run::stopping() const {
 
 bool Print_Run::may_begin_sheet() {
   for (;;) {
-    if (stopping()) return false;
-    if (!Stop_Question_Open) return true;
+    if (stopping()) {
+      holding_for_answer_ = false;
+      return false;
+    }
+    if (!Stop_Question_Open) {
+      holding_for_answer_ = false;
+      return true;
+    }
     // The user is deciding whether to stop: no sheet begins until the answer.
+    holding_for_answer_ = true;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
 }
@@ -126,14 +158,21 @@ void Print_Run::allow_until(long long card) {
 }
 
 void Print_Run::forget_until(long long card) {
+  qint64 freed = 0;
+  std::map<int, Rendered> printed;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     const auto end = rendered_.lower_bound(int(std::min(card, (long long)INT_MAX)));
     for (auto it = rendered_.begin(); it != end; ++it)
-      held_pixels_ -= it->second.front.Record_Pixels() + it->second.back.Record_Pixels();
+      freed += it->second.front.Record_Pixels() + it->second.back.Record_Pixels();
+    held_pixels_ -= freed;
+    printed.insert(std::make_move_iterator(rendered_.begin()), std::make_move_iterator(end));
     rendered_.erase(rendered_.begin(), end);
   }
   changed_.notify_all();
+  // The drawings printed go, and with large pictures what they held goes back to the system.
+  printed.clear();
+  if (freed >= platform::Large_Picture_Pixels) platform::Return_Freed_Memory();
 }
 
 Card_Drawing Print_Run::record_picture(int record, Card_Side side, QString* reason) {
@@ -157,10 +196,25 @@ void Print_Run::render_records(Record_Renderer& renderer) {
       changed_.wait(lock, [&] {
         return painting_done_ || next_record_ >= cards_to_render_ ||
                (next_record_ < allowed_ &&
-                (held_pixels_ < held_limit_ || next_record_ <= wanted_));
+                (held_pixels_ + making_pixels_ < held_limit_ || next_record_ <= wanted_));
       });
       if (painting_done_ || next_record_ >= cards_to_render_) return;
       record = next_record_++;
+    }
+    // The pixels the record's pictures will hold (their files' headers say) wait for room
+    // beside the drawings not yet printed and those being made, so that what a job holds
+    // does not grow with its workers; the record the painter waits for (or one alone) goes.
+    qint64 expected = 0;
+    if (render_back_) expected += renderer.Bound_Picture_Pixels(int(record), Card_Side::Back);
+    if (render_front_) expected += renderer.Bound_Picture_Pixels(int(record), Card_Side::Front);
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      changed_.wait(lock, [&] {
+        const qint64 held = held_pixels_ + making_pixels_;
+        return painting_done_ || record <= wanted_ || held == 0 || held + expected <= held_limit_;
+      });
+      if (painting_done_) return;
+      making_pixels_ += expected;
     }
     Rendered pictures;
     try {
@@ -179,6 +233,7 @@ void Print_Run::render_records(Record_Renderer& renderer) {
     }
     {
       std::lock_guard<std::mutex> lock(mutex_);
+      making_pixels_ -= expected;
       held_pixels_ += pictures.front.Record_Pixels() + pictures.back.Record_Pixels();
       rendered_[int(record)] = std::move(pictures);
     }
@@ -186,13 +241,11 @@ void Print_Run::render_records(Record_Renderer& renderer) {
   }
 }
 
-void Print_Run::paint_sheets() {
-  Print_Run_Result& r = painted_;
+void Print_Run::paint_on(QPagedPaintDevice* device, QPainter& painter, Print_Run_Result& r) {
   Sheet_Pages pages(job_);
-  QPainter painter;
-  if (device_ && painter.begin(device_.get())) {
+  if (device && painter.begin(device)) {
     r.started = true;
-    const double scale = device_->logicalDpiX() / 72.0;
+    const double scale = device->logicalDpiX() / 72.0;
     for (int page = 1; page <= sheets_; ++page) {
       if (!may_begin_sheet()) {
         r.stopped = true;
@@ -201,7 +254,7 @@ void Print_Run::paint_sheets() {
       allow_until(page * per_sheet_ + ahead_);
       curr_barcode_count = page;
       emit sheetBegun(page);
-      if (page > 1 && !device_->newPage()) break;
+      if (page > 1 && !device->newPage()) break;
       painter.resetTransform();
       painter.scale(scale, scale);
       pages.Paint_Page(painter, page);
@@ -209,6 +262,7 @@ void Print_Run::paint_sheets() {
       r.sent = page;
     }
   }
+  // The workers end.
   {
     std::lock_guard<std::mutex> lock(mutex_);
     painting_done_ = true;
@@ -216,10 +270,119 @@ void Print_Run::paint_sheets() {
     held_pixels_ = 0;
   }
   changed_.notify_all();
-  // Closing the painter sends the job with the whole sheets it holds.
-  if (r.started) r.closed = painter.end();
   r.failure_count = pages.Failure_Count();
   r.failures = pages.Failures();
+  r.cards = pages.Cards_Painted();
+  r.incomplete = pages.Incomplete_Count();
+  r.incomplete_records = pages.Incomplete_Records();
+  r.incomplete_reason = pages.Incomplete_Reason();
+}
+
+namespace {
+
+// The sheets as PDF pages of the destination's paper, on the device given.
+void Set_Up_Pdf(QPdfWriter& pdf, const Print_Destination& destination) {
+  pdf.setResolution(destination.resolution);
+  pdf.setTitle(destination.title);
+  pdf.setCreator(QStringLiteral("Lumigrove"));
+  pdf.setPageLayout(QPageLayout(destination.page.pageSize(), destination.page.orientation(),
+                                QMarginsF()));
+}
+
+// Hands a spooled job to the print system as its own client does; false with the reason.
+bool Hand_To_Printer(const QString& file, const Print_Destination& destination, QString* why) {
+  QStringList arguments{QStringLiteral("-d"), destination.printer, QStringLiteral("-t"),
+                        destination.title, QStringLiteral("-o"),
+                        QStringLiteral("media=") + destination.page.pageSize().key()};
+  if (destination.copies > 1)
+    arguments << QStringLiteral("-n") << QString::number(destination.copies)
+              << QStringLiteral("-o") << QStringLiteral("Collate=True");
+  if (!destination.sides.isEmpty())
+    arguments << QStringLiteral("-o") << QStringLiteral("sides=") + destination.sides;
+  if (destination.page.orientation() == QPageLayout::Landscape)
+    arguments << QStringLiteral("-o") << QStringLiteral("landscape");
+  arguments << QStringLiteral("--") << file;
+  QProcess lp;
+  lp.setStandardInputFile(QProcess::nullDevice());
+  lp.start(QStringLiteral("lp"), arguments);
+  if (!lp.waitForStarted(-1)) {
+    *why = QStringLiteral("The print system's client (lp) could not be started: %1")
+               .arg(lp.errorString());
+    return false;
+  }
+  lp.waitForFinished(-1);
+  if (lp.exitStatus() == QProcess::NormalExit && lp.exitCode() == 0) return true;
+  const QString said = QString::fromLocal8Bit(lp.readAllStandardError()).trimmed();
+  *why = QStringLiteral("The print system did not take the job: %1")
+             .arg(said.isEmpty() ? QStringLiteral("lp ended with status %1").arg(lp.exitCode())
+                                 : said);
+  return false;
+}
+
+}  // namespace
+
+void Print_Run::write_job(Print_Run_Result& r) {
+  const Print_Destination& destination = *destination_;
+  const bool printer = !destination.printer.isEmpty();
+  // A printer's job waits in a folder of the run's own (0700) in the temporary folder; its
+  // name carries the process id, so that one a killed run left is removed at the next start
+  // (Remove_Abandoned_Mail_Folders).
+  std::unique_ptr<QTemporaryDir> spool;
+  QString file = destination.pdf_file;
+  Whole_File_Options options;
+  if (printer) {
+    spool = std::make_unique<QTemporaryDir>(
+        QDir::tempPath() +
+        QStringLiteral("/lumigrove-print-%1-XXXXXX").arg(QCoreApplication::applicationPid()));
+    file = spool->isValid() ? spool->filePath(QStringLiteral("Cards.pdf")) : QString();
+    options.sync_folder = false;
+    options.remove_stale_temporaries = false;
+  } else {
+    options.write_through_link = true;
+  }
+  const QString where = printer ? QStringLiteral("The job could not be written in the temporary "
+                                                 "folder %1: ").arg(QDir::tempPath())
+                                : QStringLiteral("%1 could not be written: ").arg(file);
+  QPainter painter;
+  if (file.isEmpty()) {
+    r.failure = where + (spool ? spool->errorString() : QStringLiteral("no file was named"));
+    paint_on(nullptr, painter, r);
+    return;
+  }
+  Whole_File_Writer writer(file, options);
+  if (!writer.open(QIODevice::WriteOnly)) {
+    r.failure = where + writer.error_string();
+    paint_on(nullptr, painter, r);
+    return;
+  }
+  {
+    QPdfWriter pdf(&writer);
+    Set_Up_Pdf(pdf, destination);
+    paint_on(&pdf, painter, r);
+    if (painter.isActive()) painter.end();
+  }
+  // Only a job written whole, every byte on the disk, counts; anything less is thrown away.
+  if (!r.started || !writer.commit()) {
+    if (r.failure.isEmpty()) r.failure = where + writer.error_string();
+    return;
+  }
+  if (!printer || r.sent == 0) {  // a stopped job without a sheet is not handed over
+    r.closed = true;
+    return;
+  }
+  r.closed = Hand_To_Printer(file, destination, &r.failure);
+}
+
+void Print_Run::paint_sheets() {
+  Print_Run_Result& r = painted_;
+  if (destination_) {
+    write_job(r);
+    return;
+  }
+  QPainter painter;
+  paint_on(device_.get(), painter, r);
+  // Closing the painter sends the job with the whole sheets it holds.
+  if (r.started) r.closed = painter.end();
 }
 
 void Print_Run::job_done() {

@@ -6,9 +6,10 @@
 // prototype record renderer. One task of a platform::Worker_Pool owns the printer and its
 // painter and paints the sheets in order; the other tasks each own a copy of the renderer
 // and make the drawings (Record_Renderer::Draw) of the records of the sheet being painted
-// and of the next ones (never more than a sheet and a card a worker ahead, and, while the
-// drawings made hold more than Held_Record_Pixels of bound pictures, none but the one the
-// printer waits for). The printer gets
+// and of the next ones (never more than a sheet and a card a worker ahead, and no more
+// than the drawings made and being made keep within Held_Record_Pixels of bound pictures,
+// known from the files' headers before a drawing is begun, but for the one the printer
+// waits for: what a job holds does not grow with its workers). The printer gets
 // every card as drawing: nothing is rasterised before it, whatever the card's size. Workers
 // never touch widgets, the live design or the platform seam: records that cannot be drawn
 // are collected as values and the GUI thread shows them once.
@@ -26,6 +27,7 @@
 #include "platform/Worker_Runs.h"
 
 #include <QObject>
+#include <QPageLayout>
 #include <QString>
 #include <QStringList>
 
@@ -34,23 +36,48 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 class QPagedPaintDevice;
+
+// Where a job goes. A printer: the job is spooled to a PDF file of the run's own in the
+// temporary folder, written whole (every write checked, flushed and synced), and only then
+// handed to the print system (`lp`) with the paper, copies and title; a spool that could
+// not be written whole is never handed over. A PDF file: written whole or not at all
+// (platform/Whole_File), never left half-written. The sheets are full pages of the paper.
+struct Print_Destination {
+  QString printer;   // a queue of the print system
+  QString pdf_file;  // or a PDF file (when no printer is named)
+  QPageLayout page;  // the paper and its orientation (margins are the layout's business)
+  int copies = 1;
+  QString sides;  // the print system's "sides" ("one-sided", ...); empty: the queue's own
+  QString title = QStringLiteral("Cards");
+  int resolution = 1200;  // the painter's units per inch
+};
 
 struct Print_Run_Result {
   int sheets = 0;         // sheets of the job
   int sent = 0;           // whole sheets painted into the job
   bool started = false;   // the printer took the job
-  bool closed = false;    // the job was closed and handed to the print system
+  bool closed = false;    // the job was written whole and handed to the print system
+  QString failure;        // why the job could not be written or handed over
   bool stopped = false;   // Stop ended the job before its last sheet
   int failure_count = 0;  // card pictures that could not be made
   QStringList failures;   // "Record 3 (front): ..." of the first ones
+  long long cards = 0;    // cards painted into the job
+  // Cards printed without a picture or barcode their record binds (a picture file
+  // damaged, missing or past what one card may hold): how many, the first records (from 0)
+  // and the first one's reason.
+  int incomplete = 0;
+  QList<int> incomplete_records;
+  QString incomplete_reason;
 };
 
 // What the user is told after a job: how many sheets (and copies of each) went to which
-// printer, whether the job was stopped, and the records that could not be drawn; or that
-// the job could not start.
+// printer, whether the job was stopped, the records printed without a picture or barcode
+// they bind and those that could not be drawn; or that the job could not start or be
+// completed (and why).
 QString Print_Result_Message(const Print_Run_Result& result, const QString& printer,
                              int copies = 1);
 
@@ -62,9 +89,14 @@ class Print_Run : public QObject {
   // and the origin at the paper's corner; it is painted on the job's own thread.
   // prototype: the records' renderer, or nullptr to print the design's pictures. threads:
   // render workers, 0 for one per core.
+  // The device's own writing is not checked here: a job for a printer or a PDF file is made
+  // with a destination instead.
   Print_Run(Sheet_Job job, const Record_Renderer* prototype,
             std::unique_ptr<QPagedPaintDevice> device, int threads = 0,
             QObject* parent = nullptr);
+  // A job for a printer or a PDF file, written whole before it counts as sent.
+  Print_Run(Sheet_Job job, const Record_Renderer* prototype, Print_Destination destination,
+            int threads = 0, QObject* parent = nullptr);
   // Stops the job after the sheet being painted and waits, serving the workers' calls
   // through the seam meanwhile.
   ~Print_Run() override;
@@ -80,6 +112,9 @@ class Print_Run : public QObject {
   void Set_Held_Pixels_Limit(qint64 pixels) { held_limit_ = pixels; }
   // No further sheet begins (any thread).
   void stop() { stop_requested_ = true; }
+  // Whether the painting thread holds before its next sheet for the answer to the stop
+  // question (any thread).
+  bool Holding_For_Stop_Answer() const { return holding_for_answer_; }
   // Valid once finished.
   const Print_Run_Result& result() const { return result_; }
 
@@ -95,6 +130,11 @@ class Print_Run : public QObject {
     QString front_failure, back_failure;  // why a side could not be drawn
   };
   void paint_sheets();
+  // Paints the sheets on the device (none: nothing is painted); the result's started,
+  // stopped, sent and cards. The workers end with it.
+  void paint_on(QPagedPaintDevice* device, QPainter& painter, Print_Run_Result& r);
+  // The destination's job: spooled or written whole, then handed over.
+  void write_job(Print_Run_Result& r);
   void render_records(Record_Renderer& renderer);
   bool stopping() const;
   // Waits until the next sheet may begin; false when the job is to stop.
@@ -107,6 +147,7 @@ class Print_Run : public QObject {
 
   Sheet_Job job_;
   std::unique_ptr<QPagedPaintDevice> device_;
+  std::optional<Print_Destination> destination_;
   std::vector<std::unique_ptr<Record_Renderer>> renderers_;
   int sheets_ = 0;
   long long per_sheet_ = 1;
@@ -116,10 +157,12 @@ class Print_Run : public QObject {
   int cards_to_render_ = 0;  // records that get a cell
   bool render_front_ = false, render_back_ = false;
   std::atomic<bool> stop_requested_{false};
+  std::atomic<bool> holding_for_answer_{false};
 
-  // The pixels of bound pictures that drawings made and not yet printed may hold before
-  // the workers wait (those of one design's pictures, about 384 MB).
-  static constexpr qint64 Held_Record_Pixels = Graphic_Read_Budget::Default_Picture_Pixels;
+  // The pixels of bound pictures that drawings made, being made and not yet printed may hold
+  // before the workers wait (one large picture's, 128 MB): enough to keep the printer busy,
+  // whose painting of large pictures is what a job waits for.
+  static constexpr qint64 Held_Record_Pixels = Picture::Max_Pixels;
 
   std::mutex mutex_;  // guards the fields below
   std::condition_variable changed_;
@@ -128,6 +171,7 @@ class Print_Run : public QObject {
   bool painting_done_ = false;
   std::map<int, Rendered> rendered_;
   qint64 held_pixels_ = 0;  // Record_Pixels of the drawings in rendered_
+  qint64 making_pixels_ = 0;  // what the drawings being made will hold (from the headers)
   qint64 held_limit_ = Held_Record_Pixels;
   long long wanted_ = 0;    // the record the painter waits for (or will first)
 

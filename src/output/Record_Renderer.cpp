@@ -4,6 +4,7 @@
 #include "model/CRDBarcode.h"
 #include "model/CRDImage.h"
 #include "model/Common_Functions.h"
+#include "platform/Freed_Memory.h"
 
 #include <algorithm>
 
@@ -53,10 +54,13 @@ Card_Drawing Record_Renderer::Draw(int record, Card_Side side, Render_Report* re
   }
   if (record < 0) return Card_Drawing(print_clone(snapshot, record));
   qint64 held = 0;
-  Assign_Batch_Values(snapshot.graphics, record, values_, designer_, pictures_.get(), binding,
-                      picture_budget_.get(), &held, Print_Picture_DPI);
+  Binding_Report bound;
+  Assign_Batch_Values(snapshot.graphics, record, values_, designer_, pictures_.get(), &bound,
+                      picture_budget_.get(), &held, Print_Picture_DPI, Frame_Fit::Within);
+  if (binding) *binding = bound;
   Card_Drawing drawing(print_clone(snapshot, record));
   drawing.Set_Record_Pixels(held);
+  drawing.Set_Incomplete(bound.Reason());
   // This renderer's own copy lets the record's pictures go (the drawing keeps its own).
   let_go(snapshot, record, held);
   return drawing;
@@ -72,6 +76,9 @@ void Record_Renderer::let_go(Card_Side_Snapshot& snapshot, int record, qint64 he
     }
   }
   picture_budget_->Give_Back(held);
+  // What reading and drawing large pictures freed goes back now, not into this thread's
+  // arena: a run's memory does not grow with its number of workers.
+  if (held >= platform::Large_Picture_Pixels) platform::Return_Freed_Memory();
 }
 
 Card_Side_Snapshot Record_Renderer::print_clone(const Card_Side_Snapshot& side, int record) {
@@ -112,6 +119,24 @@ Card_Side_Snapshot Record_Renderer::print_clone(const Card_Side_Snapshot& side, 
   return copy;
 }
 
+qint64 Record_Renderer::Bound_Picture_Pixels(int record, Card_Side side) {
+  const Card_Side_Snapshot& snapshot = sides_[side == Card_Side::Front ? 0 : 1];
+  qint64 pixels = 0;
+  for (const auto& graphic : snapshot.graphics) {
+    auto* image = dynamic_cast<CRDImage*>(graphic.get());
+    QString value;
+    if (!image || !values_.Value_For(*image, record, &value)) continue;
+    value = Trim_Str(value);
+    if (value.isEmpty()) continue;
+    const QSize size = pictures_->Size_Of(Standardized_Path(value));
+    if (!size.isValid() || qint64(size.width()) * size.height() > Picture::Max_Pixels) continue;
+    const QSize at =
+        Frame_Picture_Pixels(*image, size, Print_Picture_DPI, nullptr, Frame_Fit::Within);
+    if (at.isValid()) pixels += qint64(at.width()) * at.height();
+  }
+  return std::min(pixels, picture_budget_->max_pixels());
+}
+
 qint64 Record_Renderer::Picture_Bytes(int rasters) const {
   qint64 largest = 0;
   for (const Card_Side_Snapshot& side : sides_) {
@@ -121,8 +146,26 @@ qint64 Record_Renderer::Picture_Bytes(int rasters) const {
   return largest * std::max(1, rasters);
 }
 
+qint64 Record_Renderer::Bound_Frame_Bytes() const {
+  // A side's pictures are let go before the other side is drawn: the larger side counts.
+  qint64 largest = 0;
+  for (const Card_Side_Snapshot& side : sides_) {
+    qint64 pixels = 0;
+    for (const auto& graphic : side.graphics) {
+      auto* image = dynamic_cast<CRDImage*>(graphic.get());
+      QString value;
+      if (!image || !values_.Value_For(*image, 0, &value)) continue;
+      const QSize frame = Card_Picture_Size(QRectF(QPointF(), image->bounds().size()), dpi_);
+      if (frame.isValid()) pixels += qint64(frame.width()) * frame.height();
+    }
+    largest = std::max(largest, pixels);
+  }
+  return std::min(largest, picture_budget_->max_pixels()) * 4;
+}
+
 int Record_Renderer::Threads_For_Pictures(int threads, int rasters) const {
-  const qint64 each = Picture_Bytes(rasters);
+  const qint64 rasters_bytes = Picture_Bytes(rasters);
+  const qint64 each = rasters_bytes > 0 ? rasters_bytes + Bound_Frame_Bytes() : 0;
   const qint64 fit = each > 0 ? Run_Picture_Bytes / each : threads;
   return int(std::max<qint64>(1, std::min<qint64>(threads, fit)));
 }

@@ -61,13 +61,21 @@ class Record_Renderer {
   // Record `record` bound as Render binds it, as a drawing for a printer (Card_Drawing):
   // clones of the bound side, pictures read at no more than Print_Picture_DPI needs,
   // barcodes as their drawings. No raster is made, so a card of any size can be drawn. Null
-  // only when the card has no size (the report says so).
+  // only when the card has no size (the report says so). What the binding left undone is
+  // also noted on the drawing (Card_Drawing::Incomplete).
   Card_Drawing Draw(int record, Card_Side side, Render_Report* report = nullptr,
                     Binding_Report* binding = nullptr);
 
+  // The pixels the pictures record `record` binds into the side will hold when drawn for a
+  // printer (Draw), from their files' headers (nothing is decoded); at most what the
+  // pictures of one card may hold.
+  qint64 Bound_Picture_Pixels(int record, Card_Side side);
+
   // How many renderers a run of this renderer's pictures may use: at most `threads`, and
   // no more than Run_Picture_Bytes allows when each holds `rasters` rasters of its largest
-  // card picture at once (a picture being drawn, one being encoded); one at least.
+  // card picture at once (a picture being drawn, one being encoded) and the pictures its
+  // record binds, at most its frames' pixels (Bound_Frame_Bytes); one at least. So a run of
+  // large cards and pictures holds no more with 32 cores than with a few.
   // Run_Picture_Bytes is twice what one card picture may take, so one worker with a
   // picture and its data always fits.
   static constexpr qint64 Run_Picture_Bytes = qint64(512) << 20;
@@ -75,6 +83,10 @@ class Record_Renderer {
   // The bytes of `rasters` rasters of the larger side's card picture (0 when neither side
   // can be made).
   qint64 Picture_Bytes(int rasters) const;
+  // The most the pictures a record binds may hold as read for a card picture: their frames'
+  // pixels at the renderer's resolution (a picture is read no larger), 4 bytes each, within
+  // what one card's pictures may hold.
+  qint64 Bound_Frame_Bytes() const;
 
   const Card_Side_Snapshot& snapshot(Card_Side side) const {
     return sides_[side == Card_Side::Front ? 0 : 1];

@@ -50,12 +50,33 @@ QString Side_Name(Card_Side side) {
 Card_Drawing Sheet_Pages::Record_Picture(int record, Card_Side side) {
   QString reason;
   Card_Drawing card = job_.record_picture(record, side, &reason);
-  if (card.isNull() && failure_count_++ < 10)
+  if (card.isNull() && failed_.insert({record, int(side)}).second && failed_.size() <= 10)
     failures_ << QStringLiteral("Record %1 (%2): %3")
                      .arg(QString::number(record + 1), Side_Name(side),
                           reason.isEmpty() ? QStringLiteral("the card picture could not be made.")
                                            : reason);
+  note_incomplete(record, card);
   return card;
+}
+
+void Sheet_Pages::note_incomplete(int record, const Card_Drawing& card) {
+  if (card.Incomplete().isEmpty()) return;
+  // The reasons of the first records are kept; the others are only counted.
+  const bool keep = incomplete_.size() < 10 || record < incomplete_.rbegin()->first;
+  incomplete_.emplace(record, keep ? card.Incomplete() : QString());
+}
+
+QList<int> Sheet_Pages::Incomplete_Records() const {
+  QList<int> records;
+  for (const auto& [record, reason] : incomplete_) {
+    if (records.size() == 10) break;
+    records << record;
+  }
+  return records;
+}
+
+QString Sheet_Pages::Incomplete_Reason() const {
+  return incomplete_.empty() ? QString() : incomplete_.begin()->second;
 }
 
 void Sheet_Pages::paint_card(QPainter& painter, const Card_Drawing& card, const QRectF& place,
@@ -96,6 +117,7 @@ void Sheet_Pages::Paint_Page(QPainter& painter, int page) {
           front_is_record = false;
         }
       }
+      cards_painted_ = std::max(cards_painted_, card + 1);
       const QSizeF size = front.isNull() ? QSizeF(0, 0) : front.size();
       const Cell_Place place = Place_Cell(l, i, j, size);
       if (front.isNull()) {

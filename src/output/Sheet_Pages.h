@@ -19,6 +19,9 @@
 #include <QStringList>
 
 #include <functional>
+#include <map>
+#include <set>
+#include <utility>
 
 class QPainter;
 
@@ -40,9 +43,18 @@ class Sheet_Pages {
   // corner. Cards that cannot be made or drawn are collected, not shown.
   void Paint_Page(QPainter& painter, int page);
   // "Record 3 (front): <why>" lines of the records that could not be drawn (10 kept at
-  // most).
+  // most). A page painted again counts its cards once.
   const QStringList& Failures() const { return failures_; }
-  int Failure_Count() const { return failure_count_; }
+  int Failure_Count() const { return int(failed_.size()); }
+  // The records whose cards were painted without a picture or barcode they bind
+  // (Card_Drawing::Incomplete): how many, the first ones (from 0, ascending, 10 at most) and
+  // the first one's reason.
+  int Incomplete_Count() const { return int(incomplete_.size()); }
+  QList<int> Incomplete_Records() const;
+  QString Incomplete_Reason() const;
+  // The cards painted so far: the cells that received a card, counted once however often
+  // their page is painted.
+  long long Cards_Painted() const { return cards_painted_; }
   const Sheet_Job& job() const { return job_; }
 
  private:
@@ -51,9 +63,14 @@ class Sheet_Pages {
   void paint_card(QPainter& painter, const Card_Drawing& card, const QRectF& place, int record,
                   Card_Side side);
 
+  // Notes what a record's card lacks.
+  void note_incomplete(int record, const Card_Drawing& card);
+
   Sheet_Job job_;
   QStringList failures_;
-  int failure_count_ = 0;
+  std::set<std::pair<int, int>> failed_;  // (record, side) that could not be drawn
+  std::map<int, QString> incomplete_;      // record -> why (kept for the first ones only)
+  long long cards_painted_ = 0;
 };
 
 // The label drawn centred on a rectangle (sheet coordinates, flipped into the painter by

@@ -41,27 +41,43 @@ void append_utf8(std::string& out, char32_t c) {
   }
 }
 
-bool character_reference(std::string_view digits, char32_t* code) {
+// The value of a numeric character reference's digits, which begin at raw[from] (just past
+// "&#": decimal, or hexadecimal after "x"); *end is where they stop. A value past U+10FFFF
+// stays past it (0x110000). False when there are no digits.
+bool reference_value(std::string_view raw, size_t from, size_t* end, char32_t* value) {
+  size_t i = from;
   int base = 10;
-  if (!digits.empty() && (digits[0] == 'x' || digits[0] == 'X')) {
+  if (i < raw.size() && (raw[i] == 'x' || raw[i] == 'X')) {
     base = 16;
-    digits.remove_prefix(1);
+    ++i;
   }
-  if (digits.empty()) return false;
-  char32_t value = 0;
-  for (char d : digits) {
-    int v;
+  const size_t digits = i;
+  char32_t v = 0;
+  for (; i < raw.size(); ++i) {
+    const char d = raw[i];
+    int digit;
     if (d >= '0' && d <= '9')
-      v = d - '0';
+      digit = d - '0';
     else if (base == 16 && d >= 'a' && d <= 'f')
-      v = d - 'a' + 10;
+      digit = d - 'a' + 10;
     else if (base == 16 && d >= 'A' && d <= 'F')
-      v = d - 'A' + 10;
+      digit = d - 'A' + 10;
     else
-      return false;
-    value = value * base + v;
-    if (value > 0x10FFFF) return false;
+      break;
+    v = std::min<char32_t>(v * base + digit, 0x110000);
   }
+  *end = i;
+  *value = v;
+  return i != digits;
+}
+
+// The character that `digits` (what stands between "&#" and ";") stand for, when they are all
+// digits and within U+10FFFF.
+bool character_reference(std::string_view digits, char32_t* code) {
+  size_t end = 0;
+  char32_t value = 0;
+  if (!reference_value(digits, 0, &end, &value) || end != digits.size() || value > 0x10FFFF)
+    return false;
   *code = value;
   return true;
 }
@@ -72,30 +88,12 @@ bool character_reference(std::string_view digits, char32_t* code) {
 // is no numeric reference (no digits, other characters, no ";") is text, as resolve() reads it.
 size_t bad_reference(std::string_view raw, size_t* length) {
   for (size_t at = raw.find("&#"); at != std::string_view::npos; at = raw.find("&#", at + 2)) {
-    size_t i = at + 2;
-    int base = 10;
-    if (i < raw.size() && (raw[i] == 'x' || raw[i] == 'X')) {
-      base = 16;
-      ++i;
-    }
-    const size_t digits = i;
+    size_t end = 0;
     char32_t value = 0;
-    for (; i < raw.size(); ++i) {
-      const char d = raw[i];
-      int v;
-      if (d >= '0' && d <= '9')
-        v = d - '0';
-      else if (base == 16 && d >= 'a' && d <= 'f')
-        v = d - 'a' + 10;
-      else if (base == 16 && d >= 'A' && d <= 'F')
-        v = d - 'A' + 10;
-      else
-        break;
-      value = std::min<char32_t>(value * base + v, 0x110000);  // past U+10FFFF it stays past
-    }
-    if (i == digits || i == raw.size() || raw[i] != ';') continue;
+    if (!reference_value(raw, at + 2, &end, &value) || end == raw.size() || raw[end] != ';')
+      continue;
     if (!is_xml_char(value)) {
-      *length = i + 1 - at;
+      *length = end + 1 - at;
       return at;
     }
   }

@@ -172,7 +172,7 @@ TEST_F(Batch_Binding, ABarcodeWithoutABarcodeLeavesAnEmptyFrameAndIsNamed) {
     Binding_Report report;
     Assign_Batch_Values(front, c.record, values, designer, nullptr, &report);
     EXPECT_EQ(report.barcode_not_encoded, QString::fromUtf8(c.reason));
-    EXPECT_EQ(report.Incomplete_Reason(), QString::fromUtf8(c.reason));
+    EXPECT_EQ(report.Reason(), QString::fromUtf8(c.reason));
     EXPECT_TRUE(report.barcode_failure.isEmpty());
     // The card picture: dark bars in the frame, or nothing but the white card.
     const QImage picture = Render_Card_Picture(card, 72).image();

@@ -214,8 +214,8 @@ TEST_F(Batch_Run_Limits, TheWorkersOfARunShareOneBudget) {
 }
 
 // Workers that ask for one picture while the readings in flight hold the whole budget read
-// it once: the first whose turn comes reads it and keeps it before it lets the budget go, the
-// other then finds it kept.
+// it once: the first waits for the budget, reads the picture and keeps it, the other waits
+// for that reading and then finds it kept.
 TEST_F(Batch_Run_Limits, APictureAskedByWorkersWaitingForTheBudgetIsReadOnce) {
   const test_support::Watchdog watchdog("workers reading one picture");
   const QString path = Save_Picture("shared.png", {100, 100}, Qt::red);
@@ -230,7 +230,8 @@ TEST_F(Batch_Run_Limits, APictureAskedByWorkersWaitingForTheBudgetIsReadOnce) {
       pictures[i] = cache.Picture_Of(path);
       ++done;
     });
-  while (budget.waiting() < 2 && done == 0) std::this_thread::yield();  // both found nothing kept
+  // Both found nothing kept: one waits for the budget, the other for that one's reading.
+  while (budget.waiting() + cache.Waiting_For_Readings() < 2 && done == 0) std::this_thread::yield();
   EXPECT_EQ(done, 0) << "a reading did not wait for the budget";
   budget.Give_Back(budget.max_pixels());
   for (std::thread& worker : workers) worker.join();
@@ -391,8 +392,11 @@ TEST_F(Batch_Run_Limits, LargeCardsAreMadeByFewerWorkersOrRefusedWithTheirSize) 
     bool combined;
     int threads;      // of 8 asked for 8 records (cards refused fail at once)
     const char* refused;  // "" when the cards can be made
+    bool picture = false;  // a picture bound over the whole card, read at its pixels
   } cases[] = {
       {"a postcard", 150, 300, false, 8, ""},
+      {"30 cm", 300, 300, false, 5, ""},
+      {"30 cm with a bound picture over it", 300, 300, false, 3, "", true},
       {"a postcard, both sides in one picture", 150, 300, true, 7, ""},
       {"half a metre", 500, 300, false, 1, ""},
       {"the largest card at 300 dpi", 690, 300, false, 1, ""},
@@ -417,6 +421,7 @@ TEST_F(Batch_Run_Limits, LargeCardsAreMadeByFewerWorkersOrRefusedWithTheirSize) 
     Card_Side_Snapshot side;
     side.frame = QRectF(0, 0, points(c.mm), points(c.mm));
     side.graphics = {Bound<CRDText>(1, "Names")};
+    if (c.picture) side.graphics.push_back(Bound<CRDImage>(1, "Names", 0, side.frame));
     const Batch_Values values = Batch_Check(side.graphics, side.graphics, true, {});
     ASSERT_EQ(values.total, 8);
     const Record_Renderer prototype(side, side, values, Barcode_Designer(), c.dpi);

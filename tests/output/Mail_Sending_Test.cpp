@@ -81,7 +81,7 @@ class Mail_Sending_Test : public test_support::Design_Test {
       Total_Batch_Excel_Card = values.total;
       auto renderer = std::make_shared<Record_Renderer>(Side(front, Qt::white), Side(back, Qt::yellow),
                                                         values, Barcode_Designer(), 72);
-      return [renderer](int record, int side, QString* reason) {
+      return [renderer](int record, int side, QString* reason, QString*) {
         Render_Report report;
         Picture picture = renderer->Render(record, side == 0 ? Card_Side::Front : Card_Side::Back, &report);
         if (picture.isNull() && reason) *reason = report.reason;
@@ -279,12 +279,12 @@ TEST_F(Mail_Sending_Test, ARecordThatCannotBeMadeIsSkippedAndNamed) {
   auto prepare = dialog->hooks.prepare_cards;
   dialog->hooks.prepare_cards = [&](bool series, bool sheet) -> Mail_Card_Renderer {
     Mail_Card_Renderer real = prepare(series, sheet);
-    return [real](int record, int side, QString* reason) {
+    return [real](int record, int side, QString* reason, QString* incomplete) {
       if (record == 1) {
         *reason = QStringLiteral("no picture for you");
         return Picture();
       }
-      return real(record, side, reason);
+      return real(record, side, reason, incomplete);
     };
   };
   Send([&] {

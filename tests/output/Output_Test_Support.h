@@ -10,7 +10,11 @@
 #include "series/Data_Series_Store.h"
 #include "support/Test_Support.h"
 
+#include <sys/stat.h>
+
+#include <QBuffer>
 #include <QDir>
+#include <QImage>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -150,6 +154,65 @@ print(json.dumps({str(k): list(v) for k, v in im.quantization.items()}, sort_key
 inline bool Near(const QColor& a, const QColor& b, int steps = 6) {
   return std::abs(a.red() - b.red()) <= steps && std::abs(a.green() - b.green()) <= steps &&
          std::abs(a.blue() - b.blue()) <= steps && std::abs(a.alpha() - b.alpha()) <= steps;
+}
+
+// Picture files an output cannot draw, each with the reason its result gives after the
+// record numbers: damaged (cut short, garbled, empty, a header that claims 60000 x 60000
+// pixels and holds none), gone, and a FIFO (which must not be opened for reading).
+struct Unreadable_Picture {
+  const char* what;
+  QString path;
+  QString reason;
+};
+
+inline QByteArray Png_Of(QSize size) {
+  QImage image(size, QImage::Format_RGB32);
+  for (int y = 0; y < size.height(); ++y)
+    for (int x = 0; x < size.width(); ++x) image.setPixel(x, y, qRgb(x * 37 % 256, y * 11 % 256, (x ^ y) % 256));
+  QByteArray data;
+  QBuffer buffer(&data);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  return data;
+}
+
+inline QList<Unreadable_Picture> Unreadable_Pictures(const QString& folder) {
+  auto crc32 = [](const QByteArray& bytes) {
+    quint32 crc = 0xFFFFFFFFu;
+    for (char c : bytes) {
+      crc ^= quint8(c);
+      for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+  };
+  auto be32 = [](quint32 v) {
+    const char bytes[] = {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+    return QByteArray(bytes, 4);
+  };
+  const QByteArray good = Png_Of(QSize(300, 200));
+  QByteArray garbled = good;
+  for (qsizetype k = 60; k < garbled.size() - 12; ++k) garbled[k] = char(garbled[k] ^ 0x5A);
+  const QByteArray ihdr = QByteArray("IHDR") + be32(60000) + be32(60000) + QByteArray("\x08\x02\0\0\0", 5);
+  const QByteArray huge = QByteArray("\x89PNG\r\n\x1a\n", 8) + be32(13) + ihdr + be32(crc32(ihdr));
+  QList<Unreadable_Picture> files;
+  auto add = [&](const char* what, const char* name, const QByteArray* data) {
+    const QString path = QDir(folder).filePath(QString::fromLatin1(name));
+    if (data) {
+      QFile file(path);
+      EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+      file.write(*data);
+    }
+    files.push_back({what, path, path + QStringLiteral(" could not be read.")});
+  };
+  const QByteArray cut = good.left(good.size() / 2), empty;
+  add("cut short", "cut.png", &cut);
+  add("garbled", "garbled.png", &garbled);
+  add("empty", "empty.png", &empty);
+  add("gone", "gone.png", nullptr);
+  add("a FIFO", "fifo.png", nullptr);
+  EXPECT_EQ(::mkfifo(QFile::encodeName(files.last().path).constData(), 0600), 0);
+  add("a header of 60000 x 60000 pixels", "huge.png", &huge);
+  return files;
 }
 
 }  // namespace output_test

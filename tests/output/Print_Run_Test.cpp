@@ -6,9 +6,9 @@
 #include "output/Print_Run.h"
 #include "output/Record_Renderer.h"
 #include "platform/Thread_Handover.h"
+#include "platform/Whole_File.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QPdfWriter>
 #include <QRegularExpression>
@@ -19,9 +19,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
+#include <cmath>
 #include <condition_variable>
+#include <csignal>
 #include <mutex>
 #include <thread>
+
+#include <sys/resource.h>
 
 using namespace output_test;
 
@@ -256,11 +261,13 @@ TEST_F(Print_Run_Test, NoSheetBeginsWhileTheStopQuestionIsOpen) {
                    Qt::DirectConnection);
   Stop_Question_Open = true;
   run.start();
-  // A while with the question open (any sheet that wrongly began would show meanwhile).
-  QElapsedTimer open;
-  open.start();
-  while (open.elapsed() < 300) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  // The painting thread comes to its first sheet: it holds there for the answer, or a sheet
+  // wrongly begins (or the job ends) with the question open.
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return run.Holding_For_Stop_Answer() || begun.load() > 0 || run.isFinished(); },
+      test_support::kDeadlock_Guard_Ms));
   EXPECT_EQ(begun.load(), 0) << "a sheet began while the question was open";
+  EXPECT_TRUE(run.Holding_For_Stop_Answer());
   EXPECT_FALSE(run.isFinished());
   Stop_SMS_Sending_Now = true;  // the answer: Yes
   Stop_Question_Open = false;
@@ -414,6 +421,295 @@ TEST_F(Print_Run_Test, APictureGoesOnceAndNoFinerThan600Dpi) {
       objects << f[10];
     }
     EXPECT_EQ(objects.size(), 1) << images.out.constData();
+  }
+}
+
+// A picture every record names is one picture in the job, however many workers read it at
+// once.
+TEST_F(Print_Run_Test, APictureEveryRecordNamesGoesOnceWhateverTheWorkers) {
+  QImage photo(1500, 1000, QImage::Format_RGB32);
+  for (int y = 0; y < photo.height(); ++y)
+    for (int x = 0; x < photo.width(); ++x) photo.setPixel(x, y, qRgb(x % 251, y % 241, (x ^ y) % 256));
+  const QString file = folder.filePath(QStringLiteral("shared.png"));
+  ASSERT_TRUE(photo.save(file));
+  constexpr int records = 64;
+  Batch_Values values;
+  values.use_series = true;
+  values.series.insert(QStringLiteral("Photos"), QStringList(records, file));
+  values.Recount();
+  Card_Side_Snapshot side;
+  side.frame = QRectF(0, 0, 100, 50);
+  side.resource_path = Resource_Path;
+  auto picture = std::make_shared<CRDImage>();
+  picture->data_source_type = 1;
+  picture->batch_list_name = QStringLiteral("Photos");
+  picture->setBounds(QRectF(5, 5, 60, 40));
+  side.graphics = {picture};
+  for (const int threads : {1, 8}) {
+    SCOPED_TRACE(threads);
+    const Record_Renderer prototype(side, side, values, Barcode_Designer());
+    const QString pdf = QStringLiteral("shared%1.pdf").arg(threads);
+    Print_Run run(Job(4, 3, records, records), &prototype, Pdf(pdf), threads);
+    run.start();
+    run.waitForFinished();
+    ASSERT_TRUE(run.result().closed);
+    const auto images = test_support::Run_Program("pdfimages", {"-list", folder.filePath(pdf)});
+    const QStringList lines = QString::fromUtf8(images.out).split(u'\n', Qt::SkipEmptyParts).mid(2);
+    EXPECT_EQ(lines.size(), records);
+    QSet<QString> objects;
+    for (const QString& line : lines) {
+      const QStringList f = line.simplified().split(u' ');
+      ASSERT_GE(f.size(), 11) << line.toStdString();
+      objects << f[10];
+    }
+    EXPECT_EQ(objects.size(), 1) << images.out.constData();
+  }
+}
+
+// A picture far finer than the printer needs is printed at no more than 600 dpi either way
+// of its frame (its frame's pixels at 600 dpi, rounded up), upright or turned, however the
+// frame squeezes it, from the design or bound to a series; and at no less on its tighter way.
+TEST_F(Print_Run_Test, APictureIsPrintedNoFinerThan600DpiEitherWay) {
+  QImage photo(2400, 1600, QImage::Format_RGB32);
+  for (int y = 0; y < photo.height(); ++y)
+    for (int x = 0; x < photo.width(); ++x) photo.setPixel(x, y, qRgb(x % 256, y % 256, 77));
+  const QString file = folder.filePath(QStringLiteral("fine.png"));
+  ASSERT_TRUE(photo.save(file));
+  struct Case {
+    const char* what;
+    float turn;
+    QRectF frame;
+    bool bound;
+  };
+  const Case cases[] = {
+      {"upright, squeezed", 0, QRectF(5, 5, 90, 20), false},
+      {"turned 30 degrees, squeezed flat", 30, QRectF(5, 5, 90, 20), false},
+      {"turned 60 degrees, squeezed tall", 60, QRectF(5, 5, 20, 40), false},
+      {"turned 30 degrees, bound to a series", 30, QRectF(5, 5, 90, 20), true},
+  };
+  int job = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Batch_Values values;
+    values.use_series = true;
+    values.series.insert(QStringLiteral("Photos"), {file, file});
+    values.Recount();
+    Card_Side_Snapshot side;
+    side.frame = QRectF(0, 0, 100, 50);
+    side.resource_path = Resource_Path;
+    auto picture = std::make_shared<CRDImage>();
+    if (c.bound) {
+      picture->data_source_type = 1;
+      picture->batch_list_name = QStringLiteral("Photos");
+    } else {
+      picture->setFilePath(file);
+    }
+    picture->setBounds(c.frame);
+    picture->rotate_image = c.turn;
+    side.graphics = {picture};
+    const Record_Renderer prototype(side, side, values, Barcode_Designer());
+    const QString pdf = QStringLiteral("cap%1.pdf").arg(job++);
+    Print_Run run(Job(1, 2, 2, 2), &prototype, Pdf(pdf), 2);
+    run.start();
+    run.waitForFinished();
+    ASSERT_TRUE(run.result().closed);
+    const auto images = test_support::Run_Program("pdfimages", {"-list", folder.filePath(pdf)});
+    // The turned pictures carry their transparent corners as a soft mask of the same size.
+    const QStringList lines = QString::fromUtf8(images.out)
+                                  .split(u'\n', Qt::SkipEmptyParts)
+                                  .mid(2)
+                                  .filter(QRegularExpression(QStringLiteral("^\\s*\\d+\\s+\\d+\\s+image ")));
+    ASSERT_EQ(lines.size(), 2) << images.out.constData();
+    const int frame_w = int(std::ceil(c.frame.width() * 600 / 72)),
+              frame_h = int(std::ceil(c.frame.height() * 600 / 72));
+    for (const QString& line : lines) {
+      const QStringList f = line.simplified().split(u' ');
+      ASSERT_GE(f.size(), 14) << line.toStdString();
+      const int width = f[3].toInt(), height = f[4].toInt();
+      EXPECT_LE(width, frame_w + 1) << line.toStdString();
+      EXPECT_LE(height, frame_h + 1) << line.toStdString();
+      EXPECT_GE(std::max(double(width) / frame_w, double(height) / frame_h), 0.97)
+          << "reduced no further than 600 dpi on its tighter way: " << line.toStdString();
+      EXPECT_LE(std::max(f[12].toInt(), f[13].toInt()), 602) << line.toStdString();
+    }
+  }
+}
+
+// Each record's front: one frame of 100 x 25 points for each file the record names, one
+// below the other, each bound to a series of its own. The pictures of one card may hold
+// `budget` pixels together.
+Record_Renderer Frames_Renderer(const QList<QStringList>& records, qint64 budget) {
+  Batch_Values values;
+  values.use_series = true;
+  Card_Side_Snapshot side;
+  side.frame = QRectF(0, 0, 100, 100);
+  side.resource_path = Resource_Path;
+  for (int k = 0; k < records.first().size(); ++k) {
+    QStringList files;
+    for (const QStringList& record : records) files << record[k];
+    const QString series = QStringLiteral("Frame%1").arg(k);
+    values.series.insert(series, files);
+    auto picture = std::make_shared<CRDImage>();
+    picture->data_source_type = 1;
+    picture->batch_list_name = series;
+    picture->setBounds(QRectF(0, 25 * k, 100, 25));
+    side.graphics.push_back(picture);
+  }
+  values.Recount();
+  return Record_Renderer(side, side, values, Barcode_Designer(), 144, budget);
+}
+
+// A card whose picture cannot be drawn is printed with its frame empty, and the result
+// names the records, the picture and why, as the export's does: every kind of file that
+// cannot be read, and a card whose fourth picture passes what one card's pictures may hold
+// together (three fit).
+TEST_F(Print_Run_Test, CardsPrintedWithoutTheirPictureAreNamed) {
+  const QString good = folder.filePath(QStringLiteral("good.png"));
+  {
+    QFile file(good);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(Png_Of(QSize(200, 100)));
+  }
+  struct Case {
+    QString what;
+    QList<QStringList> records;
+    qint64 budget;
+    QString paragraph;
+  };
+  QList<Case> cases;
+  for (const Unreadable_Picture& bad : Unreadable_Pictures(folder.path()))
+    cases.push_back({QString::fromLatin1(bad.what), {{good}, {bad.path}, {good}},
+                     Graphic_Read_Budget::Default_Picture_Pixels,
+                     QStringLiteral("1 of 3 cards were printed with an empty frame (record 2): ") +
+                         bad.reason});
+  const QStringList four = {good, good, good, folder.filePath(QStringLiteral("fourth.png"))};
+  ASSERT_TRUE(QFile::copy(good, four.last()));
+  cases.push_back({QStringLiteral("four pictures where three fit"), {four, four}, 3 * 200 * 100,
+                   QStringLiteral("2 of 2 cards were printed with an empty frame (record 1, 2): "
+                                  "%1 (200 x 100 pixels) was left out: the pictures of one card "
+                                  "may hold 0.06 million pixels together.")
+                       .arg(four.last())});
+  int job = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what.toStdString());
+    const Record_Renderer prototype = Frames_Renderer(c.records, c.budget);
+    const int records = int(c.records.size());
+    const QString pdf = QStringLiteral("unread%1.pdf").arg(job++);
+    Sheet_Job sheet = Job(1, 3, records, records);
+    sheet.layout.label_hight = 100;
+    Print_Run run(std::move(sheet), &prototype, Pdf(pdf), 2);
+    run.start();
+    run.waitForFinished();
+    const Print_Run_Result& result = run.result();
+    EXPECT_TRUE(result.closed);
+    EXPECT_EQ(result.sent, 1);
+    EXPECT_EQ(result.failure_count, 0) << result.failures.join("|");
+    EXPECT_EQ(Print_Result_Message(result, QStringLiteral("Office")).toStdString(),
+              (QStringLiteral("1 sheet was sent to the printer \"Office\".\n\n") + c.paragraph)
+                  .toStdString());
+    // The frames that could be read are on the sheet, the others empty.
+    const QList<QImage> pages = Pages(pdf);
+    ASSERT_EQ(pages.size(), 1);
+    for (int r = 0; r < records; ++r)
+      for (int k = 0; k < c.records[r].size(); ++k) {
+        const bool drawn = c.records[r][k] == good;
+        const QColor at = pages[0].pixelColor(10 + 100 * r + 50, 10 + 25 * k + 12);
+        EXPECT_EQ(at == QColor(Qt::white), !drawn) << "record " << r + 1 << " frame " << k + 1;
+      }
+  }
+}
+
+// Files in this process may not grow past a limit while this lives: a write past it fails
+// with EFBIG, as on a disk that takes no more.
+class File_Size_Cap {
+ public:
+  explicit File_Size_Cap(rlim_t bytes) {
+    previous_handler_ = std::signal(SIGXFSZ, SIG_IGN);
+    getrlimit(RLIMIT_FSIZE, &previous_);
+    rlimit capped = previous_;
+    capped.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &capped);
+  }
+  ~File_Size_Cap() {
+    setrlimit(RLIMIT_FSIZE, &previous_);
+    std::signal(SIGXFSZ, previous_handler_);
+  }
+
+ private:
+  rlimit previous_{};
+  void (*previous_handler_)(int) = nullptr;
+};
+
+int Failing_Sync(int) {
+  errno = EIO;
+  return -1;
+}
+
+// A job is sent only when it was written whole: a disk that takes no more (files may not
+// grow past 4 KB) or a sync that fails leaves no PDF file, and nothing of a printer's job
+// reaches the print system when its spool in the temporary folder cannot be written; the
+// result says why. The same job written where nothing fails is whole.
+TEST_F(Print_Run_Test, AJobNotWrittenWholeIsNotSent) {
+  enum class Fault { None, Disk_Full, Sync_Fails };
+  struct Case {
+    const char* what;
+    Fault fault;
+    bool printer;
+    const char* why;  // in the failure
+  };
+  const Case cases[] = {
+      {"a PDF file on a full disk", Fault::Disk_Full, false, "File too large"},
+      {"a PDF file whose sync fails", Fault::Sync_Fails, false, "Input/output error"},
+      {"a printer's spool in a full temporary folder", Fault::Disk_Full, true, "File too large"},
+      {"a PDF file where nothing fails", Fault::None, false, ""},
+  };
+  const Record_Renderer prototype = Renderer(12);
+  const QByteArray saved_tmpdir = qgetenv("TMPDIR");
+  const QString spool_folder = folder.filePath(QStringLiteral("tmp"));
+  ASSERT_TRUE(QDir().mkpath(spool_folder));
+  int job = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString pdf = folder.filePath(QStringLiteral("whole%1.pdf").arg(job++));
+    Print_Destination destination;
+    destination.page = QPageLayout(QPageSize(QSizeF(400, 300), QPageSize::Point),
+                                   QPageLayout::Portrait, QMarginsF());
+    destination.resolution = 300;
+    if (c.printer) destination.printer = QStringLiteral("No such queue");
+    else destination.pdf_file = pdf;
+    qputenv("TMPDIR", spool_folder.toUtf8());
+    Print_Run run(Job(2, 3, 12, 12), &prototype, destination, 2);
+    {
+      std::unique_ptr<File_Size_Cap> cap;
+      if (c.fault == Fault::Disk_Full) cap = std::make_unique<File_Size_Cap>(4096);
+      const Whole_File_System_Call sync =
+          c.fault == Fault::Sync_Fails ? Replace_Whole_File_Sync(Failing_Sync) : nullptr;
+      run.start();
+      run.waitForFinished();
+      if (c.fault == Fault::Sync_Fails) Replace_Whole_File_Sync(sync);
+    }
+    qputenv("TMPDIR", saved_tmpdir);
+    const Print_Run_Result& result = run.result();
+    EXPECT_EQ(result.sent, 2);
+    EXPECT_TRUE(QDir(spool_folder).isEmpty()) << "the spool goes whatever happened";
+    if (c.fault == Fault::None) {
+      EXPECT_TRUE(result.closed) << result.failure.toStdString();
+      EXPECT_EQ(Page_Count(QFileInfo(pdf).fileName()), 2);
+      continue;
+    }
+    EXPECT_FALSE(result.closed);
+    EXPECT_FALSE(QFileInfo::exists(pdf)) << "no half-written file";
+    EXPECT_EQ(QDir(folder.path()).entryList({QStringLiteral("*.lumigrove-part")}, QDir::Hidden | QDir::Files),
+              QStringList());
+    const QString message = Print_Result_Message(result, QStringLiteral("Office"));
+    EXPECT_TRUE(message.startsWith(QStringLiteral(
+        "Nothing was sent to the printer \"Office\": the print job could not be completed.\n\n")))
+        << message.toStdString();
+    EXPECT_TRUE(message.contains(QString::fromLatin1(c.why))) << message.toStdString();
+    if (c.printer) {
+      EXPECT_TRUE(message.contains(QStringLiteral("in the temporary folder ") + spool_folder))
+          << message.toStdString();
+    }
   }
 }
 

@@ -115,4 +115,45 @@ TEST_F(Mail_Button, CardsWhoseBarcodeCannotBeDrawnAreNotSentAndNamedOnce) {
       << platform.messages[0];
 }
 
+// A card whose bound picture cannot be drawn is sent with its frame empty, and the result
+// names the records, the picture and why, as export and print do: a garbled file, and one
+// whose header claims a size no picture has.
+TEST_F(Mail_Button, CardsSentWithoutTheirPictureAreNamed) {
+  const QString good = scratch.filePath("good.png");
+  {
+    QFile file(good);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(output_test::Png_Of(QSize(120, 60)));
+  }
+  const QList<output_test::Unreadable_Picture> bad = output_test::Unreadable_Pictures(scratch.path());
+  auto frame = output_test::Bound<CRDImage>(1, QStringLiteral("Photos"), 0, QRectF(0, 0, 72, 36));
+  document.insertGraphics(CRDDocument::Side::Front, {frame}, {0});
+  platform.on_run_modal = [&](QObject* modal) {
+    auto* dialog = qobject_cast<Send_Mail*>(modal);
+    if (!dialog) return 0;
+    dialog->to_txt->setText(QStringLiteral("a@example.org"));
+    dialog->send_with_batch_chk->click();
+    dialog->Send_Button();
+    if (Mail_Sender* run = dialog->Current_Run()) run->waitForFinished();
+    QCoreApplication::processEvents();
+    dialog->Close_Button();
+    return -1;
+  };
+  int sent = 0;
+  for (const output_test::Unreadable_Picture& picture : {bad[1], bad[5]}) {
+    SCOPED_TRACE(picture.what);
+    platform.messages.clear();
+    output_test::Write_Series(QStringLiteral("Photos"),
+                              (good + "\n" + picture.path + "\n" + good + "\n").toUtf8());
+    window->findChild<QToolButton*>(QStringLiteral("Mail_btn"))->click();
+    sent += 3;
+    EXPECT_EQ(server->Messages().size(), sent) << "every card is sent";
+    EXPECT_EQ(platform.messages,
+              QStringList{QStringLiteral("\n") + Mail_Sent_Text +
+                          QStringLiteral("\n\n1 of 3 cards were sent with an empty frame "
+                                         "(record 2): ") +
+                          picture.reason});
+  }
+}
+
 }  // namespace

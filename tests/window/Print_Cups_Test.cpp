@@ -9,6 +9,7 @@
 #include "output/Print_Run.h"
 #include "output/Sheet_Layout.h"
 #include "output/ui/Print_Wnd.h"
+#include "output/ui/Sample_Preview.h"
 #include "output/ui/Send_Modeless.h"
 #include "platform/Scripted_Platform.h"
 #include "support/Private_Cups.h"
@@ -35,6 +36,7 @@
 #include <QPrinterInfo>
 #include <QPrinter>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QAction>
@@ -413,6 +415,133 @@ TEST_F(Print_Cups, AfterAPrintFromTheBackTheWindowWorksOnTheBack) {
     window->Undo_btn->click();
     window->Front_Card_Btn->click();
   }
+}
+
+// A card whose bound picture cannot be read is printed with its frame empty, and the
+// result names the records, the picture and why: from the dialog's Print and from the
+// preview's.
+TEST_F(Print_Cups, CardsPrintedWithoutTheirPictureAreNamed) {
+  const QString good = scratch.filePath("good.png");
+  {
+    QFile file(good);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(Png_Of(QSize(120, 60)));
+  }
+  const QList<Unreadable_Picture> bad = Unreadable_Pictures(scratch.path());
+  Write_Series("Photos", (good + "\n" + bad[0].path + "\n" + good + "\n" + bad[4].path + "\n").toUtf8());
+  auto picture = Bound<CRDImage>(1, "Photos", 0, QRectF(10, 10, 100, 50));
+  document.insertGraphics(CRDDocument::Side::Front, {picture}, {0});
+  for (const bool preview : {false, true}) {
+    SCOPED_TRACE(preview ? "the preview's Print" : "the dialog's Print");
+    platform.messages.clear();
+    platform.on_run_modal = [&](QObject* modal) {
+      if (auto* dialog = qobject_cast<Print_Wnd*>(modal)) {
+        Type(*dialog, dialog->Row_Text, "2", &Print_Wnd::Row_Changed);
+        if (preview) dialog->PreviewButtonPressed();
+        else dialog->PrintButtonPressed();
+      } else if (modal->objectName() == QLatin1String("Print_Preview")) {
+        if (auto* print = modal->findChild<QAbstractButton*>(QStringLiteral("Print_btn")))
+          print->click();
+      }
+      return 0;
+    };
+    window->Print_Button();
+    ASSERT_EQ(platform.messages.size(), 1) << platform.messages.join("|");
+    EXPECT_EQ(platform.messages[0].trimmed(),
+              QStringLiteral("2 sheets were sent to the printer \"%1\".\n\n2 of 4 cards were "
+                             "printed with an empty frame (record 2, 4): %2")
+                  .arg(cups.Queue(), bad[0].reason));
+  }
+}
+
+// With the temporary folder full (a tmpfs of 1 MB as TMPDIR) a job of 3 MB cannot be
+// spooled: the message says so and why, and nothing reaches the queue; the next job, with
+// room again, is the queue's first.
+TEST_F(Print_Cups, AJobThatCannotBeSpooledWholeIsNotSent) {
+  const QString small = scratch.filePath("small-tmp");
+  ASSERT_TRUE(QDir().mkpath(small));
+  if (test_support::Run_Program("mount", {"-t", "tmpfs", "-o", "size=1m", "tmpfs", small}).exit_code != 0)
+    GTEST_SKIP() << "no tmpfs can be mounted here";
+  const QByteArray saved_tmpdir = qgetenv("TMPDIR");
+  struct Restore {
+    QString folder;
+    QByteArray tmpdir;
+    ~Restore() {
+      qputenv("TMPDIR", tmpdir);
+      test_support::Run_Program("umount", {folder});
+    }
+  } restore{small, saved_tmpdir};
+  // A photo of noise (which does not compress) over the card: 3 MB in the job.
+  QImage photo(1000, 1000, QImage::Format_RGB32);
+  QRandomGenerator noise(57);
+  for (int y = 0; y < photo.height(); ++y)
+    for (int x = 0; x < photo.width(); ++x) photo.setPixel(x, y, noise.generate());
+  ASSERT_TRUE(photo.save(scratch.filePath("noise.png")));
+  auto picture = std::make_shared<CRDImage>();
+  picture->setFilePath(scratch.filePath("noise.png"));
+  picture->setBounds(QRectF(0, 0, 144, 72));
+  document.insertGraphics(CRDDocument::Side::Front, {picture}, {0});
+
+  qputenv("TMPDIR", small.toUtf8());
+  Print([](Print_Wnd&) {});
+  ASSERT_EQ(platform.messages.size(), 1) << platform.messages.join("|");
+  EXPECT_TRUE(platform.messages[0].trimmed().startsWith(
+      QStringLiteral("Nothing was sent to the printer \"%1\": the print job could not be "
+                     "completed.\n\nThe job could not be written in the temporary folder %2: ")
+          .arg(cups.Queue(), small)))
+      << platform.messages[0];
+  EXPECT_TRUE(platform.messages[0].contains(QStringLiteral("No space left on device")))
+      << platform.messages[0];
+  EXPECT_TRUE(QDir(small).isEmpty()) << QDir(small).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).join(", ");
+
+  // With room again, the next job is the queue's first, and whole.
+  qputenv("TMPDIR", saved_tmpdir);
+  document.removeGraphicsAtIndexes(CRDDocument::Side::Front, {0});
+  platform.messages.clear();
+  Print([](Print_Wnd&) {});
+  ASSERT_EQ(platform.messages.size(), 1) << platform.messages.join("|");
+  EXPECT_EQ(platform.messages[0].trimmed(),
+            QStringLiteral("1 sheet was sent to the printer \"%1\".").arg(cups.Queue()));
+  const QString pdf = cups.Wait_For_Pdf(1);
+  ASSERT_FALSE(pdf.isEmpty());
+  EXPECT_EQ(QDir(cups.Path("out")).entryList({QStringLiteral("*.pdf")}, QDir::Files).size(), 1);
+  const auto info = test_support::Run_Program("pdfinfo", {pdf});
+  EXPECT_TRUE(info.out.contains("Pages:           1")) << info.out.constData();
+}
+
+// A card past what one card picture may hold (700 mm square) has no card picture, but the
+// dialog takes its size from the card itself: the width and height fields show it, the
+// sheet preview outlines its cell (no red "Invalid Data"), and no message is shown about a
+// picture the dialog does not need.
+TEST_F(Print_Cups, ALargeCardsSizeComesFromTheCardItself) {
+  const double side = 700 * 2.834645669291;
+  window->SetDocumentCanvasSize(QSizeF(side, side));
+  bool opened = false;
+  platform.on_run_modal = [&](QObject* modal) {
+    auto* dialog = qobject_cast<Print_Wnd*>(modal);
+    if (!dialog) return 0;
+    opened = true;
+    EXPECT_EQ(dialog->width_Text->text(), QStringLiteral("700.00"));
+    EXPECT_EQ(dialog->height_Text->text(), QStringLiteral("700.00"));
+    EXPECT_NEAR(Print_Layout().label_width, side, 0.01);
+    EXPECT_NEAR(Print_Layout().label_hight, side, 0.01);
+    // The preview's cell, larger than the paper, runs off it from the top-left margins: its
+    // outline shows; no red "Invalid Data" does.
+    const QImage preview = dialog->PrintView->imageRepresentation().convertToFormat(QImage::Format_RGB32);
+    int red = 0, outline = 0;
+    for (int y = 0; y < preview.height(); ++y)
+      for (int x = 0; x < preview.width(); ++x) {
+        const QColor c = preview.pixelColor(x, y);
+        if (c.red() > 200 && c.green() < 60 && c.blue() < 60) ++red;
+        if (c == QColor(Qt::darkGray)) ++outline;
+      }
+    EXPECT_EQ(red, 0) << "no \"Invalid Data\"";
+    EXPECT_GT(outline, 100) << "the cell is outlined";
+    return 0;
+  };
+  window->Print_Button();
+  EXPECT_TRUE(opened);
+  EXPECT_TRUE(platform.messages.isEmpty()) << platform.messages.join("|");
 }
 
 // The Copies field is the job's copy count: three copies of a one-sheet job come out of

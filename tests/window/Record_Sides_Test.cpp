@@ -5,9 +5,9 @@
 // records go out through the batch export, the printer (a private cupsd with a cups-pdf
 // queue) and e-mail (an aiosmtpd server). Each card is read back by independent tools
 // (zbarimg for the barcodes, pdftotext for the printed texts, the pictures' colours) and
-// checked against its own record; one record's Code 128 value cannot be encoded and leaves
-// its frame empty. The outputs are started from the back shown: afterwards the window still
-// works on the back.
+// checked against its own record; one record's Code 128 value cannot be encoded: its frame
+// is empty and every output's result names the record and why. The outputs are started
+// from the back shown: afterwards the window still works on the back.
 
 #include "../output/Mail_Test_Support.h"
 #include "../output/Output_Test_Support.h"
@@ -103,6 +103,11 @@ QString code_of(const Bound_Graphic& g) {
       .arg(g.source == 1 ? 'S' : 'X')
       .arg(letters[int(g.kind)]);
 }
+
+// How each output's result names the record whose Code 128 has no barcode.
+const QString Unencodable_Paragraph = QStringLiteral(
+    "1 of 20 cards were %1 with an empty frame (record 13): The value \"BSC13\u00e9\" cannot "
+    "be encoded as Code 128.");
 
 bool unencodable(const Bound_Graphic& g, int record) {
   return g.kind == Kind::Code_128 && g.side == 1 && g.source == 1 && record == Unencodable;
@@ -391,10 +396,7 @@ TEST_F(Record_Sides, ExportWritesEachRecordOnBothSides) {
   window->Export_Button();
   if (Batch_Export* run = window->Current_Batch_Export()) run->waitForFinished();
   QCoreApplication::processEvents();
-  EXPECT_EQ(result_boxes,
-            QStringList{QStringLiteral("1 of 20 cards were exported with an empty frame (record "
-                                       "13): The value \"BSC13\u00e9\" cannot be encoded as Code "
-                                       "128.")});
+  EXPECT_EQ(result_boxes, QStringList{Unencodable_Paragraph.arg(QStringLiteral("exported"))});
   const QDir folder(QDir(out.path()).filePath(QStringLiteral("ZELK Festival Greeting Card")));
   EXPECT_EQ(folder.entryList(QDir::Files).size(), 2 * Records);
   for (int r = 1; r <= Records; ++r) {
@@ -430,7 +432,10 @@ TEST_F(Record_Sides, MailSendsEachRecordOnBothSides) {
   };
   window->Back_Side_btn->click();
   window->Mail_btn->click();
-  EXPECT_EQ(platform.messages, QStringList{QStringLiteral("\n") + Mail_Sent_Text});
+  // The card whose Code 128 has no barcode is sent, its frame empty, and named.
+  EXPECT_EQ(platform.messages,
+            QStringList{QStringLiteral("\n") + Mail_Sent_Text + QStringLiteral("\n\n") +
+                        Unencodable_Paragraph.arg(QStringLiteral("sent"))});
   const auto received = server.Messages();
   ASSERT_EQ(received.size(), Records);
   for (int r = 1; r <= Records; ++r) {
@@ -467,7 +472,8 @@ TEST_F(Record_Sides, PrintPutsEachRecordOnBothSides) {
   window->Print_Button();
   ASSERT_EQ(platform.messages.size(), 1) << platform.messages.join('|');
   EXPECT_EQ(platform.messages[0].trimmed(),
-            QStringLiteral("20 sheets were sent to the printer \"%1\".").arg(cups.Queue()));
+            QStringLiteral("20 sheets were sent to the printer \"%1\".\n\n").arg(cups.Queue()) +
+                Unencodable_Paragraph.arg(QStringLiteral("printed")));
   const QString pdf = cups.Wait_For_Pdf(1);
   ASSERT_FALSE(pdf.isEmpty()) << "no PDF from cups-pdf";
   const QString prefix = scratch.filePath(QStringLiteral("sheet"));

@@ -2,6 +2,7 @@
 
 #include "model/Common_Functions.h"
 #include "model/Shared_Design_State.h"
+#include "output/Batch_Export.h"
 #include "output/Sheet_Layout.h"
 #include "output/Print_Run.h"
 #include "output/Sheet_Pages.h"
@@ -85,6 +86,19 @@ void Show_Paper_In_Page_Setup(QPageSetupDialog& dialog, const QPageSize& paper) 
       return;
     }
   }
+}
+
+// The print system's "sides" for the queue's own duplex setting, as the toolkit gives it.
+QString Duplex_Sides(QPrinter::DuplexMode mode, QPageLayout::Orientation orientation) {
+  switch (mode) {
+    case QPrinter::DuplexNone: return QStringLiteral("one-sided");
+    case QPrinter::DuplexAuto:
+      return orientation == QPageLayout::Landscape ? QStringLiteral("two-sided-short-edge")
+                                                   : QStringLiteral("two-sided-long-edge");
+    case QPrinter::DuplexLongSide: return QStringLiteral("two-sided-long-edge");
+    case QPrinter::DuplexShortSide: return QStringLiteral("two-sided-short-edge");
+  }
+  return {};
 }
 
 }  // namespace
@@ -259,6 +273,7 @@ Print_Wnd::Print_Wnd(QWidget* parent) : QDialog(parent) {
   Print_sclview->setBackgroundRole(QPalette::Button);
   PrintView = new Sample_Preview;
   PrintView->Set_Front_Image(&front_image);
+  PrintView->Set_Card_Size(&card_size);
   Print_sclview->setWidget(PrintView);
   Print_sclview->setMinimumSize(380, 480);
   outer->addWidget(Print_sclview, 1);
@@ -360,7 +375,12 @@ bool Print_Wnd::Open_Print_Wnd() {
     }
     set_count(l.Total_Label);
 
-    const QSizeF card = front_image.isNull() ? QSizeF(0, 0) : front_image.size();
+    // The card's own size: a card too large for a picture of it prints all the same (as
+    // drawing), so its size never comes from its picture alone.
+    card_size = hooks.card_size ? hooks.card_size() : QSizeF();
+    if (!(card_size.width() > 0 && card_size.height() > 0))
+      card_size = front_image.isNull() ? QSizeF(0, 0) : front_image.size();
+    const QSizeF card = card_size;
     l.label_width = float(card.width());
     l.label_hight = float(card.height());
     for (auto [field, stepper, value] :
@@ -658,14 +678,28 @@ void Print_Wnd::Execute_Printing(bool preview) {
   // The preview shows the same job with card pictures on the screen; a Print chosen in it
   // prints the job whole, as drawings.
   const Sheet_Job print_job = job;
-  job.front_image = Card_Drawing(front_image);
-  job.back_image = Card_Drawing(back_image);
-  if (renderer) {
+  // A card too large for a picture is shown as the printer gets it: as drawing.
+  const bool pictures = !front_image.isNull();
+  if (pictures) {
+    job.front_image = Card_Drawing(front_image);
+    job.back_image = Card_Drawing(back_image);
+  }
+  if (renderer && pictures) {
     job.record_picture = [renderer](int record, Card_Side side, QString* reason) {
       Render_Report report;
-      Picture picture = renderer->Render(record, side, &report);
+      Binding_Report binding;
+      Picture picture = renderer->Render(record, side, &report, &binding);
       if (picture.isNull() && reason) *reason = report.reason;
-      return Card_Drawing(std::move(picture));
+      Card_Drawing card(std::move(picture));
+      card.Set_Incomplete(binding.Reason());
+      return card;
+    };
+  } else if (renderer) {
+    job.record_picture = [renderer](int record, Card_Side side, QString* reason) {
+      Render_Report report;
+      Card_Drawing card = renderer->Draw(record, side, &report);
+      if (card.isNull() && reason) *reason = report.reason;
+      return card;
     };
   }
   Sheet_Pages pages(std::move(job));
@@ -691,18 +725,40 @@ void Print_Wnd::Execute_Printing(bool preview) {
                         .arg(print_info_.printer));
     return;
   }
-  if (pages.Failure_Count() > 0) {
-    Show_MessageBox(QStringLiteral("%1 card pictures could not be drawn and show the design instead:\n%2")
-                        .arg(pages.Failure_Count())
-                        .arg(pages.Failures().join(QLatin1Char('\n'))));
+  // A Print chosen in the preview says what its job printed, the cards the preview showed
+  // included; a preview closed without printing says what its cards lacked.
+  if (code == Sheet_Preview_Window::Print_Chosen) {
+    print_sheets(print_job, renderer);
+    return;
   }
-  if (code == Sheet_Preview_Window::Print_Chosen) print_sheets(print_job, renderer);
+  QStringList notes;
+  if (pages.Incomplete_Count() > 0)
+    notes << Empty_Frame_Paragraph(pages.Incomplete_Count(), pages.Cards_Painted(),
+                                   pages.Incomplete_Records(), pages.Incomplete_Reason(),
+                                   QStringLiteral("shown"));
+  if (pages.Failure_Count() > 0)
+    notes << QStringLiteral("%1 card pictures could not be drawn and show the design instead:\n%2")
+                 .arg(pages.Failure_Count())
+                 .arg(pages.Failures().join(QLatin1Char('\n')));
+  if (!notes.isEmpty()) Show_MessageBox(notes.join(QStringLiteral("\n\n")));
 }
 
 void Print_Wnd::print_sheets(Sheet_Job job, const std::shared_ptr<Record_Renderer>& renderer) {
   const bool records = Use_Data_Sheet_Values || Use_Excel_Binding_Values;
   const int copies = std::clamp(Field_Count(Copies_Text), 1, Copies_Stepper->maximum());
-  Print_Run run(std::move(job), renderer.get(), Job_Printer(print_info_, copies));
+  const QPrinterInfo printer = QPrinterInfo::printerInfo(print_info_.printer);
+  if (printer.isNull()) {  // the queue is gone (or the print system with it)
+    Show_MessageBox(QStringLiteral("The print job could not be started on the printer \"%1\".")
+                        .arg(print_info_.printer));
+    return;
+  }
+  // The run spools the job itself and hands it over only once written whole.
+  Print_Destination destination;
+  destination.printer = print_info_.printer;
+  destination.page = print_info_.page;
+  destination.copies = copies;
+  destination.sides = Duplex_Sides(printer.defaultDuplexMode(), print_info_.page.orientation());
+  Print_Run run(std::move(job), renderer.get(), std::move(destination));
   // The progress sheet covers the dialog while the job runs; its Stop ends the job after
   // the sheet being painted.
   Send_Modeless* progress = Send_Modeless::defaultInstance();

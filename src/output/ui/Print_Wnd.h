@@ -11,7 +11,10 @@
 // the dialog's paper, with no page controls of its own; its Print runs the same print run
 // as Print here, every sheet. Both take the design from one snapshot per job; with a bound
 // series or spreadsheet each card is a record, made by the record renderer from that
-// snapshot. The Copies field is the job's copy count.
+// snapshot. The Copies field is the job's copy count. The card's size is the card's own
+// (the card_size hook), not its picture's: a card too large for a card picture is sized,
+// previewed and printed (as drawing) all the same. A job is sent only once written whole
+// (Print_Destination); the result names the cards printed without a picture they bind.
 //
 // The dialog reaches the design window only through the hooks it is given. Stepper and
 // field pairs copy their values both ways; the refit runs as the handlers below say. A
@@ -46,6 +49,9 @@ class Sample_Preview;
 // What the dialog needs of the design window.
 struct Print_Hooks {
   std::function<Picture(int side)> render_side;  // the design's side (0 front, 1 back)
+  // The card's own size in points (that of every side), whether or not a picture of it can
+  // be made; without it the front picture's size stands for it.
+  std::function<QSizeF()> card_size;
   std::function<void()> batch_check;             // Check_Series_Or_Excel_Use_or_not
   std::function<void()> recount;                 // Get_total_Card_count
   // A renderer of the records from a snapshot of the design taken now (GUI thread).
@@ -102,6 +108,7 @@ class Print_Wnd : public QDialog {
   QImage position_images[9], position_images_sel[9];  // plain and chosen, button order
   QString card_side_str = QStringLiteral("F");
   Picture front_image, back_image;
+  QSizeF card_size;  // the card's size in points, taken at the opening
   QCheckBox* print_with_batch_chk = nullptr;
   QCheckBox* print_with_excel_chk = nullptr;
   QButtonGroup* matrix_card_side = nullptr;  // rows: 0 "BOTH", 1 "F", 2 "B"

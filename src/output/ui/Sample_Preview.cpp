@@ -26,8 +26,10 @@ void Sample_Preview::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.fillRect(rect(), Qt::white);
   const double ph = l.paper.height();
-  const bool has_card = front_ && !front_->isNull();
-  const QSizeF card = has_card ? front_->size() : QSizeF(0, 0);
+  QSizeF card = card_size_ ? *card_size_ : QSizeF();
+  if (!(card.width() > 0 && card.height() > 0))
+    card = front_ && !front_->isNull() ? front_->size() : QSizeF(0, 0);
+  const bool has_card = card.width() > 0 && card.height() > 0;
   auto outline = [&](const QRectF& r) {
     if (!l.Show_margin_rect) return;
     painter.setPen(QPen(Qt::darkGray, 1));

@@ -42,7 +42,7 @@ Mail_Design_Hooks CRDWindowController::mail_hooks() {
     // reads the live design.
     auto renderer = std::make_shared<Record_Renderer>(
         self->export_snapshot(0), self->export_snapshot(1), self->batch_values, self->batch_designer);
-    return [renderer](int record, int side, QString* reason) {
+    return [renderer](int record, int side, QString* reason, QString* incomplete) {
       Render_Report report;
       Binding_Report binding;
       Picture picture = renderer->Render(record, side == 0 ? Card_Side::Front : Card_Side::Back,
@@ -53,6 +53,8 @@ Mail_Design_Hooks CRDWindowController::mail_hooks() {
         if (reason) *reason = binding.barcode_failure;
         return Picture();
       }
+      // One without a picture its record names is sent, and named in the result.
+      if (incomplete) *incomplete = binding.Reason();
       return picture;
     };
   };

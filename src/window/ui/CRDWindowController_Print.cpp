@@ -6,6 +6,7 @@
 #include "canvas/CRDRenderingView.h"
 #include "model/CRDDocument.h"
 #include "model/Common_Functions.h"
+#include "model/Design_Window_Services.h"
 #include "model/Shared_Design_State.h"
 #include "output/Record_Renderer.h"
 #include "output/ui/Print_Wnd.h"
@@ -53,10 +54,15 @@ void CRDWindowController::install_print_hooks() {
   Print_Hooks& hooks = Print_Wnd::defaultInstance()->hooks;
   hooks.render_side = [self](int side) {
     if (!self) return Picture();
+    // A card too large for a card picture has none here: the dialog takes its size from the
+    // card, and the job draws it.
+    if (Card_Picture_Size(Window_Front_Canvas_Bounds(), CRDRenderingView::Card_Picture_DPI).isEmpty())
+      return Picture();
     Card_Front_Or_Back = side;
     return CRDRenderingView::image_From_Card_Graphics(
         side == 0 ? self->Get_Front_Controls_Array() : self->Get_Back_Controls_Array(), false);
   };
+  hooks.card_size = [self] { return self ? Window_Front_Canvas_Bounds().size() : QSizeF(); };
   hooks.batch_check = [self] {
     if (self) self->Check_Series_Or_Excel_Use_or_not();
   };
