@@ -119,7 +119,8 @@ class Card_Sides_Road : public test_support::Window_Fixture {
   void from_template(bool ok) {
     platform.yes_no_answers = {false};
     answer = [ok](QObject* modal) {
-      if (auto* library = qobject_cast<Template_Wizard*>(modal)) ok ? library->OK_Click() : library->CancelClick();
+      if (auto* library = qobject_cast<Template_Wizard*>(modal))
+        ok ? library->OK_Click() : library->CancelClick();
       return 0;
     };
     window->New_Template_menu_item->trigger();
@@ -136,7 +137,8 @@ TEST_F(Card_Sides_Road, TheWindowTheOutputsAndTheFileAgreeOnEveryRoad) {
     old.front.Card_Shape = old.back.Card_Shape = QStringLiteral("RR");
     old.front.Card_Size = old.back.Card_Size = QSizeF(200, 100);
     QString error;
-    ASSERT_TRUE(design_file::Write_Design_File(scratch.filePath("older.dcard"), old, &error)) << error;
+    ASSERT_TRUE(design_file::Write_Design_File(scratch.filePath("older.dcard"), old, &error))
+        << error;
   }
   struct Road {
     const char* what;
@@ -146,37 +148,47 @@ TEST_F(Card_Sides_Road, TheWindowTheOutputsAndTheFileAgreeOnEveryRoad) {
   const Road roads[] = {
       {"start-up", [] {}, "2 R"},
       {"Front Only in the Sides box", [&] { sides(1); }, "1 R"},
-      {"Front and Back again, the ellipse on the back", [&] {
+      {"Front and Back again, the ellipse on the back",
+       [&] {
          sides(0);
          window->Back_Side_btn->click();
          outline(2);
-       }, "2 E"},
-      {"New after Front Only and the ellipse, the start screen's wizard", [&] {
+       },
+       "2 E"},
+      {"New after Front Only and the ellipse, the start screen's wizard",
+       [&] {
          sides(1);
          new_design();
-       }, "2 R"},
-      {"the ellipse, then Front Only, saved and opened after New", [&] {
+       },
+       "2 R"},
+      {"the ellipse, then Front Only, saved and opened after New",
+       [&] {
          outline(2);
          sides(1);
          save("chosen.dcard");
          new_design();
          open("chosen.dcard");
-       }, "1 E"},
+       },
+       "1 E"},
       {"the card wizard with the rounded outline", [&] { card_wizard(1, true); }, "1 RR"},
       {"the card wizard cancelled after a click on the rectangle", [&] { card_wizard(0, false); },
        "1 RR"},
       {"the card wizard's outline left as it opens", [&] { card_wizard(-1, true); }, "1 R"},
-      {"a template of a front-only ellipse from the library", [&] {
+      {"a template of a front-only ellipse from the library",
+       [&] {
          outline(2);
          make_template("Oval");
          sides(0);
          outline(0);
          from_template(true);
-       }, "1 E"},
-      {"the library cancelled", [&] {
+       },
+       "1 E"},
+      {"the library cancelled",
+       [&] {
          outline(1);
          from_template(false);
-       }, "1 RR"},
+       },
+       "1 RR"},
       {"a design saved with no side count", [&] { open("older.dcard"); }, "2 RR"},
   };
   for (const Road& road : roads) {

@@ -15,14 +15,14 @@
 #include "Window_Fixture.h"
 #include "barcode/ui/Barcode_Gen_Window.h"
 #include "canvas/CRDRenderingView.h"
+#include "library/ui/Card_Size_Chooser.h"
+#include "library/ui/Card_Wizard.h"
 #include "output/Batch_Export.h"
 #include "output/Mail_Plan.h"
 #include "output/Mail_Settings.h"
 #include "output/Sheet_Layout.h"
 #include "output/ui/Print_Wnd.h"
 #include "output/ui/Send_Mail.h"
-#include "library/ui/Card_Size_Chooser.h"
-#include "library/ui/Card_Wizard.h"
 #include "profile/ui/Profile_Dialog.h"
 #include "profile/ui/Show_User_Profile.h"
 #include "profile/ui/User_profile.h"
@@ -40,8 +40,8 @@
 #include <QCoreApplication>
 #include <QDoubleSpinBox>
 #include <QLabel>
-#include <QPainter>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -133,7 +133,8 @@ bool near(const QColor& a, const QColor& b, int steps = 4) {
 
 // What zbarimg reads in a picture file, one "TYPE:data" a symbol, sorted.
 QStringList read_barcodes(const QString& file) {
-  const auto read = test_support::Run_Program(QStringLiteral("zbarimg"), {QStringLiteral("-q"), file});
+  const auto read =
+      test_support::Run_Program(QStringLiteral("zbarimg"), {QStringLiteral("-q"), file});
   QStringList found = QString::fromUtf8(read.out).split(u'\n', Qt::SkipEmptyParts);
   found.sort();
   return found;
@@ -201,8 +202,10 @@ class Record_Sides : public test_support::Window_Fixture {
           values << scratch.filePath(QStringLiteral("%1-%2.png").arg(code_of(same)).arg(r));
           ASSERT_TRUE(pixels.save(values.last()));
         }
-        if (source == 1) Write_Series(data_name(g), (values.join('\n') + '\n').toUtf8());
-        else columns << values;
+        if (source == 1)
+          Write_Series(data_name(g), (values.join('\n') + '\n').toUtf8());
+        else
+          columns << values;
       }
     }
     QList<QStringList> rows{titles};
@@ -240,8 +243,9 @@ class Record_Sides : public test_support::Window_Fixture {
       return -1;
     }
     if (auto* designer = qobject_cast<Barcode_Gen_Window*>(modal)) {
-      choose(designer->barcodeTypePopup,
-             designing.kind == Kind::QR_Code ? QStringLiteral("QR Code") : QStringLiteral("Code 128"));
+      choose(designer->barcodeTypePopup, designing.kind == Kind::QR_Code
+                                             ? QStringLiteral("QR Code")
+                                             : QStringLiteral("Code 128"));
       choose(designer->Data_source_type, designing.source);
       choose(designer->Batch_Series, data_name(designing));
       designer->OK_Btn->click();
@@ -340,9 +344,14 @@ class Record_Sides : public test_support::Window_Fixture {
   // picture shows its record's colour, every text is its record's value, and the barcode
   // that has no value for the record leaves its frame empty.
   void check_card(const QImage& card, int side, int record, const QString& what) {
-    SCOPED_TRACE(QStringLiteral("%1, record %2, %3").arg(what).arg(record).arg(side ? "back" : "front").toStdString());
+    SCOPED_TRACE(QStringLiteral("%1, record %2, %3")
+                     .arg(what)
+                     .arg(record)
+                     .arg(side ? "back" : "front")
+                     .toStdString());
     ASSERT_FALSE(card.isNull());
-    const QString file = scratch.filePath(QStringLiteral("read-%1-%2-%3.png").arg(what).arg(record).arg(side));
+    const QString file =
+        scratch.filePath(QStringLiteral("read-%1-%2-%3.png").arg(what).arg(record).arg(side));
     EXPECT_EQ(read_barcodes(card, file), barcodes_of(side, record));
     for (const auto& [g, placed] : graphics) {
       if (g.side != side) continue;
@@ -478,9 +487,11 @@ TEST_F(Record_Sides, PrintPutsEachRecordOnBothSides) {
   ASSERT_FALSE(pdf.isEmpty()) << "no PDF from cups-pdf";
   const QString prefix = scratch.filePath(QStringLiteral("sheet"));
   const auto drawn = test_support::Run_Program(
-      QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(Dpi), QStringLiteral("-png"), pdf, prefix});
+      QStringLiteral("pdftoppm"),
+      {QStringLiteral("-r"), QString::number(Dpi), QStringLiteral("-png"), pdf, prefix});
   ASSERT_EQ(drawn.exit_code, 0) << drawn.err.constData();
-  const QStringList pages = QDir(scratch.path()).entryList({QStringLiteral("sheet-*.png")}, QDir::Files, QDir::Name);
+  const QStringList pages =
+      QDir(scratch.path()).entryList({QStringLiteral("sheet-*.png")}, QDir::Files, QDir::Name);
   ASSERT_EQ(pages.size(), Records);
   const QRegularExpression token(QStringLiteral("([FB][SX][TCQ])(\\d\\d)"));
   for (int r = 1; r <= Records; ++r) {
@@ -490,22 +501,23 @@ TEST_F(Record_Sides, PrintPutsEachRecordOnBothSides) {
     want.sort();
     EXPECT_EQ(read_barcodes(page_file), want);
     // The texts (and the Code 128 captions) of this record, no other.
-    const auto words = test_support::Run_Program(
-        QStringLiteral("pdftotext"),
-        {QStringLiteral("-f"), QString::number(r), QStringLiteral("-l"), QString::number(r), pdf,
-         QStringLiteral("-")});
+    const auto words =
+        test_support::Run_Program(QStringLiteral("pdftotext"),
+                                  {QStringLiteral("-f"), QString::number(r), QStringLiteral("-l"),
+                                   QString::number(r), pdf, QStringLiteral("-")});
     const QString text = QString::fromUtf8(words.out);
     for (const Bound_Graphic& g : Card)
-      if (g.kind == Kind::Text) EXPECT_TRUE(text.contains(value_of(g, r))) << value_of(g, r).toStdString();
+      if (g.kind == Kind::Text)
+        EXPECT_TRUE(text.contains(value_of(g, r))) << value_of(g, r).toStdString();
     for (auto it = token.globalMatch(text); it.hasNext();) {
       const QString number = it.next().captured(2);
       EXPECT_EQ(number.toInt(), r) << text.toStdString();
     }
     // The four pictures are the sheet's only pictures: no sample picture in an empty frame.
-    const auto images = test_support::Run_Program(
-        QStringLiteral("pdfimages"),
-        {QStringLiteral("-f"), QString::number(r), QStringLiteral("-l"), QString::number(r),
-         QStringLiteral("-list"), pdf});
+    const auto images =
+        test_support::Run_Program(QStringLiteral("pdfimages"),
+                                  {QStringLiteral("-f"), QString::number(r), QStringLiteral("-l"),
+                                   QString::number(r), QStringLiteral("-list"), pdf});
     EXPECT_EQ(QString::fromUtf8(images.out).split(u'\n', Qt::SkipEmptyParts).size() - 2, 4)
         << images.out.constData();
     // Each picture's colour is on the sheet, the neighbouring records' are not.
@@ -513,14 +525,17 @@ TEST_F(Record_Sides, PrintPutsEachRecordOnBothSides) {
     for (const Bound_Graphic& g : Card) {
       if (g.kind != Kind::Picture) continue;
       const QColor own_colour = colour_of(g, r);
-      const QColor before = colour_of(g, std::max(1, r - 1)), after = colour_of(g, std::min(Records, r + 1));
+      const QColor before = colour_of(g, std::max(1, r - 1)),
+                   after = colour_of(g, std::min(Records, r + 1));
       int own = 0, others = 0;
       for (int y = 0; y < page.height(); y += 2) {
         const QRgb* line = reinterpret_cast<const QRgb*>(page.constScanLine(y));
         for (int x = 0; x < page.width(); x += 2) {
           const QColor c = QColor::fromRgb(line[x]);
-          if (near(c, own_colour)) ++own;
-          else if (near(c, before) || near(c, after)) ++others;
+          if (near(c, own_colour))
+            ++own;
+          else if (near(c, before) || near(c, after))
+            ++others;
         }
       }
       EXPECT_GT(own, 1000) << code_of(g).toStdString();
