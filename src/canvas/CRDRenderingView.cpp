@@ -1,6 +1,7 @@
 #include "canvas/CRDRenderingView.h"
 
 #include "canvas/ImageProcesser.h"
+#include "model/CRDBarcode.h"
 #include "model/Common_Functions.h"
 #include "model/Design_Window_Services.h"
 #include "model/Shape_Control.h"
@@ -83,6 +84,7 @@ Render_Report Paint_Card_Side(QPainter& painter, const Card_Side_Snapshot& snaps
   ImageProcesser::Install();
   // The graphics take their resource pictures from the snapshot's folder too.
   const Painting_Resources resources(snapshot.resource_path);
+  const Card_Output_Painting output;
   Paint_Card_Base(painter, rect, snapshot.side, snapshot.card_shape, snapshot.frame,
                   snapshot.resource_path);
   return paint_graphics(painter, snapshot.graphics);
@@ -185,6 +187,7 @@ CRDRenderingView::CRDRenderingView(const QRectF& frame, Graphic_List graphics,
 
 Render_Report CRDRenderingView::drawRect(QPainter& painter, const QRectF& rect) const {
   ImageProcesser::Install();
+  const Card_Output_Painting output;
   Card_Base_Drawing(painter, rect);
   return paint_graphics(painter, graphics_);
 }

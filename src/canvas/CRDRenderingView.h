@@ -39,7 +39,8 @@ struct Render_Report {
 };
 
 // Paints the card base on rect and then the graphics of the snapshot. The painter is in
-// points (canvas coordinates); its state is restored afterwards.
+// points (canvas coordinates); its state is restored afterwards. The card is painted for
+// output (Card_Output_Painting): a bound barcode without its picture leaves its frame empty.
 Render_Report Paint_Card_Side(QPainter& painter, const Card_Side_Snapshot& snapshot,
                               const QRectF& rect);
 

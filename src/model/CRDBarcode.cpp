@@ -7,6 +7,8 @@
 #include <QPainter>
 
 namespace {
+thread_local bool painting_card_output = false;
+
 Picture sample_picture() {
   return Cached_Picture_File(
       Standardized_Path(Painting_Resource_Path() + QStringLiteral("/barcode_sample.png")));
@@ -20,8 +22,18 @@ CRDBarcode::CRDBarcode(const QPointF& position, const Picture&) {
                    size.height());
 }
 
+Card_Output_Painting::Card_Output_Painting() : previous_(painting_card_output) {
+  painting_card_output = true;
+}
+
+Card_Output_Painting::~Card_Output_Painting() { painting_card_output = previous_; }
+
+bool Card_Output_Painting::Active() { return painting_card_output; }
+
 Picture CRDBarcode::Shown_Picture() const {
-  return _barcode_image.isNull() ? sample_picture() : _barcode_image;
+  if (!_barcode_image.isNull()) return _barcode_image;
+  if ((data_source_type == 1 || data_source_type == 2) && painting_card_output) return {};
+  return sample_picture();
 }
 
 void CRDBarcode::barcode_image_var_assign() { _contents = Shown_Picture(); }

@@ -32,7 +32,9 @@ bool Side_Uses_Source(const Graphic_List& side, int source) {
 void Batch_Values::Recount() {
   series_rows = 0;
   if (use_series)
-    for (const QStringList& records : series) series_rows = std::max(series_rows, int(records.size()));
+    for (const QString& name : counted_series)
+      if (const auto found = series.constFind(name); found != series.cend())
+        series_rows = std::max(series_rows, int(found->size()));
   sheet_rows = use_sheet ? int(sheet.size()) : 0;
   total = std::max(series_rows, sheet_rows);
 }
@@ -59,9 +61,10 @@ Batch_Values Batch_Check(const Graphic_List& front, const Graphic_List& back, bo
   values.use_series = Side_Uses_Source(front, Source_Series) ||
                       (two_sided && Side_Uses_Source(back, Source_Series));
   if (values.use_series) {
-    auto load = [&](const Graphic_List& side) {
+    auto load = [&](const Graphic_List& side, bool counted) {
       for (const auto& g : side) {
         if (!g || !Takes_Batch_Values(*g) || g->data_source_type != Source_Series) continue;
+        if (counted) values.counted_series.insert(g->batch_list_name);
         if (values.series.contains(g->batch_list_name)) continue;
         QString why;
         if (auto records = Series_Output_Records(g->batch_list_name, &why))
@@ -72,8 +75,8 @@ Batch_Values Batch_Check(const Graphic_List& front, const Graphic_List& back, bo
                                           .arg(g->batch_list_name, why);
       }
     };
-    load(front);
-    if (two_sided) load(back);
+    load(front, true);
+    load(back, two_sided);
   }
   values.use_sheet = Side_Uses_Source(front, Source_Sheet) ||
                      (two_sided && Side_Uses_Source(back, Source_Sheet));
@@ -272,7 +275,17 @@ QSize Frame_Picture_Pixels(const CRDImage& image, QSize picture, double dpi, dou
 QString Binding_Report::Reason() const {
   if (!missing_picture.isEmpty()) return QStringLiteral("%1 could not be read.").arg(missing_picture);
   if (!picture_left_out.isEmpty()) return picture_left_out;
-  return barcode_failure;
+  if (!barcode_failure.isEmpty()) return barcode_failure;
+  return barcode_not_encoded;
+}
+
+QString No_Barcode_Reason(const Barcode_Designer& designer, const QString& value) {
+  const QString symbology = designer.barcodeTypePopup.titleOfSelectedItem();
+  if (value.isEmpty()) return QStringLiteral("The %1 barcode has no value.").arg(symbology);
+  // A value is named in full only while it is short enough to read in a message.
+  constexpr int Shown = 60;
+  const QString shown = value.size() > Shown ? value.left(Shown) + QChar(0x2026) : value;
+  return QStringLiteral("The value \"%1\" cannot be encoded as %2.").arg(shown, symbology);
 }
 
 Picture Assign_Batch_Values(const Graphic_List& graphics, int record, const Batch_Values& values,
@@ -374,8 +387,13 @@ Picture Assign_Batch_Values(const Graphic_List& graphics, int record, const Batc
       designer.Set_Barcode_Prop_To_Control(g);
       last_barcode = designer.Get_Image_From_Val(value, g->header_val, g->footer_val);
       g->Set_Barcode_image(last_barcode);
+      // Without a picture its frame stays empty on the card (never the sample picture): the
+      // report says why.
       if (report && report->barcode_failure.isEmpty())
         report->barcode_failure = designer.Drawing_Failure();
+      if (report && last_barcode.isNull() && designer.Drawing_Failure().isEmpty() &&
+          report->barcode_not_encoded.isEmpty())
+        report->barcode_not_encoded = No_Barcode_Reason(designer, value);
     }
   }
   return last_barcode;

@@ -39,11 +39,16 @@ bool Takes_Batch_Values(const CRDGraphic& graphic);
 bool Side_Uses_Source(const Graphic_List& side, int source);
 
 struct Batch_Values {
-  // Series source: the records of each series a bound graphic uses and whose file exists
-  // (by name). A missing series has no entry and gives empty values.
+  // Series source: the records of each series a bound graphic of either side uses and
+  // whose file exists (by name). A missing series has no entry and gives empty values.
+  // The back's series are read also while the card is front-only, so that a run that draws
+  // the back gives its graphics their own records' values.
   QHash<QString, QStringList> series;
+  // The series of the sides in play (the back only for a two-sided card): they alone count
+  // the records.
+  QSet<QString> counted_series;
   bool use_series = false;  // Use_Data_Sheet_Values
-  int series_rows = 0;      // Data_table_rows: the longest used series
+  int series_rows = 0;      // Data_table_rows: the longest counted series
   // Spreadsheet source: a copy of the data table's rows.
   Data_Table_Rows sheet;
   bool use_sheet = false;  // Use_Excel_Binding_Values
@@ -63,7 +68,9 @@ struct Batch_Values {
 };
 
 // The batch check: the series check, then the spreadsheet check, then the count. The back
-// side counts only for a two-sided card. A source whose records number 0 is not in use.
+// side counts only for a two-sided card (its bindings put a source in use and count its
+// records only then); its series are read all the same. A source whose records number 0 is
+// not in use.
 Batch_Values Batch_Check(const Graphic_List& front, const Graphic_List& back, bool two_sided,
                          const Data_Table_Rows& sheet);
 
@@ -157,22 +164,32 @@ struct Binding_Report {
   // Why the first picture left out for the record's budget was left out (its file named).
   QString picture_left_out;
   QString barcode_failure;  // why the first bound barcode that failed could not be drawn
+  // Why the first bound barcode whose value makes no barcode has none (the value, or that
+  // it has none): its frame stays empty on the card.
+  QString barcode_not_encoded;
   bool complete() const {
-    return missing_picture.isEmpty() && picture_left_out.isEmpty() && barcode_failure.isEmpty();
+    return missing_picture.isEmpty() && picture_left_out.isEmpty() && barcode_failure.isEmpty() &&
+           barcode_not_encoded.isEmpty();
   }
   // What the record's card lacks, as every output's result names it (export, print, mail):
   // the first picture that could not be read, else the first one left out, else why the
-  // first barcode could not be drawn; empty when the record was bound whole.
+  // first barcode could not be drawn, else the first value that makes no barcode; empty when
+  // the record was bound whole.
   QString Reason() const;
 };
+
+// Why the barcode the designer holds made no picture of the value: the value (cut when
+// long) that its symbology cannot encode, or that it has no value.
+QString No_Barcode_Reason(const Barcode_Designer& designer, const QString& value);
 
 // Writes record i into every bound text, picture and barcode of the list, index 0 first:
 // a text's whole styled text becomes the trimmed value, a picture loads the value as its
 // file path (through the cache when one is given), a barcode is drawn anew from the
 // value with its own settings loaded into the designer (a value that makes no barcode
-// leaves it without a picture). Answers the last barcode picture made (null when none
-// was made). A picture path that names no readable picture, and a barcode whose symbol
-// cannot be drawn, are noted in the report when one is given; nothing is shown.
+// leaves it without a picture, and a card picture then shows its frame empty). Answers the
+// last barcode picture made (null when none was made). A picture path that names no
+// readable picture, and a barcode that got no picture, are noted in the report when one is
+// given; nothing is shown.
 // With a resolution (dpi > 0: a card picture's), a picture is read only at the pixels its
 // frame has on the card picture (Frame_Picture_Pixels); without one, whole, as the window
 // shows it.

@@ -106,7 +106,8 @@ Card_Side_Snapshot Record_Renderer::print_clone(const Card_Side_Snapshot& side, 
       designer_.Set_Barcode_Prop_To_Control(own);
       if (!bound) value = designer_.Current_Value();
       auto made = std::make_shared<Barcode_Drawing>();
-      // Only a barcode that shows its picture: one whose value made none shows the sample.
+      // Only a barcode that has its picture: one whose value made none prints an empty
+      // frame (a card painted for output shows no sample).
       if (!barcode->_barcode_image.isNull() &&
           designer_.Get_Drawing_From_Val(Trim_Str(value), own->header_val, own->footer_val,
                                          made.get()))

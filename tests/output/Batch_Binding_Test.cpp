@@ -4,6 +4,7 @@
 #include "output/Batch_Binding.h"
 
 #include "Output_Test_Support.h"
+#include "canvas/CRDRenderingView.h"
 #include "model/Shape_Control.h"
 #include "platform/Scripted_Platform.h"
 #include "support/Barcode_Decoders.h"
@@ -55,6 +56,9 @@ TEST_F(Batch_Binding, ChecksCountsAndValuesOfTheRecords) {
        true, false, 3, {{2, 100, "c"}}},
       {"a binding on the back only, front-only card", {text(0)}, {text(1, "Three")}, false, true,
        false, false, 0, {}},
+      {"series on both sides of a front-only card: the front's count, each side its values",
+       {text(1, "Three")}, {text(1, "Five")}, false, true, true, false, 3,
+       {{2, 0, "c"}, {2, 100, "3"}, {0, 100, "1"}}},
       {"series of 3 and 5 and a sheet of 4: the longest counts; past its end a source is empty",
        {text(1, "Three"), text(1, "Five"), text(2, {}, 1), text(2, {}, 0)}, {}, false, true,
        true, true, 5,
@@ -137,6 +141,48 @@ TEST_F(Batch_Binding, PicturesLoadTheirPathAndBarcodesKeepTheirOwnSymbology) {
   EXPECT_TRUE(static_cast<CRDImage&>(*picture)._contents.isNull());
   EXPECT_TRUE(code128->_barcode_image.isNull());
   EXPECT_TRUE(qr->_barcode_image.isNull());
+}
+
+// A bound barcode whose record makes no barcode (a value its symbology cannot encode, no
+// value) leaves its frame empty on a card picture, where the canvas shows the sample; the
+// binding report names why, with the value.
+TEST_F(Batch_Binding, ABarcodeWithoutABarcodeLeavesAnEmptyFrameAndIsNamed) {
+  Write_Series("Codes", QStringLiteral("OK-1\n\nNo-\u00e9\n").toUtf8());
+  auto code128 = Bound_Barcode("Code 128", "Codes");
+  code128->setBounds(QRectF(10, 10, 160, 70));
+  const Graphic_List front{code128};
+  const Batch_Values values = Batch_Check(front, {}, false, {});
+  ASSERT_EQ(values.total, 3);
+  Card_Side_Snapshot card;
+  card.side.Card_border_chk = false;
+  card.frame = QRectF(0, 0, 200, 100);
+  card.resource_path = Resource_Path;
+  card.graphics = front;
+  const struct {
+    int record;
+    const char* reason;  // "" for a barcode made
+  } cases[] = {
+      {0, ""},
+      {1, "The Code 128 barcode has no value."},
+      {2, "The value \"No-\u00e9\" cannot be encoded as Code 128."},
+  };
+  Barcode_Designer designer;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.record);
+    Binding_Report report;
+    Assign_Batch_Values(front, c.record, values, designer, nullptr, &report);
+    EXPECT_EQ(report.barcode_not_encoded, QString::fromUtf8(c.reason));
+    EXPECT_EQ(report.Reason(), QString::fromUtf8(c.reason));
+    EXPECT_TRUE(report.barcode_failure.isEmpty());
+    // The card picture: dark bars in the frame, or nothing but the white card.
+    const QImage picture = Render_Card_Picture(card, 72).image();
+    int dark = 0;
+    for (int y = 12; y < 78; ++y)
+      for (int x = 12; x < 168; ++x) dark += qGray(picture.pixel(x, y)) < 128 ? 1 : 0;
+    EXPECT_EQ(dark > 0, *c.reason == 0) << dark;
+    // The canvas, painting outside a card picture, shows the sample instead of nothing.
+    EXPECT_FALSE(static_cast<CRDBarcode&>(*code128).Shown_Picture().isNull());
+  }
 }
 
 // At a card picture's resolution a bound picture is read at its frame's pixels, each way

@@ -2,6 +2,10 @@
 // Exit, the title, damaged files and files that cannot be written.
 
 #include "Window_Fixture.h"
+#include "window/ui/Card_Panel.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
 
 #include "library/ui/Card_Size_Chooser.h"
 #include "library/ui/Card_Wizard.h"
@@ -81,6 +85,9 @@ class Design_File_Window : public Window_Fixture {
       ++i;
     }
     document.Enable_Disable_Undo_Registraion(true);
+    // A front-only card with the rounded outline, chosen in the card panel.
+    window->Sides_ComboBox->setCurrentIndex(1);
+    window->card_panel->card_shape_group->button(1)->click();
     Excel_Binding_Use = true;
     Excel_Source_Path = QStringLiteral("/data/guests.xlsx");
     Data_From_Excel* table = Data_From_Excel::defaultInstance();
@@ -89,8 +96,6 @@ class Design_File_Window : public Window_Fixture {
     table->Create_List_By_Array({QStringLiteral("Bo"), QStringLiteral("Rome")}, 2);
     window->Front_card_Prop.Card_border_chk = true;
     window->Front_card_Prop.Card_bordr_clr = CRDColor::rgb(0.2, 0.4, 0.6);
-    window->Front_card_Prop.Card_Shape = QStringLiteral("RR");
-    window->Front_card_Prop.Card_Side = QStringLiteral("1");
     window->Front_card_Prop.Card_Size = QSizeF(300, 200);
     window->Back_card_Prop.Card_fill_chk = true;
     window->Back_card_Prop.Card_fill_style = QStringLiteral("H");

@@ -259,9 +259,11 @@ TEST_F(Design_Window, SeriesInUseLooksAtTheDocumentsSides) {
   text->batch_list_name = QStringLiteral("Names");
   ASSERT_TRUE(document.insertGraphics(CRDDocument::Side::Back, {text}, {0}));
 
-  CARD_SIDE_STR = QStringLiteral("1");
+  // The card as the window starts (both sides), "Front Only", both again in the Sides box.
+  EXPECT_TRUE(window->Check_Batch_File_In_Use_Validation(QStringLiteral("Names")));
+  window->Sides_ComboBox->setCurrentIndex(1);
   EXPECT_FALSE(window->Check_Batch_File_In_Use_Validation(QStringLiteral("Names")));
-  CARD_SIDE_STR = QStringLiteral("2");
+  window->Sides_ComboBox->setCurrentIndex(0);
   EXPECT_TRUE(window->Check_Batch_File_In_Use_Validation(QStringLiteral("Names")));
   EXPECT_EQ(window->Get_datasheet_File_Name_Array(), QStringList{QStringLiteral("Names")});
 }
@@ -422,10 +424,9 @@ TEST_F(Design_Window, RefreshRedrawsTheCurrentSideExceptDuringBatchExport) {
   EXPECT_GT(front.paints, 0);
 
   // The back side current: its canvas, never the front one.
-  window->changeViewController(1);
+  window->Back_Side_btn->click();
   settle();
   front.paints = back.paints = 0;
-  Card_Front_Or_Back = 1;
   window->Refresh_Canvas();
   settle();
   EXPECT_GT(back.paints, 0);

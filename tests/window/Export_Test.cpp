@@ -15,6 +15,8 @@
 #include "support/Deadlock_Guard.h"
 #include "support/Watchdog.h"
 #include "window/ui/CRDWindowController.h"
+#include "window/ui/Card_Panel.h"
+#include "window/ui/Color_Well.h"
 #include "window/ui/Open_Export_Log.h"
 
 #include <QAbstractButton>
@@ -44,13 +46,16 @@ class Export : public test_support::Design_Test {
     Design_Test::SetUp();
     window = std::make_unique<CRDWindowController>(&document, scratch.filePath("Lumigrove"));
     window->SetDocumentCanvasSize(card_points);
-    for (auto [prop, colour] : {std::pair{&window->Front_card_Prop, front_colour},
-                                std::pair{&window->Back_card_Prop, back_colour}}) {
-      prop->Card_fill_chk = true;
-      prop->Card_fill_style = QStringLiteral("S");
-      prop->Card_fill_clr = CRDColor::fromQColor(colour);
+    // Each side filled with its colour in the card panel, as the user fills it; the card
+    // has both sides as the window starts.
+    for (auto [side, colour] : {std::pair{window->Front_Card_Btn, front_colour},
+                                std::pair{window->Back_Side_btn, back_colour}}) {
+      side->click();
+      window->card_panel->Card_fill_chk->click();
+      platform.color_answers.push_back(colour);
+      window->card_panel->Card_fill_clr->click();
     }
-    CARD_SIDE_STR = QStringLiteral("2");
+    window->Front_Card_Btn->click();
     platform.on_run_modal = [this](QObject* modal) { return drive(modal); };
   }
   void TearDown() override {
@@ -318,7 +323,7 @@ TEST_F(Batch, OneFilePerRecordAndSideThenRecordZeroOnTheFront) {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("partial");
   }
-  Card_Front_Or_Back = 1;  // the back side is current
+  window->Back_Side_btn->click();  // the back side is current
   side_row = 0;
   const QString folder = batch_export(out.path());
   EXPECT_EQ(folder, existing);

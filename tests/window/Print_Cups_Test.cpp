@@ -14,9 +14,12 @@
 #include "platform/Scripted_Platform.h"
 #include "support/Private_Cups.h"
 #include "window/ui/CRDWindowController.h"
+#include "window/ui/Card_Panel.h"
+#include "window/ui/Color_Well.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
 #include <QDeadlineTimer>
@@ -40,6 +43,7 @@
 #include <QRegularExpression>
 #include <QThread>
 #include <QTimer>
+#include <QToolButton>
 #include <QTransform>
 
 #include <algorithm>
@@ -68,14 +72,17 @@ class Print_Cups : public test_support::Design_Test {
     ASSERT_TRUE(cups.Start(&why)) << why;
     window = std::make_unique<CRDWindowController>(&document, scratch.filePath("Lumigrove"));
     window->SetDocumentCanvasSize(card_points);
-    for (auto [prop, colour] : {std::pair{&window->Front_card_Prop, front_grey},
-                                std::pair{&window->Back_card_Prop, back_grey}}) {
-      prop->Card_fill_chk = true;
-      prop->Card_fill_style = QStringLiteral("S");
-      prop->Card_fill_clr = CRDColor::fromQColor(colour);
-      prop->Card_border_chk = false;
+    // Each side filled grey and without a border in the card panel, as the user sets it;
+    // the card has both sides as the window starts.
+    for (auto [side, colour] : {std::pair{window->Front_Card_Btn, front_grey},
+                                std::pair{window->Back_Side_btn, back_grey}}) {
+      side->click();
+      window->card_panel->Card_fill_chk->click();
+      platform.color_answers.push_back(colour);
+      window->card_panel->Card_fill_clr->click();
+      window->card_panel->Card_border_chk->click();
     }
-    CARD_SIDE_STR = QStringLiteral("2");
+    window->Front_Card_Btn->click();
   }
   void TearDown() override {
     window.reset();
@@ -260,7 +267,8 @@ TEST_F(Print_Cups, SheetsCarryTheCardsAsDrawing) {
   Write_Series("Guests", names);
   window->SetDocumentCanvasSize(QSizeF(360, 200));
   // A white card: the Code 128's quiet zone is narrower than a scanner wants beside grey.
-  window->Front_card_Prop.Card_fill_clr = CRDColor::fromQColor(Qt::white);
+  platform.color_answers.push_back(QColor(Qt::white));
+  window->card_panel->Card_fill_clr->click();
   auto text = Bound<CRDText>(1, "Guests", 0, QRectF(10, 10, 200, 30));
   auto qr = Bound_Barcode(QStringLiteral("QR Code"), QStringLiteral("Guests"));
   qr->setBounds(QRectF(10, 60, 60, 60));
@@ -358,6 +366,54 @@ TEST_F(Print_Cups, SheetsCarryTheCardsAsDrawing) {
       found.sort();
       EXPECT_EQ(found, want) << dpi << " dpi";
     }
+  }
+}
+
+// A print started while the back is shown (the dialog's Print, the preview's Print, the
+// dialog cancelled) leaves the window working on the back: the label, the side the tools
+// make objects on, and the back canvas drawing the back's own card.
+TEST_F(Print_Cups, AfterAPrintFromTheBackTheWindowWorksOnTheBack) {
+  Write_Series("Names", "a\nb\nc\n");
+  auto text = Bound<CRDText>(1, "Names", 0, QRectF(50, 20, 40, 20));
+  document.insertGraphics(CRDDocument::Side::Front, {text}, {0});
+  struct Road {
+    const char* what;
+    std::function<void(Print_Wnd&)> in_dialog;
+    int jobs;
+  };
+  const Road roads[] = {
+      {"the dialog's Print", [](Print_Wnd& dialog) { dialog.PrintButtonPressed(); }, 1},
+      {"the preview's Print", [](Print_Wnd& dialog) { dialog.PreviewButtonPressed(); }, 1},
+      {"the dialog cancelled", [](Print_Wnd& dialog) { dialog.CancelButtonPressed(); }, 0},
+  };
+  int jobs = 0;
+  for (const Road& road : roads) {
+    SCOPED_TRACE(road.what);
+    platform.messages.clear();
+    platform.on_run_modal = [&](QObject* modal) {
+      if (auto* dialog = qobject_cast<Print_Wnd*>(modal)) road.in_dialog(*dialog);
+      else if (auto* print = modal->findChild<QAbstractButton*>(QStringLiteral("Print_btn")))
+        print->click();
+      return 0;
+    };
+    window->Back_Side_btn->click();
+    window->Print_Button();
+    if (road.jobs) {
+      ASSERT_FALSE(cups.Wait_For_Pdf(jobs += road.jobs).isEmpty());
+      EXPECT_EQ(Text_Of(text), QStringLiteral("a"));  // record 0 written back into the front
+    }
+    EXPECT_EQ(window->Front_back_label->text(), QStringLiteral("Back"));
+    EXPECT_EQ(Card_Front_Or_Back, 1);
+    // The back canvas draws the back's card (its grey), not the front's.
+    const QImage shown = window->_graphicView_BACK->grab().toImage();
+    EXPECT_FALSE(Box_Of(shown.convertToFormat(QImage::Format_RGB32), back_grey, shown.rect()).isEmpty());
+    EXPECT_TRUE(Box_Of(shown.convertToFormat(QImage::Format_RGB32), front_grey, shown.rect()).isEmpty());
+    const size_t front = document.graphics().size(), back = document.graphics_back().size();
+    window->findChild<QToolButton*>(QStringLiteral("Circle_Tool_btn"))->click();
+    EXPECT_EQ(document.graphics().size(), front);
+    EXPECT_EQ(document.graphics_back().size(), back + 1);
+    window->Undo_btn->click();
+    window->Front_Card_Btn->click();
   }
 }
 

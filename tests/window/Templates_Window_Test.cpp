@@ -2,6 +2,7 @@
 // from Template, File > Card Wizard..., the review window on Exit and where each command
 // is reached.
 
+#include "Export_Driver.h"
 #include "Window_Fixture.h"
 
 #include "library/Templates.h"
@@ -72,9 +73,16 @@ TEST_F(Templates_Window, ExportAsTemplateWritesTheDesignAndACombinedPicture) {
   const QImage preview(user("Party.png"));
   ASSERT_FALSE(preview.isNull());
   EXPECT_EQ(export_card_side.get(), "BOTH");
-  // Both sides in one picture: two side pictures high.
-  export_card_side.set("F");
-  ASSERT_TRUE(window->Export_Single_File(scratch.filePath("front.png"), false));
+  // Both sides in one picture: two side pictures high (the front exported alone).
+  QStringList result_boxes;
+  platform.on_run_modal = [&](QObject* modal) {
+    int code = 0;
+    test_support::Answer_Export_Run(modal, *window, 1, false, result_boxes, &code);
+    return code;
+  };
+  platform.save_answers.push_back(scratch.filePath("front.png"));
+  window->Export_btn->click();
+  ASSERT_EQ(result_boxes, QStringList{"Card has been exported successfully."});
   const QImage side(scratch.filePath("front.png"));
   EXPECT_EQ(preview.width(), side.width());
   EXPECT_NEAR(preview.height(), 2 * side.height(), 2);
@@ -245,7 +253,7 @@ TEST_F(Templates_Window, CardWizardSetsUpTheCardPanelAndTheFile) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    Card_Shape = 1;
+    window->card_panel->card_shape_group->button(1)->click();  // the card was rounded
     platform.on_run_modal = [&c](QObject* window) {
       auto* wizard = qobject_cast<Card_Wizard*>(window);
       if (!wizard) return 0;
@@ -286,7 +294,7 @@ TEST_F(Templates_Window, CardWizardSetsUpTheCardPanelAndTheFile) {
     const QString file = scratch.filePath(QStringLiteral("wizard.dcard"));
     Project_File_Name = file;
     ASSERT_TRUE(window->Save_project_file(false, false));
-    Card_Shape = 0;
+    window->card_panel->card_shape_group->button(std::max(c.shape, 0) == 0 ? 1 : 0)->click();
     ASSERT_EQ(window->Read_and_load_design_Log(file, QStringLiteral("L")), 1);
     window->Show_RHS_Properties(nullptr);
     check("reopened");

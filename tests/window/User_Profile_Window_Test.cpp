@@ -286,7 +286,7 @@ TEST_F(Profile, ASourceWithoutChoiceNamesTheFirstSuchFieldAndWritesNothing) {
 }
 
 TEST_F(Profile, OkWritesOnlyItsSidesRecordAndTheGeneralDialogBoth) {
-  Card_Front_Or_Back = 1;
+  window->Back_Side_btn->click();
   on_dialog = [&](Profile_Dialog* d) {
     EXPECT_EQ(d->windowTitle(), QStringLiteral("Back Side User Profile Information"));
     value(d, "website")->setText("example.org");
@@ -295,7 +295,7 @@ TEST_F(Profile, OkWritesOnlyItsSidesRecordAndTheGeneralDialogBoth) {
   EXPECT_EQ(window->Open_User_Profile_Window(true, "B"), 1);
   EXPECT_EQ(window->Back_user_profile.website, QStringLiteral("example.org"));
   EXPECT_EQ(window->Front_user_profile.website, QString(""));
-  Card_Front_Or_Back = 0;
+  window->Front_Card_Btn->click();
 
   Write_Series("Names", "Ada\nBob\n");
   Write_Series("Zeta", "z\n");
@@ -333,7 +333,7 @@ TEST_F(Profile, OkWritesOnlyItsSidesRecordAndTheGeneralDialogBoth) {
 TEST_F(Profile, TheGeneralDialogInModeYesShowsTheBackSide) {
   add_shape(CRDDocument::Side::Back, "R", QRectF(10, 10, 60, 40));
   put<CRDText>(1, "Fup_UniqueNo", "A-17");
-  Card_Front_Or_Back = 1;
+  window->Back_Side_btn->click();
   User_profile* general = User_profile::defaultInstance();
   general->load_side = "";
   on_dialog = [&](Profile_Dialog*) -> int {
@@ -352,7 +352,6 @@ TEST_F(Profile, TheGeneralDialogInModeYesShowsTheBackSide) {
     return 0;
   };
   EXPECT_EQ(general->Open_Wnd(true), 0);
-  Card_Front_Or_Back = 0;
 }
 
 // ---- Fills ---------------------------------------------------------------------------------

@@ -98,8 +98,7 @@ TEST_F(Window_Canvas, ToolButtonsCreateTheirObjectsAtTheCascadeAndShowThem) {
 }
 
 TEST_F(Window_Canvas, BackSideToolsCreateOnTheBackCanvas) {
-  Card_Front_Or_Back = 1;
-  window->changeViewController(1);
+  window->Back_Side_btn->click();
   for (int i = 0; i < 25; ++i) add_shape(CRDDocument::Side::Back, "R", {0, 0, 10, 10});
   const auto front_shape = add_shape(CRDDocument::Side::Front, "C", {10, 10, 20, 20});
   window->_graphicView->changeSelectionIndexes({0});

@@ -314,7 +314,17 @@ class CRDWindowController : public QMainWindow, public Design_Window_Services {
   void Front_Card_Btn_Clicked() { Select_front_side(); }
   void Back_Card_Btn_Clicked() { Select_back_side(); }
   void Temp_Card_Btn_Clicked();
-  // The design back to its defaults; New_Project then shows the card.
+  // The card's side count and outline, wherever they live: the Sides box, CARD_SIDE_STR and
+  // the back side's button; Card_Shape and the outline buttons; both sides' stored
+  // Card_Side and Card_Shape (which the design file keeps). Every road that sets one of them
+  // (start-up, New, the wizards, a template, a design opened, the box, the outline buttons)
+  // sets them all through these two.
+  // The Sides box as it is now (item 0 two sides, any other one side).
+  void Card_Sides_Chosen();
+  // The outline (0 rectangle, 1 rounded rectangle, 2 ellipse; anything else a rectangle).
+  void Set_Card_Outline(int shape);
+  // The design back to its defaults, a two-sided rectangular card among them; New_Project
+  // then shows the card.
   void New_Project_Setting_Reset();
   void New_Project();
   // Runs the picture library ("C" object pictures, any other mode backgrounds); on OK the
@@ -342,8 +352,9 @@ class CRDWindowController : public QMainWindow, public Design_Window_Services {
   // and answers its picture. A bound barcode that cannot be drawn is shown in a message.
   Picture Set_data_table_value_to_card(int record, const QString& card_side, bool print_box,
                                        Binding_Report* report = nullptr);
-  // Record 0 back into the front; the canvas redraws again. Shows nothing: the run that
-  // ends with it has reported its records.
+  // Record 0 back into the front; the canvas redraws again. The side the window works on
+  // stays the side it shows. Shows nothing: the run that ends with it has reported its
+  // records.
   void Select_first_row_value_for_design(bool print_box);
   // The design as it is, to the path: side by export_card_side, combined as ticked. The
   // after-export box follows (with show) only when the file was written.

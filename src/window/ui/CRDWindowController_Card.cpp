@@ -12,7 +12,9 @@
 #include "window/ui/CRDWindowController.h"
 #include "window/ui/Card_Panel.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
@@ -256,6 +258,27 @@ void CRDWindowController::Temp_Design_Control_Assign() {
   _graphicView_TEMP->update();
 }
 
+// ---- Side count and outline -----------------------------------------------------------------
+
+void CRDWindowController::Card_Sides_Chosen() {
+  const bool two = Sides_ComboBox->currentIndex() == 0;
+  CARD_SIDE_STR = two ? QStringLiteral("2") : QStringLiteral("1");
+  if (Back_Side_btn) Back_Side_btn->setEnabled(two);
+  // The design file keeps the count in the sides' settings: both say what the box says.
+  Front_card_Prop.Card_Side = Back_card_Prop.Card_Side = CARD_SIDE_STR;
+  // A card without a back is worked on at its front.
+  if (!two && Card_Front_Or_Back != 0) Select_front_side();
+}
+
+void CRDWindowController::Set_Card_Outline(int shape) {
+  if (shape < 0 || shape > 2) shape = 0;
+  Card_Shape = shape;
+  if (QAbstractButton* button = card_panel->card_shape_group->button(shape))
+    button->setChecked(true);
+  Front_card_Prop.Card_Shape = Back_card_Prop.Card_Shape = Card_Shape_Code(shape);
+  Refresh_Canvas();
+}
+
 // ---- Design reset --------------------------------------------------------------------------
 
 void CRDWindowController::New_Project_Setting_Reset() {
@@ -277,6 +300,10 @@ void CRDWindowController::New_Project_Setting_Reset() {
   card_panel->Reset_All_Text();
   Reset_Card_Property(Front_card_Prop, All_Text_font(), All_Text_clr());
   Reset_Card_Property(Back_card_Prop, All_Text_font(), All_Text_clr());
+  // A new design is the card the settings now say: two sides, a rectangle, as the Sides box
+  // and the outline buttons show it.
+  Select_Combo_Item(Sides_ComboBox, 0);
+  Set_Card_Outline(0);
   Select_front_side();
   card_panel->card_prop_set(QStringLiteral("S"));
   setWindowTitle(App_Name);  // no file name
@@ -327,9 +354,7 @@ void CRDWindowController::comboBoxSelectionDidChange(QComboBox* combo) {
       combo == card_panel->Card_hatch_style) {
     Update_Card_Graphics();
   } else if (combo == Sides_ComboBox) {
-    const bool two = Sides_ComboBox->currentIndex() == 0;
-    CARD_SIDE_STR = two ? QStringLiteral("2") : QStringLiteral("1");
-    Back_Side_btn->setEnabled(two);
+    Card_Sides_Chosen();
   } else if (combo == Preset_ComboBox) {
     const int category = Category_ComboBox->currentIndex();
     if (category != -1) Select_Combo_Item(Category_ComboBox, category);

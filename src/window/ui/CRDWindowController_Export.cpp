@@ -71,8 +71,12 @@ Picture CRDWindowController::Set_data_table_value_to_card(int record, const QStr
 }
 
 void CRDWindowController::Select_first_row_value_for_design(bool print_box) {
+  // Writing the front makes it the side drawn; the window goes on working on the side it
+  // shows (a new object on the back shown lands on the back).
+  const int shown = Card_Front_Or_Back;
   Binding_Report reported_by_the_run;
   Set_data_table_value_to_card(0, QStringLiteral("F"), print_box, &reported_by_the_run);
+  Card_Front_Or_Back = shown;
   Card_Value_In_Process = false;
   Refresh_Canvas();
 }

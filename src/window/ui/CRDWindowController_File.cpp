@@ -270,8 +270,9 @@ QString CRDWindowController::Apply_Design(design_file::Design_Contents design,
     Set_Card_Size_In_Control(QSizeF(Points_to_MM_Convert(float(size.width())),
                                     Points_to_MM_Convert(float(size.height()))));
     Back_card_Prop = design.back;
-    // The outline and the side count follow the front side.
-    Card_Shape = Card_Shape_Of(Front_card_Prop.Card_Shape);
+    // The outline and the side count follow the front side; both sides then store what the
+    // window shows (a file saved with no count is a two-sided card).
+    Set_Card_Outline(Card_Shape_Of(Front_card_Prop.Card_Shape));
     Select_Combo_Item(Sides_ComboBox, Front_card_Prop.Card_Side == QLatin1String("1") ? 1 : 0);
 
     Excel_Binding_Use = design.excel_binding_use;

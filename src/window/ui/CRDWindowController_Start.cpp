@@ -53,8 +53,7 @@ void CRDWindowController::Open_Start_Window() {
     Update_Card_Graphics();
     myTargetView->show();
     sett_tab->show();
-    if (QAbstractButton* shape = card_panel->card_shape_group->button(Card_Shape))
-      shape->setChecked(true);
+    Set_Card_Outline(Card_Shape);  // the wizard's card is rectangular
     Fill_Party_Invidation_Details();
     Show_RHS_Properties(nullptr);
   } catch (const std::exception& e) {

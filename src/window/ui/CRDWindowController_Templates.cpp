@@ -126,7 +126,12 @@ Wizard_Hooks CRDWindowController::wizard_hooks() {
 int CRDWindowController::New_From_Template() {
   Template_Wizard* library = Template_Wizard::defaultInstance();
   library->hooks = wizard_hooks();
-  if (library->Open_Template_Window() != 1) return 0;
+  // The library leaves a rectangle in Card_Shape: the card keeps its own outline until a
+  // template loaded brings the template's.
+  const int outline = Card_Shape;
+  const int chose = library->Open_Template_Window();
+  Set_Card_Outline(outline);
+  if (chose != 1) return 0;
   const QString chosen = Selected_Template_Path;
   if (Show_YES_NO_MessageBox(QStringLiteral("Do you want to save changes before opening new document?")))
     Save_project_file(false, true);
@@ -188,8 +193,13 @@ bool CRDWindowController::Write_Template(const QString& base, QString* failure) 
 int CRDWindowController::Open_Card_Wizard() {
   Card_Wizard* wizard = Card_Wizard::defaultInstance();
   wizard->hooks = wizard_hooks();
+  const int outline = Card_Shape;
   const int code = wizard->Open_Wnd();
-  if (code != 1) return code;
+  if (code != 1) {
+    // The card keeps its outline (the wizard's Cancel leaves a rectangle in Card_Shape).
+    Set_Card_Outline(outline);
+    return code;
+  }
   // The outline the wizard shows is the card's, clicked or not.
   if (const int shape = wizard->matrix_card_shape->checkedId(); shape >= 0) Card_Shape = shape;
   // The wizard's choices as the card panel lists them, and the preset that has the card's
@@ -209,6 +219,7 @@ int CRDWindowController::Open_Card_Wizard() {
   choice.bounds = Front_Canvas_Bounds();
   for (Card_Property* side : {&Front_card_Prop, &Back_card_Prop})
     Apply_Card_Wizard_Choice(choice, *side);
+  Set_Card_Outline(Card_Shape);
   // The card panel shows the card as set up.
   Show_RHS_Properties(nullptr);
   Refresh_Canvas();

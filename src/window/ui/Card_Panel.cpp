@@ -384,7 +384,8 @@ void Card_Panel::Apply_Size_Clicked() {
 }
 
 void Card_Panel::card_shape_CellClick(int row) {
-  Card_Shape = row;
+  // Both sides of the card take the outline, as the window shows it.
+  window_.Set_Card_Outline(row);
   Apply_Size_Clicked();
   window_.Refresh_Canvas();
 }
