@@ -128,7 +128,9 @@ TEST_F(Templates_Test, TemplateNamesAreCheckedAgainstTheUserFolder) {
         QString::fromUtf8(c.typed), QString::fromUtf8(c.current), User_Templates_Folder());
     EXPECT_EQ(check.verdict, c.verdict);
     EXPECT_EQ(check.message, c.message);
-    if (c.verdict != V::Refuse) EXPECT_EQ(check.accepted_name, c.accepted);
+    if (c.verdict != V::Refuse) {
+      EXPECT_EQ(check.accepted_name, c.accepted);
+    }
   }
 }
 

@@ -908,7 +908,9 @@ TEST_F(Graphic_Archive, PicturesNeverShowBytesTheyDoNotHold) {
     const auto unarchiver = keyed_archive::Unarchiver::Open(archive);
     ASSERT_TRUE(unarchiver);
     const std::optional<Picture> picture = Decode_Picture(unarchiver->root());
-    if (photometric == 1) ASSERT_TRUE(picture);  // grey: read
+    if (photometric == 1) {
+      ASSERT_TRUE(picture);  // grey: read
+    }
     if (!picture) continue;                       // refused
     const QImage image = picture->image().convertToFormat(QImage::Format_ARGB32);
     for (int y = 0; y < image.height(); ++y)

@@ -171,9 +171,10 @@ TEST_F(SeriesStore, ADiskThatTakesNoMoreKeepsTheSeries) {
       platform_.messages.clear();
       const test_support::Limited_Write child = test_support::Expect_Refused_Under_Limit(
           path, size.limit, [&](QString* reason) { return write(values, reason); });
-      if (QLatin1String(writer_name).startsWith(QLatin1String("save")))
+      if (QLatin1String(writer_name).startsWith(QLatin1String("save"))) {
         EXPECT_TRUE(child.reason.startsWith("\nError in file accessing.\nwriting failed: "))
             << child.reason.toStdString();
+      }
       // Without the limit the same values are written.
       QString reason;
       ASSERT_TRUE(write(values, &reason)) << reason.toStdString();

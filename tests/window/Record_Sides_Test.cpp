@@ -313,11 +313,12 @@ class Record_Sides : public test_support::Window_Fixture {
     ASSERT_EQ(made->data_source_type, g.source);
     ASSERT_TRUE(QRectF(0, 0, 340.157, 340.157).contains(made->bounds()));
     for (const auto& [other, placed] : graphics)
-      if (other.side == g.side)
+      if (other.side == g.side) {
         ASSERT_FALSE(placed->bounds().intersects(made->bounds()))
             << code_of(other).toStdString() << " " << placed->bounds().width() << "x"
             << placed->bounds().height() << ", " << made->bounds().width() << "x"
             << made->bounds().height();
+      }
     graphics.push_back({g, made});
   }
 
@@ -507,8 +508,9 @@ TEST_F(Record_Sides, PrintPutsEachRecordOnBothSides) {
                                    QString::number(r), pdf, QStringLiteral("-")});
     const QString text = QString::fromUtf8(words.out);
     for (const Bound_Graphic& g : Card)
-      if (g.kind == Kind::Text)
+      if (g.kind == Kind::Text) {
         EXPECT_TRUE(text.contains(value_of(g, r))) << value_of(g, r).toStdString();
+      }
     for (auto it = token.globalMatch(text); it.hasNext();) {
       const QString number = it.next().captured(2);
       EXPECT_EQ(number.toInt(), r) << text.toStdString();

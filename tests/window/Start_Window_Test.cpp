@@ -122,7 +122,9 @@ TEST_F(Start_Window, AnyOtherAnswerEndsTheProgram) {
     EXPECT_EQ(platform.terminated, c.status);
     EXPECT_TRUE(document.graphics().empty());
     EXPECT_EQ(platform.messages.size(), c.status == 1 ? 1 : 0);
-    if (c.status == 1) EXPECT_TRUE(platform.messages.value(0).contains(QStringLiteral("out of pictures")));
+    if (c.status == 1) {
+      EXPECT_TRUE(platform.messages.value(0).contains(QStringLiteral("out of pictures")));
+    }
   }
 }
 

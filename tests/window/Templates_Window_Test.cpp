@@ -179,7 +179,9 @@ TEST_F(Templates_Window, ExportAsTemplateFollowsNoLinkPlantedInTheTemplateFolder
     SCOPED_TRACE(linked.toStdString());
     ASSERT_TRUE(QDir(Templates_Folder()).removeRecursively());
     ASSERT_TRUE(QFile::remove(Templates_Folder()) || !QFileInfo(Templates_Folder()).isSymLink());
-    if (linked == User_Templates_Folder()) ASSERT_TRUE(QDir().mkpath(Templates_Folder()));
+    if (linked == User_Templates_Folder()) {
+      ASSERT_TRUE(QDir().mkpath(Templates_Folder()));
+    }
     ASSERT_TRUE(QFile::link(elsewhere.path(), linked));
     platform.messages.clear();
     name_answer("Party");

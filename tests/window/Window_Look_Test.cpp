@@ -110,12 +110,13 @@ TEST(Window_Look, AnIconTheThemeLacksIsOurOwnDrawing) {
 
   // Every painter of the table draws something.
   for (const window_icons::Control_Look& look : window_icons::Control_Looks())
-    if (look.painter)
+    if (look.painter) {
       EXPECT_TRUE(ink_of(window_icons::Painted_Icon(look.painter, 1.0)
                              .pixmap(QSize(24, 24), 1.0)
                              .toImage())
                       .varied)
           << look.object_name;
+    }
 }
 
 class Window_Look_Test : public Window_Fixture {
