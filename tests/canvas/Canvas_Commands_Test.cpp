@@ -11,7 +11,6 @@
 
 #include <functional>
 
-#include <QBuffer>
 #include <QClipboard>
 #include <QTimer>
 #include <QGuiApplication>
@@ -158,26 +157,7 @@ TEST_F(Canvas_Commands, PasteSaysWhatItLeftOutOrWhyItPastedNothing) {
   // 6,000 x 6,000 is read reduced): it is left out by its header, never decoded.
   QImage small(8, 8, QImage::Format_RGB32);
   small.fill(Qt::blue);
-  QByteArray big_png;
-  {
-    QBuffer buffer(&big_png);
-    buffer.open(QIODevice::WriteOnly);
-    ASSERT_TRUE(small.save(&buffer, "PNG"));
-  }
-  // IHDR's width and height (big-endian, at bytes 16 and 20), and its CRC again.
-  for (int at : {16, 20}) {
-    big_png[at] = 0;
-    big_png[at + 1] = 0;
-    big_png[at + 2] = char(0xFF);
-    big_png[at + 3] = char(0xFF);
-  }
-  quint32 crc = 0xFFFFFFFFu;
-  for (int i = 12; i < 29; ++i) {  // the chunk type and its 13 bytes of data
-    crc ^= quint8(big_png[i]);
-    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-  }
-  crc = ~crc;
-  for (int k = 0; k < 4; ++k) big_png[29 + k] = char(crc >> (24 - 8 * k));
+  const QByteArray big_png = test_support::Png_Claiming_Size({65535, 65535});
   auto shape = std::make_shared<Shape_Control>();
   shape->setBounds(QRectF(0, 0, 10, 10));
   shape->_barcode_image = Picture(small, QSizeF(8, 8));

@@ -5,61 +5,34 @@
 // every other road showed nothing.
 
 #include "model/Graphic_Archive.h"
+#include "model/Painting_Support.h"
 #include "model/Picture.h"
 #include "model/Sized_Picture_Reader.h"
 #include "support/Large_Pictures.h"
 #include "support/Memory_Limit.h"
 #include "support/Test_Support.h"
 
-#include <QBuffer>
 #include <QColor>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <cmath>
-#include <functional>
+#include <variant>
 
 #include <malloc.h>
 
 namespace {
 
+using painting_test::Near;
 using test_support::Large_Jpeg;
 using test_support::Large_Png;
+using test_support::Png_Claiming_Size;
 using test_support::Quadrant_Colours;
 
 const Quadrant_Colours kColours = {qRgb(220, 30, 30), qRgb(30, 200, 60), qRgb(40, 50, 210),
                                    qRgb(240, 220, 40)};
 
-bool Near(QColor a, QColor b, int tolerance) {
-  return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
-         std::abs(a.blue() - b.blue()) <= tolerance && std::abs(a.alpha() - b.alpha()) <= tolerance;
-}
-
 qint64 Pixels(QSize size) { return qint64(size.width()) * size.height(); }
-
-// A small PNG whose header chunk says `size`: nothing past the header is decoded.
-QByteArray Png_Header_Of(QSize size) {
-  QImage small(8, 8, QImage::Format_RGB32);
-  small.fill(Qt::blue);
-  QByteArray png;
-  {
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    EXPECT_TRUE(small.save(&buffer, "PNG"));
-  }
-  for (int at : {16, 20})  // IHDR's width and height, big-endian
-    for (int shift : {24, 16, 8, 0})
-      png[at + 3 - shift / 8] =
-          char((quint32(at == 16 ? size.width() : size.height()) >> shift) & 0xFF);
-  quint32 crc = 0xFFFFFFFFu;  // IHDR's CRC, over its type and 13 bytes of data
-  for (int i = 12; i < 29; ++i) {
-    crc ^= quint8(png[i]);
-    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-  }
-  crc = ~crc;
-  for (int k = 0; k < 4; ++k) png[29 + k] = char(crc >> (24 - 8 * k));
-  return png;
-}
 
 class Large_Pictures : public test_support::Design_Test {
  protected:
@@ -76,7 +49,7 @@ TEST_F(Large_Pictures, AreReadWithinTheLimitKeepingTheirSizeInPoints) {
   const int dpi = 300;
   struct Case {
     const char* name;
-    std::function<bool(const QString&)> write;
+    std::variant<Large_Jpeg, Large_Png> written;
     QSize file;         // pixels as shown (turned)
     QSize read;         // as read; empty: the largest size of its proportions that fits
     int tolerance = 6;  // JPEG is lossy
@@ -85,90 +58,55 @@ TEST_F(Large_Pictures, AreReadWithinTheLimitKeepingTheirSizeInPoints) {
   };
   const Quadrant_Colours translucent = {qRgba(220, 30, 30, 128), kColours[1], kColours[2],
                                         kColours[3]};
+  const QSize square(6000, 6000);
   const Case cases[] = {
-      {"phone.jpg",
-       [](const QString& p) {
-         return Write_Large_Jpeg(p, Large_Jpeg{{8000, 6000}, dpi, kColours});
-       },
-       {8000, 6000},
-       {4000, 3000}},
+      {"phone.jpg", Large_Jpeg{{8000, 6000}, dpi, kColours}, {8000, 6000}, {4000, 3000}},
       {"progressive.jpg",
-       [](const QString& p) {
-         return Write_Large_Jpeg(p, Large_Jpeg{{8000, 6000}, dpi, kColours, true});
-       },
+       Large_Jpeg{{8000, 6000}, dpi, kColours, true},
        {8000, 6000},
        {4000, 3000}},
-      {"odd.jpg",
-       [](const QString& p) {
-         return Write_Large_Jpeg(p, Large_Jpeg{{8001, 6001}, dpi, kColours});
-       },
-       {8001, 6001},
-       {4001, 3001}},
-      {"panorama.jpg",  // 130 million pixels: a half is too many, a quarter fits
-       [](const QString& p) {
-         return Write_Large_Jpeg(p, Large_Jpeg{{16000, 8100}, dpi, kColours});
-       },
-       {16000, 8100},
-       {4000, 2025}},
-      {"portrait.jpg",  // stored 8000 x 6000, turned a quarter clockwise
-       [](const QString& p) {
-         return Write_Large_Jpeg(p, Large_Jpeg{{8000, 6000}, dpi, kColours, false, 6});
-       },
+      {"odd.jpg", Large_Jpeg{{8001, 6001}, dpi, kColours}, {8001, 6001}, {4001, 3001}},
+      // 130 million pixels: a half is too many, a quarter fits
+      {"panorama.jpg", Large_Jpeg{{16000, 8100}, dpi, kColours}, {16000, 8100}, {4000, 2025}},
+      // stored 8000 x 6000, turned a quarter clockwise
+      {"portrait.jpg",
+       Large_Jpeg{{8000, 6000}, dpi, kColours, false, 6},
        {6000, 8000},
        {3000, 4000},
        6,
        true},
-      {"camera.png",
-       [](const QString& p) {
-         return Write_Large_Png(p, Large_Png{{8160, 6120}, dpi, kColours});
-       },
-       {8160, 6120},
-       {},
-       0},
-      {"deep.png",  // 16 bits a sample, with alpha
-       [&](const QString& p) {
-         Large_Png png{{6000, 6000}, dpi, translucent};
-         png.depth = 16;
-         png.alpha = true;
-         return Write_Large_Png(p, png);
-       },
-       {6000, 6000},
+      {"camera.png", Large_Png{{8160, 6120}, dpi, kColours}, {8160, 6120}, {}, 0},
+      // 16 bits a sample, with alpha
+      {"deep.png",
+       Large_Png{.size = square, .dpi = dpi, .colours = translucent, .depth = 16, .alpha = true},
+       square,
        {},
        2,
        false,
        128},
       {"palette.png",
-       [](const QString& p) {
-         Large_Png png{{6000, 6000}, dpi, kColours};
-         png.palette = true;
-         return Write_Large_Png(p, png);
-       },
-       {6000, 6000},
+       Large_Png{.size = square, .dpi = dpi, .colours = kColours, .palette = true},
+       square,
        {},
        0},
       {"grey.png",
-       [](const QString& p) {
-         Large_Png png{{6000, 6000}, dpi, kColours};
-         png.grey = true;
-         return Write_Large_Png(p, png);
-       },
-       {6000, 6000},
+       Large_Png{.size = square, .dpi = dpi, .colours = kColours, .grey = true},
+       square,
        {},
        0},
-      {"interlaced.png",  // decoded whole, then reduced
-       [](const QString& p) {
-         Large_Png png{{6000, 6000}, dpi, kColours};
-         png.interlaced = true;
-         return Write_Large_Png(p, png);
-       },
-       {6000, 6000},
+      // decoded whole, then reduced
+      {"interlaced.png",
+       Large_Png{.size = square, .dpi = dpi, .colours = kColours, .interlaced = true},
+       square,
        {},
        0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const QString path = file(c.name);
-    ASSERT_TRUE(c.write(path));
+    const auto* jpeg = std::get_if<Large_Jpeg>(&c.written);
+    ASSERT_TRUE(jpeg ? Write_Large_Jpeg(path, *jpeg)
+                     : Write_Large_Png(path, std::get<Large_Png>(c.written)));
     QSize read_size;
     QString why;
     const Picture picture = Picture::fromFile(path, Picture::Max_Pixels, &read_size, &why);
@@ -235,10 +173,10 @@ TEST_F(Large_Pictures, OnlyWhatCannotBeAPictureIsRefusedWithItsSizeAndTheReason)
     QByteArray bytes;
     const char* why;
   } cases[] = {
-      {"wide.png", Png_Header_Of({65536, 10}),
+      {"wide.png", Png_Claiming_Size({65536, 10}),
        "its 65536 x 10 pixels are more than any camera makes (a picture may have at most 65,535 "
        "pixels a side and 1,000 million in all)"},
-      {"huge.png", Png_Header_Of({40000, 40000}),
+      {"huge.png", Png_Claiming_Size({40000, 40000}),
        "its 40000 x 40000 pixels are more than any camera makes"},
       {"no-picture.png", "not a picture at all", "it gives no picture size"},
       {"cut.png", cut, "it cannot be decoded"},

@@ -102,28 +102,11 @@ TEST_F(Batch_Run_Limits, ThePicturesOfARecordKeepToTheBudget) {
 // never read: the record's report names it with its size and the limits, not as a file that
 // could not be read.
 TEST_F(Batch_Run_Limits, APictureAboveThePixelLimitIsNamedWithItsSize) {
-  const QString small = Save_Picture("small.png", {8, 8}, Qt::blue);
   const QString huge = QDir(Data_Folder_Path).filePath("huge.png");
   {
-    QFile source(small);
-    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
-    QByteArray png = source.readAll();
-    for (int at : {16, 20}) {  // IHDR's width and height, big-endian
-      png[at] = 0;
-      png[at + 1] = 0;
-      png[at + 2] = char(0xFF);
-      png[at + 3] = char(0xFF);
-    }
-    quint32 crc = 0xFFFFFFFFu;  // IHDR's CRC, over its type and 13 bytes of data
-    for (int i = 12; i < 29; ++i) {
-      crc ^= quint8(png[i]);
-      for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    crc = ~crc;
-    for (int k = 0; k < 4; ++k) png[29 + k] = char(crc >> (24 - 8 * k));
     QFile target(huge);
     ASSERT_TRUE(target.open(QIODevice::WriteOnly));
-    target.write(png);
+    target.write(test_support::Png_Claiming_Size({65535, 65535}));
   }
   Write_Series("Photos", (huge + "\n").toUtf8());
   const Graphic_List front{Bound<CRDImage>(1, QStringLiteral("Photos"))};

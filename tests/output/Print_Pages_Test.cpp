@@ -49,6 +49,17 @@ QImage Paint(Sheet_Pages& pages, int page) {
 // The colour at the centre of a 100 x 50 card whose top-left corner is (x, y) on paper.
 QColor At(const QImage& sheet, int x, int y) { return sheet.pixelColor(x + 50, y + 25); }
 
+// The pixels of the region in the red of "Invalid Data".
+QList<QPoint> Invalid_Data_Red(const QImage& sheet, const QRect& region) {
+  QList<QPoint> red;
+  for (int y = region.top(); y <= region.bottom(); ++y)
+    for (int x = region.left(); x <= region.right(); ++x) {
+      const QColor c = sheet.pixelColor(x, y);
+      if (c.red() > 150 && c.green() < 100 && c.blue() < 100) red << QPoint(x, y);
+    }
+  return red;
+}
+
 TEST(Print_Pages, RecordsFillCellsRowByRowAcrossPages) {
   Sheet_Job job = Job(2, 2, 7);
   job.record_count = 7;
@@ -139,17 +150,11 @@ TEST(Print_Pages, MissingPicturesLeaveCellsOrSayInvalidData) {
   Sheet_Job empty = Job(1, 1, 1);
   empty.front_image = Card_Drawing();
   Sheet_Pages invalid(empty);
-  const QImage text = Paint(invalid, 1);
-  int red = 0;
-  for (int y = 0; y < 300; ++y)
-    for (int x = 0; x < 400; ++x) {
-      const QColor c = text.pixelColor(x, y);
-      if (c.red() > 150 && c.green() < 100 && c.blue() < 100) {
-        ++red;
-        EXPECT_LT(std::abs(y - 35), 12) << "label centred on the cell, not at " << x << "," << y;
-      }
-    }
-  EXPECT_GT(red, 20);
+  const QList<QPoint> red = Invalid_Data_Red(Paint(invalid, 1), QRect(0, 0, 400, 300));
+  for (const QPoint& at : red)
+    EXPECT_LT(std::abs(at.y() - 35), 12)
+        << "label centred on the cell, not at " << at.x() << "," << at.y();
+  EXPECT_GT(red.size(), 20);
 
   // The first card of a sheet cannot be drawn and no design stands in: its cell says
   // "Invalid Data" and the cards after it on the same sheet, in its row and the next, are
@@ -162,13 +167,8 @@ TEST(Print_Pages, MissingPicturesLeaveCellsOrSayInvalidData) {
   };
   Sheet_Pages rest(gap);
   const QImage sheet_with_gap = Paint(rest, 1);
-  int red_in_first = 0;
-  for (int y = 10; y < 60; ++y)
-    for (int x = 10; x < 110; ++x) {
-      const QColor c = sheet_with_gap.pixelColor(x, y);
-      red_in_first += c.red() > 150 && c.green() < 100 && c.blue() < 100;
-    }
-  EXPECT_GT(red_in_first, 20) << "no \"Invalid Data\" in the first cell";
+  EXPECT_GT(Invalid_Data_Red(sheet_with_gap, QRect(10, 10, 100, 50)).size(), 20)
+      << "no \"Invalid Data\" in the first cell";
   EXPECT_EQ(At(sheet_with_gap, 110, 10), Record_Color(1, Card_Side::Front));
   EXPECT_EQ(At(sheet_with_gap, 10, 60), Record_Color(2, Card_Side::Front));
   EXPECT_EQ(At(sheet_with_gap, 110, 60), Record_Color(3, Card_Side::Front));

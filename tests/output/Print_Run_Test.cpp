@@ -37,6 +37,34 @@ QColor Record_Color(int record, Card_Side side) {
   return QColor(side == Card_Side::Front ? 30 : 220, 6 * record % 256, 90 + 2 * record % 160);
 }
 
+// Values of one series, as a run binds them.
+Batch_Values One_Series(const QString& name, const QStringList& values) {
+  Batch_Values bound;
+  bound.use_series = true;
+  bound.series.insert(name, values);
+  bound.Recount();
+  return bound;
+}
+
+// A graphic of the kind in `bounds`, bound to the series.
+template <class Kind>
+std::shared_ptr<Kind> Bound_To(const QString& series, const QRectF& bounds) {
+  auto graphic = std::make_shared<Kind>();
+  graphic->data_source_type = 1;
+  graphic->batch_list_name = series;
+  graphic->setBounds(bounds);
+  return graphic;
+}
+
+// A card side of `frame` points holding the graphics (index 0 in front).
+Card_Side_Snapshot Side_With(Graphic_List graphics, const QRectF& frame = QRectF(0, 0, 100, 50)) {
+  Card_Side_Snapshot side;
+  side.frame = frame;
+  side.resource_path = Resource_Path;
+  side.graphics = std::move(graphics);
+  return side;
+}
+
 class Print_Run_Test : public test_support::Design_Test {
  protected:
   void SetUp() override {
@@ -61,19 +89,10 @@ class Print_Run_Test : public test_support::Design_Test {
                            files);
     }
     values.Recount();
-    Card_Side_Snapshot sides[2];
-    for (Card_Side side : {Card_Side::Front, Card_Side::Back}) {
-      Card_Side_Snapshot& s = sides[int(side)];
-      s.frame = QRectF(0, 0, 100, 50);
-      s.resource_path = Resource_Path;
-      auto picture = std::make_shared<CRDImage>();
-      picture->data_source_type = 1;
-      picture->batch_list_name =
-          side == Card_Side::Front ? QStringLiteral("Fronts") : QStringLiteral("Backs");
-      picture->setBounds(QRectF(0, 0, 100, 50));
-      s.graphics.push_back(picture);
-    }
-    return Record_Renderer(sides[0], sides[1], values, Barcode_Designer(), 144);
+    const QRectF card(0, 0, 100, 50);
+    return Record_Renderer(Side_With({Bound_To<CRDImage>(QStringLiteral("Fronts"), card)}),
+                           Side_With({Bound_To<CRDImage>(QStringLiteral("Backs"), card)}), values,
+                           Barcode_Designer(), 144);
   }
 
   // Paper 400 x 300 points, margins 10, cells of 100 x 50 (two cards across for "BOTH").
@@ -124,6 +143,25 @@ class Print_Run_Test : public test_support::Design_Test {
     const auto match = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)"))
                            .match(QString::fromUtf8(info.out));
     return match.hasMatch() ? match.captured(1).toInt() : -1;
+  }
+
+  // Runs the job to its end, which sends one sheet whole: the job closed, no sheet failed.
+  static const Print_Run_Result& Run_One_Sheet(Print_Run& run) {
+    run.start();
+    run.waitForFinished();
+    const Print_Run_Result& result = run.result();
+    EXPECT_TRUE(result.closed);
+    EXPECT_EQ(result.sent, 1);
+    EXPECT_EQ(result.failure_count, 0) << result.failures.join("|");
+    return result;
+  }
+
+  // What pdfimages lists for a PDF of the folder, below its two heading lines: one line a
+  // picture placed (or its soft mask).
+  QStringList Pdf_Images(const QString& name) {
+    const auto images = test_support::Run_Program("pdfimages", {"-list", folder.filePath(name)});
+    EXPECT_EQ(images.exit_code, 0) << images.err.constData();
+    return QString::fromUtf8(images.out).split(u'\n', Qt::SkipEmptyParts).mid(2);
   }
 
   // The colour in the middle of the card whose top-left corner is at column c, row r.
@@ -342,34 +380,22 @@ TEST_F(Print_Run_Test, LaterSheetsAreDrawnAheadAgainOnceTheEarlierOnesAreLetGo) 
 // the same: the printer gets it as drawing, its bound text as text in its font (one font
 // line under pdffonts' two heading lines) and no picture (pdfimages lists none).
 TEST_F(Print_Run_Test, ACardTooLargeForACardPictureIsPrintedAsDrawing) {
-  Batch_Values values;
-  values.use_series = true;
-  values.series.insert(QStringLiteral("Names"), {QStringLiteral("Ann"), QStringLiteral("Bob")});
-  values.Recount();
-  Card_Side_Snapshot side;
-  side.frame = QRectF(0, 0, 1000 * 2.834645669291, 1000 * 2.834645669291);
-  side.resource_path = Resource_Path;
-  auto text = std::make_shared<CRDText>();
-  text->data_source_type = 1;
-  text->batch_list_name = QStringLiteral("Names");
-  text->setBounds(QRectF(10, 10, 100, 40));
-  side.graphics = {text};
-  const Record_Renderer prototype(side, side, values, Barcode_Designer(), 300);
+  const double card = 1000 * 2.834645669291;
+  const Card_Side_Snapshot side =
+      Side_With({Bound_To<CRDText>(QStringLiteral("Names"), QRectF(10, 10, 100, 40))},
+                QRectF(0, 0, card, card));
+  const Record_Renderer prototype(
+      side, side,
+      One_Series(QStringLiteral("Names"), {QStringLiteral("Ann"), QStringLiteral("Bob")}),
+      Barcode_Designer(), 300);
   Print_Run run(Job(1, 2, 2, 2, "BOTH"), &prototype, Pdf(QStringLiteral("large.pdf")), 2);
-  run.start();
-  run.waitForFinished();
-  const Print_Run_Result& result = run.result();
-  EXPECT_TRUE(result.closed);
-  EXPECT_EQ(result.sent, 1);
-  EXPECT_EQ(result.failure_count, 0) << result.failures.join("|");
+  Run_One_Sheet(run);
   // The bound texts went as text in their font, and no picture of the card went at all.
   const auto fonts = test_support::Run_Program("pdffonts", {folder.filePath("large.pdf")});
   EXPECT_EQ(QString::fromUtf8(fonts.out).split(u'\n', Qt::SkipEmptyParts).size(), 3)
       << fonts.out.constData();
-  const auto images =
-      test_support::Run_Program("pdfimages", {"-list", folder.filePath("large.pdf")});
-  EXPECT_EQ(QString::fromUtf8(images.out).split(u'\n', Qt::SkipEmptyParts).size(), 2)
-      << images.out.constData();
+  const QStringList images = Pdf_Images(QStringLiteral("large.pdf"));
+  EXPECT_TRUE(images.isEmpty()) << images.join(u'\n').toStdString();
 }
 
 // A picture of the design far finer than the printer needs (2000 x 2000 pixels in a frame
@@ -387,31 +413,21 @@ TEST_F(Print_Run_Test, APictureGoesOnceAndNoFinerThan600Dpi) {
       for (int x = 0; x < c.pixels; ++x) photo.setPixel(x, y, qRgb(x % 256, y % 256, 77));
     const QString file = folder.filePath(QStringLiteral("photo%1.png").arg(c.pixels));
     ASSERT_TRUE(photo.save(file));
-    Batch_Values values;
-    values.use_series = true;
-    values.series.insert(QStringLiteral("Names"), {"Ann", "Bob", "Cid", "Dan", "Eve"});
-    values.Recount();
-    Card_Side_Snapshot side;
-    side.frame = QRectF(0, 0, 100, 50);
-    side.resource_path = Resource_Path;
-    auto text = std::make_shared<CRDText>();
-    text->data_source_type = 1;
-    text->batch_list_name = QStringLiteral("Names");
-    text->setBounds(QRectF(5, 5, 50, 20));
     auto picture = std::make_shared<CRDImage>();
     picture->setFilePath(file);
     picture->setBounds(QRectF(55, 5, 40, 40));
-    side.graphics = {text, picture};
-    const Record_Renderer prototype(side, side, values, Barcode_Designer());
+    const Card_Side_Snapshot side =
+        Side_With({Bound_To<CRDText>(QStringLiteral("Names"), QRectF(5, 5, 50, 20)), picture});
+    const Record_Renderer prototype(
+        side, side, One_Series(QStringLiteral("Names"), {"Ann", "Bob", "Cid", "Dan", "Eve"}),
+        Barcode_Designer());
     const QString pdf = QStringLiteral("photo%1.pdf").arg(c.pixels);
     Print_Run run(Job(2, 3, 5, 5), &prototype, Pdf(pdf), 2);
     run.start();
     run.waitForFinished();
     EXPECT_EQ(run.result().failure_count, 0);
-    const auto images = test_support::Run_Program("pdfimages", {"-list", folder.filePath(pdf)});
-    const QStringList lines =
-        QString::fromUtf8(images.out).split(u'\n', Qt::SkipEmptyParts).mid(2);
-    EXPECT_EQ(lines.size(), 5) << images.out.constData();  // one placement a card
+    const QStringList lines = Pdf_Images(pdf);
+    EXPECT_EQ(lines.size(), 5) << lines.join(u'\n').toStdString();  // one placement a card
     QSet<QString> objects;
     for (const QString& line : lines) {
       const QStringList f = line.simplified().split(u' ');
@@ -420,7 +436,7 @@ TEST_F(Print_Run_Test, APictureGoesOnceAndNoFinerThan600Dpi) {
       EXPECT_EQ(f[4].toInt(), c.sent) << line.toStdString();
       objects << f[10];
     }
-    EXPECT_EQ(objects.size(), 1) << images.out.constData();
+    EXPECT_EQ(objects.size(), 1) << lines.join(u'\n').toStdString();
   }
 }
 
@@ -433,18 +449,9 @@ TEST_F(Print_Run_Test, APictureEveryRecordNamesGoesOnceWhateverTheWorkers) {
   const QString file = folder.filePath(QStringLiteral("shared.png"));
   ASSERT_TRUE(photo.save(file));
   constexpr int records = 64;
-  Batch_Values values;
-  values.use_series = true;
-  values.series.insert(QStringLiteral("Photos"), QStringList(records, file));
-  values.Recount();
-  Card_Side_Snapshot side;
-  side.frame = QRectF(0, 0, 100, 50);
-  side.resource_path = Resource_Path;
-  auto picture = std::make_shared<CRDImage>();
-  picture->data_source_type = 1;
-  picture->batch_list_name = QStringLiteral("Photos");
-  picture->setBounds(QRectF(5, 5, 60, 40));
-  side.graphics = {picture};
+  const Batch_Values values = One_Series(QStringLiteral("Photos"), QStringList(records, file));
+  const Card_Side_Snapshot side =
+      Side_With({Bound_To<CRDImage>(QStringLiteral("Photos"), QRectF(5, 5, 60, 40))});
   for (const int threads : {1, 8}) {
     SCOPED_TRACE(threads);
     const Record_Renderer prototype(side, side, values, Barcode_Designer());
@@ -453,8 +460,7 @@ TEST_F(Print_Run_Test, APictureEveryRecordNamesGoesOnceWhateverTheWorkers) {
     run.start();
     run.waitForFinished();
     ASSERT_TRUE(run.result().closed);
-    const auto images = test_support::Run_Program("pdfimages", {"-list", folder.filePath(pdf)});
-    const QStringList lines = QString::fromUtf8(images.out).split(u'\n', Qt::SkipEmptyParts).mid(2);
+    const QStringList lines = Pdf_Images(pdf);
     EXPECT_EQ(lines.size(), records);
     QSet<QString> objects;
     for (const QString& line : lines) {
@@ -462,7 +468,7 @@ TEST_F(Print_Run_Test, APictureEveryRecordNamesGoesOnceWhateverTheWorkers) {
       ASSERT_GE(f.size(), 11) << line.toStdString();
       objects << f[10];
     }
-    EXPECT_EQ(objects.size(), 1) << images.out.constData();
+    EXPECT_EQ(objects.size(), 1) << lines.join(u'\n').toStdString();
   }
 }
 
@@ -490,36 +496,28 @@ TEST_F(Print_Run_Test, APictureIsPrintedNoFinerThan600DpiEitherWay) {
   int job = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Batch_Values values;
-    values.use_series = true;
-    values.series.insert(QStringLiteral("Photos"), {file, file});
-    values.Recount();
-    Card_Side_Snapshot side;
-    side.frame = QRectF(0, 0, 100, 50);
-    side.resource_path = Resource_Path;
-    auto picture = std::make_shared<CRDImage>();
+    std::shared_ptr<CRDImage> picture;
     if (c.bound) {
-      picture->data_source_type = 1;
-      picture->batch_list_name = QStringLiteral("Photos");
+      picture = Bound_To<CRDImage>(QStringLiteral("Photos"), c.frame);
     } else {
+      picture = std::make_shared<CRDImage>();
       picture->setFilePath(file);
+      picture->setBounds(c.frame);
     }
-    picture->setBounds(c.frame);
     picture->rotate_image = c.turn;
-    side.graphics = {picture};
-    const Record_Renderer prototype(side, side, values, Barcode_Designer());
+    const Card_Side_Snapshot side = Side_With({picture});
+    const Record_Renderer prototype(side, side, One_Series(QStringLiteral("Photos"), {file, file}),
+                                    Barcode_Designer());
     const QString pdf = QStringLiteral("cap%1.pdf").arg(job++);
     Print_Run run(Job(1, 2, 2, 2), &prototype, Pdf(pdf), 2);
     run.start();
     run.waitForFinished();
     ASSERT_TRUE(run.result().closed);
-    const auto images = test_support::Run_Program("pdfimages", {"-list", folder.filePath(pdf)});
     // The turned pictures carry their transparent corners as a soft mask of the same size.
-    const QStringList lines = QString::fromUtf8(images.out)
-                                  .split(u'\n', Qt::SkipEmptyParts)
-                                  .mid(2)
-                                  .filter(QRegularExpression(QStringLiteral("^\\s*\\d+\\s+\\d+\\s+image ")));
-    ASSERT_EQ(lines.size(), 2) << images.out.constData();
+    const QStringList listed = Pdf_Images(pdf);
+    const QStringList lines =
+        listed.filter(QRegularExpression(QStringLiteral("^\\s*\\d+\\s+\\d+\\s+image ")));
+    ASSERT_EQ(lines.size(), 2) << listed.join(u'\n').toStdString();
     const int frame_w = int(std::ceil(c.frame.width() * 600 / 72)),
               frame_h = int(std::ceil(c.frame.height() * 600 / 72));
     for (const QString& line : lines) {
@@ -541,21 +539,16 @@ TEST_F(Print_Run_Test, APictureIsPrintedNoFinerThan600DpiEitherWay) {
 Record_Renderer Frames_Renderer(const QList<QStringList>& records, qint64 budget) {
   Batch_Values values;
   values.use_series = true;
-  Card_Side_Snapshot side;
-  side.frame = QRectF(0, 0, 100, 100);
-  side.resource_path = Resource_Path;
+  Graphic_List frames;
   for (int k = 0; k < records.first().size(); ++k) {
     QStringList files;
     for (const QStringList& record : records) files << record[k];
     const QString series = QStringLiteral("Frame%1").arg(k);
     values.series.insert(series, files);
-    auto picture = std::make_shared<CRDImage>();
-    picture->data_source_type = 1;
-    picture->batch_list_name = series;
-    picture->setBounds(QRectF(0, 25 * k, 100, 25));
-    side.graphics.push_back(picture);
+    frames.push_back(Bound_To<CRDImage>(series, QRectF(0, 25 * k, 100, 25)));
   }
   values.Recount();
+  const Card_Side_Snapshot side = Side_With(frames, QRectF(0, 0, 100, 100));
   return Record_Renderer(side, side, values, Barcode_Designer(), 144, budget);
 }
 
@@ -598,12 +591,7 @@ TEST_F(Print_Run_Test, CardsPrintedWithoutTheirPictureAreNamed) {
     Sheet_Job sheet = Job(1, 3, records, records);
     sheet.layout.label_hight = 100;
     Print_Run run(std::move(sheet), &prototype, Pdf(pdf), 2);
-    run.start();
-    run.waitForFinished();
-    const Print_Run_Result& result = run.result();
-    EXPECT_TRUE(result.closed);
-    EXPECT_EQ(result.sent, 1);
-    EXPECT_EQ(result.failure_count, 0) << result.failures.join("|");
+    const Print_Run_Result& result = Run_One_Sheet(run);
     EXPECT_EQ(Print_Result_Message(result, QStringLiteral("Office")).toStdString(),
               (QStringLiteral("1 sheet was sent to the printer \"Office\".\n\n") + c.paragraph)
                   .toStdString());

@@ -5,6 +5,7 @@
 #include "model/Shared_Design_State.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QFileInfo>
 #include <QMouseEvent>
 #include <QMutex>
@@ -115,6 +116,32 @@ int Largest_Difference(const QImage& a, const QImage& b) {
                           std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
     }
   return largest;
+}
+
+QByteArray Png_Claiming_Size(QSize size) {
+  QImage small(8, 8, QImage::Format_RGB32);
+  small.fill(Qt::blue);
+  QByteArray png;
+  {
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (!small.save(&buffer, "PNG")) {
+      ADD_FAILURE() << "an 8 x 8 PNG could not be encoded";
+      return {};
+    }
+  }
+  for (int at : {16, 20})  // IHDR's width and height, big-endian
+    for (int shift : {24, 16, 8, 0})
+      png[at + 3 - shift / 8] =
+          char((quint32(at == 16 ? size.width() : size.height()) >> shift) & 0xFF);
+  quint32 crc = 0xFFFFFFFFu;  // IHDR's CRC, over its type and 13 bytes of data
+  for (int i = 12; i < 29; ++i) {
+    crc ^= quint8(png[i]);
+    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  crc = ~crc;
+  for (int k = 0; k < 4; ++k) png[29 + k] = char(crc >> (24 - 8 * k));
+  return png;
 }
 
 }  // namespace test_support

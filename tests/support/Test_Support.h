@@ -113,4 +113,9 @@ inline unsigned Pixel(const QImage& image, int x, int y) { return image.pixel(x,
 // differ.
 int Largest_Difference(const QImage& a, const QImage& b);
 
+// A small PNG (8 x 8 blue pixels) whose header chunk says `size`, its CRC made again: a
+// picture file as large as that by its header, of which nothing past the header need be
+// read. Empty (with a failure) when the small picture could not be encoded.
+QByteArray Png_Claiming_Size(QSize size);
+
 }  // namespace test_support

@@ -4,6 +4,7 @@
 // independent readers (pngcheck, Pillow, file).
 
 #include "../output/Output_Test_Support.h"
+#include "Card_Panel_Driver.h"
 #include "Export_Driver.h"
 #include "model/CRDDocument.h"
 #include "output/Batch_Export.h"
@@ -11,12 +12,10 @@
 #include "output/ui/Send_Modeless.h"
 #include "platform/Scripted_Platform.h"
 #include "platform/Whole_File.h"
-#include "support/File_Size_Limit.h"
 #include "support/Deadlock_Guard.h"
+#include "support/File_Size_Limit.h"
 #include "support/Watchdog.h"
 #include "window/ui/CRDWindowController.h"
-#include "window/ui/Card_Panel.h"
-#include "window/ui/Color_Well.h"
 #include "window/ui/Open_Export_Log.h"
 
 #include <QAbstractButton>
@@ -46,16 +45,8 @@ class Export : public test_support::Design_Test {
     Design_Test::SetUp();
     window = std::make_unique<CRDWindowController>(&document, scratch.filePath("Lumigrove"));
     window->SetDocumentCanvasSize(card_points);
-    // Each side filled with its colour in the card panel, as the user fills it; the card
-    // has both sides as the window starts.
-    for (auto [side, colour] : {std::pair{window->Front_Card_Btn, front_colour},
-                                std::pair{window->Back_Side_btn, back_colour}}) {
-      side->click();
-      window->card_panel->Card_fill_chk->click();
-      platform.color_answers.push_back(colour);
-      window->card_panel->Card_fill_clr->click();
-    }
-    window->Front_Card_Btn->click();
+    // Each side filled with its colour; the card has both sides as the window starts.
+    test_support::Fill_Card_Sides(*window, platform, front_colour, back_colour);
     platform.on_run_modal = [this](QObject* modal) { return drive(modal); };
   }
   void TearDown() override {

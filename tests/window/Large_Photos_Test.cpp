@@ -7,6 +7,7 @@
 #include "Window_Fixture.h"
 #include "canvas/CRDRenderingView.h"
 #include "model/CRDImage.h"
+#include "model/Painting_Support.h"
 #include "model/Shared_Design_State.h"
 #include "model/Sized_Picture_Reader.h"
 #include "output/Batch_Export.h"
@@ -15,7 +16,6 @@
 #include "window/ui/Card_Panel.h"
 #include "window/ui/Data_Source_Panel.h"
 
-#include <QBuffer>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
@@ -30,6 +30,7 @@
 
 namespace {
 
+using painting_test::Near;
 using test_support::Large_Jpeg;
 using test_support::Large_Png;
 using test_support::Quadrant_Colours;
@@ -38,11 +39,6 @@ const Quadrant_Colours kPhone = {qRgb(220, 30, 30), qRgb(30, 200, 60), qRgb(40, 
                                  qRgb(240, 220, 40)};
 const Quadrant_Colours kCamera = {qRgb(250, 140, 20), qRgb(20, 200, 220), qRgb(150, 40, 160),
                                   qRgb(90, 90, 90)};
-
-bool Near(QColor a, QColor b, int tolerance = 8) {
-  return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
-         std::abs(a.blue() - b.blue()) <= tolerance;
-}
 
 class Large_Photos : public test_support::Window_Fixture {
  protected:
@@ -229,34 +225,12 @@ TEST_F(Large_Photos, ThePictureToolsCountAPhotoAsItIsReadAndRefuseWhatCannotBeAP
                 .toStdString());
 
   platform.messages.clear();
-  // A small PNG whose header chunk says 40000 x 40000 pixels (1,600 million), its CRC made
-  // again.
-  QImage small(8, 8, QImage::Format_RGB32);
-  small.fill(Qt::blue);
-  QByteArray wide;
-  {
-    QBuffer buffer(&wide);
-    buffer.open(QIODevice::WriteOnly);
-    ASSERT_TRUE(small.save(&buffer, "PNG"));
-  }
-  for (int at : {16, 20}) {  // IHDR's width and height, big-endian
-    wide[at] = 0;
-    wide[at + 1] = 0;
-    wide[at + 2] = char(40000 >> 8);
-    wide[at + 3] = char(40000 & 0xFF);
-  }
-  quint32 crc = 0xFFFFFFFFu;
-  for (int i = 12; i < 29; ++i) {
-    crc ^= quint8(wide[i]);
-    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-  }
-  crc = ~crc;
-  for (int k = 0; k < 4; ++k) wide[29 + k] = char(crc >> (24 - 8 * k));
+  // A small PNG whose header chunk says 40000 x 40000 pixels (1,600 million).
   const QString no_picture = scratch.filePath("no picture.png");
   {
     QFile out(no_picture);
     ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-    out.write(wide);
+    out.write(test_support::Png_Claiming_Size({40000, 40000}));
   }
   platform.open_answers.push_back({no_picture});
   press_tool("Image_Tool_btn");

@@ -2,17 +2,13 @@
 // and a batch run over a bound series from the live design delivers one card per record
 // to every recipient (real SMTP server), then shows record 0 on the front again.
 
-#include "../output/Mail_Test_Support.h"
 #include "../output/Output_Test_Support.h"
+#include "Mail_Driver.h"
 #include "model/CRDDocument.h"
 #include "output/Mail_Plan.h"
-#include "output/Mail_Settings.h"
-#include "output/ui/Send_Mail.h"
 #include "platform/Scripted_Platform.h"
-#include "window/ui/CRDWindowController.h"
 
 #include <QCheckBox>
-#include <QCoreApplication>
 #include <QLineEdit>
 #include <QSet>
 #include <QToolButton>
@@ -26,18 +22,22 @@ class Mail_Button : public test_support::Design_Test {
     window = std::make_unique<CRDWindowController>(&document, scratch.filePath("Lumigrove"));
     window->SetDocumentCanvasSize(QSizeF(72, 36));
     server = std::make_unique<mail_test::Smtp_Server>();  // trusted by the window's folder
-    Preferences store = Preferences::sharedInstance();
-    store.setsend_email_SenderEmail(mail_test::Login);
-    store.setsend_email_Password(mail_test::Password);
-    store.setsend_email_SMTP_server(QStringLiteral("127.0.0.1"));
-    store.setsend_email_PORT_num(server->port_text());
-    store.setsend_email_enable_ssl(QStringLiteral("N"));
-    ASSERT_TRUE(store.flush());
-    window->Get_Email_Details();
+    test_support::Use_Mail_Server(*window, *server);
   }
   void TearDown() override {
     window.reset();
     Design_Test::TearDown();
+  }
+
+  // The mail dialog sends the cards of the bound series to `to`; `seen` looks at the dialog
+  // as it opens.
+  void Send_Series_To(const QString& to, std::function<void(Send_Mail&)> seen = {}) {
+    platform.on_run_modal = [to, seen = std::move(seen)](QObject* modal) {
+      return test_support::Answer_Mail_Run(modal, to, [&](Send_Mail& dialog) {
+        if (seen) seen(dialog);
+        dialog.send_with_batch_chk->click();
+      });
+    };
   }
 
   QTemporaryDir scratch;
@@ -57,19 +57,10 @@ TEST_F(Mail_Button, SendsOneCardPerRecordFromTheLiveDesign) {
   EXPECT_TRUE(button->isEnabled());
   QString shown_sender;
   bool batch_offered = false;
-  platform.on_run_modal = [&](QObject* modal) {
-    auto* dialog = qobject_cast<Send_Mail*>(modal);
-    if (!dialog) return 0;
-    shown_sender = dialog->from_txt->text();
-    batch_offered = dialog->send_with_batch_chk->isEnabled();
-    dialog->to_txt->setText(QStringLiteral("a@example.org, b@example.org"));
-    dialog->send_with_batch_chk->click();
-    dialog->Send_Button();
-    if (Mail_Sender* run = dialog->Current_Run()) run->waitForFinished();
-    QCoreApplication::processEvents();
-    dialog->Close_Button();
-    return -1;
-  };
+  Send_Series_To(QStringLiteral("a@example.org, b@example.org"), [&](Send_Mail& dialog) {
+    shown_sender = dialog.from_txt->text();
+    batch_offered = dialog.send_with_batch_chk->isEnabled();
+  });
   button->click();
 
   EXPECT_EQ(shown_sender, mail_test::Login);
@@ -94,17 +85,7 @@ TEST_F(Mail_Button, CardsWhoseBarcodeCannotBeDrawnAreNotSentAndNamedOnce) {
   auto qr = output_test::Bound_Barcode(QStringLiteral("QR Code"), QStringLiteral("Three"));
   qr->qr_size_val = 1000000;  // no picture can be that large
   document.insertGraphics(CRDDocument::Side::Front, {qr}, {0});
-  platform.on_run_modal = [&](QObject* modal) {
-    auto* dialog = qobject_cast<Send_Mail*>(modal);
-    if (!dialog) return 0;
-    dialog->to_txt->setText(QStringLiteral("a@example.org"));
-    dialog->send_with_batch_chk->click();
-    dialog->Send_Button();
-    if (Mail_Sender* run = dialog->Current_Run()) run->waitForFinished();
-    QCoreApplication::processEvents();
-    dialog->Close_Button();
-    return -1;
-  };
+  Send_Series_To(QStringLiteral("a@example.org"));
   window->findChild<QToolButton*>(QStringLiteral("Mail_btn"))->click();
   EXPECT_TRUE(server->Messages().isEmpty());
   ASSERT_EQ(platform.messages.size(), 1) << "the workers show nothing; the result once: "
@@ -128,17 +109,7 @@ TEST_F(Mail_Button, CardsSentWithoutTheirPictureAreNamed) {
   const QList<output_test::Unreadable_Picture> bad = output_test::Unreadable_Pictures(scratch.path());
   auto frame = output_test::Bound<CRDImage>(1, QStringLiteral("Photos"), 0, QRectF(0, 0, 72, 36));
   document.insertGraphics(CRDDocument::Side::Front, {frame}, {0});
-  platform.on_run_modal = [&](QObject* modal) {
-    auto* dialog = qobject_cast<Send_Mail*>(modal);
-    if (!dialog) return 0;
-    dialog->to_txt->setText(QStringLiteral("a@example.org"));
-    dialog->send_with_batch_chk->click();
-    dialog->Send_Button();
-    if (Mail_Sender* run = dialog->Current_Run()) run->waitForFinished();
-    QCoreApplication::processEvents();
-    dialog->Close_Button();
-    return -1;
-  };
+  Send_Series_To(QStringLiteral("a@example.org"));
   int sent = 0;
   for (const output_test::Unreadable_Picture& picture : {bad[1], bad[5]}) {
     SCOPED_TRACE(picture.what);

@@ -3,6 +3,7 @@
 // pdftotext, pdfimages and zbarimg. Needs root (cupsd runs cups-pdf only as root).
 
 #include "../output/Output_Test_Support.h"
+#include "Card_Panel_Driver.h"
 #include "model/CRDDocument.h"
 #include "model/Fonts.h"
 #include "model/Shape_Control.h"
@@ -72,30 +73,29 @@ class Print_Cups : public test_support::Design_Test {
     ASSERT_TRUE(cups.Start(&why)) << why;
     window = std::make_unique<CRDWindowController>(&document, scratch.filePath("Lumigrove"));
     window->SetDocumentCanvasSize(card_points);
-    // Each side filled grey and without a border in the card panel, as the user sets it;
-    // the card has both sides as the window starts.
-    for (auto [side, colour] : {std::pair{window->Front_Card_Btn, front_grey},
-                                std::pair{window->Back_Side_btn, back_grey}}) {
-      side->click();
-      window->card_panel->Card_fill_chk->click();
-      platform.color_answers.push_back(colour);
-      window->card_panel->Card_fill_clr->click();
-      window->card_panel->Card_border_chk->click();
-    }
-    window->Front_Card_Btn->click();
+    // Each side filled grey and without a border; the card has both sides as the window
+    // starts.
+    test_support::Fill_Card_Sides(*window, platform, front_grey, back_grey, false);
   }
   void TearDown() override {
     window.reset();
     Design_Test::TearDown();
   }
 
-  // Prints through the toolbar's Print with the dialog set as `choose` says.
-  void Print(const std::function<void(Print_Wnd&)>& choose) {
-    platform.on_run_modal = [&](QObject* modal) {
+  // Prints through the toolbar's Print with the dialog set as `choose` says: from the
+  // dialog's Print or, with `preview`, from the Print of the preview it opens.
+  void Print(std::function<void(Print_Wnd&)> choose, bool preview = false) {
+    platform.on_run_modal = [this, choose = std::move(choose), preview](QObject* modal) {
       if (auto* dialog = qobject_cast<Print_Wnd*>(modal)) {
         EXPECT_EQ(dialog->Printer_ComboBox->currentText(), cups.Queue());
         choose(*dialog);
-        dialog->PrintButtonPressed();
+        if (preview)
+          dialog->PreviewButtonPressed();
+        else
+          dialog->PrintButtonPressed();
+      } else if (modal->objectName() == QLatin1String("Print_Preview")) {
+        if (auto* print = modal->findChild<QAbstractButton*>(QStringLiteral("Print_btn")))
+          print->click();
       }
       return 0;
     };
@@ -297,19 +297,12 @@ TEST_F(Print_Cups, SheetsCarryTheCardsAsDrawing) {
   for (const Road road : {Road{"the dialog's Print", false}, Road{"the preview's Print", true}}) {
     SCOPED_TRACE(road.what);
     platform.messages.clear();
-    platform.on_run_modal = [&](QObject* modal) {
-      if (auto* dialog = qobject_cast<Print_Wnd*>(modal)) {
-        Type(*dialog, dialog->Row_Text, "3", &Print_Wnd::Row_Changed);
-        Type(*dialog, dialog->Col_Text, "1", &Print_Wnd::Col_Changed);
-        if (road.preview) dialog->PreviewButtonPressed();
-        else dialog->PrintButtonPressed();
-      } else if (modal->objectName() == QLatin1String("Print_Preview")) {
-        if (auto* print = modal->findChild<QAbstractButton*>(QStringLiteral("Print_btn")))
-          print->click();
-      }
-      return 0;
-    };
-    window->Print_Button();
+    Print(
+        [](Print_Wnd& dialog) {
+          Type(dialog, dialog.Row_Text, "3", &Print_Wnd::Row_Changed);
+          Type(dialog, dialog.Col_Text, "1", &Print_Wnd::Col_Changed);
+        },
+        road.preview);
     ASSERT_EQ(platform.messages.size(), 1) << platform.messages.join("|");
     EXPECT_EQ(platform.messages[0].trimmed(),
               QStringLiteral("2 sheets were sent to the printer \"%1\".").arg(cups.Queue()));
@@ -434,18 +427,8 @@ TEST_F(Print_Cups, CardsPrintedWithoutTheirPictureAreNamed) {
   for (const bool preview : {false, true}) {
     SCOPED_TRACE(preview ? "the preview's Print" : "the dialog's Print");
     platform.messages.clear();
-    platform.on_run_modal = [&](QObject* modal) {
-      if (auto* dialog = qobject_cast<Print_Wnd*>(modal)) {
-        Type(*dialog, dialog->Row_Text, "2", &Print_Wnd::Row_Changed);
-        if (preview) dialog->PreviewButtonPressed();
-        else dialog->PrintButtonPressed();
-      } else if (modal->objectName() == QLatin1String("Print_Preview")) {
-        if (auto* print = modal->findChild<QAbstractButton*>(QStringLiteral("Print_btn")))
-          print->click();
-      }
-      return 0;
-    };
-    window->Print_Button();
+    Print([](Print_Wnd& dialog) { Type(dialog, dialog.Row_Text, "2", &Print_Wnd::Row_Changed); },
+          preview);
     ASSERT_EQ(platform.messages.size(), 1) << platform.messages.join("|");
     EXPECT_EQ(platform.messages[0].trimmed(),
               QStringLiteral("2 sheets were sent to the printer \"%1\".\n\n2 of 4 cards were "

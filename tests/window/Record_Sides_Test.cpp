@@ -12,20 +12,18 @@
 #include "../output/Mail_Test_Support.h"
 #include "../output/Output_Test_Support.h"
 #include "Export_Driver.h"
-#include "Window_Fixture.h"
+#include "Mail_Driver.h"
+#include "Spreadsheet_Window_Fixture.h"
 #include "barcode/ui/Barcode_Gen_Window.h"
 #include "canvas/CRDRenderingView.h"
 #include "library/ui/Card_Size_Chooser.h"
 #include "library/ui/Card_Wizard.h"
 #include "output/Batch_Export.h"
 #include "output/Mail_Plan.h"
-#include "output/Mail_Settings.h"
 #include "output/Sheet_Layout.h"
 #include "output/ui/Print_Wnd.h"
 #include "output/ui/Send_Mail.h"
 #include "profile/ui/Profile_Dialog.h"
-#include "profile/ui/Show_User_Profile.h"
-#include "profile/ui/User_profile.h"
 #include "series/Data_From_Excel.h"
 #include "series/Sheet_Import.h"
 #include "series/SpreadsheetWriter.h"
@@ -160,11 +158,10 @@ QStringList barcodes_of(int side, int record) {
   return want;
 }
 
-class Record_Sides : public test_support::Window_Fixture {
+class Record_Sides : public test_support::Spreadsheet_Window_Fixture {
  protected:
   void SetUp() override {
-    Window_Fixture::SetUp();
-    Data_From_Excel::defaultInstance()->Set_Columns({});
+    Spreadsheet_Window_Fixture::SetUp();
     write_data();
     platform.on_run_modal = [this](QObject* modal) { return answer(modal); };
     make_card();
@@ -173,14 +170,6 @@ class Record_Sides : public test_support::Window_Fixture {
     window->Front_Card_Btn->click();
     ASSERT_EQ(graphics.size(), std::size(Card));
   }
-  void TearDown() override {
-    Data_From_Excel::defaultInstance()->Set_Columns({});
-    for (Profile_Dialog* d : {static_cast<Profile_Dialog*>(Show_User_Profile::defaultInstance()),
-                              static_cast<Profile_Dialog*>(User_profile::defaultInstance())})
-      d->Remove_Excel_in_Data_Source_Combo();
-    Window_Fixture::TearDown();
-  }
-
   // The series files, the picture files and the workbook with one column per series.
   void write_data() {
     QStringList titles;
@@ -419,26 +408,14 @@ TEST_F(Record_Sides, ExportWritesEachRecordOnBothSides) {
 
 TEST_F(Record_Sides, MailSendsEachRecordOnBothSides) {
   mail_test::Smtp_Server server;  // trusted by the window's folder
-  Preferences store = Preferences::sharedInstance();
-  store.setsend_email_SenderEmail(mail_test::Login);
-  store.setsend_email_Password(mail_test::Password);
-  store.setsend_email_SMTP_server(QStringLiteral("127.0.0.1"));
-  store.setsend_email_PORT_num(server.port_text());
-  store.setsend_email_enable_ssl(QStringLiteral("N"));
-  ASSERT_TRUE(store.flush());
-  window->Get_Email_Details();
-  on_output = [&](QObject* modal) {
-    auto* dialog = qobject_cast<Send_Mail*>(modal);
-    if (!dialog) return 0;
-    dialog->to_txt->setText(QStringLiteral("guest@example.org"));
-    dialog->matrix_card_side->button(0)->click();  // both sides
-    dialog->send_with_batch_chk->click();
-    dialog->send_with_excel_chk->click();
-    dialog->Send_Button();
-    if (Mail_Sender* run = dialog->Current_Run()) run->waitForFinished();
-    QCoreApplication::processEvents();
-    dialog->Close_Button();
-    return -1;
+  ASSERT_NO_FATAL_FAILURE(test_support::Use_Mail_Server(*window, server));
+  on_output = [](QObject* modal) {
+    return test_support::Answer_Mail_Run(
+        modal, QStringLiteral("guest@example.org"), [](Send_Mail& dialog) {
+          dialog.matrix_card_side->button(0)->click();  // both sides
+          dialog.send_with_batch_chk->click();
+          dialog.send_with_excel_chk->click();
+        });
   };
   window->Back_Side_btn->click();
   window->Mail_btn->click();

@@ -2,16 +2,15 @@
 // (driven through their handlers under a scripted platform), the fills onto the card, the
 // preview on the temporary side and a batch export of a profile bound to data.
 
-#include "Export_Driver.h"
 #include "../output/Output_Test_Support.h"
-#include "Window_Fixture.h"
+#include "Export_Driver.h"
+#include "Spreadsheet_Window_Fixture.h"
 #include "model/CRDBarcode.h"
 #include "model/CRDImage.h"
 #include "model/CRDText.h"
 #include "output/Batch_Export.h"
 #include "output/ui/Export_Window.h"
 #include "profile/Profile_Fields.h"
-#include "profile/ui/Show_User_Profile.h"
 #include "profile/ui/User_profile.h"
 #include "series/Data_From_Excel.h"
 #include "series/Sheet_Import.h"
@@ -32,24 +31,15 @@ using namespace output_test;
 
 namespace {
 
-class Profile : public test_support::Window_Fixture {
+class Profile : public test_support::Spreadsheet_Window_Fixture {
  protected:
   void SetUp() override {
-    Window_Fixture::SetUp();
-    Data_From_Excel::defaultInstance()->Set_Columns({});
+    Spreadsheet_Window_Fixture::SetUp();
     platform.on_run_modal = [this](QObject* modal) {
       auto* dialog = qobject_cast<Profile_Dialog*>(modal);
       if (!dialog || !on_dialog) return 0;
       return on_dialog(dialog);
     };
-  }
-  void TearDown() override {
-    Data_From_Excel::defaultInstance()->Set_Columns({});
-    // The dialogs live on: leave them with plain combos for the next test.
-    for (Profile_Dialog* d : {static_cast<Profile_Dialog*>(Show_User_Profile::defaultInstance()),
-                              static_cast<Profile_Dialog*>(User_profile::defaultInstance())})
-      d->Remove_Excel_in_Data_Source_Combo();
-    Window_Fixture::TearDown();
   }
 
   CRDDocument::Side side_of(int side) const {
