@@ -27,8 +27,8 @@ using test_support::Child_Result;
   getrlimit(RLIMIT_CPU, &cpu);
   cpu.rlim_cur = 1;
   setrlimit(RLIMIT_CPU, &cpu);
-  for (volatile unsigned long spin = 0;; spin = spin + 1) {
-  }
+  volatile unsigned long spin = 0;
+  for (;;) spin = spin + 1;
 }
 
 TEST(Child_Process, AForkedChildSaysHowItEnded) {
