@@ -643,9 +643,12 @@ TEST_F(Card_Side, NewRestoresTheDefaults) {
   window->TEMP_user_profile.Name = QStringLiteral("preview");
   window->Front_user_profile.Name = QStringLiteral("front");
   window->Back_user_profile.Name = QStringLiteral("back");
-  last_ctrl_X = 80;
-  Project_File_Name = QStringLiteral("/tmp/x.dcard");
+  platform.save_answers.push_back(scratch.filePath(QStringLiteral("x.dcard")));
+  window->SaveAs_btn->click();  // the design has its file
+  ASSERT_EQ(Project_File_Name, scratch.filePath(QStringLiteral("x.dcard")));
   window->Front_Card_Btn->click();
+  window->findChild<QToolButton*>(QStringLiteral("Circle_Tool_btn"))->click();
+  ASSERT_NE(last_ctrl_X, 10.0f);  // the next object goes further down the cascade
   select(window->_graphicView, 0);
   window->Copy_btn->click();
   window->Paste_btn->click();

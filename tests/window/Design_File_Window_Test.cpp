@@ -3,6 +3,7 @@
 
 #include "Window_Fixture.h"
 #include "window/ui/Card_Panel.h"
+#include "window/ui/Color_Well.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -27,18 +28,23 @@
 #include "window/ui/Data_Source_Panel.h"
 #include "window/ui/Text_Panel.h"
 
+#include <QCheckBox>
 #include <QClipboard>
 #include <QCloseEvent>
-#include <QGuiApplication>
-#include <QMimeData>
 #include <QComboBox>
 #include <QCryptographicHash>
+#include <QDir>
+#include <QDoubleSpinBox>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLabel>
-#include <QCheckBox>
+#include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScopeGuard>
+#include <QToolButton>
 
 #include <functional>
 
@@ -85,21 +91,30 @@ class Design_File_Window : public Window_Fixture {
       ++i;
     }
     document.Enable_Disable_Undo_Registraion(true);
-    // A front-only card with the rounded outline, chosen in the card panel.
-    window->Sides_ComboBox->setCurrentIndex(1);
-    window->card_panel->card_shape_group->button(1)->click();
     Excel_Binding_Use = true;
     Excel_Source_Path = QStringLiteral("/data/guests.xlsx");
     Data_From_Excel* table = Data_From_Excel::defaultInstance();
     table->Set_Columns({QStringLiteral("Name"), QStringLiteral("City")});
     table->Create_List_By_Array({QStringLiteral("Ann"), QStringLiteral("Oslo")}, 2);
     table->Create_List_By_Array({QStringLiteral("Bo"), QStringLiteral("Rome")}, 2);
-    window->Front_card_Prop.Card_border_chk = true;
-    window->Front_card_Prop.Card_bordr_clr = CRDColor::rgb(0.2, 0.4, 0.6);
-    window->Front_card_Prop.Card_Size = QSizeF(300, 200);
-    window->Back_card_Prop.Card_fill_chk = true;
-    window->Back_card_Prop.Card_fill_style = QStringLiteral("H");
-    window->Back_card_Prop.Card_Name = QStringLiteral("Back of the card");
+    // The card as the card panel sets it: the back filled with a pattern and named, the
+    // front's border blue-grey, 127 x 63.5 mm (360 x 180 points), then front-only with the
+    // rounded outline.
+    Card_Panel& panel = *window->card_panel;
+    window->Back_Side_btn->click();
+    panel.Card_fill_chk->click();
+    panel.Card_Style_fill_rd->click();
+    name_card(QStringLiteral("Back of the card"));
+    window->Front_Card_Btn->click();
+    platform.color_answers.push_back(QColor::fromRgbF(0.2f, 0.4f, 0.6f));
+    panel.Card_bordr_clr->click();
+    window->width_Stepper->setValue(127);
+    window->height_Stepper->setValue(63.5);
+    window->Sides_ComboBox->setCurrentIndex(1);
+    panel.card_shape_group->button(1)->click();
+    ASSERT_EQ(window->Back_card_Prop.Card_fill_style, QStringLiteral("H"));
+    ASSERT_EQ(window->Back_card_Prop.Card_Name, QStringLiteral("Back of the card"));
+    ASSERT_EQ(window->Front_card_Prop.Card_Size, QSizeF(360, 180));
   }
 
   std::vector<QByteArray> Archives(CRDDocument::Side side) const {
@@ -108,6 +123,24 @@ class Design_File_Window : public Window_Fixture {
     return out;
   }
   plist::Array Design_Array() { return design_file::Design_To_Array(window->Current_Design_Contents()); }
+
+  // The side shown, its fill ticked, Picture chosen and the file taken with Browse... in the
+  // card panel; with `then_plain`, the fill's Colour chosen afterwards (the path stays in
+  // the panel).
+  void choose_background(QToolButton* side, const QString& file, bool then_plain = false) {
+    Card_Panel& panel = *window->card_panel;
+    side->click();
+    if (!panel.Card_fill_chk->isChecked()) panel.Card_fill_chk->click();
+    panel.Card_Image_fill_rd->click();
+    platform.open_answers.push_back({file});
+    panel.Card_Image_Browse->click();
+    if (then_plain) panel.Card_solid_fill_rd->click();
+  }
+  // The card's name typed in the card panel.
+  void name_card(const QString& name) {
+    window->card_panel->card_name->setText(name);
+    emit window->card_panel->card_name->editingFinished();
+  }
 
   // Saves through the Save button into a new file.
   void Save_As_New(const QString& file) {
@@ -166,7 +199,7 @@ TEST_F(Design_File_Window, SaveNewOpenRestoresTheWholeDesign) {
   EXPECT_EQ(CARD_SIDE_STR, "1");
   EXPECT_EQ(window->Sides_ComboBox->currentIndex(), 1);
   EXPECT_FALSE(window->Back_Side_btn->isEnabled());
-  EXPECT_EQ(window->_graphicView->bounds().size(), QSizeF(300, 200));
+  EXPECT_EQ(window->_graphicView->bounds().size(), QSizeF(360, 180));
   // A loaded design starts without undo history.
   EXPECT_FALSE(window->Undo_btn->isEnabled());
   EXPECT_FALSE(Not_Draw_Only_Prop_Change);
@@ -228,13 +261,20 @@ TEST_F(Design_File_Window, SaveAsCancelledKeepsTheNameAndSaveReusesIt) {
 }
 
 TEST_F(Design_File_Window, OnlyAPictureFillKeepsItsBackgroundPathInMemory) {
-  window->Front_card_Prop.Card_fill_style = QStringLiteral("S");
-  window->Front_card_Prop.Card_BG_Image_Path = QStringLiteral("/old.png");
-  window->Back_card_Prop.Card_fill_style = QStringLiteral("I");
-  window->Back_card_Prop.Card_BG_Image_Path = QStringLiteral("/kept.png");
+  for (const char* name : {"old.png", "kept.png"}) {
+    QImage pixels(8, 8, QImage::Format_RGB32);
+    pixels.fill(Qt::darkGreen);
+    ASSERT_TRUE(pixels.save(path(name)));
+  }
+  // The front's picture given up for a plain colour; the back's kept.
+  choose_background(window->Front_Card_Btn, path("old.png"), true);
+  choose_background(window->Back_Side_btn, path("kept.png"));
+  ASSERT_EQ(window->Front_card_Prop.Card_fill_style, QStringLiteral("S"));
+  ASSERT_EQ(window->Front_card_Prop.Card_BG_Image_Path, path("old.png"));
+  ASSERT_EQ(window->Back_card_Prop.Card_fill_style, QStringLiteral("I"));
   Save_As_New(path("paths.dcard"));
   EXPECT_TRUE(window->Front_card_Prop.Card_BG_Image_Path.isEmpty());
-  EXPECT_EQ(window->Back_card_Prop.Card_BG_Image_Path, "/kept.png");
+  EXPECT_EQ(window->Back_card_Prop.Card_BG_Image_Path, path("kept.png"));
 }
 
 TEST_F(Design_File_Window, DamagedFileChangesNothing) {
@@ -328,7 +368,7 @@ TEST_F(Design_File_Window, AFileThatCannotBeWrittenReportsAndTheOldOneStays) {
   Save_As_New(path("kept.dcard"));
   const QByteArray old = File_Bytes(path("kept.dcard"));
   // A name XML cannot carry makes the write fail before the file is touched.
-  window->Front_card_Prop.Card_Name = QStringLiteral("bad\x01name");
+  name_card(QStringLiteral("bad\x01name"));
   window->Save_btn->click();
   ASSERT_EQ(platform.messages.size(), 2);
   EXPECT_TRUE(platform.messages[1].startsWith("\nfail: ")) << platform.messages[1].toStdString();
@@ -336,7 +376,7 @@ TEST_F(Design_File_Window, AFileThatCannotBeWrittenReportsAndTheOldOneStays) {
   EXPECT_EQ(File_Bytes(path("kept.dcard")), old);
 
   // A folder that cannot exist (its parent is a file).
-  window->Front_card_Prop.Card_Name = QStringLiteral("fine");
+  name_card(QStringLiteral("fine"));
   platform.save_answers = {path("kept.dcard") + "/inside.dcard"};
   window->SaveAs_btn->click();
   ASSERT_EQ(platform.messages.size(), 3);
@@ -363,7 +403,7 @@ TEST_F(Design_File_Window, ASaveOntoAFullDiskSaysWhyAndTheOldOneStays) {
     platform.save_answers.push_back(file);
     window->SaveAs_btn->click();
     ASSERT_GT(QFileInfo(file).size(), c.limit);
-    window->Front_card_Prop.Card_Name = QStringLiteral("changed after the save");
+    name_card(QStringLiteral("changed after the save"));
     const test_support::Limited_Write child =
         test_support::Expect_Refused_Under_Limit(file, c.limit, [&](QString* shown) {
           platform.messages.clear();
@@ -384,22 +424,14 @@ TEST_F(Design_File_Window, ExitAsksToSave) {
   EXPECT_EQ(platform.terminated, 0);
   EXPECT_TRUE(platform.save_requests.isEmpty());
 
-  // Yes with a save that fails: the message, and the program goes on.
-  platform.terminated.reset();
-  Project_File_Name = path("kept.dcard") + "/nowhere/x.dcard";
-  platform.yes_no_answers = {true};
-  window->Exit_btn->click();
-  EXPECT_FALSE(platform.terminated.has_value());
-  ASSERT_EQ(platform.messages.size(), 1);
-  EXPECT_TRUE(platform.messages[0].startsWith("\nfail: "));
-
   // Yes, and a cancelled save panel: the program goes on, silently.
-  Project_File_Name.clear();
+  platform.terminated.reset();
   platform.yes_no_answers = {true};
   platform.save_answers = {QString()};
   window->Exit_btn->click();
   EXPECT_FALSE(platform.terminated.has_value());
-  EXPECT_EQ(platform.messages.size(), 1);
+  EXPECT_EQ(platform.save_requests.size(), 1);
+  EXPECT_TRUE(platform.messages.isEmpty());
 
   // The window manager's close runs Exit: Yes saves silently, then ends.
   platform.yes_no_answers = {true};
@@ -409,8 +441,20 @@ TEST_F(Design_File_Window, ExitAsksToSave) {
   EXPECT_FALSE(close.isAccepted());
   EXPECT_EQ(platform.terminated, 0);
   EXPECT_TRUE(QFileInfo(path("closing.dcard")).isFile());
-  EXPECT_EQ(platform.messages.size(), 1);
+  EXPECT_TRUE(platform.messages.isEmpty());
   EXPECT_EQ(window->windowTitle(), window->App_Name);  // silent: the title stays
+
+  // Yes with a save that fails (a folder has taken the design file's place): the message,
+  // and the program goes on.
+  platform.terminated.reset();
+  ASSERT_TRUE(QFile::remove(path("closing.dcard")));
+  ASSERT_TRUE(QDir().mkdir(path("closing.dcard")));
+  platform.yes_no_answers = {true};
+  window->Exit_btn->click();
+  EXPECT_FALSE(platform.terminated.has_value());
+  EXPECT_EQ(platform.save_requests.size(), 2);  // no panel: the design has its file
+  ASSERT_EQ(platform.messages.size(), 1);
+  EXPECT_TRUE(platform.messages[0].startsWith("\nfail: "));
 }
 
 TEST_F(Design_File_Window, NewAndOpenKeepTheDesignWhenYesDoesNotSave) {
@@ -419,26 +463,33 @@ TEST_F(Design_File_Window, NewAndOpenKeepTheDesignWhenYesDoesNotSave) {
   struct Case {
     const char* what;
     QToolButton* button;
-    QString file;       // the design's file; empty asks for one
-    QString answer;     // the save panel's answer
-    int messages;       // messages shown by then
+    bool has_file;  // the design has its file (which cannot be written now); else the save
+                    // panel is cancelled
+    int messages;   // messages shown by then
   };
   const Case cases[] = {
-      {"New, panel cancelled", window->New_btn, QString(), QString(), 0},
-      {"Open, panel cancelled", window->Open_btn, QString(), QString(), 0},
-      {"New, write failing", window->New_btn, path("kept.dcard") + "/nowhere/x.dcard", QString(), 1},
-      {"Open, write failing", window->Open_btn, path("kept.dcard") + "/nowhere/x.dcard", QString(), 2},
+      {"New, panel cancelled", window->New_btn, false, 0},
+      {"Open, panel cancelled", window->Open_btn, false, 0},
+      {"New, write failing", window->New_btn, true, 1},
+      {"Open, write failing", window->Open_btn, true, 2},
   };
-  QFile plain(path("kept.dcard"));  // a file, so nothing can be written inside it
-  ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
-  plain.close();
   Fill_Design();
   const size_t objects = document.list(CRDDocument::Side::Front).size();
   ASSERT_GT(objects, 0u);
   for (const Case& c : cases) {
-    Project_File_Name = c.file;
+    if (c.has_file && Project_File_Name.isEmpty()) {
+      // Saved into a folder of its own, which then gives way to a plain file.
+      ASSERT_TRUE(QDir().mkpath(path("kept")));
+      const int shown = int(platform.messages.size());
+      Save_As_New(path("kept/x.dcard"));
+      ASSERT_EQ(Project_File_Name, path("kept/x.dcard"));
+      platform.messages.remove(shown);
+      ASSERT_TRUE(QDir(path("kept")).removeRecursively());
+      QFile plain(path("kept"));
+      ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    }
     platform.yes_no_answers = {true};
-    platform.save_answers = {c.answer};
+    platform.save_answers = {QString()};
     c.button->click();
     EXPECT_EQ(document.list(CRDDocument::Side::Front).size(), objects) << c.what;
     EXPECT_TRUE(platform.open_requests.isEmpty()) << c.what;
@@ -515,9 +566,9 @@ TEST_F(Design_File_Window, APasteLeavesOutATextPastItsRunsAndSaysSo) {
 TEST_F(Design_File_Window, BackgroundAndPicturePathsNamingAPipeOpenAtOnce) {
   const QString fifo = path("pipe.png");
   ASSERT_EQ(::mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
-  window->Front_card_Prop.Card_fill_chk = true;
-  window->Front_card_Prop.Card_fill_style = QStringLiteral("I");
-  window->Front_card_Prop.Card_BG_Image_Path = fifo;
+  choose_background(window->Front_Card_Btn, fifo);
+  ASSERT_EQ(window->Front_card_Prop.Card_BG_Image_Path, fifo);
+  platform.messages.clear();  // the background that cannot be shown is said at once
   auto picture = test_support::Filled(QStringLiteral("CRDImage"));
   picture->Set_Control_File_path(fifo);
   document.Enable_Disable_Undo_Registraion(false);

@@ -12,6 +12,7 @@
 #include "window/ui/Text_Panel.h"
 
 #include <QDoubleSpinBox>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -133,8 +134,10 @@ TEST_F(Start_Window, ASavedDesignOpensAsItWasSaved) {
   wizard_finishes(120, QStringLiteral("Bob"), QStringLiteral("Ann"));
   window->Open_Start_Window();
   const QString file = scratch.filePath(QStringLiteral("party.dcard"));
-  Project_File_Name = file;
-  ASSERT_TRUE(window->Save_project_file(false, false));
+  platform.save_answers.push_back(file);
+  window->SaveAs_btn->click();
+  ASSERT_TRUE(QFileInfo(file).isFile());
+  platform.messages.clear();
   platform.on_run_modal = [](QObject*) { return 0; };
   window->New_Project();
   ASSERT_TRUE(document.graphics().empty());

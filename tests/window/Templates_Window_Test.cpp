@@ -58,12 +58,21 @@ class Templates_Window : public Window_Fixture {
     };
   }
   QString user(const QString& file) const { return User_Templates_Folder() + "/" + file; }
+  // File > Save As... into the file; its message box is answered.
+  void save_as(const QString& file) {
+    platform.messages.clear();
+    platform.save_answers.push_back(file);
+    window->SaveAs_btn->click();
+    ASSERT_EQ(platform.messages.value(0).trimmed(),
+              QStringLiteral("Greeting Card Design Log has been saved successfully."));
+    platform.messages.clear();
+  }
 };
 
 TEST_F(Templates_Window, ExportAsTemplateWritesTheDesignAndACombinedPicture) {
   add_shape(CRDDocument::Side::Front, "R", QRectF(10, 10, 60, 40));
   add_shape(CRDDocument::Side::Back, "E", QRectF(20, 20, 40, 40));
-  Project_File_Name = scratch.filePath("own.dcard");
+  save_as(scratch.filePath("own.dcard"));
   name_answer("Party");
   window->Export_Template_btn->click();
   EXPECT_EQ(platform.messages, QStringList({"\nTemplate exported successfully."}));
@@ -201,7 +210,7 @@ TEST_F(Templates_Window, NewFromTemplateLoadsTheChosenDesignUntitled) {
   window->Export_As_Template_Clicked();
   QDir(Templates_Folder()).rename("User/Mine.dcard", "Mine.dcard");
   QDir(Templates_Folder()).rename("User/Mine.png", "Mine.png");
-  Project_File_Name = scratch.filePath("own.dcard");
+  save_as(scratch.filePath("own.dcard"));
 
   platform.yes_no_answers = {false};  // do not save the current design
   platform.on_run_modal = [](QObject* window) {
@@ -294,11 +303,12 @@ TEST_F(Templates_Window, CardWizardSetsUpTheCardPanelAndTheFile) {
 
     // Saved and opened again, the card is the same.
     const QString file = scratch.filePath(QStringLiteral("wizard.dcard"));
-    Project_File_Name = file;
-    ASSERT_TRUE(window->Save_project_file(false, false));
+    ASSERT_NO_FATAL_FAILURE(save_as(file));
     window->card_panel->card_shape_group->button(std::max(c.shape, 0) == 0 ? 1 : 0)->click();
-    ASSERT_EQ(window->Read_and_load_design_Log(file, QStringLiteral("L")), 1);
-    window->Show_RHS_Properties(nullptr);
+    platform.yes_no_answers = {false};
+    platform.open_answers.push_back({file});
+    window->Open_btn->click();
+    ASSERT_EQ(Project_File_Name, file);
     check("reopened");
   }
 }

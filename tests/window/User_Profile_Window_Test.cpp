@@ -23,6 +23,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -40,6 +41,12 @@ class Profile : public test_support::Spreadsheet_Window_Fixture {
       if (!dialog || !on_dialog) return 0;
       return on_dialog(dialog);
     };
+  }
+
+  // The card's size typed in the card panel, in millimetres, for the side shown.
+  void card_size(double width_mm, double height_mm) {
+    window->width_Stepper->setValue(width_mm);
+    window->height_Stepper->setValue(height_mm);
   }
 
   CRDDocument::Side side_of(int side) const {
@@ -351,7 +358,8 @@ TEST_F(Profile, FirstFillCreatesInFieldOrderAndARepeatCreatesNothing) {
   QImage pixels(30, 40, QImage::Format_RGB32);
   pixels.fill(Qt::darkCyan);
   ASSERT_TRUE(pixels.save(photo));
-  window->Front_card_Prop.Card_Size = QSizeF(243, 154);
+  card_size(85.725, 53.975);  // 243 x 153 points
+  ASSERT_EQ(window->Front_card_Prop.Card_Size, QSizeF(243, 153));
   auto& r = window->Front_user_profile;
   r.Name = "Ada";
   r.Company_name = "Lumigrove";
@@ -454,18 +462,19 @@ TEST_F(Profile, AMissingPhotoGivesANoImageObjectAndFillsWaitForAConfirmedDialog)
 }
 
 TEST_F(Profile, DefaultRectanglesFollowTheFrontSize) {
-  window->Front_card_Prop.Card_Size = QSizeF(200, 200);
-  window->Back_card_Prop.Card_Size = QSizeF(200, 300);
-  const QRectF landscape = Profile_Default_Rect("Fup_Name", QSizeF(200, 200));
-  const QRectF portrait = Profile_Default_Rect("Fup_Name", QSizeF(200, 300));
+  // A square card (180 x 180 points) typed in the card panel; the back's fill takes the
+  // front's size. Made portrait (180 x 270), the rectangles follow.
+  card_size(63.5, 63.5);
+  const QRectF landscape = Profile_Default_Rect("Fup_Name", QSizeF(180, 180));
+  const QRectF portrait = Profile_Default_Rect("Fup_Name", QSizeF(180, 270));
   ASSERT_NE(landscape, portrait);
   EXPECT_EQ(window->Get_Control_Rect_From_Template("Fup_Name"), landscape);
   window->Back_user_profile.Name = "Ada";
   Fill_User_Profile = true;
   window->Fill_User_profile_info_back_side();
   ASSERT_EQ(side_list(1).size(), 1u);
-  EXPECT_EQ(side_list(1)[0]->bounds(), landscape);  // the front's size decides
-  window->Front_card_Prop.Card_Size = QSizeF(200, 300);
+  EXPECT_EQ(side_list(1)[0]->bounds(), landscape);
+  card_size(63.5, 95.25);
   EXPECT_EQ(window->Get_Control_Rect_From_Template("Fup_Name"), portrait);
 }
 
@@ -648,9 +657,9 @@ class Profile_Export : public Profile {
 };
 
 TEST_F(Profile_Export, APhotoSeriesAndANameColumnGiveOneCardPerRecord) {
-  const QSizeF card(243, 154);
-  window->Front_card_Prop.Card_Size = card;
-  window->SetDocumentCanvasSize(card);
+  const QSizeF card(243, 153);
+  card_size(85.725, 53.975);
+  ASSERT_EQ(window->Front_card_Prop.Card_Size, card);
   const QColor colours[] = {QColor(220, 20, 20), QColor(20, 200, 40), QColor(30, 40, 210)};
   QStringList photos;
   for (int i = 0; i < 3; ++i) {
