@@ -3,13 +3,13 @@
 // holds the invitation where it belongs. The built program ends with status 0 when its
 // start screen's Exit is pressed.
 
+#include "library/ui/Invitation_Wizard.h"
 #include "model/CRDDocument.h"
 #include "model/Shared_Design_State.h"
-#include "library/ui/Invitation_Wizard.h"
 #include "platform/Platform.h"
 #include "platform/ui/Qt_Platform.h"
-#include "support/Test_Support.h"
 #include "support/Deadlock_Guard.h"
+#include "support/Test_Support.h"
 #include "window/ui/CRDWindowController.h"
 
 #include <QCoreApplication>
@@ -45,7 +45,8 @@ test_support::Process_Result under_xvfb(const QStringList& command,
 // Clicks a button and waits until the wizard shows the page.
 bool click_to(Invitation_Wizard* wizard, QPushButton* button, int page) {
   QTest::mouseClick(button, Qt::LeftButton);
-  return QTest::qWaitFor([&] { return wizard->next_counter == page; }, test_support::kDeadlock_Guard_Ms);
+  return QTest::qWaitFor([&] { return wizard->next_counter == page; },
+                         test_support::kDeadlock_Guard_Ms);
 }
 
 // The driver, run in a child process under Xvfb by WizardToSavedDesign.
@@ -54,7 +55,8 @@ TEST(Start_Road, Driver) {
   if (out.isEmpty()) GTEST_SKIP() << "run by Start_Road.WizardToSavedDesign";
   platform::Qt_Platform qt_platform;
   platform::Install(&qt_platform);
-  QTimer::singleShot(test_support::kDeadlock_Guard_Ms, [] { std::_Exit(3); });  // never hang a test run
+  QTimer::singleShot(test_support::kDeadlock_Guard_Ms,
+                     [] { std::_Exit(3); });  // never hang a test run
 
   CRDDocument document;
   CRDWindowController window(&document);  // the per-user resource folder, seeded
@@ -68,7 +70,8 @@ TEST(Start_Road, Driver) {
     ASSERT_EQ(wizard->width_Stepper->value(), 120.0);
     ASSERT_TRUE(click_to(wizard, wizard->Next_btn, 2));  // the first background is picked
     ASSERT_TRUE(click_to(wizard, wizard->Next_btn, 3));
-    ASSERT_TRUE(click_to(wizard, wizard->findChild<QPushButton*>(QStringLiteral("New_Year_Click")), 4));
+    ASSERT_TRUE(
+        click_to(wizard, wizard->findChild<QPushButton*>(QStringLiteral("New_Year_Click")), 4));
     ASSERT_TRUE(click_to(wizard, wizard->Next_btn, 5));
     QTest::keyClicks(wizard->from_value, QStringLiteral("Bob"));
     QTest::keyClicks(wizard->to_value, QStringLiteral("Ann"));
@@ -142,16 +145,15 @@ TEST(Start_Road, ExitEndsTheProgramWithStatusZero) {
   if (!QFileInfo(program).isExecutable()) GTEST_SKIP() << "the program is not built";
   QTemporaryDir scratch;
   ASSERT_TRUE(scratch.isValid());
-  // The program in the background; xdotool waits for the start screen and presses Alt+X.
+  // The program in the background; xdotool waits for the start screen, as long as it takes,
+  // and presses Alt+X; the shell waits for the program's end. A start screen that never
+  // shows or a program that never ends is a deadlock, which Run_Program's guard ends.
   const QString script = QStringLiteral(
       "\"$0\" & pid=$!\n"
-      "w=$(timeout 60 xdotool search --sync --onlyvisible --name 'Welcome to Lumigrove' | head -n 1)\n"
+      "w=$(xdotool search --sync --onlyvisible --name 'Welcome to Lumigrove' | head -n 1)\n"
       "[ -n \"$w\" ] || { kill $pid; exit 90; }\n"
       "xdotool windowfocus --sync \"$w\" key alt+x\n"
-      "( sleep 60; kill $pid ) & watchdog=$!\n"
-      "wait $pid; status=$?\n"
-      "kill $watchdog 2>/dev/null\n"
-      "exit $status\n");
+      "wait $pid\n");
   const test_support::Process_Result run =
       under_xvfb({QStringLiteral("sh"), QStringLiteral("-c"), script, program},
                  {{QStringLiteral("XDG_DATA_HOME"), scratch.filePath(QStringLiteral("data"))},
