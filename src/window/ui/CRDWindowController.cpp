@@ -826,11 +826,15 @@ void CRDWindowController::Show_RHS_Properties(const std::shared_ptr<CRDGraphic>&
       canvas->Clear_Control_Selection();
     Disable_Standard_Button_For_Card();
     Last_Selected_Graphic.reset();
+    // The card's sidebar loaded anew (a background picture taken, the other side shown)
+    // keeps the card's tab the user is on; the card shown afresh starts at its first.
+    QWidget* const shown_page =
+        sett_tab->indexOf(card_setting_tab) >= 0 ? sett_tab->currentWidget() : card_setting_tab;
     Remove_All_Tab_Items();
     sett_tab->insertTab(0, card_setting_tab, card_setting_tab->windowTitle());
     sett_tab->insertTab(1, card_bkgd_tab, card_bkgd_tab->windowTitle());
     sett_tab->insertTab(2, card_brdr_tab, card_brdr_tab->windowTitle());
-    sett_tab->setCurrentIndex(0);
+    sett_tab->setCurrentWidget(shown_page);
     // The sides' settings take the card's place and size on the canvas.
     Store_Card_Bounds();
     Card_Property* side = Side_Card_Property(Card_Front_Or_Back);

@@ -157,8 +157,8 @@ class CRDWindowController : public QMainWindow, public Design_Window_Services {
   // ---- Property sidebar -----------------------------------------------------------------
   // Shows the card's tabs (nullptr; the current side's canvas then selects nothing) or
   // the tabs of the object's kind, and puts the tool back to the arrow; does nothing while
-  // Not_Draw_Only_Prop_Change is set. The panels' controls are loaded by the panels
-  // themselves.
+  // Not_Draw_Only_Prop_Change is set. The card's tabs already shown keep the one shown;
+  // else the first shows. The panels' controls are loaded by the panels themselves.
   void Show_RHS_Properties(const std::shared_ptr<CRDGraphic>& graphic) override;
   // The object the sidebar shows for the current side's selection: the canvas's
   // remembered graphic while it is selected, else the front-most selected one; none when
