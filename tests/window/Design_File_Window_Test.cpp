@@ -12,9 +12,9 @@
 #include "library/ui/Card_Wizard.h"
 #include "model/CRDImage.h"
 #include "model/CRDText.h"
-#include "model/Shape_Control.h"
 #include "model/Fonts.h"
 #include "model/Graphic_Archive.h"
+#include "model/Shape_Control.h"
 #include "model/Shared_Design_State.h"
 #include "output/Design_Binding.h"
 #include "series/Data_From_Excel.h"
@@ -44,6 +44,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
+#include <QTableView>
 #include <QToolButton>
 
 #include <functional>
@@ -122,7 +123,9 @@ class Design_File_Window : public Window_Fixture {
     for (const auto& g : document.list(side)) out.push_back(Archive_Graphic(*g));
     return out;
   }
-  plist::Array Design_Array() { return design_file::Design_To_Array(window->Current_Design_Contents()); }
+  plist::Array Design_Array() {
+    return design_file::Design_To_Array(window->Current_Design_Contents());
+  }
 
   // The side shown, its fill ticked, Picture chosen and the file taken with Browse... in the
   // card panel; with `then_plain`, the fill's Colour chosen afterwards (the path stays in
@@ -217,7 +220,8 @@ TEST_F(Design_File_Window, CategoryAndFontKeepOneNameThroughSaveAndOpen) {
   };
   ASSERT_EQ(window->Open_Card_Wizard(), 1);
   platform.on_run_modal = nullptr;
-  EXPECT_EQ(wizard->chooser->Category_ComboBox->itemText(1), window->Category_ComboBox->itemText(1));
+  EXPECT_EQ(wizard->chooser->Category_ComboBox->itemText(1),
+            window->Category_ComboBox->itemText(1));
   EXPECT_EQ(window->Category_ComboBox->currentText(), QStringLiteral("Paper Badge"));
 
   press_tool("Text_Tool_btn");
@@ -240,6 +244,67 @@ TEST_F(Design_File_Window, CategoryAndFontKeepOneNameThroughSaveAndOpen) {
   window->_graphicView->changeSelectionIndexes({0});
   window->Show_RHS_Properties(document.graphics().front());
   EXPECT_EQ(window->text_panel->Text_font_value->text(), label);
+}
+
+// The card's size is the canvas's, which both sides share: a size typed while the back side
+// shows is what the file keeps for both sides and what opens again, the preset list naming
+// the preset of that size in the card's category, or none for a size of the user's own.
+TEST_F(Design_File_Window, ASizeTypedOnTheBackSideIsSavedAndOpensAgain) {
+  const struct {
+    const char* what;
+    int category;  // chosen in the card wizard: 0 PVC, 1 paper
+    QSizeF typed;  // millimetres
+    int row;       // the preset row shown after opening, -1 none
+  } cases[] = {
+      {"a size of the user's own", 0, {180, 270}, -1},
+      {"the size of the PVC card CR50", 0, {88.9, 44.45}, 4},
+      {"the size of the last paper badge", 1, {150.114, 125.984}, 7},
+  };
+  const auto shown_row = [this] {
+    const QModelIndexList rows = window->ColList->selectionModel()->selectedRows();
+    return rows.isEmpty() ? -1 : rows.first().row();
+  };
+  int saved = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    // File > Card Wizard...: the first preset of the category.
+    platform.on_run_modal = [&c](QObject* modal) {
+      if (auto* wizard = qobject_cast<Card_Wizard*>(modal)) {
+        wizard->chooser->Category_ComboBox->setCurrentIndex(c.category);
+        wizard->OK_Click();
+      }
+      return 0;
+    };
+    window->Card_Wizard_menu_item->trigger();
+    platform.on_run_modal = nullptr;
+    window->Back_Side_btn->click();
+    window->width_Stepper->setValue(c.typed.width());
+    window->height_Stepper->setValue(c.typed.height());
+    const QSizeF card = window->_graphicView->bounds().size();
+    ASSERT_EQ(window->_graphicView_BACK->bounds().size(), card);
+
+    const QString file = path("typed") + QString::number(++saved) + ".dcard";
+    platform.save_answers.push_back(file);
+    window->SaveAs_btn->click();
+    const std::optional<design_file::Design_Contents> kept = design_file::Read_Design_File(file);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->front.Card_Size, card);
+    EXPECT_EQ(kept->back.Card_Size, card);
+
+    platform.yes_no_answers = {false};
+    window->New_btn->click();
+    platform.yes_no_answers = {false};
+    platform.open_answers = {{file}};
+    window->Open_btn->click();
+    for (QToolButton* side : {window->Front_Card_Btn, window->Back_Side_btn}) {
+      side->click();
+      EXPECT_EQ(window->current_canvas()->bounds().size(), card) << side->text().toStdString();
+      EXPECT_NEAR(window->width_Stepper->value(), c.typed.width(), 0.001);
+      EXPECT_NEAR(window->height_Stepper->value(), c.typed.height(), 0.001);
+      EXPECT_EQ(window->Category_ComboBox->currentIndex(), c.category);
+      EXPECT_EQ(shown_row(), c.row) << side->text().toStdString();
+    }
+  }
 }
 
 TEST_F(Design_File_Window, SaveAsCancelledKeepsTheNameAndSaveReusesIt) {
@@ -582,7 +647,8 @@ TEST_F(Design_File_Window, BackgroundAndPicturePathsNamingAPipeOpenAtOnce) {
   EXPECT_EQ(window->Front_card_Prop.Card_BG_Image_Path, fifo);
   EXPECT_TRUE(window->Front_card_Prop.Card_BG_Image.isNull());
   ASSERT_EQ(document.list(CRDDocument::Side::Front).size(), 1u);
-  EXPECT_EQ(Archive_Graphic(*document.list(CRDDocument::Side::Front)[0]), Archive_Graphic(*picture));
+  EXPECT_EQ(Archive_Graphic(*document.list(CRDDocument::Side::Front)[0]),
+            Archive_Graphic(*picture));
 }
 
 TEST_F(Design_File_Window, OtherModesOpenUntitled) {
@@ -604,9 +670,9 @@ TEST_F(Design_File_Window, KeysRunTheFileCommands) {
   QStringList items;
   for (QAction* action : window->File_menu()->actions())
     items << (action->isSeparator() ? "-" : action->text());
-  EXPECT_EQ(items, QStringList({"New", "New from Template...", "Card Wizard...", "Open...", "Save",
-                                "Save As...", "Export as Template...", "-", "Print...", "-",
-                                "Exit"}));
+  EXPECT_EQ(items,
+            QStringList({"New", "New from Template...", "Card Wizard...", "Open...", "Save",
+                         "Save As...", "Export as Template...", "-", "Print...", "-", "Exit"}));
   window->resize(window->minimumSize());
   QApplication::processEvents();
   platform.save_answers = {path("keyed.dcard")};
@@ -697,7 +763,8 @@ TEST_F(Design_File_Window, AWorkbookLoadsAsTheTableOnlyWhenTheDesignFileCanHoldI
     };
     picker->Open_excel_Wnd(book);
     platform.on_run_modal = nullptr;
-    return QStringLiteral("%1|%2 rows, the last %3").arg(platform.messages.join(u'|'))
+    return QStringLiteral("%1|%2 rows, the last %3")
+        .arg(platform.messages.join(u'|'))
         .arg(table->Row_Count())
         .arg(table->Value(table->Row_Count() - 1, 1));
   };
@@ -706,7 +773,8 @@ TEST_F(Design_File_Window, AWorkbookLoadsAsTheTableOnlyWhenTheDesignFileCanHoldI
     return QStringLiteral(
                "\nThe table was not loaded: with it, the design's file would hold more than the "
                "%1 values a design file may hold (every table cell is two, the data table "
-               "holds %2 rows of 1 column): remove data table rows or columns%3.|1 rows, the last Ann")
+               "holds %2 rows of 1 column): remove data table rows or columns%3.|1 rows, the last "
+               "Ann")
         .arg(number(values), number(rows), most);
   };
   const struct {
@@ -716,7 +784,8 @@ TEST_F(Design_File_Window, AWorkbookLoadsAsTheTableOnlyWhenTheDesignFileCanHoldI
     QString answer;
   } cases[] = {
       {"more rows than a design file holds", many, true,
-       refused(too_many, QStringLiteral(" (with these columns at most %1 rows fit)").arg(number(most_rows)))},
+       refused(too_many,
+               QStringLiteral(" (with these columns at most %1 rows fit)").arg(number(most_rows)))},
       {"one row more than fits: the title row taken as a row", at_limit, false,
        refused(largest + 1)},
       {"the most rows that fit", at_limit, true,

@@ -5,6 +5,7 @@
 #include "Window_Fixture.h"
 #include "canvas/ui/CRDGraphicView.h"
 #include "canvas/ui/CRDZoomingScrollView.h"
+#include "library/MyImageObject.h"
 #include "model/CRDDocument.h"
 #include "model/Shape_Control.h"
 #include "model/Shared_Design_State.h"
@@ -12,20 +13,28 @@
 #include "support/Test_Support.h"
 #include "window/Tool_Placement.h"
 #include "window/Window_Placement.h"
-#include "window/ui/Text_Panel.h"
 #include "window/ui/CRDWindowController.h"
+#include "window/ui/Card_Panel.h"
+#include "window/ui/Text_Panel.h"
 
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
+#include <QImage>
 #include <QLineEdit>
+#include <QListView>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
@@ -147,7 +156,8 @@ TEST_F(First_Minutes, TypingAfterTheTextToolGoesIntoTheNewText) {
     SCOPED_TRACE(back ? "back" : "front");
     if (back) press_tool("Back_Side_btn");
     press_tool("Text_Tool_btn");
-    const Graphic_List& list = document.list(back ? CRDDocument::Side::Back : CRDDocument::Side::Front);
+    const Graphic_List& list =
+        document.list(back ? CRDDocument::Side::Back : CRDDocument::Side::Front);
     ASSERT_FALSE(list.empty());
     const std::shared_ptr<CRDGraphic> created = list.front();
     ASSERT_EQ(created->className(), QStringLiteral("CRDText"));
@@ -228,6 +238,81 @@ TEST_F(First_Minutes, SidebarKeepsOneWidthOnEveryPage) {
   window->Show_RHS_Properties(nullptr);
   QCoreApplication::processEvents();
   EXPECT_EQ(window->sett_tab->width(), width);
+}
+
+// The card's tab the user works on stays while the card's sidebar loads anew: a background
+// picture taken with Browse... or from the gallery, the other side shown. The card shown
+// afresh, after an object, starts at its first tab.
+TEST_F(First_Minutes, TheCardsTabStaysWhileItsSidebarLoadsAnew) {
+  QDir gallery(Resource_Path + "/Background");
+  ASSERT_TRUE(gallery.mkpath("."));
+  QImage picture(30, 20, QImage::Format_RGB32);
+  picture.fill(QColor(40, 90, 200));
+  const QString browsed = scratch.filePath("browsed.png");
+  ASSERT_TRUE(picture.save(browsed));
+  ASSERT_TRUE(picture.save(gallery.filePath("gallery.png")));
+  window->Load_and_fill_backgrounds();
+  Card_Panel& panel = *window->card_panel;
+  QTabWidget* tabs = window->sett_tab;
+  const auto shown = [tabs] { return tabs->currentWidget()->objectName().toStdString(); };
+  const auto show_tab = [tabs](QWidget* page) {
+    QTabBar* bar = tabs->tabBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(tabs->indexOf(page)).center());
+    ASSERT_EQ(tabs->currentWidget(), page);
+  };
+  const auto gallery_click = [&] {
+    int row = 0;
+    while (row < window->gallery_images().size() &&
+           window->gallery_images()[row].path() != gallery.filePath("gallery.png"))
+      ++row;
+    QListView* list = window->imageBrowser;
+    const QRect item = list->visualRect(list->model()->index(row, 0));
+    ASSERT_FALSE(item.isEmpty());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, item.center());
+  };
+  const struct {
+    const char* what;
+    QWidget* page;
+    std::function<void()> act;
+    std::function<bool()> done;
+  } cases[] = {
+      {"a picture taken with Browse...", window->card_bkgd_tab,
+       [&] {
+         panel.Card_fill_chk->click();
+         panel.Card_Image_fill_rd->click();
+         platform.open_answers.push_back({browsed});
+         panel.Card_Image_Browse->click();
+       },
+       [&] { return window->Front_card_Prop.Card_BG_Image_Path == browsed; }},
+      {"a picture of the gallery", window->card_bkgd_tab, gallery_click,
+       [&] {
+         return window->Front_card_Prop.Card_BG_Image_Path == gallery.filePath("gallery.png");
+       }},
+      {"the back side", window->card_brdr_tab, [&] { window->Back_Side_btn->click(); },
+       [] { return Card_Front_Or_Back == 1; }},
+      {"the front side", window->card_bkgd_tab, [&] { window->Front_Card_Btn->click(); },
+       [] { return Card_Front_Or_Back == 0; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    show_tab(c.page);
+    c.act();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(c.done());
+    EXPECT_EQ(shown(), c.page->objectName().toStdString());
+    EXPECT_EQ(tabs->indexOf(window->card_setting_tab), 0);
+  }
+
+  // An object selected, then the card again: its first tab; so too for a new design.
+  add_shape("R", {20, 20, 40, 30});
+  click({30, 30});
+  ASSERT_EQ(tabs->indexOf(window->card_setting_tab), -1);
+  click({150, 120});
+  EXPECT_EQ(shown(), "card_setting_tab");
+  show_tab(window->card_brdr_tab);
+  platform.yes_no_answers = {false};
+  window->New_btn->click();
+  EXPECT_EQ(shown(), "card_setting_tab");
 }
 
 TEST_F(First_Minutes, TheSmallestWindowKeepsTheCanvasUsableAndScrollBarsFollow) {

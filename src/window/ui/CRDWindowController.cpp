@@ -310,9 +310,12 @@ void CRDWindowController::build_toolbar() {
   Front_back_label->setObjectName(QStringLiteral("Front_back_label"));
   Front_back_label->setContentsMargins(8, 0, 8, 0);
   toolbar->addWidget(Front_back_label);
-  Add_Series_Button(toolbar, Batch_Series_btn, "Batch_Series_btn", "Series", &CRDWindowController::Batch_Series_Button);
-  Add_Series_Button(toolbar, Create_Series_btn, "Create_Series_btn", "Create Series", &CRDWindowController::Create_Series_Button);
-  Add_Series_Button(toolbar, Import_Wizard_btn, "Import_Wizard_btn", "Import", &CRDWindowController::Import_Wizard_Button);
+  Add_Series_Button(toolbar, Batch_Series_btn, "Batch_Series_btn", "Series",
+                    &CRDWindowController::Batch_Series_Button);
+  Add_Series_Button(toolbar, Create_Series_btn, "Create_Series_btn", "Create Series",
+                    &CRDWindowController::Create_Series_Button);
+  Add_Series_Button(toolbar, Import_Wizard_btn, "Import_Wizard_btn", "Import",
+                    &CRDWindowController::Import_Wizard_Button);
   add_template_commands(toolbar);
 }
 
@@ -388,8 +391,8 @@ void CRDWindowController::build_sidebar() {
                               {QStringLiteral("Front and Back"), QStringLiteral("Front Only")});
   Preset_ComboBox = make_combo(card_setting_tab, "Preset_ComboBox",
                                {QStringLiteral("Horizontal"), QStringLiteral("Vertical")});
-  Category_ComboBox = make_combo(card_setting_tab, "Category_ComboBox",
-                                 {PVC_Card_Category, Paper_Card_Category});
+  Category_ComboBox =
+      make_combo(card_setting_tab, "Category_ComboBox", {PVC_Card_Category, Paper_Card_Category});
   ListData = new Preset_List(this);
   ColList = Make_Preset_Table_View(ListData, card_setting_tab);
   auto make_size = [&](QDoubleSpinBox*& stepper, QLineEdit*& text, const char* stepper_name,
@@ -578,6 +581,14 @@ void CRDWindowController::SetDocumentCanvasSize(QSizeF size_points) {
   Refresh_Canvas();
   for (CRDGraphicView* canvas : canvases) canvas->setFrameSize(size_points);
   Refresh_Canvas();
+}
+
+void CRDWindowController::Store_Card_Bounds() {
+  const QRectF bounds = Front_Canvas_Bounds();
+  for (Card_Property* side : {&Front_card_Prop, &Back_card_Prop}) {
+    side->Card_Location = bounds.topLeft();
+    side->Card_Size = bounds.size();
+  }
 }
 
 void CRDWindowController::setZoomFactor(double factor) {
@@ -815,16 +826,18 @@ void CRDWindowController::Show_RHS_Properties(const std::shared_ptr<CRDGraphic>&
       canvas->Clear_Control_Selection();
     Disable_Standard_Button_For_Card();
     Last_Selected_Graphic.reset();
+    // The card's sidebar loaded anew (a background picture taken, the other side shown)
+    // keeps the card's tab the user is on; the card shown afresh starts at its first.
+    QWidget* const shown_page =
+        sett_tab->indexOf(card_setting_tab) >= 0 ? sett_tab->currentWidget() : card_setting_tab;
     Remove_All_Tab_Items();
     sett_tab->insertTab(0, card_setting_tab, card_setting_tab->windowTitle());
     sett_tab->insertTab(1, card_bkgd_tab, card_bkgd_tab->windowTitle());
     sett_tab->insertTab(2, card_brdr_tab, card_brdr_tab->windowTitle());
-    sett_tab->setCurrentIndex(0);
-    // The side's settings take the card's place and size on the canvas.
+    sett_tab->setCurrentWidget(shown_page);
+    // The sides' settings take the card's place and size on the canvas.
+    Store_Card_Bounds();
     Card_Property* side = Side_Card_Property(Card_Front_Or_Back);
-    const QRectF bounds = Front_Canvas_Bounds();
-    side->Card_Location = bounds.topLeft();
-    side->Card_Size = bounds.size();
     card_panel->Load(*side);
     card_panel->card_prop_set(side->Card_fill_style);
     sett_tab->update();

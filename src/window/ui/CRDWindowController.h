@@ -12,15 +12,15 @@
 #include "canvas/CRDRenderingView.h"
 #include "canvas/ui/CRDGraphicView.h"
 #include "canvas/ui/CRDZoomingScrollView.h"
+#include "library/Card_Presets.h"
 #include "model/CRDColor.h"
 #include "model/CRDDocument.h"
 #include "model/CRDGraphic.h"
 #include "model/Card_Property.h"
 #include "model/Design_Window_Services.h"
 #include "model/Picture.h"
-#include "profile/User_Profile_Class.h"
 #include "output/Batch_Binding.h"
-#include "library/Card_Presets.h"
+#include "profile/User_Profile_Class.h"
 #include "window/Design_File.h"
 
 #include <QDateTime>
@@ -73,7 +73,6 @@ class Export_Template;
 struct Wizard_Hooks;
 class Share_It_Dlg;
 
-
 class CRDWindowController : public QMainWindow, public Design_Window_Services {
   Q_OBJECT
 
@@ -103,6 +102,9 @@ class CRDWindowController : public QMainWindow, public Design_Window_Services {
   void Set_Document_Size(QSizeF size_points);
   // Gives the front, back and temporary canvases the card size in points.
   void SetDocumentCanvasSize(QSizeF size_points);
+  // Both sides' settings take the card's place and size on the canvas, which every side
+  // shares: the file keeps what the window shows, whichever side was shown when it changed.
+  void Store_Card_Bounds();
   // The zoom of all three canvases (each scroll view's pop-up sets it for all).
   void setZoomFactor(double factor);
 
@@ -155,8 +157,8 @@ class CRDWindowController : public QMainWindow, public Design_Window_Services {
   // ---- Property sidebar -----------------------------------------------------------------
   // Shows the card's tabs (nullptr; the current side's canvas then selects nothing) or
   // the tabs of the object's kind, and puts the tool back to the arrow; does nothing while
-  // Not_Draw_Only_Prop_Change is set. The panels' controls are loaded by the panels
-  // themselves.
+  // Not_Draw_Only_Prop_Change is set. The card's tabs already shown keep the one shown;
+  // else the first shows. The panels' controls are loaded by the panels themselves.
   void Show_RHS_Properties(const std::shared_ptr<CRDGraphic>& graphic) override;
   // The object the sidebar shows for the current side's selection: the canvas's
   // remembered graphic while it is selected, else the front-most selected one; none when
@@ -366,7 +368,7 @@ class CRDWindowController : public QMainWindow, public Design_Window_Services {
   Export_Window* ExportWindow = nullptr;
   Send_Modeless* send_modls_wnd = nullptr;
   QToolButton* Export_btn = nullptr;
-  Batch_Values batch_values;       // the last batch check
+  Batch_Values batch_values;        // the last batch check
   Barcode_Designer batch_designer;  // regenerates bound barcodes of the live design
 
   static const QStringList& Date_Formats();  // offered by the text panel, in this order
@@ -717,8 +719,7 @@ class CRDWindowController : public QMainWindow, public Design_Window_Services {
 
   // ---- Design file: New, Open, Save, Save As, Exit, the title (CRDWindowController_File.cpp)
  public:
-  QToolButton *Open_btn = nullptr, *Save_btn = nullptr, *SaveAs_btn = nullptr,
-              *Exit_btn = nullptr;
+  QToolButton *Open_btn = nullptr, *Save_btn = nullptr, *SaveAs_btn = nullptr, *Exit_btn = nullptr;
   // Writes the design to Project_File_Name, asking for a name first when there is none or
   // save_as is set. Answers whether the file was written (whole, or the old one stays);
   // a cancelled panel writes nothing and puts the name back. With show_msg the result is
@@ -768,8 +769,9 @@ class CRDWindowController : public QMainWindow, public Design_Window_Services {
 
   // ---- Rulers and the document's canvas size (CRDWindowController_Rulers.cpp) -----------
  public:
-  // The ruler check box (under the tool palette, with the grid's buttons): toggles the rulers of the front, back and temporary
-  // canvases, each from its own state (canvases whose rulers differ stay different).
+  // The ruler check box (under the tool palette, with the grid's buttons): toggles the rulers of
+  // the front, back and temporary canvases, each from its own state (canvases whose rulers differ
+  // stay different).
   void Show_Hide_Ruler_ChkBox();
   // Gives the scroll views of the three canvases a horizontal and a vertical ruler, in
   // the millimetres the card panel shows.

@@ -31,9 +31,9 @@ void CRDWindowController::build_card_side() {
     profile->Reset_All_Values();
 
   // The card's combo boxes report to the one dispatcher (each panel connects its own).
-  for (QComboBox* combo : {card_panel->Card_image_layout, card_panel->Card_border_style,
-                           card_panel->Card_hatch_style, Sides_ComboBox, Preset_ComboBox,
-                           Category_ComboBox})
+  for (QComboBox* combo :
+       {card_panel->Card_image_layout, card_panel->Card_border_style, card_panel->Card_hatch_style,
+        Sides_ComboBox, Preset_ComboBox, Category_ComboBox})
     connect(combo, &QComboBox::currentIndexChanged, this,
             [this, combo] { comboBoxSelectionDidChange(combo); });
 
@@ -68,7 +68,8 @@ void CRDWindowController::build_card_side() {
       {Send_Back_btn, &CRDWindowController::Send_Back_Clicked},
       {Lock_btn, &CRDWindowController::Lock_Clicked},
       {Unlock_btn, &CRDWindowController::Unlock_Clicked}};
-  for (const auto& [button, action] : commands) connect(button, &QToolButton::clicked, this, action);
+  for (const auto& [button, action] : commands)
+    connect(button, &QToolButton::clicked, this, action);
 
   auto* toolbar = findChild<QToolBar*>(QStringLiteral("Main_Toolbar"));
   // The side buttons stand before the label naming the side shown.
@@ -97,11 +98,10 @@ void CRDWindowController::build_card_side() {
   add(Card_Bckgrnd_btn, "Card_Bckgrnd_btn", "Background",
       &CRDWindowController::Card_Bckgrnd_Clicked);
 
-  connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this,
-          [this] {
-            // Paste follows the clipboard only while an unlocked object or the card shows.
-            if (Cut_btn->isEnabled() || Last_Selected_Graphic.expired()) Set_Paste_Button_Status();
-          });
+  connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, [this] {
+    // Paste follows the clipboard only while an unlocked object or the card shows.
+    if (Cut_btn->isEnabled() || Last_Selected_Graphic.expired()) Set_Paste_Button_Status();
+  });
 }
 
 QFont CRDWindowController::All_Text_font() const { return card_panel->All_Text_font(); }
@@ -130,8 +130,8 @@ void CRDWindowController::Disable_Standard_Button_For_Card() {
 }
 
 void CRDWindowController::Disable_Standard_Button_For_Lock() {
-  for (QToolButton* b : {Cut_btn, Copy_btn, Paste_btn, Delete_btn, Begin_Front_btn,
-                         Send_Back_btn, Lock_btn})
+  for (QToolButton* b :
+       {Cut_btn, Copy_btn, Paste_btn, Delete_btn, Begin_Front_btn, Send_Back_btn, Lock_btn})
     b->setEnabled(false);
   Unlock_btn->setEnabled(true);
 }
@@ -168,7 +168,9 @@ void CRDWindowController::Delete_Clicked() { Run_On_Current_Canvas(&CRDGraphicVi
 void CRDWindowController::Begin_Front_Clicked() {
   Run_On_Current_Canvas(&CRDGraphicView::bringToFront);
 }
-void CRDWindowController::Send_Back_Clicked() { Run_On_Current_Canvas(&CRDGraphicView::sendToBack); }
+void CRDWindowController::Send_Back_Clicked() {
+  Run_On_Current_Canvas(&CRDGraphicView::sendToBack);
+}
 
 void CRDWindowController::Lock_Clicked() { Set_Lock_State(true); }
 void CRDWindowController::Unlock_Clicked() { Set_Lock_State(false); }
@@ -326,6 +328,7 @@ void CRDWindowController::new_design() {
     }
   }
   Not_Draw_Only_Prop_Change = false;
+  Remove_All_Tab_Items();  // the card's sidebar afresh, at its first tab
   Show_RHS_Properties(nullptr);
   Refresh_Canvas();
 }

@@ -95,7 +95,8 @@ void Card_Panel::build_settings_page() {
   layout->addWidget(matrix_card_shape);
   layout->addWidget(text);
 
-  connect(window_.width_Stepper, &QDoubleSpinBox::valueChanged, this, &Card_Panel::Card_Width_Changed);
+  connect(window_.width_Stepper, &QDoubleSpinBox::valueChanged, this,
+          &Card_Panel::Card_Width_Changed);
   connect(window_.height_Stepper, &QDoubleSpinBox::valueChanged, this,
           &Card_Panel::Card_Height_Changed);
   connect(Apply_Size, &QPushButton::clicked, this, &Card_Panel::Apply_Size_Clicked);
@@ -116,8 +117,10 @@ void Card_Panel::build_background_page() {
   Card_solid_fill_rd = Named(new QRadioButton(QStringLiteral("Colour"), box), "Card_solid_fill_rd");
   Card_gradient_fill_rd =
       Named(new QRadioButton(QStringLiteral("Gradient"), box), "Card_gradient_fill_rd");
-  Card_Style_fill_rd = Named(new QRadioButton(QStringLiteral("Pattern"), box), "Card_Style_fill_rd");
-  Card_Image_fill_rd = Named(new QRadioButton(QStringLiteral("Picture"), box), "Card_Image_fill_rd");
+  Card_Style_fill_rd =
+      Named(new QRadioButton(QStringLiteral("Pattern"), box), "Card_Style_fill_rd");
+  Card_Image_fill_rd =
+      Named(new QRadioButton(QStringLiteral("Picture"), box), "Card_Image_fill_rd");
   Card_fill_clr = new Color_Well(box, QStringLiteral("Card_fill_clr"));
   Card_fill_Grd_1_clr = new Color_Well(box, QStringLiteral("Card_fill_Grd_1_clr"));
   Card_fill_Grd_2_clr = new Color_Well(box, QStringLiteral("Card_fill_Grd_2_clr"));
@@ -162,7 +165,8 @@ void Card_Panel::build_background_page() {
   layout->addLayout(opacity);
   layout->addStretch(1);
 
-  for (Color_Well* well : {Card_fill_clr, Card_fill_Grd_1_clr, Card_fill_Grd_2_clr, Card_hatch_bk_clr})
+  for (Color_Well* well :
+       {Card_fill_clr, Card_fill_Grd_1_clr, Card_fill_Grd_2_clr, Card_hatch_bk_clr})
     connect(well, &Color_Well::colorChanged, this, &Card_Panel::Set_Card_Clr);
   connect(Card_fill_chk, &QCheckBox::clicked, this, &Card_Panel::Card_Fill_Chk_Box);
   const std::pair<QRadioButton*, const char*> radios[] = {{Card_solid_fill_rd, "S"},
@@ -171,9 +175,11 @@ void Card_Panel::build_background_page() {
                                                           {Card_Image_fill_rd, "I"}};
   for (const auto& [radio, code] : radios) {
     const QString fill_code = QString::fromLatin1(code);
-    connect(radio, &QRadioButton::clicked, this, [this, fill_code] { Card_Fill_RD_Sel(fill_code); });
+    connect(radio, &QRadioButton::clicked, this,
+            [this, fill_code] { Card_Fill_RD_Sel(fill_code); });
   }
-  connect(Card_grad_Stepper, &QDoubleSpinBox::valueChanged, this, &Card_Panel::Card_Gradient_Changed);
+  connect(Card_grad_Stepper, &QDoubleSpinBox::valueChanged, this,
+          &Card_Panel::Card_Gradient_Changed);
   connect(Card_alpha_Stepper, &QSpinBox::valueChanged, this, &Card_Panel::Card_Alpha_Changed);
   connect(Card_Image_Browse, &QPushButton::clicked, this, &Card_Panel::Card_Image_Browse_Btn);
   connect(Card_Image_Library, &QPushButton::clicked, this, &Card_Panel::Card_Image_Library_Btn);
@@ -218,7 +224,8 @@ void Card_Panel::Load(const Card_Property& side) {
   Card_fill_Grd_2_clr->setColor(side.Card_fill_Grd_2_clr);
   Card_hatch_bk_clr->setColor(side.Card_hatch_bk_clr);
   Card_grad_Stepper->setValue(side.Card_grad_Stepper);
-  if (side.Card_fill_style == QLatin1String("H")) select_value(Card_hatch_style, side.Card_hatch_style);
+  if (side.Card_fill_style == QLatin1String("H"))
+    select_value(Card_hatch_style, side.Card_hatch_style);
   Card_alpha_Stepper->setValue(int(std::lround(Opacity_To_Percent(side.Card_alpha_Stepper))));
   Card_Image_path->setText(side.Card_BG_Image_Path);
   select_value(Card_image_layout, side.Card_BG_Image_Layout);
@@ -258,7 +265,8 @@ Card_Panel_Values Card_Panel::values() const {
   v.gradient_end = Card_fill_Grd_2_clr->color();
   v.hatch_background = Card_hatch_bk_clr->color();
   v.gradient_angle = Card_grad_Stepper->value();
-  v.hatch_style = Card_hatch_style->currentIndex() < 0 ? QString() : Card_hatch_style->currentText();
+  v.hatch_style =
+      Card_hatch_style->currentIndex() < 0 ? QString() : Card_hatch_style->currentText();
   v.image_path = Card_Image_path->text();
   v.image_layout = Card_image_layout->currentText();
   v.opacity_percent = Card_alpha_Stepper->value();
@@ -280,6 +288,8 @@ void Card_Panel::Update_Card_Graphics() {
   if (Not_Draw_Only_Prop_Change) return;
   const bool back = Card_Front_Or_Back != 0;
   Write_Card_Panel(values(), back, *window_.Side_Card_Property(back ? 1 : 0));
+  // The size is the card's, not the side's: the other side takes it too.
+  window_.Store_Card_Bounds();
   window_.Refresh_Canvas();
 }
 
@@ -298,9 +308,9 @@ void Card_Panel::show_fill_kind(const QString& fill_code) {
   Card_Style_fill_rd->setChecked(controls.hatch);
   Card_Image_fill_rd->setChecked(controls.picture);
   Card_fill_clr->setEnabled(controls.plain);
-  for (QWidget* w : {static_cast<QWidget*>(Card_fill_Grd_1_clr),
-                     static_cast<QWidget*>(Card_fill_Grd_2_clr),
-                     static_cast<QWidget*>(Card_grad_Stepper)})
+  for (QWidget* w :
+       {static_cast<QWidget*>(Card_fill_Grd_1_clr), static_cast<QWidget*>(Card_fill_Grd_2_clr),
+        static_cast<QWidget*>(Card_grad_Stepper)})
     w->setEnabled(controls.gradient);
   Card_hatch_style->setEnabled(controls.hatch);
   Card_hatch_bk_clr->setEnabled(controls.hatch);
@@ -339,9 +349,9 @@ void Card_Panel::Card_Fill_RD_Sel(const QString& fill_code) {
 void Card_Panel::Card_Image_Browse_Btn() {
   platform::Open_Panel_Options options;
   options.title = QStringLiteral("Background picture");
-  options.extensions = {QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("jpe"),
-                        QStringLiteral("jfif"), QStringLiteral("gif"), QStringLiteral("bmp"),
-                        QStringLiteral("png"), QStringLiteral("tif"), QStringLiteral("tiff")};
+  options.extensions = {QStringLiteral("jpg"),  QStringLiteral("jpeg"), QStringLiteral("jpe"),
+                        QStringLiteral("jfif"), QStringLiteral("gif"),  QStringLiteral("bmp"),
+                        QStringLiteral("png"),  QStringLiteral("tif"),  QStringLiteral("tiff")};
   const QString path = platform::Open_File_Panel(options);
   if (path.isEmpty()) return;
   const QString why = Card_Front_Or_Back == 0 ? set_Front_BG_Image(path) : set_Back_BG_Image(path);

@@ -42,8 +42,8 @@ class Card_Panel : public QObject {
   void Load(const Card_Property& side);
   // The controls' values.
   Card_Panel_Values values() const;
-  // Writes the panel into the current side's settings and redraws; nothing while
-  // Not_Draw_Only_Prop_Change is set.
+  // Writes the panel into the current side's settings (the card's place and size into
+  // both sides') and redraws; nothing while Not_Draw_Only_Prop_Change is set.
   void Update_Card_Graphics();
   // The fill radios and the enabled fill controls for a fill code; writes nothing.
   void card_prop_set(const QString& fill_code);
