@@ -47,10 +47,9 @@ QString Print_Result_Message(const Print_Run_Result& result, const QString& prin
   const QString copies =
       copies_of_each > 1 ? QStringLiteral(", %1 copies of each").arg(copies_of_each) : QString();
   if (!result.closed && !result.failure.isEmpty()) {
-    paragraphs << QStringLiteral("Nothing was sent to the printer \"%1\": the print job could "
-                                 "not be completed.")
-                      .arg(printer)
-               << result.failure;
+    Print_Destination destination;
+    destination.printer = printer;
+    paragraphs << Print_Failure_Message(destination, result.failure);
   } else if (!result.closed) {
     paragraphs << QStringLiteral("The print job on the printer \"%1\" could not be completed "
                                  "after %2.")
@@ -296,11 +295,17 @@ bool Hand_To_Printer(const QString& file, const Print_Destination& destination, 
                         QStringLiteral("media=") + destination.page.pageSize().key()};
   if (destination.copies > 1)
     arguments << QStringLiteral("-n") << QString::number(destination.copies)
-              << QStringLiteral("-o") << QStringLiteral("Collate=True");
+              << QStringLiteral("-o")
+              << (destination.collate ? QStringLiteral("Collate=True")
+                                      : QStringLiteral("Collate=False"));
   if (!destination.sides.isEmpty())
     arguments << QStringLiteral("-o") << QStringLiteral("sides=") + destination.sides;
   if (destination.page.orientation() == QPageLayout::Landscape)
     arguments << QStringLiteral("-o") << QStringLiteral("landscape");
+  for (qsizetype k = 0; k + 1 < destination.options.size(); k += 2)
+    if (!destination.options[k].isEmpty())
+      arguments << QStringLiteral("-o")
+                << destination.options[k] + QLatin1Char('=') + destination.options[k + 1];
   arguments << QStringLiteral("--") << file;
   QProcess lp;
   lp.setStandardInputFile(QProcess::nullDevice());
@@ -321,8 +326,10 @@ bool Hand_To_Printer(const QString& file, const Print_Destination& destination, 
 
 }  // namespace
 
-void Print_Run::write_job(Print_Run_Result& r) {
-  const Print_Destination& destination = *destination_;
+Print_Job_Result Write_Print_Job(
+    const Print_Destination& destination,
+    const std::function<bool(QPagedPaintDevice* pdf, QPainter& painter)>& paint) {
+  Print_Job_Result r;
   const bool printer = !destination.printer.isEmpty();
   // A printer's job waits in a folder of the run's own (0700) in the temporary folder; its
   // name carries the process id, so that one a killed run left is removed at the next start
@@ -346,31 +353,57 @@ void Print_Run::write_job(Print_Run_Result& r) {
   QPainter painter;
   if (file.isEmpty()) {
     r.failure = where + (spool ? spool->errorString() : QStringLiteral("no file was named"));
-    paint_on(nullptr, painter, r);
-    return;
+    paint(nullptr, painter);
+    return r;
   }
   Whole_File_Writer writer(file, options);
   if (!writer.open(QIODevice::WriteOnly)) {
     r.failure = where + writer.error_string();
-    paint_on(nullptr, painter, r);
-    return;
+    paint(nullptr, painter);
+    return r;
   }
+  bool hand_over = false;
   {
     QPdfWriter pdf(&writer);
     Set_Up_Pdf(pdf, destination);
-    paint_on(&pdf, painter, r);
+    hand_over = paint(&pdf, painter);
+    r.started = painter.isActive();
     if (painter.isActive()) painter.end();
   }
   // Only a job written whole, every byte on the disk, counts; anything less is thrown away.
   if (!r.started || !writer.commit()) {
-    if (r.failure.isEmpty()) r.failure = where + writer.error_string();
-    return;
+    r.failure = where + writer.error_string();
+    return r;
   }
-  if (!printer || r.sent == 0) {  // a stopped job without a sheet is not handed over
+  if (!printer || !hand_over) {
     r.closed = true;
-    return;
+    return r;
   }
   r.closed = Hand_To_Printer(file, destination, &r.failure);
+  return r;
+}
+
+QString Print_Failure_Message(const Print_Destination& destination, const QString& failure) {
+  const QString said =
+      destination.printer.isEmpty()
+          ? QStringLiteral("Nothing was printed to the file \"%1\": the print job could not "
+                           "be completed.")
+                .arg(destination.pdf_file)
+          : QStringLiteral("Nothing was sent to the printer \"%1\": the print job could not be "
+                           "completed.")
+                .arg(destination.printer);
+  return failure.isEmpty() ? said : said + QStringLiteral("\n\n") + failure;
+}
+
+void Print_Run::write_job(Print_Run_Result& r) {
+  const Print_Job_Result written =
+      Write_Print_Job(*destination_, [&](QPagedPaintDevice* pdf, QPainter& painter) {
+        paint_on(pdf, painter, r);
+        return r.sent > 0;  // a stopped job without a sheet is not handed over
+      });
+  r.started = written.started;
+  r.closed = written.closed;
+  r.failure = written.failure;
 }
 
 void Print_Run::paint_sheets() {

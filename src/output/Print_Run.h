@@ -33,6 +33,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -40,21 +41,46 @@
 #include <vector>
 
 class QPagedPaintDevice;
+class QPainter;
 
 // Where a job goes. A printer: the job is spooled to a PDF file of the run's own in the
 // temporary folder, written whole (every write checked, flushed and synced), and only then
-// handed to the print system (`lp`) with the paper, copies and title; a spool that could
-// not be written whole is never handed over. A PDF file: written whole or not at all
+// handed to the print system (`lp`) with the paper, copies, title and options; a spool that
+// could not be written whole is never handed over. A PDF file: written whole or not at all
 // (platform/Whole_File), never left half-written. The sheets are full pages of the paper.
 struct Print_Destination {
   QString printer;   // a queue of the print system
   QString pdf_file;  // or a PDF file (when no printer is named)
   QPageLayout page;  // the paper and its orientation (margins are the layout's business)
   int copies = 1;
+  bool collate = true;  // copies of a job of several pages come out as whole sets
   QString sides;  // the print system's "sides" ("one-sided", ...); empty: the queue's own
+  // Further options of the print system for the job, as name and value in turn (each goes
+  // to `lp` as -o name=value).
+  QStringList options;
   QString title = QStringLiteral("Cards");
   int resolution = 1200;  // the painter's units per inch
 };
+
+// How a job written with Write_Print_Job ended.
+struct Print_Job_Result {
+  bool started = false;  // the painting began on the job's PDF
+  bool closed = false;   // the job was written whole (and, for a printer, handed over)
+  QString failure;       // why the job could not be written or handed over
+};
+
+// Writes a job for the destination as a PDF of its paper (no margins) and resolution, whole
+// or not at all, then hands a printer's job to the print system. paint is called once with
+// the PDF (nullptr when no file for it could be made: it then paints nothing) and a painter
+// it begins on it itself; the painter is ended here. It says whether the job is to be handed
+// over (false: nothing to send, such as a job stopped before its first page). Any thread.
+Print_Job_Result Write_Print_Job(
+    const Print_Destination& destination,
+    const std::function<bool(QPagedPaintDevice* pdf, QPainter& painter)>& paint);
+
+// What the user is told when a job for the destination could not be completed: that
+// nothing was sent to the printer (or printed to the file), and why.
+QString Print_Failure_Message(const Print_Destination& destination, const QString& failure);
 
 struct Print_Run_Result {
   int sheets = 0;         // sheets of the job

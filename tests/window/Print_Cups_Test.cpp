@@ -492,6 +492,122 @@ TEST_F(Print_Cups, AJobThatCannotBeSpooledWholeIsNotSent) {
   EXPECT_TRUE(info.out.contains("Pages:           1")) << info.out.constData();
 }
 
+// File > Print... writes its job whole before it goes anywhere. With no room for it (the
+// temporary folder a tmpfs of 1 MB for a queue, the target's folder one for a file) one
+// message says that nothing was printed and why; nothing reaches the queue, no spool folder
+// stays and the file keeps its old content. With room the queue (or the file) gets the card
+// whole, as many times as the dialog's copies say.
+TEST_F(Print_Cups, FilePrintWritesItsJobWholeFirst) {
+  const QString small = scratch.filePath("small");
+  ASSERT_TRUE(QDir().mkpath(small));
+  if (test_support::Run_Program("mount", {"-t", "tmpfs", "-o", "size=1m", "tmpfs", small}).exit_code != 0)
+    GTEST_SKIP() << "no tmpfs can be mounted here";
+  const QByteArray saved_tmpdir = qgetenv("TMPDIR");
+  struct Restore {
+    QString folder;
+    QByteArray tmpdir;
+    ~Restore() {
+      qputenv("TMPDIR", tmpdir);
+      test_support::Run_Program("umount", {folder});
+    }
+  } restore{small, saved_tmpdir};
+  // A photo of noise (which does not compress) over the card, 3 MB in the job, and a text.
+  QImage photo(1000, 1000, QImage::Format_RGB32);
+  QRandomGenerator noise(57);
+  for (int y = 0; y < photo.height(); ++y)
+    for (int x = 0; x < photo.width(); ++x) photo.setPixel(x, y, noise.generate());
+  ASSERT_TRUE(photo.save(scratch.filePath("noise.png")));
+  auto picture = std::make_shared<CRDImage>();
+  picture->setFilePath(scratch.filePath("noise.png"));
+  picture->setBounds(QRectF(0, 0, 144, 36));
+  auto text = std::make_shared<CRDText>();
+  text->Text_Value = QStringLiteral("Lumigrove card");
+  text->setBounds(QRectF(10, 40, 130, 30));
+  document.insertGraphics(CRDDocument::Side::Front, {picture, text}, {0, 1});
+
+  struct Case {
+    const char* what;
+    bool to_file;
+    bool full;
+    int copies;  // chosen in the dialog
+  };
+  const Case cases[] = {
+      {"a queue, the temporary folder full", false, true, 1},
+      {"a queue", false, false, 1},
+      {"a queue, two copies", false, false, 2},
+      {"a file, its folder full", true, true, 1},
+      {"a file", true, false, 1},
+  };
+  const QByteArray old_content = "the file as it was";
+  int jobs = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    platform.messages.clear();
+    const QString target = QDir(c.full ? small : scratch.path()).filePath("Card.pdf");
+    if (c.to_file) {
+      QFile old(target);
+      ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+      old.write(old_content);
+    }
+    qputenv("TMPDIR", c.full && !c.to_file ? small.toUtf8() : saved_tmpdir);
+    platform.on_run_modal = [&](QObject* modal) {
+      auto* dialog = qobject_cast<QPrintDialog*>(modal);
+      EXPECT_NE(dialog, nullptr);
+      if (!dialog) return 0;
+      if (c.to_file) {  // the dialog's Print to File, the file named
+        dialog->printer()->setOutputFileName(target);
+        return int(QDialog::Accepted);
+      }
+      // The user picks the queue and the copies, and presses Print.
+      dialog->printer()->setPrinterName(cups.Queue());
+      QTimer::singleShot(0, dialog, [&, dialog] {
+        auto* copies = dialog->findChild<QSpinBox*>(QStringLiteral("copies"));
+        EXPECT_NE(copies, nullptr) << "the dialog's copies";
+        if (copies) copies->setValue(c.copies);
+        dialog->accept();
+      });
+      return dialog->exec();
+    };
+    window->Print_menu_item->trigger();
+    const QString name = c.to_file ? target : cups.Queue();
+    if (c.full) {
+      ASSERT_EQ(platform.messages.size(), 1) << platform.messages.join("|");
+      const QString said = c.to_file
+          ? QStringLiteral("Nothing was printed to the file \"%1\": the print job could not be "
+                           "completed.\n\n%1 could not be written: ").arg(target)
+          : QStringLiteral("Nothing was sent to the printer \"%1\": the print job could not be "
+                           "completed.\n\nThe job could not be written in the temporary folder "
+                           "%2: ").arg(name, small);
+      EXPECT_TRUE(platform.messages[0].trimmed().startsWith(said)) << platform.messages[0];
+      EXPECT_TRUE(platform.messages[0].contains(QStringLiteral("No space left on device")))
+          << platform.messages[0];
+      // No job was queued (the queue has had the earlier cases' only); no spool folder
+      // stays; the file is as it was.
+      const auto queued = test_support::Run_Program("lpstat", {"-W", "all", "-o", cups.Queue()});
+      EXPECT_EQ(QString::fromUtf8(queued.out).split(u'\n', Qt::SkipEmptyParts).size(), jobs)
+          << queued.out.constData();
+      EXPECT_EQ(QDir(cups.Path("out")).entryList({QStringLiteral("*.pdf")}, QDir::Files).size(), jobs);
+      const QStringList left = QDir(small).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+      EXPECT_EQ(left, c.to_file ? QStringList{"Card.pdf"} : QStringList()) << left.join(", ");
+      if (c.to_file) {
+        QFile old(target);
+        ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+        EXPECT_EQ(old.readAll(), old_content);
+        ASSERT_TRUE(old.remove());
+      }
+      continue;
+    }
+    EXPECT_TRUE(platform.messages.isEmpty()) << platform.messages.join("|");
+    const QString pdf = c.to_file ? target : cups.Wait_For_Pdf(++jobs);
+    ASSERT_FALSE(pdf.isEmpty()) << "no PDF from cups-pdf";
+    const auto info = test_support::Run_Program("pdfinfo", {pdf});
+    EXPECT_TRUE(info.out.contains("Pages:           " + QByteArray::number(c.copies)))
+        << info.out.constData();
+    const auto words = test_support::Run_Program("pdftotext", {pdf, "-"});
+    EXPECT_TRUE(words.out.contains("Lumigrove card")) << words.out.constData();
+  }
+}
+
 // A card past what one card picture may hold (700 mm square) has no card picture, but the
 // dialog takes its size from the card itself: the width and height fields show it, the
 // sheet preview outlines its cell (no red "Invalid Data"), and no message is shown about a

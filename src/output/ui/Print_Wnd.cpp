@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QPageSetupDialog>
 #include <QPainter>
+#include <QPrintEngine>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
@@ -102,6 +103,28 @@ QString Duplex_Sides(QPrinter::DuplexMode mode, QPageLayout::Orientation orienta
 }
 
 }  // namespace
+
+Print_Destination Print_Dialog_Destination(QPrinter& printer) {
+  Print_Destination destination;
+  if (printer.outputFileName().isEmpty())
+    destination.printer = printer.printerName();
+  else
+    destination.pdf_file = printer.outputFileName();
+  destination.page = printer.pageLayout();
+  destination.resolution = printer.resolution();
+  destination.copies = printer.copyCount();
+  destination.collate = printer.collateCopies();
+  destination.sides = Duplex_Sides(printer.duplex(), destination.page.orientation());
+  // The print system's options the dialog keeps in the print engine (page set, pages per
+  // sheet, page ranges, the job's and the printer's own options), as name and value in turn.
+  destination.options =
+      printer.printEngine()->property(QPrintEngine::PrintEnginePropertyKey(0xfe00)).toStringList();
+  if (printer.pageOrder() == QPrinter::LastPageFirst)
+    destination.options << QStringLiteral("outputorder") << QStringLiteral("reverse");
+  if (printer.colorMode() == QPrinter::GrayScale)
+    destination.options << QStringLiteral("print-color-mode") << QStringLiteral("monochrome");
+  return destination;
+}
 
 Print_Wnd* Print_Wnd::defaultInstance() {
   if (!instance) instance = new Print_Wnd;

@@ -33,6 +33,7 @@
 #include <memory>
 
 class Print_Run;
+struct Print_Destination;
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
@@ -45,6 +46,11 @@ class QSpinBox;
 class QDoubleSpinBox;
 class QToolButton;
 class Sample_Preview;
+
+// A job for what the printer was set to in the platform's print dialog: its queue (or the
+// PDF file it prints to), page layout, resolution, copies and collation, duplex, colour
+// mode, page order and the print system's options the dialog set.
+Print_Destination Print_Dialog_Destination(QPrinter& printer);
 
 // What the dialog needs of the design window.
 struct Print_Hooks {

@@ -8,6 +8,7 @@
 #include "model/Common_Functions.h"
 #include "model/Design_Window_Services.h"
 #include "model/Shared_Design_State.h"
+#include "output/Print_Run.h"
 #include "output/Record_Renderer.h"
 #include "output/ui/Print_Wnd.h"
 #include "platform/Platform.h"
@@ -125,19 +126,25 @@ void CRDWindowController::Print_Document() {
     QPrintDialog dialog(&printer, this);
     dialog.setObjectName(QStringLiteral("Print_Dialog"));
     if (platform::Run_Modal(&dialog) != QDialog::Accepted) return;
-    QPainter painter;
-    if (!painter.begin(&printer)) {
-      Show_MessageBox(QStringLiteral("The print job could not be started on the printer \"%1\".")
-                          .arg(printer.printerName()));
-      return;
-    }
-    const double scale = printer.resolution() / 72.0;
-    painter.scale(scale, scale);
+    // The job is written whole, and only then handed to the print system, with what the
+    // dialog chose: the printer itself does not check what it writes.
+    Print_Destination destination = Print_Dialog_Destination(printer);
+    destination.title = view.printJobTitle();
     const int before = Card_Front_Or_Back;
-    Card_Front_Or_Back = 0;
-    view.drawRect(painter, view.bounds());
+    const Print_Job_Result result =
+        Write_Print_Job(destination, [&](QPagedPaintDevice* pdf, QPainter& painter) {
+          if (!pdf || !painter.begin(pdf)) return false;
+          // As on the printer: the origin at the page's margins, a point a unit.
+          painter.translate(destination.page.paintRectPixels(destination.resolution).topLeft());
+          const double scale = destination.resolution / 72.0;
+          painter.scale(scale, scale);
+          Card_Front_Or_Back = 0;
+          view.drawRect(painter, view.bounds());
+          Card_Front_Or_Back = before;
+          return true;
+        });
     Card_Front_Or_Back = before;
-    painter.end();
+    if (!result.closed) Show_MessageBox(Print_Failure_Message(destination, result.failure));
   } catch (const std::exception& error) {
     Show_NSLog_Message(QString::fromUtf8(error.what()));
   }
