@@ -832,12 +832,17 @@ TEST_F(Print_Cups, PageSetupKeepsTheChosenPaper) {
   }
 }
 
-// File > Print... takes the document's orientation and margins into the job: the card lies
-// at the margins of a landscape page. The print dialog is run as the user runs it (OK on
-// the printer chosen).
+// File > Print... takes the document's orientation and margins into the job: the card, at
+// the size typed in the card panel, lies at the margins of a landscape page. The print
+// dialog is run as the user runs it (OK on the printer chosen).
 TEST_F(Print_Cups, FilePrintTakesTheDocumentsOrientationAndMargins) {
   document.setPrintInfo(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape,
                                     QMarginsF(50, 60, 40, 30), QPageLayout::Point));
+  window->width_Stepper->setValue(100);
+  window->height_Stepper->setValue(60);
+  const QSizeF card_size = window->_graphicView->bounds().size();
+  ASSERT_NEAR(card_size.width(), 100 * 72 / 25.4, 0.01);
+  ASSERT_NEAR(card_size.height(), 60 * 72 / 25.4, 0.01);
   platform.on_run_modal = [&](QObject* modal) {
     auto* dialog = qobject_cast<QPrintDialog*>(modal);
     EXPECT_NE(dialog, nullptr);
@@ -858,8 +863,8 @@ TEST_F(Print_Cups, FilePrintTakesTheDocumentsOrientationAndMargins) {
   const QImage page = pages[0].transformed(QTransform().rotate(90));
   const QRect card = Box_Of(page, front_grey, page.rect());
   ASSERT_FALSE(card.isEmpty());
-  // The card (243 x 154 points) lies across the page, its corner at the margins.
-  Expect_Near(card, QRectF(50, 60, 243, 154), "card at the document's margins");
+  // The card (283.5 x 170.1 points) lies across the page, its corner at the margins.
+  Expect_Near(card, QRectF(QPointF(50, 60), card_size), "card at the document's margins");
 }
 
 }  // namespace

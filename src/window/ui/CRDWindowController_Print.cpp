@@ -114,7 +114,9 @@ void CRDWindowController::Print_method() {
 
 void CRDWindowController::Print_Document() {
   try {
-    const QSizeF size = CRDDocument::canvasSize(true, QSizeF());
+    // The card at its own size (not the document's fixed start size, which would print a
+    // card of another size with its objects running past its edge).
+    const QSizeF size = Front_Canvas_Bounds().size();
     const QString title = document_ ? document_->displayName() : QString();
     const CRDRenderingView view(QRectF(QPointF(0, 0), size), Get_Front_Controls_Array(), title);
     QPrinter printer(QPrinter::HighResolution);
