@@ -79,7 +79,40 @@ class Print_Cups : public test_support::Design_Test {
   }
   void TearDown() override {
     window.reset();
+    if (!small_folders.isEmpty()) {
+      qputenv("TMPDIR", tmpdir_before);
+      for (const QString& folder : small_folders) test_support::Run_Program("umount", {folder});
+    }
     Design_Test::TearDown();
+  }
+
+  // A folder of the scratch folder on a tmpfs of 1 MB (empty when none can be mounted here);
+  // it is unmounted, and TMPDIR put back as it was, when the test ends.
+  QString Small_Folder(const char* name) {
+    const QString folder = scratch.filePath(QString::fromLatin1(name));
+    if (!QDir().mkpath(folder) ||
+        test_support::Run_Program("mount", {"-t", "tmpfs", "-o", "size=1m", "tmpfs", folder})
+                .exit_code != 0)
+      return QString();
+    if (small_folders.isEmpty()) tmpdir_before = qgetenv("TMPDIR");
+    small_folders << folder;
+    return folder;
+  }
+
+  // A picture of noise (1000 x 1000 pixels, which do not compress: about 3 MB in a job).
+  std::shared_ptr<CRDImage> Noise_Photo(const QRectF& bounds) {
+    const QString file = scratch.filePath("noise.png");
+    if (!QFileInfo::exists(file)) {
+      QImage photo(1000, 1000, QImage::Format_RGB32);
+      QRandomGenerator noise(57);
+      for (int y = 0; y < photo.height(); ++y)
+        for (int x = 0; x < photo.width(); ++x) photo.setPixel(x, y, noise.generate());
+      EXPECT_TRUE(photo.save(file));
+    }
+    auto picture = std::make_shared<CRDImage>();
+    picture->setFilePath(file);
+    picture->setBounds(bounds);
+    return picture;
   }
 
   // Prints through the toolbar's Print with the dialog set as `choose` says: from the
@@ -147,6 +180,8 @@ class Print_Cups : public test_support::Design_Test {
   CRDDocument document;
   std::unique_ptr<CRDWindowController> window;
   platform::Scoped_Scripted_Platform platform;
+  QStringList small_folders;  // mounted by Small_Folder
+  QByteArray tmpdir_before;
 };
 
 TEST_F(Print_Cups, SeriesOnTwoByTwoSheetsThenBothSidesThenNoPrinter) {
@@ -441,29 +476,11 @@ TEST_F(Print_Cups, CardsPrintedWithoutTheirPictureAreNamed) {
 // spooled: the message says so and why, and nothing reaches the queue; the next job, with
 // room again, is the queue's first.
 TEST_F(Print_Cups, AJobThatCannotBeSpooledWholeIsNotSent) {
-  const QString small = scratch.filePath("small-tmp");
-  ASSERT_TRUE(QDir().mkpath(small));
-  if (test_support::Run_Program("mount", {"-t", "tmpfs", "-o", "size=1m", "tmpfs", small}).exit_code != 0)
-    GTEST_SKIP() << "no tmpfs can be mounted here";
+  const QString small = Small_Folder("small-tmp");
+  if (small.isEmpty()) GTEST_SKIP() << "no tmpfs can be mounted here";
   const QByteArray saved_tmpdir = qgetenv("TMPDIR");
-  struct Restore {
-    QString folder;
-    QByteArray tmpdir;
-    ~Restore() {
-      qputenv("TMPDIR", tmpdir);
-      test_support::Run_Program("umount", {folder});
-    }
-  } restore{small, saved_tmpdir};
-  // A photo of noise (which does not compress) over the card: 3 MB in the job.
-  QImage photo(1000, 1000, QImage::Format_RGB32);
-  QRandomGenerator noise(57);
-  for (int y = 0; y < photo.height(); ++y)
-    for (int x = 0; x < photo.width(); ++x) photo.setPixel(x, y, noise.generate());
-  ASSERT_TRUE(photo.save(scratch.filePath("noise.png")));
-  auto picture = std::make_shared<CRDImage>();
-  picture->setFilePath(scratch.filePath("noise.png"));
-  picture->setBounds(QRectF(0, 0, 144, 72));
-  document.insertGraphics(CRDDocument::Side::Front, {picture}, {0});
+  // A photo of noise over the card: 3 MB in the job.
+  document.insertGraphics(CRDDocument::Side::Front, {Noise_Photo(QRectF(0, 0, 144, 72))}, {0});
 
   qputenv("TMPDIR", small.toUtf8());
   Print([](Print_Wnd&) {});
@@ -498,28 +515,11 @@ TEST_F(Print_Cups, AJobThatCannotBeSpooledWholeIsNotSent) {
 // stays and the file keeps its old content. With room the queue (or the file) gets the card
 // whole, as many times as the dialog's copies say.
 TEST_F(Print_Cups, FilePrintWritesItsJobWholeFirst) {
-  const QString small = scratch.filePath("small");
-  ASSERT_TRUE(QDir().mkpath(small));
-  if (test_support::Run_Program("mount", {"-t", "tmpfs", "-o", "size=1m", "tmpfs", small}).exit_code != 0)
-    GTEST_SKIP() << "no tmpfs can be mounted here";
+  const QString small = Small_Folder("small");
+  if (small.isEmpty()) GTEST_SKIP() << "no tmpfs can be mounted here";
   const QByteArray saved_tmpdir = qgetenv("TMPDIR");
-  struct Restore {
-    QString folder;
-    QByteArray tmpdir;
-    ~Restore() {
-      qputenv("TMPDIR", tmpdir);
-      test_support::Run_Program("umount", {folder});
-    }
-  } restore{small, saved_tmpdir};
-  // A photo of noise (which does not compress) over the card, 3 MB in the job, and a text.
-  QImage photo(1000, 1000, QImage::Format_RGB32);
-  QRandomGenerator noise(57);
-  for (int y = 0; y < photo.height(); ++y)
-    for (int x = 0; x < photo.width(); ++x) photo.setPixel(x, y, noise.generate());
-  ASSERT_TRUE(photo.save(scratch.filePath("noise.png")));
-  auto picture = std::make_shared<CRDImage>();
-  picture->setFilePath(scratch.filePath("noise.png"));
-  picture->setBounds(QRectF(0, 0, 144, 36));
+  // A photo of noise over the card, 3 MB in the job, and a text.
+  auto picture = Noise_Photo(QRectF(0, 0, 144, 36));
   auto text = std::make_shared<CRDText>();
   text->Text_Value = QStringLiteral("Lumigrove card");
   text->setBounds(QRectF(10, 40, 130, 30));
