@@ -142,7 +142,6 @@ void CRDWindowController::Print_Document() {
           painter.scale(scale, scale);
           Card_Front_Or_Back = 0;
           view.drawRect(painter, view.bounds());
-          Card_Front_Or_Back = before;
           return true;
         });
     Card_Front_Or_Back = before;
