@@ -663,6 +663,11 @@ std::unique_ptr<QPrinter> Print_Wnd::Job_Printer(const Print_Info& info, int cop
 void Print_Wnd::Execute_Printing(bool preview) {
   Sheet_Layout& l = Print_Layout();
   if (!l.Has_Paper()) return;
+  if (const QString refusal = hooks.series_refusal ? hooks.series_refusal() : QString();
+      !refusal.isEmpty()) {
+    Show_MessageBox(refusal);
+    return;
+  }
   const float pw = float(l.paper.width()), ph = float(l.paper.height());
   if (l.label_width + l.Left_Mar + l.Rite_Mar + l.horz_mar > pw ||
       l.label_hight + l.Top_Mar + l.Bot_Mar + l.vert_mar > ph) {

@@ -311,7 +311,10 @@ void Send_Mail::Send_Button() {
                                                                   sec_stepper->value() * 1000);
   }
   Mail_Card_Renderer renderer;
-  if (form.card && hooks.prepare_cards) renderer = hooks.prepare_cards(use_series, use_sheet);
+  if (form.card && hooks.prepare_cards) {
+    renderer = hooks.prepare_cards(use_series, use_sheet);
+    if (!renderer) return;  // the design gives no cards now (the window has said why)
+  }
   settings.records = Total_Batch_Excel_Card;
 
   delete run_.data();
