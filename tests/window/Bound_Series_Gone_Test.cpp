@@ -2,7 +2,8 @@
 // another design was open, its file removed, or the design opened where its series are not):
 // every output names the series and the objects bound to it before it runs, and makes
 // nothing: no export, no print or preview, no card by e-mail. A series that is there again
-// lets them run.
+// lets them run. And a card with a front only: its export options, print dialog and mail
+// dialog offer the front alone, and what comes out is the front.
 
 #include "../output/Mail_Test_Support.h"
 #include "../output/Output_Test_Support.h"
@@ -318,6 +319,83 @@ TEST_F(Bound_Series_Gone, PrintAndPreviewStartOnlyWithTheSeriesThere) {
       refusal({gone("BigPics", QStringLiteral("the picture \"p1.png\" on the front"))});
   // Nothing more: no job was sent (a print says how many sheets it sent).
   EXPECT_EQ(platform.messages, (QStringList{said, said}));
+}
+
+// A card with a front only: the export options, the print dialog and the mail dialog offer
+// its front alone (a click on "both" or "back" does nothing), and the export and the mail
+// carry the front only. The options used to offer both sides, and "both" wrote an empty back
+// picture beside the front (and mailed it).
+TEST_F(Bound_Series_Gone, AFrontOnlyCardOffersAndMakesItsFrontOnly) {
+  window->Sides_ComboBox->setCurrentIndex(1);  // "Front Only"
+  ASSERT_EQ(CARD_SIDE_STR, QStringLiteral("1"));
+  auto offered = [](QButtonGroup* sides) {
+    QStringList rows;
+    for (int row = 0; row < 3; ++row)
+      if (sides->button(row)->isEnabled()) rows << sides->button(row)->text();
+    sides->button(0)->click();  // "both", as a user would try
+    sides->button(2)->click();  // "back"
+    return rows;
+  };
+  QStringList export_rows, print_rows, mail_rows;
+  QString print_side, mail_side;
+  QStringList result_boxes;
+  QTemporaryDir out;
+  answer = [&](QObject* modal) {
+    if (auto* options = qobject_cast<Export_Window*>(modal)) {
+      export_rows = offered(options->matrix_export_card_side);
+      options->exportOkay();
+      return 1;
+    }
+    if (qobject_cast<Open_Export_Log*>(modal)) {
+      result_boxes << window->Open_Export_Files->_open_log_message->text();
+      return 0;
+    }
+    if (auto* dialog = qobject_cast<Print_Wnd*>(modal)) {
+      print_rows = offered(dialog->matrix_card_side);
+      print_side = Print_Layout().Print_Card_Side;
+      return 0;
+    }
+    if (auto* dialog = qobject_cast<Send_Mail*>(modal)) {
+      mail_rows = offered(dialog->matrix_card_side);
+      mail_side = dialog->card_side_str;
+      dialog->to_txt->setText(QStringLiteral("a@example.org"));
+      dialog->send_button->click();
+      if (Mail_Sender* run = dialog->Current_Run()) run->waitForFinished();
+      QCoreApplication::processEvents();
+      dialog->Close_Button();
+      return -1;
+    }
+    return 0;
+  };
+  platform.save_answers = {out.filePath("Card.png")};
+  window->Export_btn->click();
+  EXPECT_EQ(export_rows, QStringList{"Front side"});
+  EXPECT_EQ(QDir(out.path()).entryList(QDir::Files), QStringList{"Card.png"});
+  EXPECT_EQ(result_boxes, QStringList{"Card has been exported successfully."});
+
+  window->Mail_btn->click();
+  EXPECT_EQ(mail_rows, QStringList{"Front"});
+  EXPECT_EQ(mail_side, QStringLiteral("F"));
+  const auto received = server->Messages();
+  ASSERT_EQ(received.size(), 1);
+  ASSERT_EQ(received[0].attachments.size(), 1);
+  EXPECT_EQ(received[0].attachments[0].filename, QStringLiteral("ZELKCard.png"));
+
+  if (geteuid() == 0) {
+    test_support::Private_Cups cups;
+    QString why;
+    ASSERT_TRUE(cups.Start(&why)) << why;
+    window->Print_btn->click();
+    EXPECT_EQ(print_rows, QStringList{"Front"});
+    EXPECT_EQ(print_side, QStringLiteral("F"));
+  }
+
+  // Front and Back again: all three are offered.
+  window->Sides_ComboBox->setCurrentIndex(0);
+  export_rows.clear();
+  platform.save_answers = {out.filePath("Two.png")};
+  window->Export_btn->click();
+  EXPECT_EQ(export_rows, (QStringList{"Both sides", "Front side", "Back side"}));
 }
 
 }  // namespace
