@@ -54,6 +54,36 @@ bool Batch_Values::Value_For(const CRDGraphic& graphic, int record, QString* val
   return false;
 }
 
+namespace {
+
+// How an output's refusal names an object bound to a series: its kind, what it shows now
+// (a text's first line, a picture's file) and its side.
+QString Bound_Object_Name(const CRDGraphic& graphic, const QString& side) {
+  const QString kind = graphic.className();
+  QString shown;
+  if (kind == QLatin1String("CRDText") && graphic._Text_contents) {
+    shown = graphic._Text_contents->string().section(u'\n', 0, 0).trimmed();
+    if (shown.size() > 40) shown = shown.left(39) + QChar(0x2026);
+  } else if (kind == QLatin1String("CRDImage")) {
+    shown = QFileInfo(graphic._file_path).fileName();
+  }
+  const QString what = kind == QLatin1String("CRDText")    ? QStringLiteral("text")
+                       : kind == QLatin1String("CRDImage") ? QStringLiteral("picture")
+                                                           : QStringLiteral("barcode");
+  if (shown.isEmpty()) return QStringLiteral("a %1 on the %2").arg(what, side);
+  return QStringLiteral("the %1 \"%2\" on the %3").arg(what, shown, side);
+}
+
+}  // namespace
+
+QString Batch_Values::Unusable_Series_Refusal() const {
+  if (unusable_series.isEmpty()) return {};
+  return unusable_series.join(QStringLiteral("\n\n")) +
+         QStringLiteral(
+             "\n\nPut the series back or mend it, or give these objects another "
+             "series or the source \"Manual\", then try again.");
+}
+
 Batch_Values Batch_Check(const Graphic_List& front, const Graphic_List& back, bool two_sided,
                          const Data_Table_Rows& sheet) {
   Batch_Values values;
@@ -61,25 +91,56 @@ Batch_Values Batch_Check(const Graphic_List& front, const Graphic_List& back, bo
   values.use_series = Side_Uses_Source(front, Source_Series) ||
                       (two_sided && Side_Uses_Source(back, Source_Series));
   if (values.use_series) {
+    // Why a series gives no values (missing, or cannot be read), in the order met.
+    QHash<QString, QString> unusable;
+    QStringList unusable_order;
+    QSet<QString> looked_up;
+    auto bound_to_series = [](const std::shared_ptr<CRDGraphic>& g) {
+      return g && Takes_Batch_Values(*g) && g->data_source_type == Source_Series;
+    };
     auto load = [&](const Graphic_List& side, bool counted) {
       for (const auto& g : side) {
-        if (!g || !Takes_Batch_Values(*g) || g->data_source_type != Source_Series) continue;
-        if (counted) values.counted_series.insert(g->batch_list_name);
-        if (values.series.contains(g->batch_list_name)) continue;
+        if (!bound_to_series(g)) continue;
+        const QString& name = g->batch_list_name;
+        if (counted) values.counted_series.insert(name);
+        if (looked_up.contains(name)) continue;
+        looked_up.insert(name);
         QString why;
-        if (auto records = Series_Output_Records(g->batch_list_name, &why))
-          values.series.insert(g->batch_list_name, *records);
-        if (!why.isEmpty())
-          values.unreadable_series << QStringLiteral("The Batch Processing Series \"%1\" gives no "
-                                                     "values: %2")
-                                          .arg(g->batch_list_name, why);
+        if (auto records = Series_Output_Records(name, &why))
+          values.series.insert(name, *records);
+        else if (!name.isEmpty())  // "Series" chosen, but no series yet: nothing was meant
+          why = QStringLiteral(
+              "there is no such series: it was deleted or renamed, or it is "
+              "on the computer where the design was made.");
+        if (!why.isEmpty()) {
+          unusable.insert(name, why);
+          unusable_order << name;
+        }
       }
     };
     load(front, true);
     load(back, two_sided);
+    // Named with the objects bound to them on the sides in play: the back of a card with a
+    // front only is never drawn.
+    QHash<QString, QStringList> objects;
+    auto name_objects = [&](const Graphic_List& side, const QString& which) {
+      for (const auto& g : side)
+        if (bound_to_series(g) && unusable.contains(g->batch_list_name))
+          objects[g->batch_list_name] << Bound_Object_Name(*g, which);
+    };
+    name_objects(front, QStringLiteral("front"));
+    if (two_sided) name_objects(back, QStringLiteral("back"));
+    for (const QString& name : unusable_order) {
+      if (!objects.contains(name)) continue;
+      values.unusable_series << QStringLiteral(
+                                    "The Batch Processing Series \"%1\" gives no "
+                                    "values: %2\nBound to it: %3.")
+                                    .arg(name, unusable.value(name),
+                                         objects.value(name).join(QStringLiteral(", ")));
+    }
   }
-  values.use_sheet = Side_Uses_Source(front, Source_Sheet) ||
-                     (two_sided && Side_Uses_Source(back, Source_Sheet));
+  values.use_sheet =
+      Side_Uses_Source(front, Source_Sheet) || (two_sided && Side_Uses_Source(back, Source_Sheet));
   if (values.use_sheet) values.sheet = sheet;
   values.Recount();
   if (values.series_rows == 0) values.use_series = false;

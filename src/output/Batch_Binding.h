@@ -54,9 +54,11 @@ struct Batch_Values {
   bool use_sheet = false;  // Use_Excel_Binding_Values
   int sheet_rows = 0;      // Excel_table_rows
   int total = 0;           // Total_Batch_Excel_Card: the larger of the two counts
-  // The bound series whose files could not be read (not UTF-8, past a series' limits), each
-  // named with the reason: they give no records.
-  QStringList unreadable_series;
+  // The bound series of the sides in play that give no records because their files are
+  // missing (deleted, renamed, or the design was made where they are) or cannot be read (not
+  // UTF-8, past a series' limits): one paragraph each, naming the series, the reason and the
+  // objects bound to it.
+  QStringList unusable_series;
 
   // Recounts after a caller cleared a flag (Get_total_Card_count): a source not in use
   // counts 0 records.
@@ -65,6 +67,10 @@ struct Batch_Values {
   // the end of the source. Nothing for a graphic whose source is not in use (it keeps
   // what it shows).
   bool Value_For(const CRDGraphic& graphic, int record, QString* value) const;
+  // What an output says when it refuses to run because of unusable_series: each of them, and
+  // what the user can do. Empty when every bound series of the sides in play gives values
+  // (or holds none: an empty series is the user's own).
+  QString Unusable_Series_Refusal() const;
 };
 
 // The batch check: the series check, then the spreadsheet check, then the count. The back

@@ -92,6 +92,71 @@ TEST_F(Batch_Binding, ChecksCountsAndValuesOfTheRecords) {
   EXPECT_TRUE(platform.messages.isEmpty()) << platform.messages;
 }
 
+// A bound series that gives no values because it is gone (or cannot be read) is named for
+// the outputs with the objects bound to it on the sides in play; an empty series, a "Series"
+// choice without a series, and the back of a card with a front only are not.
+TEST_F(Batch_Binding, SeriesThatAreGoneAreNamedWithTheirObjects) {
+  Write_Series("Latin1", "Anna\nB\xE9n\n");
+  auto text = Bound<CRDText>(1, "Gone");
+  text->Text_contents()->replaceCharacters(QStringLiteral("Anna Smith\nsecond line"));
+  auto picture = Bound<CRDImage>(1, "Gone");
+  picture->Set_Control_File_path(QStringLiteral("/photos/old.png"));
+  auto barcode = Bound_Barcode("Code 128", "Gone");
+  auto blank_text = Bound<CRDText>(1, "Gone");
+  const QString gone = QStringLiteral(
+      "The Batch Processing Series \"Gone\" gives no values: there is no such series: it was "
+      "deleted or renamed, or it is on the computer where the design was made.\nBound to it: ");
+  struct Case {
+    const char* what;
+    Graphic_List front, back;
+    bool two_sided;
+    QStringList named;
+  };
+  const Case cases[] = {
+      {"a gone series bound by a text, a picture and a barcode",
+       {text, picture, barcode, Bound<CRDText>(1, "Three")},
+       {},
+       false,
+       {gone + "the text \"Anna Smith\" on the front, the picture \"old.png\" on the front, a "
+               "barcode on the front."}},
+      {"on the back of a two-sided card",
+       {Bound<CRDText>(1, "Three")},
+       {blank_text},
+       true,
+       {gone + "a text on the back."}},
+      {"on the back of a card with a front only",
+       {Bound<CRDText>(1, "Three")},
+       {blank_text},
+       false,
+       {}},
+      {"a series that cannot be read",
+       {Bound<CRDText>(1, "Latin1")},
+       {},
+       false,
+       {"The Batch Processing Series \"Latin1\" gives no values: " +
+        QDir::toNativeSeparators(Series_Path("Latin1")) +
+        " is not encoded in UTF-8: it holds bytes that are no UTF-8 character.\nBound to it: a "
+        "text on the front."}},
+      {"an empty series, and \"Series\" chosen without a series",
+       {Bound<CRDText>(1, "Blank"), Bound<CRDText>(1, QString())},
+       {},
+       false,
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Batch_Values values = Batch_Check(c.front, c.back, c.two_sided, {});
+    EXPECT_EQ(values.unusable_series, c.named);
+    const QString refusal = values.Unusable_Series_Refusal();
+    if (c.named.isEmpty())
+      EXPECT_TRUE(refusal.isEmpty()) << refusal;
+    else
+      EXPECT_EQ(refusal, c.named.join("\n\n") +
+                             "\n\nPut the series back or mend it, or give these objects another "
+                             "series or the source \"Manual\", then try again.");
+  }
+}
+
 TEST_F(Batch_Binding, AClearedSourceLeavesItsGraphicsAsTheyAre) {
   auto by_series = Bound<CRDText>(1, "Three");
   by_series->Text_contents()->replaceCharacters(QStringLiteral("typed"));

@@ -477,25 +477,29 @@ TEST_F(Batch, PictureObjectsWhoseFileIsGoneAreNamedInTheResult) {
 }
 
 // A bound series whose later lines are no UTF-8 shows its first value while designing, but
-// gives no records: the export names it and the reason before it starts (it used to make
-// one card without a word), and so do printing and mail.
+// gives no records: the export names it, the reason and the object bound to it, and does not
+// start (it used to make one card without a word), and so do printing and mail.
 TEST_F(Export, ABoundSeriesThatCannotBeReadIsNamedBeforeARunStarts) {
   Write_Series("Names", "Anna\nB\xE9n\nCleo\n");
-  document.insertGraphics(CRDDocument::Side::Front, {Bound<CRDText>(1, "Names")}, {0});
+  auto text = Bound<CRDText>(1, "Names");
+  text->Text_contents()->replaceCharacters(Get_First_Value_Of_Dataset("Names"));
+  document.insertGraphics(CRDDocument::Side::Front, {text}, {0});
   EXPECT_EQ(Get_First_Value_Of_Dataset("Names"), "Anna");
   const QString said =
       "\nThe Batch Processing Series \"Names\" gives no values: " +
       QDir::toNativeSeparators(Series_Path("Names")) +
-      " is not encoded in UTF-8: it holds bytes that are no UTF-8 character.";
-  QStringList shown_before_the_options;
+      " is not encoded in UTF-8: it holds bytes that are no UTF-8 character.\n"
+      "Bound to it: the text \"Anna\" on the front.\n\nPut the series back or mend it, or give "
+      "these objects another series or the source \"Manual\", then try again.";
+  bool options_shown = false;
   platform.on_run_modal = [&](QObject* modal) {
-    if (qobject_cast<Export_Window*>(modal)) shown_before_the_options = platform.messages;
+    if (qobject_cast<Export_Window*>(modal)) options_shown = true;
     return 0;  // cancelled
   };
   window->Export_Button();
-  EXPECT_EQ(shown_before_the_options, QStringList{said});
+  EXPECT_EQ(platform.messages, QStringList{said});
+  EXPECT_FALSE(options_shown) << "the export does not start";
   platform.messages.clear();
-  platform.on_run_modal = [](QObject*) { return 0; };
   for (QToolButton* button : {window->Print_btn, window->Mail_btn}) {
     SCOPED_TRACE(button->objectName().toStdString());
     button->click();

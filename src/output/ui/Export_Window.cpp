@@ -1,5 +1,7 @@
 #include "output/ui/Export_Window.h"
 
+#include "output/ui/Card_Side_Choice.h"
+
 #include "model/Shared_Design_State.h"
 #include "platform/Platform.h"
 
@@ -97,6 +99,8 @@ void Export_Window::Reset(bool use_series, bool use_sheet) {
   matrix_export_card_side->button(1)->setChecked(true);
   export_card_side = QStringLiteral("F");
   export_combined_image_chk->setEnabled(false);
+  // A card with a front only offers its front only.
+  Offer_Front_Only(matrix_export_card_side, CARD_SIDE_STR == QLatin1String("1"));
   Export_with_batch_chk->setEnabled(use_series);
   Export_with_batch_chk->setChecked(use_series);
   Export_with_excel_chk->setEnabled(use_sheet);

@@ -6,6 +6,7 @@
 #include "output/Sheet_Layout.h"
 #include "output/Print_Run.h"
 #include "output/Sheet_Pages.h"
+#include "output/ui/Card_Side_Choice.h"
 #include "output/ui/Position_Pictures.h"
 #include "output/ui/Sample_Preview.h"
 #include "output/ui/Send_Modeless.h"
@@ -370,6 +371,7 @@ bool Print_Wnd::Open_Print_Wnd() {
     l.loading = true;
     matrix_card_side->button(1)->setChecked(true);
     card_side_str = QStringLiteral("F");
+    Offer_Front_Only(matrix_card_side, CARD_SIDE_STR == QLatin1String("1"));
     l.Print_Card_Side = QStringLiteral("F");
     l.Print_Card_Algn = QStringLiteral("U");
     print_alignment->setCurrentIndex(0);
@@ -663,6 +665,11 @@ std::unique_ptr<QPrinter> Print_Wnd::Job_Printer(const Print_Info& info, int cop
 void Print_Wnd::Execute_Printing(bool preview) {
   Sheet_Layout& l = Print_Layout();
   if (!l.Has_Paper()) return;
+  if (const QString refusal = hooks.series_refusal ? hooks.series_refusal() : QString();
+      !refusal.isEmpty()) {
+    Show_MessageBox(refusal);
+    return;
+  }
   const float pw = float(l.paper.width()), ph = float(l.paper.height());
   if (l.label_width + l.Left_Mar + l.Rite_Mar + l.horz_mar > pw ||
       l.label_hight + l.Top_Mar + l.Bot_Mar + l.vert_mar > ph) {

@@ -60,6 +60,9 @@ struct Print_Hooks {
   std::function<QSizeF()> card_size;
   std::function<void()> batch_check;             // Check_Series_Or_Excel_Use_or_not
   std::function<void()> recount;                 // Get_total_Card_count
+  // Why the design's records cannot be printed now (a bound series that gives no values),
+  // or empty: a print or preview does not start while it says something.
+  std::function<QString()> series_refusal;
   // A renderer of the records from a snapshot of the design taken now (GUI thread).
   std::function<std::shared_ptr<Record_Renderer>()> record_renderer;
   std::function<void()> write_back;  // record 0 back into the front side

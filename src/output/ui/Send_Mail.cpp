@@ -3,6 +3,7 @@
 #include "model/Common_Functions.h"
 #include "model/Shared_Design_State.h"
 #include "output/Mail_Settings.h"
+#include "output/ui/Card_Side_Choice.h"
 #include "output/ui/Email_Setting.h"
 #include "output/ui/Mail_Dialog_Support.h"
 #include "output/ui/Send_Modeless.h"
@@ -186,6 +187,7 @@ void Send_Mail::Open_Wnd() { Run_Mail_Dialog(this, [this] { Reset(); }); }
 void Send_Mail::Reset() {
   matrix_card_side->button(1)->setChecked(true);
   card_side_str = QStringLiteral("F");
+  Offer_Front_Only(matrix_card_side, CARD_SIDE_STR == QLatin1String("1"));
   from_txt->setText(sender_email.get());
   to_txt->clear();
   set_batch_modes_enabled(false);
@@ -311,7 +313,10 @@ void Send_Mail::Send_Button() {
                                                                   sec_stepper->value() * 1000);
   }
   Mail_Card_Renderer renderer;
-  if (form.card && hooks.prepare_cards) renderer = hooks.prepare_cards(use_series, use_sheet);
+  if (form.card && hooks.prepare_cards) {
+    renderer = hooks.prepare_cards(use_series, use_sheet);
+    if (!renderer) return;  // the design gives no cards now (the window has said why)
+  }
   settings.records = Total_Batch_Excel_Card;
 
   delete run_.data();

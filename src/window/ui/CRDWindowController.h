@@ -346,8 +346,10 @@ class CRDWindowController : public QMainWindow, public Design_Window_Services {
   // (Use_Data_Sheet_Values, Use_Excel_Binding_Values, Data_table_rows, Excel_table_rows,
   // Total_Batch_Excel_Card); the values are kept for the run.
   void Check_Series_Or_Excel_Use_or_not();
-  // Names the bound series the last check could not read, and why, before a run starts.
-  void Tell_Unreadable_Series();
+  // Names the bound series of the last check that give no values (missing or unreadable),
+  // why, and the objects bound to them; true when it did. Export and print then do not
+  // start: the run would draw values the user did not choose.
+  bool Tell_Unusable_Series();
   // Recounts after a source flag was cleared.
   void Get_total_Card_count();
   // Writes record i into the live side ("F" front, else back; Card_Front_Or_Back follows)

@@ -42,9 +42,11 @@ void CRDWindowController::Check_Series_Or_Excel_Use_or_not() {
   Total_Batch_Excel_Card = batch_values.total;
 }
 
-void CRDWindowController::Tell_Unreadable_Series() {
-  if (!batch_values.unreadable_series.isEmpty())
-    Show_MessageBox(batch_values.unreadable_series.join(QStringLiteral("\n\n")));
+bool CRDWindowController::Tell_Unusable_Series() {
+  const QString refusal = batch_values.Unusable_Series_Refusal();
+  if (refusal.isEmpty()) return false;
+  Show_MessageBox(refusal);
+  return true;
 }
 
 void CRDWindowController::Get_total_Card_count() {
@@ -86,7 +88,7 @@ void CRDWindowController::Select_first_row_value_for_design(bool print_box) {
 void CRDWindowController::Export_Button() {
   if (!ExportWindow) ExportWindow = new Export_Window(this);
   Check_Series_Or_Excel_Use_or_not();
-  Tell_Unreadable_Series();
+  if (Tell_Unusable_Series()) return;
   ExportWindow->Reset(Use_Data_Sheet_Values, Use_Excel_Binding_Values);
   if (platform::Run_Modal(ExportWindow) == 0) return;
   ExportWindow->hide();

@@ -35,6 +35,8 @@ Mail_Design_Hooks CRDWindowController::mail_hooks() {
   hooks.prepare_cards = [self](bool use_series, bool use_sheet) -> Mail_Card_Renderer {
     if (!self) return {};
     self->Check_Series_Or_Excel_Use_or_not();
+    // No card is sent while a bound series gives no values: the dialog then sends nothing.
+    if (self->Tell_Unusable_Series()) return {};
     if (!use_series) Use_Data_Sheet_Values = false;
     if (!use_sheet) Use_Excel_Binding_Values = false;
     self->Get_total_Card_count();
@@ -70,7 +72,9 @@ Mail_Design_Hooks CRDWindowController::mail_hooks() {
 void CRDWindowController::Mail_Button() {
   try {
     Check_Series_Or_Excel_Use_or_not();
-    Tell_Unreadable_Series();
+    // Said at once; the dialog opens all the same (a message without the card can go), and
+    // Send refuses the card.
+    Tell_Unusable_Series();
     Send_Mail* dialog = Send_Mail::defaultInstance();
     dialog->hooks = mail_hooks();
     dialog->Open_Wnd();

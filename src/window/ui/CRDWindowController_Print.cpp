@@ -67,6 +67,13 @@ void CRDWindowController::install_print_hooks() {
   hooks.batch_check = [self] {
     if (self) self->Check_Series_Or_Excel_Use_or_not();
   };
+  // The job's start checks the design's series again (a file may have gone meanwhile).
+  hooks.series_refusal = [self]() -> QString {
+    if (!self) return {};
+    return Batch_Check(self->Get_Front_Controls_Array(), self->Get_Back_Controls_Array(),
+                       CARD_SIDE_STR == QLatin1String("2"), Data_Table_Rows())
+        .Unusable_Series_Refusal();
+  };
   hooks.recount = [self] {
     if (self) self->Get_total_Card_count();
   };
@@ -84,7 +91,7 @@ void CRDWindowController::install_print_hooks() {
 void CRDWindowController::Print_Button() {
   try {
     Check_Series_Or_Excel_Use_or_not();
-    Tell_Unreadable_Series();
+    if (Tell_Unusable_Series()) return;
     if ((Use_Data_Sheet_Values || Use_Excel_Binding_Values) && Total_Batch_Excel_Card == 0) {
       Show_MessageBox(QStringLiteral("List is empty."));
       return;
