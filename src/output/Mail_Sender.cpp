@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
 #include <QThread>
 
@@ -43,30 +44,36 @@ void Remove_Abandoned_Mail_Folders() {
 }
 
 QString Mail_Result_Message(const Mail_Run_Result& result) {
-  QString text;
+  const QString sent_of_planned =
+      QStringLiteral("%1 of %2 %3 sent.")
+          .arg(result.sent)
+          .arg(result.planned)
+          .arg(result.planned == 1 ? QStringLiteral("e-mail was") : QStringLiteral("e-mails were"));
+  const bool failed = !result.stopped && result.calls > result.sent;  // an e-mail failed
+  QStringList paragraphs;
   if (result.stopped) {
-    text = QStringLiteral("Sending was stopped: %1 of %2 %3 sent.")
-               .arg(result.sent)
-               .arg(result.planned)
-               .arg(result.planned == 1 ? QStringLiteral("e-mail was") : QStringLiteral("e-mails were"));
+    paragraphs << QStringLiteral("Sending was stopped: ") + sent_of_planned;
+  } else if (result.planned > 0 && result.sent == result.planned) {
+    paragraphs << Mail_Sent_Text;
   } else {
-    text = result.last_sent ? Mail_Sent_Text : Mail_Failed_Text;
-    if (!result.last_sent && !result.failure.isEmpty())
-      text += QStringLiteral("\n\n") + result.failure;
+    // Not every e-mail went: how many did comes first, then why the others did not.
+    if (result.planned > 0) paragraphs << sent_of_planned;
+    if (failed || result.planned == 0) paragraphs << Mail_Failed_Text;
+    if (failed && !result.failure.isEmpty()) paragraphs << result.failure;
   }
   if (result.incomplete > 0)
-    text += QStringLiteral("\n\n") +
-            Empty_Frame_Paragraph(result.incomplete, result.cards_sent, result.incomplete_records,
-                                  result.incomplete_reason, QStringLiteral("sent"));
+    paragraphs << Empty_Frame_Paragraph(result.incomplete, result.cards_sent,
+                                        result.incomplete_records, result.incomplete_reason,
+                                        QStringLiteral("sent"));
   if (!result.skipped.isEmpty()) {
     QStringList numbers;
     for (int record : result.skipped.mid(0, 10)) numbers << QString::number(record + 1);
     if (result.skipped.size() > 10) numbers << QStringLiteral("...");
-    text += QStringLiteral("\n\n%1 card(s) could not be made and were not sent (record %2): %3")
-                .arg(result.skipped.size())
-                .arg(numbers.join(QStringLiteral(", ")), result.skipped_reason);
+    paragraphs << QStringLiteral("%1 card(s) could not be made and were not sent (record %2): %3")
+                      .arg(result.skipped.size())
+                      .arg(numbers.join(QStringLiteral(", ")), result.skipped_reason);
   }
-  return text;
+  return paragraphs.join(QStringLiteral("\n\n"));
 }
 
 Mail_Sender::Mail_Sender(Mail_Run_Settings settings, Mail_Card_Renderer renderer, QObject* parent)
@@ -115,15 +122,36 @@ void Mail_Sender::start() {
 
 bool Mail_Sender::more_to_send(int step) const {
   switch (settings_.mode) {
-    case Mail_Mode::One_Per_Recipient:
-      return step + 1 < std::min(result_.steps, settings_.records);
-    default:
-      return step + 1 < result_.steps;
+    case Mail_Mode::One_Per_Recipient: return step + 1 < std::min(result_.steps, settings_.records);
+    default: return step + 1 < result_.steps;
   }
 }
 
-bool Mail_Sender::render_and_save(int record, QStringList* files) {
+bool Mail_Sender::may_begin() {
+  for (;;) {
+    if (Stop_SMS_Sending_Now || cancel_) {
+      holding_for_answer_ = false;
+      return false;
+    }
+    if (!Stop_Question_Open) {
+      holding_for_answer_ = false;
+      return true;
+    }
+    // The user is deciding whether to stop: nothing new begins until the answer.
+    holding_for_answer_ = true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
+void Mail_Sender::remove_card_files(QStringList* files) {
+  for (const QString& file : std::as_const(*files)) QFile::remove(file);
   files->clear();
+}
+
+bool Mail_Sender::render_and_save(int record, QStringList* files) {
+  // The card sent before goes first: the folder holds one card at a time, so a card that
+  // fits there alone is never refused for the room another one takes.
+  remove_card_files(files);
   card_incomplete_.clear();
   QString reason;
   if (folder_path_.isEmpty()) reason = QStringLiteral("No temporary folder for the card pictures.");
@@ -148,6 +176,7 @@ bool Mail_Sender::render_and_save(int record, QStringList* files) {
                   : side == QLatin1String("F") ? make(0, Create_Front_Card_Path(front))
                                                : make(1, Create_Back_Card_Path(front));
   if (!ok) {
+    remove_card_files(files);  // a side written of a card that is not sent
     result_.skipped.append(std::max(record, 0));
     if (result_.skipped_reason.isEmpty()) result_.skipped_reason = reason;
   }
@@ -155,6 +184,10 @@ bool Mail_Sender::render_and_save(int record, QStringList* files) {
 }
 
 bool Mail_Sender::send_to(const QString& recipient, const QStringList& files) {
+  if (!may_begin()) {
+    result_.stopped = true;
+    return false;
+  }
   Show_NSLog_Message(recipient);
   Mail_Message message = settings_.message;
   message.recipient = recipient;
@@ -189,7 +222,7 @@ void Mail_Sender::work() {
   const Mail_Mode mode = settings_.mode;
   QStringList files;
   for (int k = 0; k < result_.steps; ++k) {
-    if (Stop_SMS_Sending_Now || cancel_) {
+    if (!may_begin()) {
       result_.stopped = true;
       break;
     }
@@ -230,13 +263,8 @@ void Mail_Sender::work() {
       case Mail_Mode::All_To_Every:
         Show_NSLog_Message(QStringLiteral("send card with batch to all image to everyone"));
         made = render_and_save(k, &files);
-        for (int r = 0; made && sent && r < settings_.recipients.size(); ++r) {
-          if (Stop_SMS_Sending_Now || cancel_) {
-            result_.stopped = true;
-            break;
-          }
+        for (int r = 0; made && sent && r < settings_.recipients.size(); ++r)
           sent = send_to(settings_.recipients[r], files);
-        }
         break;
     }
     if (mode != Mail_Mode::No_Card && made && result_.sent > sent_before &&

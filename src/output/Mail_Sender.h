@@ -6,10 +6,13 @@
 // Made and started on the GUI thread from a snapshot of every input taken at Send (the
 // form, the SMTP settings, and a card renderer that owns copies of the design). The worker
 // never touches widgets, the live design or the platform seam; it writes the progress
-// counter curr_barcode_count and tests Stop_SMS_Sending_Now before each step and during
-// pauses; a stop (or the end of the process) also ends the mail script under way at once. Pauses are announced to the GUI thread (pause_started / pause_ended), which
-// counts the label down. finished() is delivered on the GUI thread; the pictures are gone
-// by then, also after a stop or a failure.
+// counter curr_barcode_count and tests Stop_SMS_Sending_Now before each step, before each
+// e-mail and during pauses; while the stop question is open (Stop_Question_Open) it begins
+// no step and no e-mail until the answer. A stop (or the end of the process) also ends the
+// mail script under way at once. Pauses are announced to the GUI thread (pause_started /
+// pause_ended), which counts the label down. finished() is delivered on the GUI thread; the
+// pictures are gone by then, also after a stop or a failure. The folder holds the files of
+// one card at a time: those of a card sent go before the next card is written.
 
 #include "model/Picture.h"
 #include "output/Mail_Plan.h"
@@ -64,10 +67,12 @@ struct Mail_Run_Result {
   QString incomplete_reason;
 };
 
-// The result box: after a stop, that the run was stopped and how many e-mails of those
-// planned were sent; otherwise the success text, or the failure text followed by the
-// script's reason; then the records sent without a picture or barcode they bind, and the
-// records that could not be made (numbered from 1), when there were any.
+// The result box: the success text only for a run that sent every e-mail it planned;
+// after a stop, that the run was stopped and how many e-mails of those planned were sent;
+// otherwise first how many of them were sent, then why the others were not: the failure
+// text followed by the script's reason when an e-mail failed. Then the records sent
+// without a picture or barcode they bind, and the records that could not be made (numbered
+// from 1), when there were any.
 QString Mail_Result_Message(const Mail_Run_Result& result);
 
 // Every run keeps its card pictures in "lumigrove-mail-<process id>-XXXXXX" in the
@@ -94,6 +99,8 @@ class Mail_Sender : public QObject {
   const Mail_Run_Result& result() const { return result_; }
   // The run's private picture folder (removed at its end).
   QString picture_folder() const { return folder_path_; }
+  // The worker waits for the answer to the stop question before its next step or e-mail.
+  bool Holding_For_Stop_Answer() const { return holding_for_answer_; }
 
  signals:
   void pause_started(int pause_ms);
@@ -105,6 +112,9 @@ class Mail_Sender : public QObject {
   bool render_and_save(int record, QStringList* files);
   bool send_to(const QString& recipient, const QStringList& files);
   bool more_to_send(int step) const;
+  // False once the run is to stop; while the stop question is open, waits for its answer.
+  bool may_begin();
+  void remove_card_files(QStringList* files);
   void pause(int seconds);
   void worker_done();
 
@@ -115,6 +125,7 @@ class Mail_Sender : public QObject {
   QString folder_path_;
   QThread* thread_ = nullptr;
   std::atomic<bool> cancel_{false};
+  std::atomic<bool> holding_for_answer_{false};
   Mail_Run_Result result_;  // written by the worker until it ends, then read on the GUI thread
   bool finished_ = false;
   // Quitting stops the run and waits for it (platform/Worker_Runs.h).

@@ -17,7 +17,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+
+#include <sys/prctl.h>
+#include <sys/wait.h>
 
 namespace {
 
@@ -80,7 +85,17 @@ void Write_Patient_Script(const QString& path, bool own_watch = true) {
 // of its own, so it is the system that ends it with the program (the script's own watch is
 // shown alone below). The run's card folder, which the program had no time to remove, is
 // removed by the next start.
+//
+// The test takes the program's orphans (a child subreaper), so that the script, once the
+// program is gone, is its child and its end an event to wait for. When the program has
+// ended, the system has sent the script its parent-death signal, or never will: the test
+// then stops the script, which tells the two apart at once. A script that is being killed
+// ends (a dying process takes no stop); one that nothing ends stops, and the test says so.
 TEST_F(Exit_During_Mail, TheMailScriptEndsWithAProgramEndedBySigterm) {
+  ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+  struct Subreaper_Off {
+    ~Subreaper_Off() { ::prctl(PR_SET_CHILD_SUBREAPER, 0); }
+  } subreaper_off;
   mail_test::Silent_Server silent;
   QTemporaryDir resources;
   const QString script = resources.filePath(QStringLiteral("pyth_mail.py"));
@@ -100,16 +115,31 @@ TEST_F(Exit_During_Mail, TheMailScriptEndsWithAProgramEndedBySigterm) {
     test_support::Watchdog guard("the mail script reaching the silent server");
     while (silent.Held() == 0) QTest::qWait(20);
   }
-  ASSERT_EQ(mail_test::Processes_With_Argument(script).size(), 1) << "no mail script runs";
+  const QList<qint64> scripts = mail_test::Processes_With_Argument(script);
+  ASSERT_EQ(scripts.size(), 1) << "no mail script runs";
+  const pid_t script_pid = pid_t(scripts[0]);
   ASSERT_EQ(mail_folders().size(), 1) << "the run made no card folder";
 
   child.terminate();  // SIGTERM
+  siginfo_t end{};
   {
     test_support::Watchdog guard("the program ending on SIGTERM, and its mail script");
     ASSERT_TRUE(child.waitForFinished(-1));
-    while (!mail_test::Processes_With_Argument(script).isEmpty()) QTest::qWait(20);
+    ASSERT_EQ(::kill(script_pid, SIGSTOP), 0) << "the mail script is not ours to wait for";
+    while (::waitid(P_PID, id_t(script_pid), &end, WEXITED | WSTOPPED) != 0)
+      ASSERT_EQ(errno, EINTR) << "the mail script did not become this test's child";
   }
   EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);  // ended by the signal itself
+  if (end.si_code == CLD_STOPPED) {
+    ADD_FAILURE() << "the mail script outlived the program ended by SIGTERM: nothing ended it "
+                     "when its parent died";
+    ::kill(script_pid, SIGKILL);
+    siginfo_t killed{};
+    ::waitid(P_PID, id_t(script_pid), &killed, WEXITED);
+  } else {
+    EXPECT_EQ(end.si_code, CLD_KILLED) << "the mail script ended by itself, not by the system";
+    EXPECT_EQ(end.si_status, SIGKILL);
+  }
 
   Remove_Abandoned_Mail_Folders();  // as the next start does
   EXPECT_TRUE(mail_folders().isEmpty()) << mail_folders().join(u' ').toStdString();

@@ -6,6 +6,7 @@
 #include "Mail_Test_Support.h"
 #include "Output_Test_Support.h"
 
+#include "model/CRDImage.h"
 #include "model/CRDText.h"
 #include "model/Shape_Control.h"
 #include "output/Batch_Binding.h"
@@ -28,13 +29,16 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRandomGenerator>
 #include <QSet>
 #include <QSpinBox>
 #include <QTest>
 #include <QTimer>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <future>
 #include <memory>
 
 
@@ -42,16 +46,28 @@ namespace {
 
 using mail_test::Smtp_Server;
 
-Card_Side_Snapshot Side(Graphic_List graphics, QColor fill) {
+Card_Side_Snapshot Side(Graphic_List graphics, QColor fill, QSizeF size) {
   Card_Side_Snapshot side;
   side.side.Card_fill_chk = true;
   side.side.Card_fill_style = QStringLiteral("S");
   side.side.Card_fill_clr = CRDColor::fromQColor(fill);
-  side.frame = QRectF(0, 0, 120, 80);
+  side.frame = QRectF(QPointF(0, 0), size);
   side.resource_path = Resource_Path;
   side.graphics = std::move(graphics);
   return side;
 }
+
+// The scripted platform, whose stop question a test may hold open: while on_question runs,
+// the question is open; what it answers is the answer.
+class Question_Platform : public platform::Scoped_Scripted_Platform {
+ public:
+  std::function<bool()> on_question;
+  bool Yes_No_Box(const QString& text) override {
+    if (!on_question) return Scoped_Scripted_Platform::Yes_No_Box(text);
+    questions.append(text);
+    return on_question();
+  }
+};
 
 class Mail_Sending_Test : public test_support::Design_Test {
  protected:
@@ -59,6 +75,7 @@ class Mail_Sending_Test : public test_support::Design_Test {
     Design_Test::SetUp();
     output_test::Write_Series("Three", "first\nsecond\nthird\n");
     output_test::Write_Series("Two", "one\ntwo\n");
+    output_test::Write_Series("Four", "1\n2\n3\n4\n");
     server = std::make_unique<Smtp_Server>();
     sender_email = mail_test::Login;
     sender_pwd = mail_test::Password;
@@ -79,8 +96,9 @@ class Mail_Sending_Test : public test_support::Design_Test {
       values.use_sheet = values.use_sheet && sheet;
       values.Recount();
       Total_Batch_Excel_Card = values.total;
-      auto renderer = std::make_shared<Record_Renderer>(Side(front, Qt::white), Side(back, Qt::yellow),
-                                                        values, Barcode_Designer(), 72);
+      auto renderer = std::make_shared<Record_Renderer>(Side(front, Qt::white, card_size),
+                                                        Side(back, Qt::yellow, card_size), values,
+                                                        Barcode_Designer(), 72);
       return [renderer](int record, int side, QString* reason, QString*) {
         Render_Report report;
         Picture picture = renderer->Render(record, side == 0 ? Card_Side::Front : Card_Side::Back, &report);
@@ -117,9 +135,32 @@ class Mail_Sending_Test : public test_support::Design_Test {
     }
   }
 
+  // Lets the card of `record` be drawn only once `go` is ready (its promise kept, or gone):
+  // `reached` tells that the worker came to it. The card fails with `reason` when one is
+  // given.
+  void Hold_Card(int record, std::atomic<bool>* reached, std::shared_future<void> go,
+                 const QString& reason = {}) {
+    auto prepare = dialog->hooks.prepare_cards;
+    dialog->hooks.prepare_cards = [=](bool series, bool sheet) -> Mail_Card_Renderer {
+      Mail_Card_Renderer real = prepare(series, sheet);
+      return [=](int r, int side, QString* why, QString* incomplete) {
+        if (r == record) {
+          *reached = true;
+          go.wait();
+          if (!reason.isEmpty()) {
+            *why = reason;
+            return Picture();
+          }
+        }
+        return real(r, side, why, incomplete);
+      };
+    };
+  }
+
   std::unique_ptr<Smtp_Server> server;
-  platform::Scoped_Scripted_Platform scripted;
+  Question_Platform scripted;
   Send_Mail* dialog = nullptr;
+  QSizeF card_size{120, 80};  // of both sides
   Graphic_List front, back;
   Batch_Values values;
   int write_backs = 0;
@@ -211,7 +252,9 @@ TEST_F(Mail_Sending_Test, FailuresSendNothingAndSaySo) {
     else server->Stop();
     Send([&] { dialog->to_txt->setText(QStringLiteral("a@example.org, b@example.org")); });
     ASSERT_EQ(scripted.messages.size(), 1);
-    EXPECT_TRUE(scripted.messages[0].startsWith(Shown(Mail_Failed_Text) + QStringLiteral("\n\n")))
+    EXPECT_TRUE(
+        scripted.messages[0].startsWith(Shown(QStringLiteral("0 of 2 e-mails were sent.\n\n") +
+                                              Mail_Failed_Text + QStringLiteral("\n\n"))))
         << scripted.messages[0];
     EXPECT_TRUE(scripted.messages[0].contains(QString::fromLatin1(c.reason_part)))
         << scripted.messages[0];
@@ -274,28 +317,218 @@ TEST_F(Mail_Sending_Test, FoldersOfRunsThatDiedAreRemoved) {
   QDir(abandoned).removeRecursively();
 }
 
-TEST_F(Mail_Sending_Test, ARecordThatCannotBeMadeIsSkippedAndNamed) {
+// The result's first line: the success text only when every e-mail the run planned went;
+// otherwise how many of them did, then why the others did not.
+TEST_F(Mail_Sending_Test, TheHeadlineSaysHowManyOfTheEMailsWereSent) {
   Use_Design(QStringLiteral("Three"));
-  auto prepare = dialog->hooks.prepare_cards;
-  dialog->hooks.prepare_cards = [&](bool series, bool sheet) -> Mail_Card_Renderer {
-    Mail_Card_Renderer real = prepare(series, sheet);
-    return [real](int record, int side, QString* reason, QString* incomplete) {
-      if (record == 1) {
-        *reason = QStringLiteral("no picture for you");
-        return Picture();
-      }
-      return real(record, side, reason, incomplete);
-    };
+  const auto prepare = dialog->hooks.prepare_cards;
+  struct Case {
+    const char* what;
+    QString to;
+    int failing_record;  // whose card cannot be made (-1: none)
+    int arrived;
+    QString result;  // the box, or its beginning when reason_part is given
+    const char* reason_part;
   };
-  Send([&] {
+  const Case cases[] = {
+      {"every card sent", QStringLiteral("a@example.org"), -1, 3, Mail_Sent_Text, nullptr},
+      {"the second card cannot be made", QStringLiteral("a@example.org"), 1, 2,
+       QStringLiteral("2 of 3 e-mails were sent.\n\n1 card(s) could not be made and were not "
+                      "sent (record 2): no picture for you"),
+       nullptr},
+      {"the second recipient refused by the server",
+       QStringLiteral("a@example.org, refused@example.org"), -1, 1,
+       QStringLiteral("1 of 6 e-mails were sent.\n\n") + Mail_Failed_Text + QStringLiteral("\n\n"),
+       "The server refused the recipient"},
+  };
+  int before = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    scripted.messages.clear();
+    dialog->hooks.prepare_cards = [&](bool series, bool sheet) -> Mail_Card_Renderer {
+      Mail_Card_Renderer real = prepare(series, sheet);
+      return [real, failing = c.failing_record](int record, int side, QString* reason,
+                                                QString* incomplete) {
+        if (record == failing) {
+          *reason = QStringLiteral("no picture for you");
+          return Picture();
+        }
+        return real(record, side, reason, incomplete);
+      };
+    };
+    Send([&] {
+      dialog->to_txt->setText(c.to);
+      dialog->send_with_batch_chk->setChecked(true);
+    });
+    const int arrived = int(server->Messages().size());
+    EXPECT_EQ(arrived - before, c.arrived);
+    before = arrived;
+    ASSERT_EQ(scripted.messages.size(), 1);
+    if (c.reason_part) {
+      EXPECT_TRUE(scripted.messages[0].startsWith(Shown(c.result))) << scripted.messages[0];
+      EXPECT_TRUE(scripted.messages[0].contains(QString::fromLatin1(c.reason_part)))
+          << scripted.messages[0];
+    } else {
+      EXPECT_EQ(scripted.messages[0], Shown(c.result));
+    }
+  }
+}
+
+// Stop pressed while a card is drawn, and the question left open: the worker begins no
+// e-mail until the answer; Yes sends no other, No goes on. A run that ends while the
+// question is open (its last card cannot be made) shows its result only once the question
+// is answered, never over it.
+TEST_F(Mail_Sending_Test, NoEMailBeginsWhileTheStopQuestionIsOpen) {
+  Use_Design(QStringLiteral("Four"));
+  const auto prepare = dialog->hooks.prepare_cards;
+  Send_Modeless* sheet = Send_Modeless::defaultInstance();
+  struct Case {
+    const char* what;
+    int stop_at;      // the record whose card is being drawn when Stop is pressed
+    bool card_fails;  // that card cannot be made
+    bool answer;      // Yes: stop
+    bool holds;       // the worker waits for the answer before its next e-mail
+    int arrived;      // e-mails that arrived in all
+    QString result;
+  };
+  const Case cases[] = {
+      {"Yes", 1, false, true, true, 1,
+       QStringLiteral("Sending was stopped: 1 of 4 e-mails were sent.")},
+      {"No", 1, false, false, true, 4, Mail_Sent_Text},
+      {"the run ends while the question is open", 3, true, false, false, 3,
+       QStringLiteral("3 of 4 e-mails were sent.\n\n1 card(s) could not be made and were not "
+                      "sent (record 4): no picture for you")},
+  };
+  int before = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    scripted.messages.clear();
+    dialog->hooks.prepare_cards = prepare;
+    std::atomic<bool> reached{false};
+    std::promise<void> go;  // kept when the question is open (or broken when the case ends)
+    Hold_Card(c.stop_at, &reached, go.get_future().share(),
+              c.card_fails ? QStringLiteral("no picture for you") : QString());
+    dialog->hooks.batch_check();
+    dialog->Reset();
     dialog->to_txt->setText(QStringLiteral("a@example.org"));
     dialog->send_with_batch_chk->setChecked(true);
-  });
-  EXPECT_EQ(server->Messages().size(), 2);
-  ASSERT_EQ(scripted.messages.size(), 1);
-  EXPECT_TRUE(scripted.messages[0].startsWith(Shown(Mail_Sent_Text)));
-  EXPECT_TRUE(scripted.messages[0].contains(QStringLiteral("(record 2): no picture for you")))
-      << scripted.messages[0];
+    dialog->Send_Button();
+    Mail_Sender* run = dialog->Current_Run();
+    ASSERT_NE(run, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reached.load(); }, test_support::kDeadlock_Guard_Ms));
+
+    bool held = false;
+    int arrived_while_open = -1;
+    QStringList boxes_while_open;
+    scripted.on_question = [&] {
+      go.set_value();  // the card is drawn now, with the question open
+      // The worker comes to its next e-mail and waits there for the answer, or its run ends.
+      EXPECT_TRUE(
+          QTest::qWaitFor([&] { return run->Holding_For_Stop_Answer() || run->isFinished(); },
+                          test_support::kDeadlock_Guard_Ms));
+      held = run->Holding_For_Stop_Answer();
+      arrived_while_open = int(server->Messages().size()) - before;
+      boxes_while_open = scripted.messages;
+      return c.answer;
+    };
+    sheet->_stop_btn->click();
+    scripted.on_question = nullptr;
+    run->waitForFinished();
+    QCoreApplication::processEvents();  // the result held back for the answer
+
+    EXPECT_EQ(held, c.holds);
+    EXPECT_EQ(arrived_while_open, c.stop_at) << "an e-mail began while the question was open";
+    EXPECT_TRUE(boxes_while_open.isEmpty())
+        << "shown over the open question: " << boxes_while_open.join(u'|').toStdString();
+    const int arrived = int(server->Messages().size());
+    EXPECT_EQ(arrived - before, c.arrived);
+    before = arrived;
+    EXPECT_EQ(scripted.messages, QStringList{Shown(c.result)});
+    EXPECT_FALSE(sheet->isVisible());
+  }
+  EXPECT_EQ(scripted.questions.size(), 3);
+}
+
+// With the temporary folder nearly full (a tmpfs of 1 MB as TMPDIR) every card that fits
+// there alone is sent: the folder holds the files of one card at a time (each side a
+// picture of noise, about 420 KB as PNG: one card fits, one and a half do not). A card
+// larger than the folder is not sent, and the result says so.
+TEST_F(Mail_Sending_Test, EveryCardThatFitsTheTemporaryFolderAloneIsSent) {
+  QTemporaryDir scratch;
+  const QString small = scratch.filePath(QStringLiteral("small"));
+  ASSERT_TRUE(QDir().mkpath(small));
+  if (test_support::Run_Program(
+          QStringLiteral("mount"),
+          {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+           QStringLiteral("size=1m"), QStringLiteral("tmpfs"), small})
+          .exit_code != 0)
+    GTEST_SKIP() << "no tmpfs can be mounted here (run as root)";
+  const QByteArray tmpdir_before = qgetenv("TMPDIR");
+  struct Put_Back {
+    QByteArray tmpdir;
+    QString folder;
+    ~Put_Back() {
+      qputenv("TMPDIR", tmpdir);
+      test_support::Run_Program(QStringLiteral("umount"), {folder});
+    }
+  } put_back{tmpdir_before, small};
+
+  struct Case {
+    const char* what;
+    QSize side;  // pixels of each side (and of its photo), at 72 dpi
+    int arrived;
+    QString result;  // the box, or its beginning when reason_part is given
+    const char* reason_part;
+  };
+  const Case cases[] = {
+      {"cards of 2 x 420 KB", QSize(400, 350), 3, Mail_Sent_Text, nullptr},
+      {"cards of 2 x 1.4 MB", QSize(700, 700), 0,
+       QStringLiteral("0 of 3 e-mails were sent.\n\n3 card(s) could not be made and were not "
+                      "sent (record 1, 2, 3): "),
+       "No space left on device"},
+  };
+  int before = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto photo = [&](const char* name, quint32 seed) {
+      const QString file =
+          scratch.filePath(QStringLiteral("%1-%2.png").arg(name).arg(c.side.width()));
+      QImage noise(c.side, QImage::Format_RGB32);
+      QRandomGenerator random(seed);
+      for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x) noise.setPixel(x, y, random.generate());
+      EXPECT_TRUE(noise.save(file));
+      auto picture = std::make_shared<CRDImage>();
+      picture->setFilePath(file);
+      picture->setBounds(QRectF(QPointF(0, 0), QSizeF(c.side)));
+      return picture;
+    };
+    Use_Design(QStringLiteral("Three"));
+    front.push_back(photo("front", 1));
+    back.push_back(photo("back", 2));
+    card_size = QSizeF(c.side);
+    scripted.messages.clear();
+    qputenv("TMPDIR", small.toUtf8());
+    Send([&] {
+      dialog->to_txt->setText(QStringLiteral("a@example.org"));
+      dialog->matrix_card_side->button(0)->click();  // both sides
+      dialog->send_with_batch_chk->setChecked(true);
+    });
+    qputenv("TMPDIR", tmpdir_before);
+    const auto all = server->Messages();
+    ASSERT_EQ(all.size() - before, c.arrived);
+    for (const auto& message : all.mid(before)) EXPECT_EQ(message.attachments.size(), 2);
+    before = int(all.size());
+    ASSERT_EQ(scripted.messages.size(), 1);
+    if (c.reason_part) {
+      EXPECT_TRUE(scripted.messages[0].startsWith(Shown(c.result))) << scripted.messages[0];
+      EXPECT_TRUE(scripted.messages[0].contains(QString::fromLatin1(c.reason_part)))
+          << scripted.messages[0];
+    } else {
+      EXPECT_EQ(scripted.messages[0], Shown(c.result));
+    }
+    EXPECT_TRUE(QDir(small).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+  }
 }
 
 // A pause of an hour after the first e-mail: Stop pressed while it shows ends the pause and

@@ -3,7 +3,8 @@
 // a free port, with one login, STARTTLS (or TLS from the start, or no TLS at all) on a
 // self-signed certificate for IP:127.0.0.1 that the test's resource folder trusts
 // ("smtp-ca.pem" beside the mail script). Every message is stored with its envelope, and
-// every login attempt is counted; the test reads them back.
+// every login attempt is counted; the test reads them back. A recipient "refused@..." is
+// refused (550), as a mailbox the server does not know.
 
 #include "model/Shared_Design_State.h"
 #include "support/Test_Support.h"
@@ -51,6 +52,12 @@ folder, cert, key, mode, login, password = sys.argv[1:7]
 
 class Handler:
     count = 0
+    async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
+        if address.startswith("refused@"):  # a mailbox the server does not take
+            return "550 No such mailbox here"
+        envelope.rcpt_tos.append(address)
+        return "250 OK"
+
     async def handle_DATA(self, server, session, envelope):
         Handler.count += 1
         raw = envelope.original_content or envelope.content

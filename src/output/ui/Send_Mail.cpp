@@ -350,6 +350,15 @@ void Send_Mail::pause_ended() {
 }
 
 void Send_Mail::run_ended(bool batch) {
+  if (Stop_Question_Open && send_modls_wnd) {
+    // The run ended while the user decides whether to stop it: its result waits for the
+    // answer, so that no result stands over the open question.
+    connect(
+        send_modls_wnd, &Send_Modeless::stop_question_closed, this,
+        [this, batch] { run_ended(batch); },
+        Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
+    return;
+  }
   pause_ended();
   if (send_modls_wnd) send_modls_wnd->End_Run();
   if (batch && hooks.write_back_first_record) hooks.write_back_first_record();

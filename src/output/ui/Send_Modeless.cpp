@@ -91,6 +91,8 @@ void Send_Modeless::Stop_Sending_Pressed() {
     ~Question_Open() { Stop_Question_Open = false; }
   } open;
   if (platform::Yes_No_Box(stop_question_)) Stop_SMS_Sending_Now = true;
+  Stop_Question_Open = false;
+  emit stop_question_closed();
 }
 
 void Send_Modeless::update_sending_progress_bar() {

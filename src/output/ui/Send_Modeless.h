@@ -53,6 +53,10 @@ class Send_Modeless : public QDialog {
   // Escape does not close the sheet: only the run ends it.
   void reject() override {}
 
+ signals:
+  // The stop question was answered (Stop_Question_Open is false again).
+  void stop_question_closed();
+
  private:
   QString stop_question_ = Stop_Question;
 };
