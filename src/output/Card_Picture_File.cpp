@@ -35,13 +35,13 @@ uint32_t dots_per_metre(int pixels, double points) {
 }
 
 // The resolution a picture was made at: the dots per metre it carries when its pixels are
-// those of its size in points at that resolution (a card raster has ceil(dpi x points / 72)
-// pixels, so 300 dpi stays 11811 per metre and does not become the pixels over the size);
-// otherwise the pixels over the size.
+// those of its size in points at that resolution, to within the rounding up of a raster (a
+// card raster has ceil(dpi x points / 72) pixels, so 300 dpi stays 11811 per metre and does
+// not become the pixels over the size); otherwise the pixels over the size.
 uint32_t made_at(int carried, int pixels, double points) {
   if (carried > 0 && points > 0 && std::isfinite(points)) {
     const double at = carried * 0.0254 * points / 72.0;  // the pixels of that resolution
-    if (pixels >= std::floor(at - 1e-6) && pixels <= std::ceil(at + 1e-6)) return uint32_t(carried);
+    if (std::abs(pixels - at) <= 0.01 * at) return uint32_t(carried);
   }
   return dots_per_metre(pixels, points);
 }

@@ -104,6 +104,7 @@ TEST_F(Invitation_Wizard_Test, ASizeTypedOutsideTheRangeSaysTheRange) {
       platform.messages.clear();
       QDoubleSpinBox* field = c.width ? wizard->width_Stepper : wizard->height_Stepper;
       field->selectAll();
+      QTest::keyClick(field, Qt::Key_Backspace);
       QTest::keyClicks(field, QString::fromLatin1(c.typed));
       wizard->OK_Click();  // Next
       EXPECT_EQ(wizard->next_counter, 1);
