@@ -2,8 +2,10 @@
 
 #include "barcode/Barcode_Renderer.h"
 #include "barcode/Barcode_Symbologies.h"
+#include "barcode/Data_Matrix_Symbol.h"
 #include "barcode/LinBarcode.h"
 #include "barcode/Picture_Resolution.h"
+#include "barcode/QREncoder.h"
 #include "model/CRDGraphic.h"
 #include "model/Common_Functions.h"
 #include "model/Shared_Design_State.h"
@@ -270,6 +272,7 @@ std::shared_ptr<LinBarcode> Barcode_Designer::generate(bool preview, const QStri
                                                        const QString& footer) {
   const Barcode_Gen_Binding bind(*this);
   work_.failure.clear();
+  work_.refusal.clear();
   if (value.isEmpty()) {
     work_.image_2d = Picture();
     return nullptr;
@@ -290,6 +293,7 @@ std::shared_ptr<LinBarcode> Barcode_Designer::generate(bool preview, const QStri
         if (made && made->initWithContent(value, prints)) model = std::move(made);
       }
       if (!model || !model->isContentValid()) {
+        if (model) work_.refusal = model->contentRefusal();
         if (preview) Set_Blank_Image();
         return nullptr;
       }
@@ -325,6 +329,21 @@ std::shared_ptr<LinBarcode> Barcode_Designer::generate(bool preview, const QStri
         case Barcode_Kind::PDF417: Draw_PDF_417_Barcode(value); break;
         case Barcode_Kind::Data_Matrix: Draw_DataMatrix_Barcode(value); break;
         case Barcode_Kind::Linear: break;
+      }
+      // A value the symbol cannot hold says how much it holds.
+      if (work_.image_2d.isNull() && work_.failure.isEmpty()) {
+        switch (row->kind) {
+          case Barcode_Kind::QR_Code:
+            work_.refusal =
+                QREncoder::Refusal(qr_ec_lvl_ComboBox.index, qr_version_ComboBox.index, value);
+            break;
+          case Barcode_Kind::PDF417: work_.refusal = work_.pdf_barcode.refusal(); break;
+          case Barcode_Kind::Data_Matrix:
+            work_.refusal = Data_Matrix_Refusal(value, dm_format_ComboBox.titleOfSelectedItem(),
+                                                dm_encoding_ComboBox.titleOfSelectedItem());
+            break;
+          case Barcode_Kind::Linear: break;
+        }
       }
     }
     if (preview) {

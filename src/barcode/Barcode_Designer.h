@@ -198,6 +198,10 @@ class Barcode_Designer : public Barcode_Gen {
   // Code side too large to draw); empty otherwise. Shown by whoever owns the designer on the
   // main thread: generation itself never shows anything, so workers can use it.
   const QString& Drawing_Failure() const { return work_.failure; }
+  // Why the last generation's value makes no symbol when the symbology refuses it (the
+  // character, length or check digit that is wrong and what the symbology takes, or how much
+  // a two-dimensional symbol holds); empty otherwise.
+  const QString& Value_Refusal() const { return work_.refusal; }
   const std::shared_ptr<LinBarcode>& testBarcode() const { return work_.testBarcode; }
   const std::shared_ptr<LinBarcode>& testBarcode_EXP() const { return work_.testBarcode_EXP; }
 
@@ -224,6 +228,7 @@ class Barcode_Designer : public Barcode_Gen {
       error_label = false;
       failure.clear();
       blank_reason.clear();
+      refusal.clear();
       pdf_barcode = pdf417View();
       return *this;
     }
@@ -235,6 +240,7 @@ class Barcode_Designer : public Barcode_Gen {
     bool error_label = false;
     QString failure;  // Drawing_Failure()
     QString blank_reason;
+    QString refusal;  // Value_Refusal()
     pdf417View pdf_barcode;
   };
 

@@ -212,17 +212,56 @@ Picture Draw_DataMatrix_Barcode(const QString& value, const QString& format_item
                                  USED_DPI_VALUE.load());
 }
 
-Picture Draw_DataMatrix_Barcode(const QString& value, const QString& format_item,
-                                const QString& encoding_item, int module_size, double dpi) {
+namespace {
+
+// The designer's symbol of a value at the format and encoding items.
+Data_Matrix_Symbol Designer_Symbol(const QString& value, const QString& format_item,
+                                   const QString& encoding_item, int* width, int* height) {
   const QByteArray data = value.toUtf8();
-  int width = 0, height = 0;
-  Data_Matrix_Size_From_Format(format_item, &width, &height);
+  Data_Matrix_Size_From_Format(format_item, width, height);
   const QByteArray encoding = Data_Matrix_Encoding_String(encoding_item, int(data.size()));
   // Text beyond ASCII is marked as UTF-8, so that no reader guesses another encoding.
   bool beyond_ascii = false;
   for (char c : data) beyond_ascii = beyond_ascii || static_cast<unsigned char>(c) > 127;
+  return Encode_Data_Matrix(data, *width, *height, encoding,
+                            beyond_ascii ? kData_Matrix_Eci_Utf8 : -1);
+}
+
+}  // namespace
+
+QString Data_Matrix_Refusal(const QString& value, const QString& format_item,
+                            const QString& encoding_item) {
+  int width = 0, height = 0;
   const Data_Matrix_Symbol symbol =
-      Encode_Data_Matrix(data, width, height, encoding, beyond_ascii ? kData_Matrix_Eci_Utf8 : -1);
+      Designer_Symbol(value, format_item, encoding_item, &width, &height);
+  if (symbol.isValid()) return {};
+  const qsizetype bytes = value.toUtf8().size();
+  if (bytes > kData_Matrix_Max_Bytes)
+    return QStringLiteral("a Data Matrix symbol holds at most %1 bytes, and the value has %2")
+        .arg(kData_Matrix_Max_Bytes)
+        .arg(bytes);
+  if (width > 0 && height > 0) {
+    const QString held = symbol.capacity > 0 && symbol.encoded_length > symbol.capacity
+                             ? QStringLiteral(" (it holds %1 codewords, the value takes %2)")
+                                   .arg(symbol.capacity)
+                                   .arg(symbol.encoded_length)
+                             : QString();
+    return QStringLiteral(
+               "the value does not fit the format %1%2: choose a larger format or "
+               "\u201cAuto\u201d")
+        .arg(format_item, held);
+  }
+  Q_UNUSED(encoding_item);
+  return QStringLiteral("the value does not fit the largest Data Matrix symbol (144 x 144)");
+}
+
+Picture Draw_DataMatrix_Barcode(const QString& value, const QString& format_item,
+                                const QString& encoding_item, int module_size, double dpi) {
+  int width = 0, height = 0;
+  const QByteArray encoding =
+      Data_Matrix_Encoding_String(encoding_item, int(value.toUtf8().size()));
+  const Data_Matrix_Symbol symbol =
+      Designer_Symbol(value, format_item, encoding_item, &width, &height);
   if (!symbol.isValid()) {
     Show_NSLog_Message(
         QStringLiteral("No barcode produced: %1\nSize    : %2x%3\nEncoded : %4 of %5 bytes with "

@@ -73,3 +73,7 @@ Picture Draw_DataMatrix_Barcode(const QString& value, const QString& format_item
 // The same with its own module size (points) and resolution instead of the globals.
 Picture Draw_DataMatrix_Barcode(const QString& value, const QString& format_item,
                                 const QString& encoding_item, int module_size, double dpi);
+// Why the designer's drawing makes no symbol of the value ("" when it makes one): how much the
+// format (or the largest symbol) holds and how much the value takes.
+QString Data_Matrix_Refusal(const QString& value, const QString& format_item,
+                            const QString& encoding_item);

@@ -116,6 +116,14 @@ bool JapanPostBarcode::isContentValid() const {
                      [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
 }
 
+QString JapanPostBarcode::contentRefusal() const {
+  if (isContentValid()) return {};
+  if (!asciiForm_) return QStringLiteral("it takes ASCII characters only");
+  return QStringLiteral(
+      "it starts with the 7 digits of the postal code, then the address "
+      "number (digits, letters and -)");
+}
+
 QString JapanPostBarcode::_encodeChar(char c) const {
   return symbol(QLatin1Char(c)) ? QStringLiteral("101010") : QString();
 }

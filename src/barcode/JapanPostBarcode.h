@@ -42,6 +42,7 @@ class JapanPostBarcode : public LinBarcode {
   void generateChecksum() override;
   // The printed content starts with the 7 digits of the postal code.
   bool isContentValid() const override;
+  QString contentRefusal() const override;
   QString initiator() const override { return QStringLiteral("1010"); }
   QString terminator() const override { return QStringLiteral("101"); }
   // 20 symbols and the check symbol: always 126 modules.

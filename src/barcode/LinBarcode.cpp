@@ -68,6 +68,33 @@ bool LinBarcode::isContentValid() const {
   return true;
 }
 
+QString LinBarcode::Character_Name(QChar c) {
+  if (c.unicode() < 32 || c.unicode() == 127)
+    return QStringLiteral("the control character 0x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+  return QStringLiteral("\u201c%1\u201d").arg(c);
+}
+
+QString LinBarcode::characterRefusal() const {
+  for (QChar c : content_)
+    if (c.unicode() > 127)
+      return QStringLiteral("%1 is not an ASCII character").arg(Character_Name(c));
+  for (char c : asciiContent()) {
+    if (!_encodeChar(c).isEmpty()) continue;
+    const QString taken = takenCharacters();
+    return taken.isEmpty() ? QStringLiteral("%1 is not one of its characters")
+                                 .arg(Character_Name(QLatin1Char(c)))
+                           : QStringLiteral("%1 is not one of its characters (it takes %2)")
+                                 .arg(Character_Name(QLatin1Char(c)), taken);
+  }
+  return {};
+}
+
+QString LinBarcode::contentRefusal() const {
+  if (isContentValid()) return {};
+  const QString refusal = characterRefusal();
+  return refusal.isEmpty() ? QStringLiteral("the value breaks the symbology's rules") : refusal;
+}
+
 QString LinBarcode::barcode() const {
   QString bars;
   if (!hasAsciiForm()) return bars;

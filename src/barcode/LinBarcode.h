@@ -91,6 +91,10 @@ class LinBarcode {
   // encode (or breaks the symbology's own rules).
   virtual bool isContentValid() const;
   bool isSizeValid() const { return true; }
+  // Why the content cannot be encoded, "" when it can: the character, the length or the
+  // check digit that is wrong and what the symbology takes, as words that follow
+  // "cannot encode <value>: " (no full stop).
+  virtual QString contentRefusal() const;
   // Computes and stores the check character; nothing in a symbology without one.
   virtual void generateChecksum() {}
 
@@ -131,6 +135,12 @@ class LinBarcode {
   virtual QString _encodeChar(char c) const;
   // True when every character of the content is 7-bit ASCII.
   bool hasAsciiForm() const;
+  // The characters the symbology takes, for refusals ("" says nothing of them).
+  virtual QString takenCharacters() const { return {}; }
+  // The refusal of the first character outside ASCII or without a pattern; "" for none.
+  QString characterRefusal() const;
+  // A character as refusals name it: in quotation marks, a control character by its code.
+  static QString Character_Name(QChar c);
   // The content as ASCII codes; empty when it has no ASCII form.
   QByteArray asciiContent() const;
 

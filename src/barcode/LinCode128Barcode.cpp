@@ -148,6 +148,14 @@ QString LinCode128Barcode::barcode() const {
   return bars;
 }
 
+QString LinCode128Barcode::contentRefusal() const {
+  if (isContentValid()) return {};
+  if (!hasAsciiForm()) return characterRefusal();
+  if (codeSet_ == Code_Set_C)
+    return QStringLiteral("code set C takes pairs of digits: an even number of digits only");
+  return QStringLiteral("the code set is not one of A, B and C");
+}
+
 bool LinCode128Barcode::isContentValid() const {
   if (!hasAsciiForm() || codeSet_ < 0 || codeSet_ > 2) return false;
   if (codeSet_ != Code_Set_C) return true;

@@ -37,6 +37,7 @@ class LinCode128Barcode : public LinBarcode {
   // An ASCII content; in code set C only pairs of digits (an automatically chosen set C
   // may end in a single digit, which it writes in code set B).
   bool isContentValid() const override;
+  QString contentRefusal() const override;
 
   // The data symbol values, without start, check and stop.
   std::vector<int> symbolValues() const;

@@ -79,6 +79,19 @@ bool LinCode39Barcode::isContentValid() const {
   return !content_.contains(QLatin1Char('*')) && LinBarcode::isContentValid();
 }
 
+QString LinCode39Barcode::takenCharacters() const {
+  return QStringLiteral("digits, capital letters, space and - . $ / + %");
+}
+
+QString LinCode39Barcode::contentRefusal() const {
+  if (isContentValid()) return {};
+  if (content_.contains(QLatin1Char('*')) && hasAsciiForm())
+    return QStringLiteral(
+        "\u201c*\u201d frames every Code 39 symbol and cannot be in its value "
+        "(Extended Code 39 takes it)");
+  return LinBarcode::contentRefusal();
+}
+
 void LinCode39Barcode::generateChecksum() {
   int sum = 0;
   for (char c : asciiContent()) {
@@ -120,6 +133,12 @@ bool LinExtendedCode39Barcode::initWithContent(const std::optional<QString>& con
   return true;
 }
 
+QString LinExtendedCode39Barcode::takenCharacters() const {
+  return QStringLiteral(
+      "every ASCII character but the control characters other than tab and "
+      "line feed");
+}
+
 QString LinExtendedCode39Barcode::_encodeChar(char c) const {
   QString bars;
   for (QChar part : Full_Ascii(c)) bars += Pattern(char(part.unicode()));
@@ -144,6 +163,23 @@ QString LinCodabarBarcode::barcode() const {
     first = false;
   }
   return bars;
+}
+
+QString LinCodabarBarcode::takenCharacters() const {
+  return QStringLiteral("digits and - $ : / . + between a start and a stop letter A to D");
+}
+
+QString LinCodabarBarcode::contentRefusal() const {
+  if (isContentValid()) return {};
+  const QString rule = QStringLiteral(
+      "it starts and ends with one of the letters A, B, C or D and holds none of "
+      "them in between");
+  if (content_.size() < 2 || !is_codabar_start_stop(content_.front()) ||
+      !is_codabar_start_stop(content_.back()))
+    return rule;
+  for (qsizetype i = 1; i + 1 < content_.size(); ++i)
+    if (is_codabar_start_stop(content_.at(i))) return rule;
+  return LinBarcode::contentRefusal();
 }
 
 bool LinCodabarBarcode::isContentValid() const {

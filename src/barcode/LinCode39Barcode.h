@@ -18,6 +18,7 @@ class LinCode39Barcode : public LinBarcode {
   QString terminator() const override { return Start_Stop(); }
   // Every character has a pattern, and none is the start/stop character.
   bool isContentValid() const override;
+  QString contentRefusal() const override;
   // The modulo-43 check character of the content (no symbol carries it).
   void generateChecksum() override;
 
@@ -28,6 +29,7 @@ class LinCode39Barcode : public LinBarcode {
 
  protected:
   QString _encodeChar(char c) const override { return Pattern(c); }
+  QString takenCharacters() const override;
 };
 
 // Full-ASCII Code 39: characters outside Code 39 are written as pairs of Code 39
@@ -37,6 +39,7 @@ class LinExtendedCode39Barcode : public LinCode39Barcode {
   using LinBarcode::initWithContent;
   bool initWithContent(const std::optional<QString>& content, bool printsCaption) override;
   bool isContentValid() const override { return LinBarcode::isContentValid(); }
+  QString contentRefusal() const override { return LinBarcode::contentRefusal(); }
 
   // The Code 39 characters that stand for an ASCII character: itself, a pair, or ""
   // when it has none (control characters other than TAB and LF, DEL).
@@ -44,17 +47,22 @@ class LinExtendedCode39Barcode : public LinCode39Barcode {
 
  protected:
   QString _encodeChar(char c) const override;
+  QString takenCharacters() const override;
 };
 
 // Codabar: digits, "-", "$", ":", "/", ".", "+" between the start and stop characters
 // "A" to "D", which the value carries itself (and the caption shows). Characters are
 // separated by one narrow space; there is no check character.
 class LinCodabarBarcode : public LinBarcode {
+ protected:
+  QString takenCharacters() const override;
+
  public:
   QString barcode() const override;
   // Starts and ends with one of "A" to "D" and holds none of them in between; every
   // character has a pattern.
   bool isContentValid() const override;
+  QString contentRefusal() const override;
 
  protected:
   QString _encodeChar(char c) const override;

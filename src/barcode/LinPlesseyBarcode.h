@@ -19,10 +19,14 @@ class LinModifiedPlesseyBarcode : public LinBarcode {
 
  protected:
   QString _encodeChar(char c) const override;  // "0" to "9"
+  QString takenCharacters() const override { return QStringLiteral("digits only"); }
   static QString Bits(int value);
 };
 
 class LinModifiedPlesseyHexBarcode : public LinModifiedPlesseyBarcode {
  protected:
   QString _encodeChar(char c) const override;  // also "A" to "F"
+  QString takenCharacters() const override {
+    return QStringLiteral("digits and the letters A to F only");
+  }
 };

@@ -74,6 +74,14 @@ bool LinPostnetBarcode::isContentValid() const {
   return std::all_of(content_.begin(), content_.end(), [](QChar c) { return is_digit(c); });
 }
 
+QString LinPostnetBarcode::contentRefusal() const {
+  if (isContentValid()) return {};
+  for (QChar c : content_)
+    if (!is_digit(c))
+      return QStringLiteral("%1 is not a digit: it takes 5, 9 or 11 digits").arg(Character_Name(c));
+  return QStringLiteral("it takes 5, 9 or 11 digits, not %1").arg(content_.size());
+}
+
 // ---- Royal Mail ------------------------------------------------------------------------
 
 bool LinRoyalMailBarcode::initWithContent(const std::optional<QString>& content,
@@ -109,6 +117,14 @@ QString LinRoyalMailBarcode::_encodeChar(char c) const {
 bool LinRoyalMailBarcode::isContentValid() const {
   return std::all_of(content_.begin(), content_.end(),
                      [](QChar c) { return royal_mail_index(c) >= 0; });
+}
+
+QString LinRoyalMailBarcode::contentRefusal() const {
+  for (QChar c : content_)
+    if (royal_mail_index(c) < 0)
+      return QStringLiteral("%1 is not one of its characters (it takes digits and letters only)")
+          .arg(Character_Name(c));
+  return {};
 }
 
 void LinRoyalMailBarcode::generateChecksum() {

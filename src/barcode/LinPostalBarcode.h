@@ -22,6 +22,7 @@ class LinPostnetBarcode : public LinBarcode {
   void generateChecksum() override;
   // 5, 9 or 11 digits.
   bool isContentValid() const override;
+  QString contentRefusal() const override;
 
  protected:
   QString _encodeChar(char c) const override;  // five bars, each followed by two spaces
@@ -56,6 +57,7 @@ class LinRoyalMailBarcode : public LinBarcode {
   void generateChecksum() override;
   // Digits and letters only.
   bool isContentValid() const override;
+  QString contentRefusal() const override;
 
   // The descriptor (0..3) of the bar at the module of the bar string.
   int _barDescriptor(int module) const;

@@ -48,6 +48,14 @@ bool LinInterleavedTwoOfFiveBarcode::isContentValid() const {
   return std::all_of(content_.begin(), content_.end(), [](QChar c) { return is_digit(c); });
 }
 
+QString LinInterleavedTwoOfFiveBarcode::contentRefusal() const {
+  if (isContentValid()) return {};
+  for (QChar c : content_)
+    if (!is_digit(c))
+      return QStringLiteral("%1 is not a digit: it takes digits only").arg(Character_Name(c));
+  return {};
+}
+
 QString LinIndustrialTwoOfFiveBarcode::barcode() const {
   QString bars;
   if (!hasAsciiForm()) return bars;

@@ -18,6 +18,7 @@ class LinInterleavedTwoOfFiveBarcode : public LinBarcode {
   void generateChecksum() override;
   // Digits only; the empty content too.
   bool isContentValid() const override;
+  QString contentRefusal() const override;
 
  protected:
   // 1 when element 0..4 of the digit is narrow, 0 when wide; a non-digit is all narrow.

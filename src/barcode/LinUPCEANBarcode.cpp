@@ -103,6 +103,27 @@ bool LinAbstractUPCEANBarcode::isContentValid() const {
   return checkDigit() == expectedCheckDigit();
 }
 
+QString LinAbstractUPCEANBarcode::lengthsTaken() const {
+  return QStringLiteral("%1 digits, or %2 with the check digit")
+      .arg(contentLength())
+      .arg(contentLength() + 1);
+}
+
+QString LinAbstractUPCEANBarcode::contentRefusal() const {
+  if (isContentValid()) return {};
+  const int check = checkDigit();
+  const bool check_is_digit = check >= '0' && check <= '9';
+  if (!All_Digits(content_) || (content_.size() == contentLength() && !check_is_digit))
+    return QStringLiteral("it takes digits only: %1").arg(lengthsTaken());
+  if (content_.size() != contentLength()) return QStringLiteral("it takes %1").arg(lengthsTaken());
+  const int expected = expectedCheckDigit();
+  if (expected >= 0 && check != expected)
+    return QStringLiteral("the check digit that fits is %1, not %2")
+        .arg(QChar(expected))
+        .arg(QChar(check));
+  return QStringLiteral("it takes %1").arg(lengthsTaken());
+}
+
 // ---- EAN-13 --------------------------------------------------------------------------
 
 bool LinEAN13Barcode::initWithContent(const std::optional<QString>& content, bool printsCaption) {
@@ -275,6 +296,23 @@ int LinUPCEBarcode::expectedCheckDigit() const {
     return upca.isEmpty() ? -1 : Check_Character(upca);
   }
   return LinUPCABarcode::expectedCheckDigit();
+}
+
+QString LinUPCEBarcode::lengthsTaken() const {
+  return QStringLiteral(
+      "the number system 0 or 1 and six digits, 8 digits with the check "
+      "digit, or the 11 digits of a UPC-A number that has a zero-suppressed "
+      "form");
+}
+
+QString LinUPCEBarcode::contentRefusal() const {
+  if (isContentValid()) return {};
+  if (!All_Digits(content_)) return QStringLiteral("it takes digits only: %1").arg(lengthsTaken());
+  if (!content_.isEmpty() && content_.at(0) != QLatin1Char('0') &&
+      content_.at(0) != QLatin1Char('1'))
+    return QStringLiteral("its first digit, the number system, is 0 or 1, not %1")
+        .arg(content_.at(0));
+  return LinUPCABarcode::contentRefusal();
 }
 
 bool LinUPCEBarcode::isContentValid() const {

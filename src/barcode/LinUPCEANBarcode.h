@@ -35,6 +35,8 @@ class LinAbstractUPCEANBarcode : public LinBarcode {
   void generateChecksum() override;
   // contentLength() digits whose check digit is the expected one.
   bool isContentValid() const override;
+  // Digits only, the lengths taken, or the check digit that fits.
+  QString contentRefusal() const override;
 
   static constexpr const char* Centre_Guard = "01010";
 
@@ -44,6 +46,8 @@ class LinAbstractUPCEANBarcode : public LinBarcode {
   virtual int expectedCheckDigit() const;
   // Digits the content must have (UPC-A: 11).
   virtual int contentLength() const { return 11; }
+  // The lengths a value may have, for refusals.
+  virtual QString lengthsTaken() const;
   QString _encodeChar(char c) const override;  // set A; "" for a non-digit
   QString checkText() const;                   // the check character, "" when none
   static bool All_Digits(const QString& text);
@@ -109,6 +113,7 @@ class LinUPCEBarcode : public LinUPCABarcode {
   float barBottom(int module) const override;
   // Number system "0" or "1", six digits, and the check digit of the expansion.
   bool isContentValid() const override;
+  QString contentRefusal() const override;
 
   // The six digits of the zero-suppressed form of a 12-digit UPC-A number (number system
   // first, check digit last); "" when the number has no such form.
@@ -121,6 +126,7 @@ class LinUPCEBarcode : public LinUPCABarcode {
   // Of a 7-digit content: the check digit of its UPC-A expansion; of 11 digits: UPC-A's.
   int expectedCheckDigit() const override;
   int contentLength() const override { return 7; }
+  QString lengthsTaken() const override;
   // True where the check digit asks for even parity (set B) at position 1..6.
   bool parityForDigit(int position) const;
 };

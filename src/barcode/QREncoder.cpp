@@ -7,6 +7,7 @@
 
 #include <QImage>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <exception>
@@ -134,6 +135,36 @@ std::unique_ptr<DataMatrix> QREncoder::encodeWithECLevel(int level, int version,
                                                          const QString& string) {
   const QByteArray bytes = string.toUtf8();
   return encodeCStringWithECLevel(level, version, bytes, Needs_Eci(bytes) ? kEci_Utf8 : -1);
+}
+
+QString QREncoder::Refusal(int level, int version, const QString& string) {
+  const QByteArray bytes = string.toUtf8();
+  const std::unique_ptr<DataMatrix> grid =
+      encodeCStringWithECLevel(level, version, bytes, Needs_Eci(bytes) ? kEci_Utf8 : -1);
+  if (grid && grid->dimension() > 0) return {};
+  if (level < 0 || level > 3 || version < 0 || version > 40)
+    return QStringLiteral("the version or error-correction level is not one a QR Code has");
+  if (bytes.contains('\0')) return QStringLiteral("a QR Code value cannot hold the character 0x00");
+  QR_Encoder encoder;
+  encoder.m_bKanjiMode = false;
+  const int eci = Needs_Eci(bytes) ? kEci_Utf8 : -1;
+  encoder.m_nEci = eci;
+  const int length = int(std::min<qsizetype>(bytes.size(), QR_Encoder::MAX_SOURCE_BYTES + 1));
+  const int mode =
+      encoder.Get_Encoding_Mode(reinterpret_cast<const unsigned char*>(bytes.constData()), length);
+  static const char* const kinds[] = {"digits", "characters", "bytes", "Kanji characters"};
+  const char* kind = kinds[std::clamp(mode, 0, 3)];
+  const QString level_name = QString(QLatin1Char("LMQH"[level]));
+  const int most = Capacity(mode, version == 0 ? 40 : version, level, eci);
+  const QString symbol = version == 0 ? QStringLiteral("the largest QR Code (version 40)")
+                                      : QStringLiteral("a QR Code of version %1").arg(version);
+  return QStringLiteral(
+             "%1 holds at most %2 %3 at error-correction level %4, and the value has "
+             "%5 (a lower level or a larger version holds more)")
+      .arg(symbol)
+      .arg(most)
+      .arg(QLatin1String(kind), level_name)
+      .arg(mode == 2 ? bytes.size() : string.size());
 }
 
 Picture QREncoder::renderDataMatrix(const DataMatrix* grid, int imageDimension) {

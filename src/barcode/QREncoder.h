@@ -65,4 +65,8 @@ class QREncoder {
 
   // The ECI assignment number of UTF-8.
   static constexpr int kEci_Utf8 = 26;
+  // Why encodeWithECLevel makes no symbol of the text ("" when it makes one): how many of
+  // the text's kind of characters the version ("Auto": the largest) holds at the level, and
+  // how many the text has.
+  static QString Refusal(int level, int version, const QString& string);
 };

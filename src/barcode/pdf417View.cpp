@@ -17,6 +17,7 @@ void pdf417View::setErrorLevel(int level) {
 }
 
 int pdf417View::drawWithText(const QString& text) {
+  refusal_.clear();
   if (text.isEmpty()) {
     imageState_ = kImageEmpty;
     return imageState_;
@@ -34,6 +35,13 @@ int pdf417View::drawWithText(const QString& text) {
   paintCode(&p);
   p.text = "";
   if (p.error != PDF417_ERROR_SUCCESS) {
+    refusal_ = p.error == PDF417_ERROR_TEXT_TOO_BIG
+                   ? QStringLiteral(
+                         "a PDF417 symbol holds at most %1 codewords, about 1,850 "
+                         "letters, 2,700 digits or 1,100 bytes, and the value takes "
+                         "more (a lower error level leaves more room)")
+                         .arg(PDF417_MAX_CODEWORDS)
+                   : QStringLiteral("the PDF417 encoder refused it (error %1)").arg(p.error);
     Show_NSLog_Message(
         QStringLiteral("Error encountered while drawing barcode, error %1.").arg(p.error));
     PDF417_Free(&p);

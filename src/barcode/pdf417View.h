@@ -33,6 +33,8 @@ class pdf417View {
   // A copy of the current picture (null before the first success).
   Picture getImage() const { return pdf417Image; }
   int imageState() const { return imageState_; }
+  // Why the last drawWithText made no picture of its text ("" after a picture).
+  const QString& refusal() const { return refusal_; }
 
   void setErrorLevel(int level);
   int getErrorLevel() const { return errorLevel; }
@@ -51,6 +53,7 @@ class pdf417View {
   QByteArray text_;  // the bytes p.text points at while encoding
   int errorLevel = 2;
   int imageState_ = kImageEmpty;
+  QString refusal_;
   QSizeF frame_;
   double dpi_ = 0;
 };

@@ -110,8 +110,15 @@ Template_Name_Check Check_Template_Name(const QString& typed, const QString& cur
                                         const QString& user_folder) {
   Template_Name_Check check;
   const QString name = Remove_Reserve_Char_In_File_Name(Trim_Str(typed));
-  if (!Is_Valid_File_Name(name)) {
+  if (name.isEmpty()) {
     check.message = QStringLiteral("Please enter template name.");
+    return check;
+  }
+  if (!Is_Valid_File_Name(name)) {
+    // A name was typed: say what a name may not hold.
+    check.message = QStringLiteral(
+        "A template name may not hold the characters / or \\ and may not be . or .. "
+        "(the name is a file name in the templates folder).");
     return check;
   }
   const QString current = Trim_Str(current_name);

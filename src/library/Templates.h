@@ -58,7 +58,8 @@ struct Template_Name_Check {
 };
 // Checks the typed name against the current name (empty for a new template) and the user
 // folder. Names that are empty after trimming and removing reserved characters at their
-// ends, or that are not a valid file name (Is_Valid_File_Name), are refused with
-// "Please enter template name.".
+// ends are refused with "Please enter template name."; names that are not a valid file
+// name (Is_Valid_File_Name: "/", "\\", NUL, "." or "..") with a message naming what a name
+// may not hold.
 Template_Name_Check Check_Template_Name(const QString& typed, const QString& current_name,
                                         const QString& user_folder);

@@ -34,6 +34,18 @@ uint32_t dots_per_metre(int pixels, double points) {
   return dpm >= 1 && dpm <= double(std::numeric_limits<int32_t>::max()) ? uint32_t(dpm) : 0;
 }
 
+// The resolution a picture was made at: the dots per metre it carries when its pixels are
+// those of its size in points at that resolution, to within the rounding up of a raster (a
+// card raster has ceil(dpi x points / 72) pixels, so 300 dpi stays 11811 per metre and does
+// not become the pixels over the size); otherwise the pixels over the size.
+uint32_t made_at(int carried, int pixels, double points) {
+  if (carried > 0 && points > 0 && std::isfinite(points)) {
+    const double at = carried * 0.0254 * points / 72.0;  // the pixels of that resolution
+    if (std::abs(pixels - at) <= 0.01 * at) return uint32_t(carried);
+  }
+  return dots_per_metre(pixels, points);
+}
+
 // True when every pixel of the 32-bit picture is opaque. Written as one AND over all
 // words so that the compiler vectorises it.
 bool fully_opaque(const QImage& image) {
@@ -233,8 +245,8 @@ QByteArray Card_PNG_Encoder::Encode(const Picture& picture, QString* error) {
     header[9] = alpha ? 6 : 2;    // RGBA or RGB
     header[10] = header[11] = header[12] = 0;  // deflate, adaptive filtering, no interlace
     put_chunk(png, "IHDR", header, sizeof header);
-    const uint32_t dpm_x = dots_per_metre(width, picture.size().width());
-    const uint32_t dpm_y = dots_per_metre(height, picture.size().height());
+    const uint32_t dpm_x = made_at(pixels.dotsPerMeterX(), width, picture.size().width());
+    const uint32_t dpm_y = made_at(pixels.dotsPerMeterY(), height, picture.size().height());
     if (dpm_x > 0 && dpm_y > 0) {
       uchar phys[9];
       put_u32(phys, dpm_x);

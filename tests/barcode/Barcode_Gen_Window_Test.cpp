@@ -542,6 +542,36 @@ TEST_F(Designer_Dialog, ASymbolTooLargeToDrawSaysWhatToLower) {
   }
 }
 
+// A typed value the symbology refuses: the preview says why, not only that it cannot.
+TEST_F(Designer_Dialog, ARefusedValueSaysWhy) {
+  const struct {
+    const char* title;
+    const char* value;
+    const char* said;
+  } cases[] = {
+      {"EAN-13", "4006381333932",
+       "No barcode: EAN-13 cannot encode \u201c4006381333932\u201d: the check digit that fits is "
+       "1, "
+       "not 2."},
+      {"EAN-13", "40063813339312",
+       "No barcode: EAN-13 cannot encode \u201c40063813339312\u201d: it takes 12 digits, or 13 "
+       "with the check digit."},
+      {"PostNet", "1234",
+       "No barcode: PostNet cannot encode \u201c1234\u201d: it takes 5, 9 or 11 digits, not 4."},
+  };
+  run([&] {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.value);
+      choose("barcodeTypePopup", QString::fromLatin1(c.title));
+      type_value(QString::fromLatin1(c.value));
+      EXPECT_TRUE(dialog->designer().barcodeImage().isNull());
+      EXPECT_FALSE(dialog->barcode_error_label->isHidden());
+      EXPECT_EQ(dialog->barcode_error_label->text(), QString::fromUtf8(c.said));
+    }
+    dialog->Cancel_Btn->click();
+  });
+}
+
 // A series or column gives each card its own value: a first value the symbology refuses
 // does not keep the settings from being stored, and the preview says why it is blank.
 TEST_F(Designer_Dialog, ABoundSourceIsStoredWhenItsFirstValueIsRefused) {

@@ -519,6 +519,96 @@ TEST_F(Generation, PreviewIsBlankWithTheErrorLabelForARefusedValue) {
   EXPECT_TRUE(two_d.barcode_error_label_shown());
 }
 
+// A value a symbology refuses says why: the character, the length or the check digit that
+// is wrong and what the symbology takes, or how much a two-dimensional symbol holds.
+TEST_F(Generation, RefusedValuesSayWhy) {
+  const struct {
+    const char* title;
+    QString value;
+    QString why;  // the refusal, or the start of it
+    bool whole = true;
+  } cases[] = {
+      {"EAN-13", "4006381333932", "the check digit that fits is 1, not 2"},
+      {"EAN-13", "12345678901234", "it takes 12 digits, or 13 with the check digit"},
+      {"EAN-13", "40063813339A", "it takes digits only: 12 digits, or 13 with the check digit"},
+      {"EAN-8", "96385075", "the check digit that fits is 4, not 5"},
+      {"EAN-8", "123", "it takes 7 digits, or 8 with the check digit"},
+      {"UPCA", "036000291453", "the check digit that fits is 2, not 3"},
+      {"UPCA", "0360002914", "it takes 11 digits, or 12 with the check digit"},
+      {"UPCE", "2123456", "its first digit, the number system, is 0 or 1, not 2"},
+      {"UPCE", "01234",
+       "it takes the number system 0 or 1 and six digits, 8 digits with the "
+       "check digit, or the 11 digits of a UPC-A number that has a "
+       "zero-suppressed form"},
+      {"Code 39", "A*B",
+       "\u201c*\u201d frames every Code 39 symbol and cannot be in its value "
+       "(Extended Code 39 takes it)"},
+      {"Code 39", "A~B",
+       "\u201c~\u201d is not one of its characters (it takes digits, capital "
+       "letters, space and - . $ / + %)"},
+      {"Extended Code 39", QStringLiteral("A\x01"),
+       "the control character 0x01 is not one of its "
+       "characters (it takes every ASCII character "
+       "but the control characters other than tab "
+       "and line feed)"},
+      {"Interleaved 2 of 5", "12A4", "\u201cA\u201d is not a digit: it takes digits only"},
+      {"Industrial 2 of 5", "1-2", "\u201c-\u201d is not a digit: it takes digits only"},
+      {"PostNet", "1234", "it takes 5, 9 or 11 digits, not 4"},
+      {"Planet", "1234A", "\u201cA\u201d is not a digit: it takes 5, 9 or 11 digits"},
+      {"Modified Plessey", "12A",
+       "\u201cA\u201d is not one of its characters (it takes digits only)"},
+      {"Modified Plessey (Hex)", "12G",
+       "\u201cG\u201d is not one of its characters (it takes "
+       "digits and the letters A to F only)"},
+      {"Codabar", "1234",
+       "it starts and ends with one of the letters A, B, C or D and holds none "
+       "of them in between"},
+      {"Codabar", "A12%B",
+       "\u201c%\u201d is not one of its characters (it takes digits and - $ : "
+       "/ . + between a start and a stop letter A to D)"},
+      {"Code 128 SET C", "123", "code set C takes pairs of digits: an even number of digits only"},
+      {"Code 128", QString::fromUtf8("Caf\u00e9"), "\u201c\u00e9\u201d is not an ASCII character"},
+      {"Royal Mail Barcode (RM4SCC / CBC)", "AB-1",
+       "\u201c-\u201d is not one of its characters (it takes digits and letters only)"},
+      {"Japan Post Barcode", "12-345",
+       "it starts with the 7 digits of the postal code, then the "
+       "address number (digits, letters and -)"},
+      {"QR Code", QString(3000, 'x'), "the largest QR Code (version 40) holds at most", false},
+      {"DataMatrix", QString(4000, 'x'),
+       "a Data Matrix symbol holds at most 3116 bytes, and the value has 4000"},
+      {"PDF417", QString(2000, 'x'), "a PDF417 symbol holds at most 928 codewords", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(
+        QStringLiteral("%1 %2").arg(QLatin1String(c.title), c.value.left(20)).toStdString());
+    Barcode_Designer designer = On(QLatin1String(c.title));
+    EXPECT_TRUE(designer.Get_Image_From_Val(c.value, "H", "F").isNull());
+    if (c.whole)
+      EXPECT_EQ(designer.Value_Refusal(), c.why);
+    else
+      EXPECT_TRUE(designer.Value_Refusal().startsWith(c.why))
+          << designer.Value_Refusal().toStdString();
+    // A value it takes has nothing to say.
+    EXPECT_FALSE(
+        designer
+            .Get_Image_From_Val(Find_Barcode_Symbology(QLatin1String(c.title))->sample, "H", "F")
+            .isNull());
+    EXPECT_TRUE(designer.Value_Refusal().isEmpty());
+  }
+  // A QR Code of a fixed version and level, and a Data Matrix of a fixed format.
+  Barcode_Designer qr = On("QR Code");
+  qr.qr_version_ComboBox.index = 1;
+  EXPECT_TRUE(qr.Get_Image_From_Val(QString(40, 'x'), "H", "F").isNull());
+  EXPECT_EQ(qr.Value_Refusal(),
+            "a QR Code of version 1 holds at most 17 bytes at error-correction level L, and the "
+            "value has 40 (a lower level or a larger version holds more)");
+  Barcode_Designer dm = On("DataMatrix");
+  dm.dm_format_ComboBox.index = dm.dm_format_ComboBox.items.indexOf("C10X10");
+  EXPECT_TRUE(dm.Get_Image_From_Val("0123456789ABCDEF", "H", "F").isNull());
+  EXPECT_TRUE(dm.Value_Refusal().startsWith("the value does not fit the format C10X10"))
+      << dm.Value_Refusal().toStdString();
+}
+
 TEST_F(Generation, LoadingKeepsThePreviewButNeverTheHeadlessPicture) {
   Barcode_Designer designer = On("Code 128");
   designer.dataText = "first";

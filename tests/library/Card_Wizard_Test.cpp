@@ -13,6 +13,7 @@
 #include <QItemSelectionModel>
 #include <QPushButton>
 #include <QTableView>
+#include <QTest>
 
 #include <cmath>
 
@@ -122,6 +123,26 @@ TEST_F(Card_Wizard_Test, OkResizesTheCanvasInPoints) {
   ASSERT_EQ(resized.size(), 1u);
   EXPECT_NEAR(resized[0].width(), 283.465, 0.001);
   EXPECT_NEAR(resized[0].height(), 141.732, 0.001);
+}
+
+TEST_F(Card_Wizard_Test, ASizeTypedOutsideTheRangeSaysTheRangeAndOkWaits) {
+  const int code = run([&] {
+    chooser->height_Stepper->selectAll();
+    QTest::keyClicks(chooser->height_Stepper, QStringLiteral("2500"));
+    wizard->OK_Click();
+    // Refused with the range: nothing resized, the height as it was.
+    EXPECT_TRUE(resized.empty());
+    ASSERT_EQ(platform.messages.size(), 1);
+    EXPECT_EQ(platform.messages[0].trimmed(),
+              QStringLiteral("The card's height must be between 1 and 2000 mm, not 2500 mm."));
+    Expect_Size(shown(), 85.598, 54.102);
+    chooser->height_Stepper->selectAll();
+    QTest::keyClicks(chooser->height_Stepper, QStringLiteral("250"));
+    wizard->OK_Click();
+  });
+  EXPECT_EQ(code, 1);
+  ASSERT_EQ(resized.size(), 1u);
+  EXPECT_NEAR(resized[0].height(), 250 * 2.834645669291, 0.001);
 }
 
 TEST_F(Card_Wizard_Test, ShapeClicksWriteCardShapeAndCancelPutsItBack) {

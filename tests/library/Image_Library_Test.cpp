@@ -176,4 +176,37 @@ TEST_F(Image_Library_Test, OpensByModeAndAnswersTheChosenFile) {
   EXPECT_EQ(platform.messages.size(), before + 1);
 }
 
+TEST_F(Image_Library_Test, ACategoryWhoseFolderIsGoneShowsNothingAndSaysWhy) {
+  empty_folder(QStringLiteral("LibraryImage"));
+  for (const char* name : {"Daisy", "Rose", "Violet"})
+    picture(QStringLiteral("LibraryImage/flowers/%1.png").arg(QLatin1String(name)));
+  picture(QStringLiteral("LibraryImage/party/Balloon.png"));
+  Image_Library* library = Image_Library::defaultInstance();
+  library->selected_image.clear();
+  library->control_or_BG = QStringLiteral("C");
+  QStringList flowers, party;
+  QString heading;
+  platform.on_run_modal = [&](QObject*) {
+    flowers = titles(*library->images);
+    library->imageBrowser->setCurrentIndex(library->images->index(1));  // Rose
+    // The Party folder goes behind the program's back; then the user chooses Party.
+    QDir(Resource_Path + QStringLiteral("/LibraryImage/party")).removeRecursively();
+    library->cat_cmbo_bx->setCurrentIndex(library->cat_cmbo_bx->findText(QStringLiteral("Party")));
+    heading = library->cat_cmbo_bx->currentText();
+    party = titles(*library->images);
+    library->OK_Clicked();  // nothing shown is chosen
+    library->Cancel_Clicked();
+    return 0;
+  };
+  EXPECT_EQ(library->Open_Library_Window(), 0);
+  EXPECT_EQ(flowers, (QStringList{"Daisy.png", "Rose.png", "Violet.png"}));
+  EXPECT_EQ(heading, QStringLiteral("Party"));
+  EXPECT_TRUE(party.isEmpty()) << party.join(QLatin1Char(' ')).toStdString();
+  ASSERT_EQ(platform.messages.size(), 2);
+  EXPECT_TRUE(platform.messages[0].contains(QStringLiteral("\u201cParty\u201d cannot be shown")))
+      << platform.messages[0].toStdString();
+  EXPECT_TRUE(platform.messages[0].contains(QStringLiteral("no longer in")));
+  EXPECT_EQ(platform.messages[1].trimmed(), QStringLiteral("Please select image."));
+}
+
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 constexpr float card_120mm = 340.15747f;
@@ -87,6 +89,120 @@ TEST(Invitation_Fill, NarrowCardsGiveTextsAPositiveWidth) {
     EXPECT_EQ(texts[0].rect.width(), 1.0) << width;
   }
   EXPECT_FLOAT_EQ(float(Invitation_Texts(title_only, 81.5f)[0].rect.width()), 1.5f);
+}
+
+// A stand-in for the text layout: characters 7 points wide and lines 16 points tall at
+// scale 1, wrapped at the width, each line feed starting a new line.
+Invitation_Text_Height lines_of(const QList<Invitation_Text>& texts) {
+  return [texts](int index, double width, double scale) {
+    double lines = 0;
+    for (const QString& paragraph : texts[index].text.split(QLatin1Char('\n')))
+      lines += std::max(1.0, std::ceil(paragraph.size() * 7 * scale / width));
+    return lines * 16 * scale;
+  };
+}
+
+constexpr double mm = 2.834645669291;
+
+TEST(Invitation_Fill, EveryTextLiesWithinTheCardWhateverItsSize) {
+  const Invitation_Answers wizard{QStringLiteral("Happy Diwali!"),
+                                  QStringLiteral("Bob"),
+                                  QStringLiteral("May the festival of lights brighten your days "
+                                                 "with joy, health and prosperity."),
+                                  {},
+                                  {},
+                                  {},
+                                  QStringLiteral("Ann"),
+                                  {}};
+  Invitation_Answers all = wizard;
+  all.date = QStringLiteral("Friday, 1 May 2026");
+  all.time = QStringLiteral("7:30 PM");
+  all.venue = QStringLiteral("The Town Hall");
+  Invitation_Answers long_message = wizard;
+  long_message.message = QString(250, QLatin1Char('w'));
+  const Invitation_Answers from_only{{}, {}, {}, {}, {}, {}, QStringLiteral("Ann"), {}};
+  const struct {
+    const char* name;
+    Invitation_Answers answers;
+    QSizeF card_mm;
+    bool usual_places;  // the card holds the texts where they usually go
+    bool fonts_kept;
+  } cases[] = {
+      {"120 x 120", wizard, {120, 120}, true, true},
+      {"wide and tall", all, {300, 200}, true, true},
+      {"120 x 80 (the wizard's short card)", wizard, {120, 80}, false, true},
+      {"120 x 80, every answer", all, {120, 80}, false, false},
+      {"credit card", wizard, {85.598, 54.102}, false, false},
+      {"credit card upright", all, {54.102, 85.598}, false, false},
+      {"long and low", wizard, {200, 30}, false, false},
+      {"narrow and tall", wizard, {20, 150}, false, false},
+      {"a long message on a large card", long_message, {120, 120}, false, true},
+      {"a long message on a small card", long_message, {40, 30}, false, false},
+      {"the sender alone on a small card", from_only, {30, 20}, false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QSizeF card(c.card_mm.width() * mm, c.card_mm.height() * mm);
+    const QList<Invitation_Text> usual = Invitation_Texts(c.answers, float(card.width()));
+    const Invitation_Text_Height measure = lines_of(usual);
+    const QList<Invitation_Text> texts = Fit_Invitation_Texts(usual, card, measure);
+    ASSERT_EQ(ids(texts), ids(usual));
+    const QRectF inside(QPointF(0, 0), card);
+    for (int i = 0; i < texts.size(); ++i) {
+      const Invitation_Text& t = texts[i];
+      SCOPED_TRACE(t.control_ID.toStdString());
+      EXPECT_EQ(t.text, usual[i].text);
+      EXPECT_TRUE(inside.contains(t.rect))
+          << t.rect.x() << ", " << t.rect.y() << ", " << t.rect.width() << " x " << t.rect.height();
+      EXPECT_GT(t.rect.width(), 0);
+      // The box holds its whole text at the font it is given.
+      EXPECT_LE(measure(i, t.rect.width(), t.font_scale), t.rect.height() + 1e-6);
+      if (i > 0) EXPECT_GE(t.rect.top(), texts[i - 1].rect.bottom() - 1e-6);  // in order
+      EXPECT_LE(t.font_scale, 1.0);
+      if (c.fonts_kept) EXPECT_EQ(t.font_scale, 1.0);
+      if (c.usual_places) EXPECT_EQ(t.rect, usual[i].rect);
+    }
+    if (!c.usual_places && c.card_mm.width() >= 60) {
+      // Across, the texts keep their places on a card wide enough.
+      for (int i = 0; i < texts.size(); ++i) EXPECT_EQ(texts[i].rect.left(), usual[i].rect.left());
+    }
+  }
+}
+
+TEST(Invitation_Fill, AShortCardMovesTheStackUpBeforeItShrinksAnything) {
+  const Invitation_Answers wizard{QStringLiteral("Happy Diwali!"),
+                                  QStringLiteral("Bob"),
+                                  QStringLiteral("Joy"),
+                                  {},
+                                  {},
+                                  {},
+                                  QStringLiteral("Ann"),
+                                  {}};
+  const QList<Invitation_Text> usual = Invitation_Texts(wizard, card_120mm);
+  const Invitation_Text_Height measure = lines_of(usual);
+  // Usual: title 40..70, To 90..110, message 120..200, From 250..290. A card 270 points tall
+  // takes the whole stack 20 points higher, gaps and all.
+  QList<Invitation_Text> texts = Fit_Invitation_Texts(usual, QSizeF(card_120mm, 270), measure);
+  for (int i = 0; i < texts.size(); ++i) {
+    EXPECT_DOUBLE_EQ(texts[i].rect.top(), usual[i].rect.top() - 20);
+    EXPECT_EQ(texts[i].rect.height(), usual[i].rect.height());
+  }
+  // 200 points: the top margin is down to 10, then the gaps (20, 10 and 50) shrink alike.
+  texts = Fit_Invitation_Texts(usual, QSizeF(card_120mm, 200), measure);
+  const double spread = (200.0 - 10 - 170) / 80;
+  const QList<double> tops = {10, 10 + 30 + 20 * spread, 10 + 50 + 30 * spread,
+                              10 + 130 + 80 * spread};
+  for (int i = 0; i < texts.size(); ++i) {
+    EXPECT_NEAR(texts[i].rect.top(), tops[i], 1e-9);
+    EXPECT_EQ(texts[i].font_scale, 1.0);
+  }
+  // 150 points: no gaps left, so the fonts and boxes shrink.
+  texts = Fit_Invitation_Texts(usual, QSizeF(card_120mm, 150), measure);
+  EXPECT_LT(texts[0].font_scale, 1.0);
+  EXPECT_GT(texts[0].font_scale, 0.8);
+  EXPECT_NEAR(texts.last().rect.bottom(), 150, 0.5);
+  for (int i = 1; i < texts.size(); ++i)
+    EXPECT_NEAR(texts[i].rect.top(), texts[i - 1].rect.bottom(), 1e-9);
 }
 
 }  // namespace

@@ -83,6 +83,48 @@ TEST_F(Invitation_Wizard_Test, TheStartScreenNamesTheDataFolderFromHome) {
   qputenv("HOME", home);
 }
 
+// A size typed outside the range is refused with the range, not cut or turned into
+// another size: the page stays and the size is what it was.
+TEST_F(Invitation_Wizard_Test, ASizeTypedOutsideTheRangeSaysTheRange) {
+  const struct {
+    const char* typed;
+    bool width;
+    const char* said;
+  } refused[] = {
+      {"999999", true, "The card's width must be between 1 and 2000 mm, not 999999 mm."},
+      {"2500", false, "The card's height must be between 1 and 2000 mm, not 2500 mm."},
+      {"0", false, "The card's height must be between 1 and 2000 mm, not 0 mm."},
+      {"-50", true, "The card's width must be between 1 and 2000 mm, not -50 mm."},
+      {"", true, "The card's width must be a number between 1 and 2000 mm."},
+  };
+  open([&] {
+    wizard->Using_Wizard_Click();
+    for (const auto& c : refused) {
+      SCOPED_TRACE(c.typed);
+      platform.messages.clear();
+      QDoubleSpinBox* field = c.width ? wizard->width_Stepper : wizard->height_Stepper;
+      field->selectAll();
+      QTest::keyClick(field, Qt::Key_Backspace);
+      QTest::keyClicks(field, QString::fromLatin1(c.typed));
+      wizard->OK_Click();  // Next
+      EXPECT_EQ(wizard->next_counter, 1);
+      ASSERT_EQ(platform.messages.size(), 1);
+      EXPECT_EQ(platform.messages[0].trimmed(), QString::fromLatin1(c.said));
+      EXPECT_EQ(wizard->width_Stepper->value(), 120.0);
+      EXPECT_EQ(wizard->height_Stepper->value(), 120.0);
+    }
+    // A size within the range is taken as typed.
+    platform.messages.clear();
+    wizard->height_Stepper->selectAll();
+    QTest::keyClicks(wizard->height_Stepper, QStringLiteral("1999.5"));
+    wizard->OK_Click();
+    EXPECT_TRUE(platform.messages.isEmpty());
+    EXPECT_EQ(wizard->next_counter, 2);
+    EXPECT_EQ(wizard->height_Stepper->value(), 1999.5);
+    wizard->CancelClick();
+  });
+}
+
 TEST_F(Invitation_Wizard_Test, WalksThePagesAndPublishesTrimmedAnswers) {
   Start_Card_Option = QStringLiteral("T");
   Event_Type = QStringLiteral("7");

@@ -101,6 +101,9 @@ TEST_F(Templates_Test, TemplateNamesAreCheckedAgainstTheUserFolder) {
   const QString replace =
       "Template with this name already exists, Do you want to replace the existing template?";
   const QString taken = "Template with this name already exists.";
+  const QString not_held =
+      "A template name may not hold the characters / or \\ and may not be . or .. (the name "
+      "is a file name in the templates folder).";
   struct Case {
     const char* typed;
     const char* current;
@@ -113,10 +116,14 @@ TEST_F(Templates_Test, TemplateNamesAreCheckedAgainstTheUserFolder) {
       {"*?Birthday<>", "", V::Accept, {}, "Birthday"},   // reserved characters at the ends
       {"  \"*?| ", "", V::Refuse, enter, ""},            // nothing left
       {"", "", V::Refuse, enter, ""},
-      {"../../outside", "", V::Refuse, enter, ""},        // never leaves the user folder
-      {"a/b", "", V::Refuse, enter, ""},
-      {"..", "", V::Refuse, enter, ""},
-      {".", "", V::Refuse, enter, ""},
+      // A name that is no file name says what a name may not hold; it never leaves the
+      // user folder.
+      {"../../outside", "", V::Refuse, not_held, ""},
+      {"a/b", "", V::Refuse, not_held, ""},
+      {"a\\b", "", V::Refuse, not_held, ""},
+      {"..", "", V::Refuse, not_held, ""},
+      {".", "", V::Refuse, not_held, ""},
+      {"a..b", "", V::Accept, {}, "a..b"},
       {"Party", "", V::Ask_Replace, replace, "Party"},     // new template over an old one
       {"Party", "Party", V::Accept, {}, "Party"},          // rename to its own name
       {"Wedding", "Party", V::Refuse, taken, ""},          // rename onto another
@@ -196,7 +203,15 @@ TEST_F(Templates_Test, UserTemplatesGetNewIdentitiesOnEveryListing) {
 
 TEST_F(Templates_Test, OkAnswersTheDesignPathAndCancelClearsIt) {
   make(Templates_Folder(), "Flower", "JPG");
-  QFile::remove(Templates_Folder() + "/Flower.dcard");  // answered even when missing
+  QFile::remove(Templates_Folder() + "/Flower.dcard");
+  // Without its design file the template cannot be opened: said at once, the library stays.
+  EXPECT_EQ(run([&] { library->OK_Click(); }), 0);
+  ASSERT_EQ(platform.messages.size(), 1);
+  EXPECT_EQ(platform.messages[0].trimmed(),
+            "The template \u201cFlower\u201d cannot be opened: its design file " +
+                Templates_Folder() + "/Flower.dcard is missing.");
+  EXPECT_TRUE(Selected_Template_Path.endsWith("/Flower.JPG"));  // still the preview
+  write(Templates_Folder() + "/Flower.dcard", "design of Flower");
   Card_Shape = 2;
   EXPECT_EQ(run([&] { library->OK_Click(); }), 1);
   EXPECT_EQ(Selected_Template_Path, Templates_Folder() + "/Flower.dcard");

@@ -13,6 +13,7 @@
 #include <QRandomGenerator>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <QTemporaryDir>
 
@@ -198,6 +199,57 @@ TEST(Card_Picture_Encoder, EachTypeIsWhatItsNameSaysAtItsResolution) {
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(Encode_Card_Picture(picture, c.type), file.readAll()) << "Encode gives what Write writes";
   }
+}
+
+// The pHYs chunk of PNG data: dots per metre across and down, and the unit (1 = metre).
+std::array<quint32, 3> png_phys(const QByteArray& png) {
+  const qsizetype at = png.indexOf("pHYs");
+  if (at < 0 || at + 13 > png.size()) return {0, 0, 0};
+  const auto u32 = [&](qsizetype i) {
+    return quint32(uchar(png[i])) << 24 | quint32(uchar(png[i + 1])) << 16 |
+           quint32(uchar(png[i + 2])) << 8 | quint32(uchar(png[i + 3]));
+  };
+  return {u32(at + 4), u32(at + 8), quint32(uchar(png[at + 12]))};
+}
+
+TEST(Card_PNG_Encoder, TheResolutionIsTheOneThePictureWasMadeAt) {
+  constexpr double mm = 2.834645669291;
+  const struct {
+    const char* what;
+    QSizeF points;
+    int dpi;
+  } cases[] = {
+      // The card's pixels are ceil(dpi x points / 72): 1418 x 945 for 120 x 80 mm at 300
+      // dpi, a little more than 300 dpi over the card's size.
+      {"120 x 80 mm at 300 dpi", {120 * mm, 80 * mm}, 300},
+      {"a credit card at 300 dpi", {85.598 * mm, 54.102 * mm}, 300},
+      {"both sides of it in one picture", {85.598 * mm, 2 * 54.102 * mm}, 300},
+      {"whole pixels at 300 dpi", {36, 21.6}, 300},
+      {"120 x 80 mm at 150 dpi", {120 * mm, 80 * mm}, 150},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QSize px(int(std::ceil(c.points.width() * c.dpi / 72 - 1e-9)),
+                   int(std::ceil(c.points.height() * c.dpi / 72 - 1e-9)));
+    QImage image(px, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::red);
+    const int dpm = qRound(c.dpi / 0.0254);
+    image.setDotsPerMeterX(dpm);
+    image.setDotsPerMeterY(dpm);
+    const auto phys = png_phys(Encode_Card_PNG(Picture(image, c.points)));
+    EXPECT_EQ(phys[0], quint32(dpm));
+    EXPECT_EQ(phys[1], quint32(dpm));
+    EXPECT_EQ(phys[2], 1u);
+  }
+  // A picture whose pixels were not made at the resolution it carries: the pixels over its
+  // size (72 points a picture of 300 pixels: 300 dpi).
+  QImage image(300, 150, QImage::Format_RGB32);
+  image.fill(Qt::blue);
+  image.setDotsPerMeterX(2835);
+  image.setDotsPerMeterY(2835);
+  const auto phys = png_phys(Encode_Card_PNG(Picture(image, QSizeF(72, 36))));
+  EXPECT_EQ(phys[0], 11811u);
+  EXPECT_EQ(phys[1], 11811u);
 }
 
 TEST(Card_Picture_Encoder, NamesAndTheTypeAPathIsWrittenAs) {

@@ -334,6 +334,38 @@ TEST_F(Card_Side, ThePresetListNamesTheCardsSizeOrNone) {
   EXPECT_TRUE(window->Front_card_Prop.Card_Sub_Category.isEmpty());
 }
 
+// The card's size typed into the side panel: outside the range it is refused with the range
+// and the card keeps its size; within it, the card takes it.
+TEST_F(Card_Side, ASizeTypedOutsideTheRangeSaysTheRange) {
+  const QRectF before = window->Front_Canvas_Bounds();
+  const double height_before = window->height_Stepper->value();
+  for (const char* typed : {"2500", "0", "-50"}) {
+    SCOPED_TRACE(typed);
+    platform.messages.clear();
+    window->height_Stepper->selectAll();
+    QTest::keyClicks(window->height_Stepper, QString::fromLatin1(typed));
+    QTest::keyClick(window->height_Stepper, Qt::Key_Return);
+    ASSERT_EQ(platform.messages.size(), 1);
+    EXPECT_EQ(platform.messages[0].trimmed(),
+              QStringLiteral("The card's height must be between 1 and 2000 mm, not %1 mm.")
+                  .arg(QLatin1String(typed)));
+    EXPECT_EQ(window->Front_Canvas_Bounds(), before);
+    EXPECT_EQ(window->height_Stepper->value(), height_before);
+    // The Apply button does not apply it either.
+    window->height_Stepper->selectAll();
+    QTest::keyClicks(window->height_Stepper, QString::fromLatin1(typed));
+    panel->Apply_Size->click();
+    EXPECT_EQ(platform.messages.size(), 2);
+    EXPECT_EQ(window->Front_Canvas_Bounds(), before);
+  }
+  platform.messages.clear();
+  window->height_Stepper->selectAll();
+  QTest::keyClicks(window->height_Stepper, QStringLiteral("1500"));
+  QTest::keyClick(window->height_Stepper, Qt::Key_Return);
+  EXPECT_TRUE(platform.messages.isEmpty());
+  EXPECT_NEAR(window->Front_Canvas_Bounds().height(), 1500 * 2.834645669291, 0.01);
+}
+
 TEST_F(Card_Side, FillCheckBoxAndRadiosEnableTheirControls) {
   panel->Card_fill_chk->click();
   panel->Card_gradient_fill_rd->click();

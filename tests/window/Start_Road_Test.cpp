@@ -68,13 +68,18 @@ TEST(Start_Road, Driver) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(wizard));
     ASSERT_TRUE(click_to(wizard, wizard->Using_Wizard_btn, 1));
     ASSERT_EQ(wizard->width_Stepper->value(), 120.0);
+    // A short card: 120 x 80 mm.
+    QTest::mouseDClick(wizard->height_Stepper, Qt::LeftButton);
+    QTest::keyClick(wizard->height_Stepper, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(wizard->height_Stepper, QStringLiteral("80"));
     ASSERT_TRUE(click_to(wizard, wizard->Next_btn, 2));  // the first background is picked
+    ASSERT_EQ(wizard->height_Stepper->value(), 80.0);
     ASSERT_TRUE(click_to(wizard, wizard->Next_btn, 3));
     ASSERT_TRUE(
-        click_to(wizard, wizard->findChild<QPushButton*>(QStringLiteral("New_Year_Click")), 4));
+        click_to(wizard, wizard->findChild<QPushButton*>(QStringLiteral("Diwali_Click")), 4));
     ASSERT_TRUE(click_to(wizard, wizard->Next_btn, 5));
-    QTest::keyClicks(wizard->from_value, QStringLiteral("Bob"));
-    QTest::keyClicks(wizard->to_value, QStringLiteral("Ann"));
+    QTest::keyClicks(wizard->from_value, QStringLiteral("Ann"));
+    QTest::keyClicks(wizard->to_value, QStringLiteral("Bob"));
     finished = true;
     QTest::mouseClick(wizard->Next_btn, Qt::LeftButton);  // Finish
   });
@@ -113,8 +118,11 @@ for data in root[62:62 + count]:
             return v['NS.string']
         return v
     top = value(archive['$top']['root'])
-    numbers = re.findall(r'-?[0-9.]+', value(top.get('_bounds')))
-    found[value(top.get('control_ID'))] = ' '.join('%g' % round(float(n), 3) for n in numbers)
+    x, y, w, h = (float(n) for n in re.findall(r'-?[0-9.]+', value(top.get('_bounds'))))
+    # Within the front card of 120 x 80 mm (340.157 x 226.772 points)?
+    inside = x >= 0 and y >= 0 and x + w <= 340.158 and y + h <= 226.773
+    found[value(top.get('control_ID'))] = '%g %s' % (round(x, 3), 'inside' if inside else
+                                                     'outside %g %g %g %g' % (x, y, w, h))
 print(front_fill_style)
 print(front_background)
 for key in sorted(found):
@@ -129,11 +137,12 @@ for key in sorted(found):
   // The first background of the program's own resource folder (sorted listing).
   EXPECT_TRUE(lines[1].endsWith(QStringLiteral("/dadidividuvu/Lumigrove/Background/Confetti.png")))
       << lines[1].toStdString();
+  // Every text of the short card lies within it, at its usual left edge.
   const QStringList expected = {
-      QStringLiteral("PARTY_FROM 40 250 260.157 40"),
-      QStringLiteral("PARTY_MSG 50 120 260.157 80"),
-      QStringLiteral("PARTY_TITLE 40 40 260.157 30"),
-      QStringLiteral("PARTY_TO 30 90 260.157 20"),
+      QStringLiteral("PARTY_FROM 40 inside"),
+      QStringLiteral("PARTY_MSG 50 inside"),
+      QStringLiteral("PARTY_TITLE 40 inside"),
+      QStringLiteral("PARTY_TO 30 inside"),
   };
   EXPECT_EQ(lines.mid(2), expected);
 }

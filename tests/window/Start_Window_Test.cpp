@@ -24,13 +24,13 @@ namespace {
 class Start_Window : public test_support::Window_Fixture {
  protected:
   // The wizard, when run, finishes with these answers (the first background, New Year).
-  void wizard_finishes(double width_mm, const QString& from, const QString& to) {
+  void wizard_finishes(double width_mm, double height_mm, const QString& from, const QString& to) {
     platform.on_run_modal = [=](QObject* w) {
       auto* wizard = qobject_cast<Invitation_Wizard*>(w);
       if (!wizard) return 0;
       wizard->Using_Wizard_Click();
       wizard->width_Stepper->setValue(width_mm);
-      wizard->height_Stepper->setValue(80);
+      wizard->height_Stepper->setValue(height_mm);
       for (int page = 1; page <= 4; ++page) wizard->OK_Click();
       wizard->from_value->setText(from);
       wizard->to_value->setText(to);
@@ -49,14 +49,14 @@ class Start_Window : public test_support::Window_Fixture {
 };
 
 TEST_F(Start_Window, TheWizardsAnswersReachTheFrontSide) {
-  wizard_finishes(120, QStringLiteral(" Bob "), QStringLiteral("Ann"));
+  wizard_finishes(120, 120, QStringLiteral(" Bob "), QStringLiteral("Ann"));
   window->Open_Start_Window();
   ASSERT_FALSE(platform.terminated.has_value());
   ASSERT_EQ(platform.modal_runs.size(), 1);
 
-  // The card is 120 x 80 mm.
+  // The card is 120 x 120 mm: the texts take their usual places.
   EXPECT_NEAR(window->Front_Canvas_Bounds().width(), 340.157, 0.01);
-  EXPECT_NEAR(window->Front_Canvas_Bounds().height(), 226.772, 0.01);
+  EXPECT_NEAR(window->Front_Canvas_Bounds().height(), 340.157, 0.01);
   EXPECT_EQ(window->width_Stepper->value(), 120.0);
   EXPECT_NEAR(window->Front_card_Prop.Card_Size.width(), 340.157, 0.01);
 
@@ -90,6 +90,38 @@ TEST_F(Start_Window, TheWizardsAnswersReachTheFrontSide) {
   EXPECT_FALSE(window->Front_card_Prop.Card_BG_Image.isNull());
   EXPECT_FALSE(document.undoManager()->canUndo());
   EXPECT_EQ(window->Selected_Control_Tool, 0);  // back to the arrow
+}
+
+TEST_F(Start_Window, EveryTextOfTheWizardLiesWithinTheCard) {
+  const struct {
+    double width, height;  // mm
+  } cards[] = {{120, 80}, {85.6, 54}, {54, 85.6}, {60, 40}, {200, 30}, {20, 150}, {300, 200}};
+  for (const auto& c : cards) {
+    SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << " mm");
+    platform.modal_runs.clear();
+    wizard_finishes(c.width, c.height, QStringLiteral("Ann"), QStringLiteral("Bob"));
+    window->New_btn->click();  // a new design, from the start screen
+    ASSERT_EQ(platform.modal_runs.size(), 1);
+    const QRectF card = window->Front_Canvas_Bounds();
+    EXPECT_NEAR(card.width(), c.width * 2.834645669291, 0.01);
+    EXPECT_NEAR(card.height(), c.height * 2.834645669291, 0.01);
+    ASSERT_EQ(document.graphics().size(), 4u);
+    for (const char* id : {"PARTY_TITLE", "PARTY_TO", "PARTY_MSG", "PARTY_FROM"}) {
+      SCOPED_TRACE(id);
+      const auto g = front(id);
+      ASSERT_NE(g, nullptr);
+      const QRectF b = g->bounds();
+      EXPECT_TRUE(card.contains(b))
+          << b.x() << ", " << b.y() << ", " << b.width() << " x " << b.height();
+      // The box shows its whole text (a text is cut off at its box).
+      EXPECT_LE(dynamic_cast<CRDText&>(*g).naturalSize().height(), b.height() + 0.01);
+    }
+    EXPECT_EQ(text_of(front("PARTY_FROM")), QStringLiteral("From:\nAnn"));
+    EXPECT_EQ(text_of(front("PARTY_TO")), QStringLiteral("Dear Bob,"));
+    // The title comes first, the sender last.
+    EXPECT_LT(front("PARTY_TITLE")->bounds().top(), front("PARTY_TO")->bounds().top());
+    EXPECT_LT(front("PARTY_MSG")->bounds().bottom(), front("PARTY_FROM")->bounds().top() + 0.01);
+  }
 }
 
 TEST_F(Start_Window, AnyOtherAnswerEndsTheProgram) {
@@ -131,7 +163,7 @@ TEST_F(Start_Window, AnyOtherAnswerEndsTheProgram) {
 
 TEST_F(Start_Window, ASavedDesignOpensAsItWasSaved) {
   // A design with the invitation, saved and then replaced by an empty one.
-  wizard_finishes(120, QStringLiteral("Bob"), QStringLiteral("Ann"));
+  wizard_finishes(120, 80, QStringLiteral("Bob"), QStringLiteral("Ann"));
   window->Open_Start_Window();
   const QString file = scratch.filePath(QStringLiteral("party.dcard"));
   platform.save_answers.push_back(file);
@@ -160,7 +192,7 @@ TEST_F(Start_Window, ASavedDesignOpensAsItWasSaved) {
 }
 
 TEST_F(Start_Window, NewProjectRunsTheStartScreenAgain) {
-  wizard_finishes(100, QStringLiteral("Bob"), QString());
+  wizard_finishes(100, 80, QStringLiteral("Bob"), QString());
   window->New_btn->click();
   ASSERT_EQ(platform.modal_runs.size(), 1);
   EXPECT_EQ(platform.modal_runs[0], Invitation_Wizard::defaultInstance());
@@ -173,7 +205,7 @@ TEST_F(Start_Window, NewProjectRunsTheStartScreenAgain) {
 }
 
 TEST_F(Start_Window, TheTemplateButtonOpensTheGreetingPicker) {
-  wizard_finishes(120, QStringLiteral("Bob"), QStringLiteral("Ann"));
+  wizard_finishes(120, 80, QStringLiteral("Bob"), QStringLiteral("Ann"));
   window->Open_Start_Window();
   const auto title = front("PARTY_TITLE");
   ASSERT_NE(title, nullptr);

@@ -679,10 +679,17 @@ QString Barcode_Gen_Window::blank_reason(bool bound) const {
     bool ascii = true;
     for (QChar c : value) ascii = ascii && c.unicode() < 128;
     const QString shown = value.size() > 40 ? value.left(40) + QChar(0x2026) : value;
-    reason = ascii ? QStringLiteral("No barcode: %1 cannot encode \u201c%2\u201d with these settings.")
-                         .arg(barcodeTypePopup->currentText(), shown)
-                   : QStringLiteral("No barcode: the preview takes ASCII values only (\u201c%1\u201d).")
-                         .arg(shown);
+    // Why the symbology refuses the value: the character, length or check digit, or how
+    // much the symbol holds.
+    const QString why = designer_.Value_Refusal();
+    reason =
+        !ascii ? QStringLiteral("No barcode: the preview takes ASCII values only (\u201c%1\u201d).")
+                     .arg(shown)
+        : why.isEmpty()
+            ? QStringLiteral("No barcode: %1 cannot encode \u201c%2\u201d with these settings.")
+                  .arg(barcodeTypePopup->currentText(), shown)
+            : QStringLiteral("No barcode: %1 cannot encode \u201c%2\u201d: %3.")
+                  .arg(barcodeTypePopup->currentText(), shown, why);
   }
   if (bound)
     reason += QStringLiteral(" OK keeps these settings: each card gets its own record's value, "

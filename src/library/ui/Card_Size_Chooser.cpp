@@ -1,6 +1,7 @@
 #include "library/ui/Card_Size_Chooser.h"
 
 #include "library/ui/Preset_Table_View.h"
+#include "library/ui/Size_Field.h"
 
 #include "model/Common_Functions.h"
 
@@ -27,7 +28,10 @@ Card_Size_Chooser::Card_Size_Chooser(QWidget* parent) : QWidget(parent) {
   ColList->setEditTriggers(QAbstractItemView::NoEditTriggers);
 
   auto make_stepper = [this](const char* name) {
-    auto* stepper = new QDoubleSpinBox(this);
+    auto* stepper = new Size_Field(QString::fromLatin1(name).startsWith(QLatin1String("width"))
+                                       ? QStringLiteral("width")
+                                       : QStringLiteral("height"),
+                                   this);
     stepper->setObjectName(QString::fromLatin1(name));
     stepper->setDecimals(3);
     stepper->setRange(1, 2000);
@@ -114,4 +118,8 @@ void Card_Size_Chooser::Reset() {
 
 QSizeF Card_Size_Chooser::Size_mm() const {
   return {width_Stepper->value(), height_Stepper->value()};
+}
+
+bool Card_Size_Chooser::Accept_Typed_Size() {
+  return width_Stepper->Accept_Typed() && height_Stepper->Accept_Typed();
 }

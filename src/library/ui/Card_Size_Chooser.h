@@ -9,7 +9,7 @@
 #include <QWidget>
 
 class QComboBox;
-class QDoubleSpinBox;
+#include "library/ui/Size_Field.h"
 class QTableView;
 
 class Card_Size_Chooser : public QWidget {
@@ -34,11 +34,13 @@ class Card_Size_Chooser : public QWidget {
   void Reset();
   // The size in the fields, in millimetres.
   QSizeF Size_mm() const;
+  // Takes the sizes typed into the fields; false (the range said) when one is outside it.
+  bool Accept_Typed_Size();
 
   QComboBox* Category_ComboBox = nullptr;
   QComboBox* Preset_ComboBox = nullptr;
   Preset_List* ListData = nullptr;
   QTableView* ColList = nullptr;
-  QDoubleSpinBox* width_Stepper = nullptr;
-  QDoubleSpinBox* height_Stepper = nullptr;
+  Size_Field* width_Stepper = nullptr;
+  Size_Field* height_Stepper = nullptr;
 };

@@ -93,6 +93,7 @@ void Card_Wizard::User_Profile_Click() {
 }
 
 void Card_Wizard::OK_Click() {
+  if (!chooser->Accept_Typed_Size()) return;  // a size outside the range is refused
   const QSizeF mm = chooser->Size_mm();
   const QSizeF points(Card_MM_To_Points(mm.width()), Card_MM_To_Points(mm.height()));
   if (hooks.resize_canvas) hooks.resize_canvas(points);

@@ -118,10 +118,24 @@ void Image_Library::Fill_Combobox() {
 }
 
 void Image_Library::comboBoxSelectionDidChange() {
-  const QString folder = Library_Category_Folder(Resource_Path + QStringLiteral("/LibraryImage"),
-                                                 cat_cmbo_bx->currentText());
-  if (folder.isEmpty()) return;
-  images->List_Picture_Folder(folder);
+  const QString library = Resource_Path + QStringLiteral("/LibraryImage");
+  const QString category = cat_cmbo_bx->currentText();
+  const QString folder = Library_Category_Folder(library, category);
+  const QFileInfo info(folder);
+  QString why;
+  if (folder.isEmpty() || !info.isDir())
+    why = QStringLiteral("its folder is no longer in %1").arg(library);
+  else if (!info.isReadable() || !info.isExecutable())
+    why = QStringLiteral("its folder %1 cannot be read (permission denied)").arg(folder);
+  else if (!images->List_Picture_Folder(folder))
+    why = QStringLiteral("its folder %1 cannot be read").arg(folder);
+  if (why.isEmpty()) return;
+  // A category that cannot be read shows nothing (not the pictures of the one before), and
+  // nothing shown is chosen.
+  images->removeAll();
+  selected_image.clear();
+  Show_MessageBox(
+      QStringLiteral("The pictures of \u201c%1\u201d cannot be shown: %2.").arg(category, why));
 }
 
 void Image_Library::Load_and_fill_backgrounds() {

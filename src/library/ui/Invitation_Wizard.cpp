@@ -1,5 +1,7 @@
 #include "library/ui/Invitation_Wizard.h"
 
+#include "library/ui/Size_Field.h"
+
 #include "library/ui/Library_Dialog.h"
 
 #include "library/Support_Links.h"
@@ -210,7 +212,10 @@ QWidget* Invitation_Wizard::build_size_page() {
   auto* box = panel(page);
   auto* form = new QFormLayout(box);
   const auto stepper = [box](const char* name) {
-    auto* s = new QDoubleSpinBox(box);
+    auto* s = new Size_Field(QString::fromLatin1(name).startsWith(QLatin1String("width"))
+                                 ? QStringLiteral("width")
+                                 : QStringLiteral("height"),
+                             box);
     s->setObjectName(QString::fromLatin1(name));
     s->setRange(1, 2000);
     s->setDecimals(2);
@@ -480,6 +485,8 @@ void Invitation_Wizard::OK_Click() {
       show_page(1);
       break;
     case 1:
+      // A size typed outside the range is refused with the range.
+      if (!width_Stepper->Accept_Typed() || !height_Stepper->Accept_Typed()) return;
       show_page(2);
       if (auto_background_selection) select_first_background();
       auto_background_selection = false;

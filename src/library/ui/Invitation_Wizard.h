@@ -15,7 +15,7 @@
 #include <functional>
 
 class QDateEdit;
-class QDoubleSpinBox;
+#include "library/ui/Size_Field.h"
 class QLabel;
 class QLineEdit;
 class QListView;
@@ -104,7 +104,7 @@ class Invitation_Wizard : public QDialog {
   QPushButton *Using_Wizard_btn = nullptr, *Open_Log_btn = nullptr, *Exit_btn = nullptr,
               *Help_btn_1 = nullptr, *Contact_us_btn = nullptr;
   QPushButton *Back_btn = nullptr, *Next_btn = nullptr, *Cancel_btn = nullptr;
-  QDoubleSpinBox *width_Stepper = nullptr, *height_Stepper = nullptr;
+  Size_Field *width_Stepper = nullptr, *height_Stepper = nullptr;
   QListView* imageBrowser = nullptr;
   QLineEdit* msg_title = nullptr;
   QPlainTextEdit* msg_value = nullptr;

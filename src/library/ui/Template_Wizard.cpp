@@ -229,8 +229,17 @@ bool Template_Wizard::has_selection() const {
 
 void Template_Wizard::OK_Click() {
   if (!has_selection()) return;
+  // A template is opened from its design file: one that is gone is said here, before the
+  // caller asks anything, and the library stays open.
+  const QString design = Template_Design_Path(Selected_Template_Path);
+  if (!QFileInfo(design).isFile()) {
+    Show_MessageBox(QStringLiteral("The template \u201c%1\u201d cannot be opened: its design "
+                                   "file %2 is missing.")
+                        .arg(QFileInfo(Selected_Template_Path).completeBaseName(), design));
+    return;
+  }
   Card_Shape = 0;
-  Selected_Template_Path = Template_Design_Path(Selected_Template_Path);
+  Selected_Template_Path = design;
   platform::Stop_Modal(this, 1);
 }
 

@@ -395,9 +395,12 @@ void CRDWindowController::build_sidebar() {
       make_combo(card_setting_tab, "Category_ComboBox", {PVC_Card_Category, Paper_Card_Category});
   ListData = new Preset_List(this);
   ColList = Make_Preset_Table_View(ListData, card_setting_tab);
-  auto make_size = [&](QDoubleSpinBox*& stepper, QLineEdit*& text, const char* stepper_name,
+  auto make_size = [&](Size_Field*& stepper, QLineEdit*& text, const char* stepper_name,
                        const char* text_name) {
-    stepper = new QDoubleSpinBox(card_setting_tab);
+    stepper = new Size_Field(QString::fromLatin1(stepper_name).startsWith(QLatin1String("width"))
+                                 ? QStringLiteral("width")
+                                 : QStringLiteral("height"),
+                             card_setting_tab);
     stepper->setObjectName(QString::fromLatin1(stepper_name));
     stepper->setRange(1, 2000);
     stepper->setDecimals(3);

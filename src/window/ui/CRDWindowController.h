@@ -13,6 +13,7 @@
 #include "canvas/ui/CRDGraphicView.h"
 #include "canvas/ui/CRDZoomingScrollView.h"
 #include "library/Card_Presets.h"
+#include "library/ui/Size_Field.h"
 #include "model/CRDColor.h"
 #include "model/CRDDocument.h"
 #include "model/CRDGraphic.h"
@@ -248,9 +249,9 @@ class CRDWindowController : public QMainWindow, public Design_Window_Services {
   QComboBox* Preset_ComboBox = nullptr;
   QComboBox* Category_ComboBox = nullptr;
   QTableView* ColList = nullptr;
-  QDoubleSpinBox* width_Stepper = nullptr;
+  Size_Field* width_Stepper = nullptr;
   QLineEdit* width_Text = nullptr;
-  QDoubleSpinBox* height_Stepper = nullptr;
+  Size_Field* height_Stepper = nullptr;
   QLineEdit* height_Text = nullptr;
   QComboBox* Card_image_layout = nullptr;
   QComboBox* Card_hatch_style = nullptr;

@@ -65,11 +65,44 @@ void CRDWindowController::Open_Start_Window() {
 
 void CRDWindowController::Fill_Party_Invidation_Details() {
   Selected_Control_Tool = 2;  // the canvas makes texts
+  const QSizeF card = Front_card_Prop.Card_Size;
   const QList<Invitation_Text> texts =
-      Invitation_Texts(Invitation_Answers::From_Globals(), float(Front_card_Prop.Card_Size.width()));
-  for (const Invitation_Text& text : texts)
+      Invitation_Texts(Invitation_Answers::From_Globals(), float(card.width()));
+  // Each text is made at its usual place, styled by the canvas; then all are fitted into
+  // the card, measured as they are drawn.
+  std::vector<std::shared_ptr<CRDGraphic>> made;
+  for (const Invitation_Text& text : texts) {
     _graphicView->createGraphicOfClass(QStringLiteral("CRDText"), nullptr, true, text.rect,
                                        QStringLiteral("F"), text.text, text.control_ID);
+    std::shared_ptr<CRDGraphic> graphic;
+    if (document_ && !document_->graphics().empty() &&
+        document_->graphics().front()->control_ID == text.control_ID)
+      graphic = document_->graphics().front();  // the canvas puts a new text in front
+    made.push_back(std::move(graphic));
+  }
+  const auto text_height = [&made](int index, double width, double font_scale) -> double {
+    const std::shared_ptr<CRDGraphic>& graphic = made[size_t(index)];
+    if (!graphic) return 0;
+    const std::shared_ptr<CRDGraphic> sample = graphic->clone();
+    auto* text = dynamic_cast<CRDText*>(sample.get());
+    if (!text) return 0;
+    text->text_ctrl_font.setPointSizeF(graphic->text_ctrl_font.pointSizeF() * font_scale);
+    text->setBounds(QRectF(0, 0, width, 1));
+    return text->naturalSize().height();
+  };
+  const QList<Invitation_Text> fitted = Fit_Invitation_Texts(texts, card, text_height);
+  const QRectF inside(QPointF(0, 0), card);
+  for (qsizetype i = 0; i < fitted.size(); ++i) {
+    const std::shared_ptr<CRDGraphic>& graphic = made[size_t(i)];
+    if (!graphic) continue;
+    // A text left at its usual place keeps the frame the canvas gave it (on the grid when
+    // the grid snaps), unless that lies past the card's edge.
+    if (fitted[i].rect != texts[i].rect || !inside.contains(graphic->bounds()))
+      graphic->setBounds(fitted[i].rect);
+    if (fitted[i].font_scale != 1.0)
+      graphic->text_ctrl_font.setPointSizeF(graphic->text_ctrl_font.pointSizeF() *
+                                            fitted[i].font_scale);
+  }
   set_Front_BG_Image(Invite_BG_IMG);
 }
 

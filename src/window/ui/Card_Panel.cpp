@@ -381,6 +381,8 @@ void Card_Panel::Card_Height_Changed() {
 
 void Card_Panel::Apply_Size_Clicked() {
   if (Not_Draw_Only_Prop_Change) return;
+  // A size typed outside the range is refused with the range; the card keeps its size.
+  if (!window_.width_Stepper->Accept_Typed() || !window_.height_Stepper->Accept_Typed()) return;
   const QSizeF size(MM_to_Points_Convert(float(window_.width_Stepper->value())),
                     MM_to_Points_Convert(float(window_.height_Stepper->value())));
   window_.Set_Document_Size(size);

@@ -25,6 +25,8 @@ Line_Panel::Line_Panel(CRDWindowController& window) : QObject(&window), window_(
   Line_ori_style = Named(new QComboBox(page), "Line_ori_style");
   Line_ori_style->addItems({QStringLiteral("Free"), QStringLiteral("Horizontal"),
                             QStringLiteral("Vertical")});
+  Line_ori_style->setToolTip(QStringLiteral(
+      "Kept with the line; the line runs between its two end handles whatever this says."));
   Line_cap_style = Named(new QComboBox(page), "Line_cap_style");
   Line_cap_style->addItems({QStringLiteral("Butt"), QStringLiteral("Round"), QStringLiteral("Square")});
   Line_alpha_Stepper = Make_Int_Stepper(page, "Line_alpha_Stepper", 0, 100, QStringLiteral(" %"));
