@@ -663,6 +663,21 @@ bool is_worksheet_part(const QString& relative) {
          relative.size() > kWorksheets_Folder.size() + 4;
 }
 
+// The part of a workbook a read takes, named as the reader knows it: the shared strings, the
+// workbook part, or a worksheet (its name as stored, in the folder and with the extension
+// the reader looks for); empty for any other. A package compares part names without regard
+// to the case of ASCII letters (Open Packaging Conventions, ISO/IEC 29500-2): the unpack is
+// told so, and "XL/WORKSHEETS/SHEET1.XML" is the worksheet SHEET1.
+QString workbook_part(const QString& entry) {
+  const QString name = Zip_Ascii_Lower(entry);
+  if (name == Zip_Ascii_Lower(kShared_Strings_Part)) return kShared_Strings_Part;
+  if (name == kWorkbook_Part) return kWorkbook_Part;
+  if (is_worksheet_part(name))
+    return kWorksheets_Folder + entry.mid(kWorksheets_Folder.size()).chopped(4) +
+           QStringLiteral(".xml");
+  return {};
+}
+
 }  // namespace
 
 QStringList SpreadsheetWriter::Worksheet_Names() {
@@ -749,7 +764,11 @@ Sheet_Rows SpreadsheetWriter::ReadWorkbook(const QString& path, bool only_col) {
     strings.max_bytes = kMax_Held_Bytes;
     strings_unpacked = Zip_Archive::unzipFileAtPath(
         path, folder, true, QString(), &strings_error, Workbook_Zip_Limits(),
-        [&](const QString& entry) { return entry == kShared_Strings_Part; }, &strings);
+        [](const QString& entry) {
+          const QString part = workbook_part(entry);
+          return part == kShared_Strings_Part ? part : QString();
+        },
+        &strings, Zip_Names::Package_Parts);
     if (!strings_unpacked) return;
     const auto part = strings.entries.constFind(kShared_Strings_Part);
     if (part != strings.entries.cend()) {
@@ -776,8 +795,11 @@ Sheet_Rows SpreadsheetWriter::ReadWorkbook(const QString& path, bool only_col) {
   // Only the parts that are read: the worksheets and the workbook part naming them.
   unpacked = Zip_Archive::unzipFileAtPath(
       path, folder, true, QString(), &error, Workbook_Zip_Limits(),
-      [&](const QString& entry) { return is_worksheet_part(entry) || entry == kWorkbook_Part; },
-      &sheets);
+      [](const QString& entry) {
+        const QString part = workbook_part(entry);
+        return part == kShared_Strings_Part ? QString() : part;
+      },
+      &sheets, Zip_Names::Package_Parts);
   strings_thread.join();
   if (!unpacked || !strings_unpacked || !strings_read) {
     // Nothing half unpacked may be offered as a workbook.

@@ -497,10 +497,11 @@ Sheet_Rows SpreadsheetWriter::ReadODS(const QString& path) {
   if (!shared.Prepare_Unpack_Folder())
     throw Spreadsheet_Error(QStringLiteral("Could not prepare the folder %1").arg(shared.tmpDir_));
   Zip_Error zip_error;
-  // Only the content part is read, so only it is unpacked.
-  if (!Zip_Archive::unzipFileAtPath(path, shared.tmpDir_, true, QString(), &zip_error,
-                                    Workbook_Zip_Limits(),
-                                    [](const QString& entry) { return entry == u"content.xml"; })) {
+  // Only the content part is read, so only it is unpacked. Its name is compared as it is: an
+  // OpenDocument package tells names apart by case.
+  if (!Zip_Archive::unzipFileAtPath(
+          path, shared.tmpDir_, true, QString(), &zip_error, Workbook_Zip_Limits(),
+          [](const QString& entry) { return entry == u"content.xml" ? entry : QString(); })) {
     shared.Prepare_Unpack_Folder();
     throw Spreadsheet_Error(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path),
                                                          zip_error.localizedDescription));

@@ -448,7 +448,10 @@ Xml_Pull_Reader::Token Xml_Pull_Reader::next_token() {
       return Token(token);
     }
     qsizetype lt = 0;
-    if (!find(0, "<", &lt)) lt = end_ - begin_;
+    if (!find(0, "<", &lt)) {
+      if (!error_.isEmpty()) return Error;  // a text too long is no text cut short
+      lt = end_ - begin_;
+    }
     text_ = begin_;
     text_size_ = lt;
     pos_ = begin_ + lt;
@@ -550,8 +553,10 @@ Xml_Pull_Reader::Token Xml_Pull_Reader::read_end_tag() {
 }
 
 Xml_Pull_Reader::Token Xml_Pull_Reader::read_start_tag() {
-  // The whole tag is parsed in one pass; when the buffer ends inside it, more is read and
-  // the tag is parsed again from its start.
+  // The tag is read in one pass however many reads of the device it takes: when the buffer
+  // ends inside it, more is read and the reading goes on where it stood.
+  attributes_.clear();
+  tag_ = Tag_Scan();
   for (;;) {
     const int parsed = parse_start_tag();
     if (parsed == Start_Element) break;
@@ -567,65 +572,98 @@ Xml_Pull_Reader::Token Xml_Pull_Reader::read_start_tag() {
 }
 
 // Start_Element when the tag was read, Error for a malformed one, -1 when the buffer ends
-// before the tag does.
+// before the tag does: tag_ then holds where the reading stands, to go on from there. While
+// the tag is read, the offsets of its parts count from begin_ (more() moves the buffer);
+// once it is whole they become offsets in the buffer.
 int Xml_Pull_Reader::parse_start_tag() {
   constexpr int kNeed_More = -1;
-  attributes_.clear();
   const char* p = buffer_.constData() + begin_;
   const qsizetype n = end_ - begin_;
-  qsizetype i = 1, local = 1;
-  while (i < n && !is_space(p[i]) && p[i] != '/' && p[i] != '>') {
-    if (p[i] == ':') local = i + 1;
-    ++i;
-  }
-  if (i == n) return kNeed_More;
-  if (i == 1) return fail(QStringLiteral("A start tag has no name."));
-  name_ = begin_ + 1;
-  name_size_ = i - 1;
-  local_ = begin_ + local;
+  Tag_Scan& s = tag_;
+  qsizetype i = s.at;
+  const auto need_more = [&] {
+    s.at = i;
+    return kNeed_More;
+  };
+  const auto skip_space = [&] {
+    while (i < n && is_space(p[i])) ++i;
+  };
+  const auto whole = [&](qsizetype after, bool empty_element) {
+    name_ = begin_ + 1;
+    local_ = begin_ + s.name_local;
+    for (Attribute& a : attributes_) {
+      a.name += begin_;
+      a.local += begin_;
+      a.value += begin_;
+    }
+    pos_ = begin_ + after;
+    pending_end_ = empty_element;
+    return int(Start_Element);
+  };
   for (;;) {
-    while (i < n && is_space(p[i])) ++i;
-    if (i == n) return kNeed_More;
-    if (p[i] == '>') {
-      pos_ = begin_ + i + 1;
-      pending_end_ = false;
-      return Start_Element;
+    switch (s.step) {
+      case Tag_Scan::Name:
+        while (i < n && !is_space(p[i]) && p[i] != '/' && p[i] != '>') {
+          if (p[i] == ':') s.name_local = i + 1;
+          ++i;
+        }
+        if (i == n) return need_more();
+        if (i == 1) return fail(QStringLiteral("A start tag has no name."));
+        name_size_ = i - 1;
+        s.step = Tag_Scan::Between;
+        break;
+      case Tag_Scan::Between:
+        skip_space();
+        if (i == n) return need_more();
+        if (p[i] == '>') return whole(i + 1, false);
+        if (p[i] == '/') {
+          s.step = Tag_Scan::Slash;
+          break;
+        }
+        s.attribute = Attribute();
+        s.attribute.name = s.attribute.local = i;
+        s.step = Tag_Scan::Attribute_Name;
+        break;
+      case Tag_Scan::Slash:  // i stands on the "/"
+        if (i + 1 == n) return need_more();
+        if (p[i + 1] != '>') return fail(QStringLiteral("A tag is malformed."));
+        return whole(i + 2, true);
+      case Tag_Scan::Attribute_Name:
+        while (i < n && p[i] != '=' && !is_space(p[i]) && p[i] != '>' && p[i] != '/') {
+          if (p[i] == ':') s.attribute.local = i + 1;
+          ++i;
+        }
+        if (i == n) return need_more();
+        s.attribute.name_size = i - s.attribute.name;
+        s.step = Tag_Scan::Before_Equals;
+        break;
+      case Tag_Scan::Before_Equals:
+        skip_space();
+        if (i == n) return need_more();
+        if (p[i] != '=' || s.attribute.name_size == 0)
+          return fail(QStringLiteral("An attribute is malformed."));
+        ++i;
+        s.step = Tag_Scan::After_Equals;
+        break;
+      case Tag_Scan::After_Equals:
+        skip_space();
+        if (i == n) return need_more();
+        if (p[i] != '"' && p[i] != '\'')
+          return fail(QStringLiteral("An attribute value is not quoted."));
+        s.quote = p[i++];
+        s.attribute.value = i;
+        s.step = Tag_Scan::Value;
+        break;
+      case Tag_Scan::Value:
+        while (i < n && p[i] != s.quote && p[i] != '<') ++i;
+        if (i == n) return need_more();
+        if (p[i] == '<') return fail(QStringLiteral("An attribute value holds \"<\"."));
+        s.attribute.value_size = i - s.attribute.value;
+        attributes_.push_back(s.attribute);
+        ++i;
+        s.step = Tag_Scan::Between;
+        break;
     }
-    if (p[i] == '/') {
-      if (i + 1 == n) return kNeed_More;
-      if (p[i + 1] != '>') return fail(QStringLiteral("A tag is malformed."));
-      pos_ = begin_ + i + 2;
-      pending_end_ = true;
-      return Start_Element;
-    }
-    Attribute a;
-    a.name = begin_ + i;
-    qsizetype local = i;
-    while (i < n && p[i] != '=' && !is_space(p[i]) && p[i] != '>' && p[i] != '/') {
-      if (p[i] == ':') local = i + 1;
-      ++i;
-    }
-    if (i == n) return kNeed_More;
-    a.name_size = begin_ + i - a.name;
-    a.local = begin_ + local;
-    while (i < n && is_space(p[i])) ++i;
-    if (i == n) return kNeed_More;
-    if (p[i] != '=' || a.name_size == 0) return fail(QStringLiteral("An attribute is malformed."));
-    ++i;
-    while (i < n && is_space(p[i])) ++i;
-    if (i == n) return kNeed_More;
-    const char quote = p[i];
-    if (quote != '"' && quote != '\'')
-      return fail(QStringLiteral("An attribute value is not quoted."));
-    ++i;
-    qsizetype value_end = i;
-    while (value_end < n && p[value_end] != quote && p[value_end] != '<') ++value_end;
-    if (value_end == n) return kNeed_More;
-    if (p[value_end] == '<') return fail(QStringLiteral("An attribute value holds \"<\"."));
-    a.value = begin_ + i;
-    a.value_size = value_end - i;
-    i = value_end + 1;
-    attributes_.push_back(a);
   }
 }
 

@@ -82,6 +82,16 @@ class Xml_Pull_Reader {
   struct Attribute {
     qsizetype name = 0, name_size = 0, local = 0, value = 0, value_size = 0;
   };
+  // Where the reading of a start tag stands when the buffer ends inside it (offsets from the
+  // tag's start): it goes on from there, so that a tag of any length is read once.
+  struct Tag_Scan {
+    enum Step { Name, Between, Slash, Attribute_Name, Before_Equals, After_Equals, Value };
+    Step step = Name;
+    qsizetype at = 1;          // the next byte to read
+    qsizetype name_local = 1;  // where the element's local name begins
+    char quote = 0;            // of the value being read
+    Attribute attribute;       // the attribute being read
+  };
   bool more();
   bool ensure(qsizetype count);
   bool find(qsizetype from, std::string_view pattern, qsizetype* at);
@@ -114,6 +124,7 @@ class Xml_Pull_Reader {
   qsizetype name_ = 0, name_size_ = 0, local_ = 0;
   qsizetype text_ = 0, text_size_ = 0;
   std::vector<Attribute> attributes_;
+  Tag_Scan tag_;
   std::string open_names_;                // the qualified names of the open elements
   std::vector<size_t> open_name_starts_;  // where each begins in open_names_
   QString error_;

@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSet>
 #include <QStringDecoder>
 
 #include <libdeflate.h>
@@ -20,6 +19,12 @@
 #include <vector>
 
 const QString Zip_Archive::ErrorDomain = QStringLiteral("Zip_ArchiveErrorDomain");
+
+QString Zip_Ascii_Lower(QString text) {
+  for (QChar& c : text)
+    if (c >= u'A' && c <= u'Z') c = QChar(char16_t(c.unicode() + (u'a' - u'A')));
+  return text;
+}
 
 namespace {
 
@@ -189,9 +194,8 @@ struct io : Stream_Calls<Whole_File_Writer> {
 
 bool Zip_Archive::unzipFileAtPath(const QString& path, const QString& destination, bool overwrite,
                                   const QString& password, Zip_Error* error,
-                                  const Zip_Limits& limits,
-                                  const std::function<bool(const QString& entry)>& wanted,
-                                  Zip_Memory_Entries* in_memory) {
+                                  const Zip_Limits& limits, const Zip_Entry_Choice& wanted,
+                                  Zip_Memory_Entries* in_memory, Zip_Names names) {
   QFile archive;
   QString not_opened;
   if (!Open_Regular_File(archive, path, &not_opened)) {
@@ -224,7 +228,25 @@ bool Zip_Archive::unzipFileAtPath(const QString& path, const QString& destinatio
   QString relative;
   bool folder = false;
   qint64 entries = 0, declared = 0;
-  QSet<QString> unpacked_names;
+  // The paths taken so far (folded when names are compared so), each with the name of the
+  // entry it was taken from.
+  QHash<QString, QString> unpacked_names;
+  // Where an entry is unpacked below the destination; empty for one passed over. A path the
+  // choice names must be as safe as an entry's own.
+  const auto placed = [&](const QString& entry, QString* taken) {
+    taken->clear();
+    if (entry.isEmpty()) return true;
+    if (!wanted) {
+      *taken = entry;
+      return true;
+    }
+    *taken = wanted(entry);
+    QString checked;
+    bool folder_path = false;
+    return taken->isEmpty() ||
+           (relative_entry_path(*taken, &checked, &folder_path) && checked == *taken);
+  };
+  QString taken;
   int step = UNZ_OK;
   do {
     if (!read_entry_info(zip, &info, &raw_name))
@@ -236,14 +258,24 @@ bool Zip_Archive::unzipFileAtPath(const QString& path, const QString& destinatio
     if (++entries > limits.max_entries)
       return fail(error, Too_Large,
                   QStringLiteral("the zip file holds more than %1 entries").arg(limits.max_entries));
+    if (!placed(relative, &taken))
+      return fail(error, Unsafe_Entry_Name,
+                  QStringLiteral("the zip file holds an entry outside its folder: %1").arg(name));
     // Only what is unpacked counts: a part the reader never reads is never inflated.
-    if (!relative.isEmpty() && !folder && (!wanted || wanted(relative))) {
-      // Two entries of one name: which one the package means cannot be told.
-      if (unpacked_names.contains(relative))
+    if (!taken.isEmpty() && !folder) {
+      // Two entries of one name ("content.xml" and "./content.xml" too), or of names that
+      // `names` takes for one: which one the package means cannot be told.
+      const QString key = names == Zip_Names::Package_Parts ? Zip_Ascii_Lower(taken) : taken;
+      if (const auto same = unpacked_names.constFind(key); same != unpacked_names.cend())
         return fail(error, Ambiguous_Entry,
-                    QStringLiteral("the zip file holds two entries named %1, so it is ambiguous")
-                        .arg(relative));
-      unpacked_names.insert(relative);
+                    *same == relative
+                        ? QStringLiteral("the zip file holds two entries named %1, so it is "
+                                         "ambiguous")
+                              .arg(relative)
+                        : QStringLiteral("the zip file holds two entries named %1 and %2, which "
+                                         "name one part, so it is ambiguous")
+                              .arg(*same, relative));
+      unpacked_names.insert(key, relative);
       // Encrypted data (or data flagged so) is no part we can read without its password.
       if ((info.flag & 1) && password.isEmpty())
         return fail(error, Encrypted_Entry,
@@ -332,10 +364,11 @@ bool Zip_Archive::unzipFileAtPath(const QString& path, const QString& destinatio
         return fail(error, Damaged_Entry, QStringLiteral("the zip entry %1 is damaged").arg(name));
       return true;
     };
-    const bool chosen = !relative.isEmpty() && (!wanted || wanted(relative));
+    placed(relative, &taken);
+    const bool chosen = !taken.isEmpty();
     const bool fits = in_memory && (in_memory->max_bytes < 0 ||
                                     info.uncompressed_size <= ZPOS64_T(in_memory->max_bytes - held));
-    if (chosen && !folder && fits && in_memory->keep && in_memory->keep(relative)) {
+    if (chosen && !folder && fits && in_memory->keep && in_memory->keep(taken)) {
       held += qint64(info.uncompressed_size);
       QByteArray bytes;
       const bool read = read_entry(
@@ -345,9 +378,9 @@ bool Zip_Archive::unzipFileAtPath(const QString& path, const QString& destinatio
           },
           &bytes);
       if (!read) return false;
-      in_memory->entries.insert(relative, bytes);
+      in_memory->entries.insert(taken, bytes);
     } else if (chosen) {
-      const QString target = root + u'/' + relative;
+      const QString target = root + u'/' + taken;
       const QString holder = folder ? target : QFileInfo(target).absolutePath();
       // The deepest part of the holder that is there already: a link in it must not lead
       // the folders made below it elsewhere.

@@ -42,8 +42,29 @@ struct Zip_Limits {
   qint64 max_entry_bytes = qint64(1) << 30;  // one entry unpacked
 };
 
-// Entries an unpack keeps in memory instead of writing them: `keep` picks them by their path
-// below the destination (among the wanted ones); their bytes land in `entries` under that
+// Picks an entry to unpack by its path below the destination ("/" between its parts, "."
+// parts left out, as stored otherwise) and names it: the answer is the path it is unpacked
+// (and kept) under, its own or the name its reader knows the part by (the .xlsx reader takes
+// "XL/SHAREDSTRINGS.XML" as xl/sharedStrings.xml), or an empty text for an entry passed
+// over. Two entries to unpack under one path are refused as ambiguous.
+using Zip_Entry_Choice = std::function<QString(const QString& entry)>;
+
+// When two paths an unpack takes are one path.
+enum class Zip_Names {
+  // Equal as they are: zip files, and OpenDocument packages (.ods), tell names apart by case.
+  Exact,
+  // Equal without regard to the case of the ASCII letters, as the Open Packaging
+  // Conventions (ISO/IEC 29500-2) compare part names (.xlsx): "xl/worksheets/sheet1.xml"
+  // and "xl/Worksheets/Sheet1.xml" name one part.
+  Package_Parts,
+};
+
+// The text with the ASCII letters A to Z in lower case and every other character as it is:
+// the folding by which a package compares its part names.
+QString Zip_Ascii_Lower(QString text);
+
+// Entries an unpack keeps in memory instead of writing them: `keep` picks them by the path
+// they are unpacked under (among the wanted ones); their bytes land in `entries` under that
 // path, checked and counted against the limits like written ones. With `max_bytes` set, an
 // entry is kept only while the unpacked sizes the kept entries declare stay within it
 // together (an entry holds no more than it declares); the others are written.
@@ -73,16 +94,18 @@ class Zip_Archive {
   // replaced only when `overwrite` is set; folders are always created. A non-empty
   // password opens the entries with it. On failure `error` (when given) says why; the
   // entries unpacked before a failure stay (always inside the destination).
-  // `wanted`, when given, picks the entries to unpack by their path below the destination;
-  // the others are checked for their names, but neither inflated nor written. The limits
+  // `wanted`, when given, picks the entries to unpack and names them (Zip_Entry_Choice); the
+  // others are checked for their names, but neither inflated nor written. The limits
   // are checked on the sizes the entries declare before anything is unpacked, and no entry
   // gives more than it declares. `in_memory`, when given, takes the
   // entries its `keep` picks instead of the folder (no file or folder is made for them).
+  // `names` says when two of the paths taken are one (Zip_Names).
   static bool unzipFileAtPath(const QString& path, const QString& destination, bool overwrite,
                               const QString& password, Zip_Error* error,
                               const Zip_Limits& limits = Zip_Limits(),
-                              const std::function<bool(const QString& entry)>& wanted = {},
-                              Zip_Memory_Entries* in_memory = nullptr);
+                              const Zip_Entry_Choice& wanted = {},
+                              Zip_Memory_Entries* in_memory = nullptr,
+                              Zip_Names names = Zip_Names::Exact);
   static bool unzipFileAtPath(const QString& path, const QString& destination);
 
   // A new archive at `path` holding each listed file or folder under its own name (a

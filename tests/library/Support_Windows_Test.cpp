@@ -27,7 +27,12 @@
 
 #include <functional>
 
+#include <csignal>
+
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
@@ -305,6 +310,85 @@ TEST_F(Support_Windows, AHangingTypeQueryLeavesTheWindowGoing) {
   EXPECT_TRUE(QFileInfo::exists(answered)) << "the query was not waited for";
   EXPECT_TRUE(platform.messages.isEmpty()) << platform.messages;
   platform::Qt_Platform::Set_Mime_Query_Patience_Ms(5000);
+}
+
+// The opener's helpers end with the program, however it ends (Exit, or killed outright),
+// while they hang: the desktop's type query asked for a file (xdg-mime), the opener handed
+// an address (xdg-open). Each stand-in waits on a FIFO; once the program has ended, the test
+// releases it, and a stand-in that still runs then says it lived on. One ended with the
+// program cannot: the system ends it as the program ends, before the test learns that the
+// program has. Both once lived on, children of no one, until they ended by themselves.
+TEST_F(Support_Windows, TheOpenersHelpersEndWithTheProgram) {
+  QTemporaryDir stand_ins;
+  const QString started = stand_ins.filePath("started"), release = stand_ins.filePath("release"),
+                lived = stand_ins.filePath("lived");
+  for (const char* helper : {"xdg-mime", "xdg-open"}) {
+    QFile script(stand_ins.filePath(helper));
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\necho $$ > '" + started.toUtf8() + ".new'\nmv '" + started.toUtf8() +
+                 ".new' '" + started.toUtf8() + "'\nread line < '" + release.toUtf8() +
+                 "'\necho \"$0\" > '" + lived.toUtf8() + "'\n");
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  }
+  const QString help = Resource_Path + "/Help.pdf";
+  ASSERT_TRUE(QFileInfo(help).isFile());
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert("PATH", stand_ins.path() + ":" + QString::fromLocal8Bit(old_path_));
+  const struct {
+    const char* what;
+    QString open;  // a file asks xdg-mime first, an address goes to xdg-open
+    bool killed;   // else the program ends through Exit
+  } cases[] = {
+      {"the type query, Exit", help, false},
+      {"the type query, killed", help, true},
+      {"the opener, Exit", "https://example.com/page", false},
+      {"the opener, killed", "https://example.com/page", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const QString& file : {started, release, lived}) QFile::remove(file);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(release).constData(), 0600), 0);
+    const QString exit_file = stand_ins.filePath("exit");
+    QFile::remove(exit_file);
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.start(QStringLiteral(EXIT_WHILE_OPENING),
+                  {c.open, c.killed ? QStringLiteral("-") : exit_file});
+    ASSERT_TRUE(program.waitForStarted(test_support::kDeadlock_Guard_Ms));
+    {
+      const test_support::Watchdog guard("waiting for the stand-in to start");
+      while (!QFileInfo::exists(started)) QTest::qWait(20);
+    }
+    QFile pid_file(started);
+    ASSERT_TRUE(pid_file.open(QIODevice::ReadOnly));
+    const pid_t stand_in = pid_t(pid_file.readAll().trimmed().toLongLong());
+    ASSERT_GT(stand_in, 0);
+    const int stand_in_fd = int(::syscall(SYS_pidfd_open, stand_in, 0));
+    ASSERT_GE(stand_in_fd, 0) << "the stand-in ended by itself";
+
+    if (c.killed)
+      program.kill();
+    else
+      QFile(exit_file).open(QIODevice::WriteOnly);
+    ASSERT_TRUE(program.waitForFinished(test_support::kDeadlock_Guard_Ms));
+    EXPECT_EQ(program.exitStatus(), c.killed ? QProcess::CrashExit : QProcess::NormalExit);
+    // Released now, a stand-in that still runs writes that it lived on, and ends.
+    const int writer = ::open(QFile::encodeName(release).constData(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    ASSERT_EQ(::write(writer, "go\n", 3), 3);
+    pollfd ended{stand_in_fd, POLLIN, 0};
+    const int ready = ::poll(&ended, 1, test_support::kDeadlock_Guard_Ms);
+    ::close(writer);
+    ::close(stand_in_fd);
+    if (ready != 1) ::kill(stand_in, SIGKILL);
+    ASSERT_EQ(ready, 1) << "the stand-in neither ended nor lived on";
+    QFile said(lived);
+    EXPECT_FALSE(said.exists())
+        << "the stand-in lived on after the program ended: "
+        << (said.open(QIODevice::ReadOnly) ? said.readAll() : QByteArray()).toStdString();
+  }
 }
 
 // The opener is there and takes the address, then fails (no program for the type: it exits

@@ -1,9 +1,11 @@
 // The test support that runs children: programs (Run_Program) and work in a forked child
 // (Run_In_Child). Both tell a child that ran to its end from one that was ended: a runaway
 // stopped by its CPU-time limit, a crash. A runaway here lowers its own limit to a second of
-// CPU time, so the limit is reached at once however busy the machine is.
+// CPU time, so the limit is reached at once however busy the machine is; that the support
+// sets the limit itself, and that its only deadline is the deadlock guard, is shown apart.
 
 #include "support/Child_Process.h"
+#include "support/Guard_Clock.h"
 #include "support/Test_Support.h"
 
 #include <QByteArray>
@@ -14,7 +16,13 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include <QTemporaryDir>
+
+#include <atomic>
+
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -111,6 +119,108 @@ TEST(Child_Process, AProgramIsWaitedForAndSaysHowItEnded) {
   const int sleeping = left.out.trimmed().toInt(&number);
   ASSERT_TRUE(number && sleeping > 0) << left.out.toStdString();
   EXPECT_EQ(::kill(sleeping, SIGKILL), 0);
+}
+
+// The support limits a child's CPU time itself, whatever the child does: a program (and what
+// it starts) and a forked child start with kChild_Cpu_Seconds of CPU time as their soft
+// limit, ten seconds more as the hard one, and no core file.
+TEST(Child_Process, ChildrenStartWithTheirCpuTimeLimit) {
+  using test_support::kChild_Cpu_Seconds;
+  const QByteArray limits = QByteArray::number(qint64(kChild_Cpu_Seconds)) + ' ' +
+                            QByteArray::number(qint64(kChild_Cpu_Seconds + 10)) + " 0";
+  const test_support::Process_Result program = test_support::Run_Program(
+      "/bin/sh", {"-c", "echo $(ulimit -S -t) $(sh -c 'ulimit -H -t') $(ulimit -c)"});
+  EXPECT_EQ(program.exit_code, 0) << program.err.toStdString();
+  EXPECT_EQ(program.out.trimmed().toStdString(), limits.toStdString());
+  const Child_Result child = test_support::Run_In_Child([] {
+    rlimit cpu{}, core{};
+    getrlimit(RLIMIT_CPU, &cpu);
+    getrlimit(RLIMIT_CORE, &core);
+    return QByteArray::number(qulonglong(cpu.rlim_cur)) + ' ' +
+           QByteArray::number(qulonglong(cpu.rlim_max)) + ' ' +
+           QByteArray::number(qulonglong(core.rlim_cur));
+  });
+  EXPECT_EQ(child.describe().toStdString(), limits.toStdString());
+}
+
+// A clock that runs `jump` ahead from its second reading on: the support reads it once to set
+// its deadline, after the child started, then as it waits. At that second reading the child
+// is released (`release`, when set): it then ends by itself.
+std::atomic<int> clock_readings{0};
+test_support::Guard_Clock::duration clock_jump{};
+std::function<void()> release_child;
+
+test_support::Guard_Clock::time_point Jumping_Clock() {
+  const int reading = clock_readings++;
+  if (reading == 1 && release_child) release_child();
+  return test_support::Guard_Clock::now() + (reading == 0 ? clock_jump.zero() : clock_jump);
+}
+
+// The support's only deadline is the deadlock guard: a child still waiting when half the
+// guard has gone by (on the support's clock, which the test moves on) is waited for and ends
+// as it would, released then; one still waiting past the guard is killed as a deadlock. A
+// program waits for a line on a FIFO, a forked child for a byte on a pipe.
+TEST(Child_Process, TheDeadlockGuardIsTheOnlyDeadline) {
+  using test_support::kDeadlock_Guard;
+  QTemporaryDir folder;
+  const QByteArray fifo = QFile::encodeName(folder.filePath(QStringLiteral("release")));
+  ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+  const struct {
+    const char* what;
+    test_support::Guard_Clock::duration jump;
+    bool released;
+  } cases[] = {
+      {"half the guard gone by", kDeadlock_Guard / 2, true},
+      {"past the guard", kDeadlock_Guard + std::chrono::seconds(1), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    clock_jump = c.jump;
+    test_support::Scoped_Guard_Clock clock(Jumping_Clock);
+    {
+      // Opened for reading and writing, the FIFO takes the line whether or not the program
+      // has opened it yet, and keeps it until it does.
+      int writer = -1;
+      release_child = c.released ? std::function<void()>([&] {
+        writer = ::open(fifo.constData(), O_RDWR | O_CLOEXEC);
+        ASSERT_EQ(::write(writer, "go\n", 3), 3);
+      })
+                                 : nullptr;
+      clock_readings = 0;
+      const test_support::Process_Result program = test_support::Run_Program(
+          "/bin/sh", {"-c", "read line < \"$0\"; echo \"$line\"", QString::fromLocal8Bit(fifo)});
+      if (writer >= 0) ::close(writer);
+      if (c.released) {
+        EXPECT_EQ(program.exit_code, 0) << program.err.toStdString();
+        EXPECT_EQ(program.out.toStdString(), "go\n");
+      } else {
+        EXPECT_EQ(program.exit_code, -1);
+        EXPECT_TRUE(program.err.contains("did not end within the deadlock guard"))
+            << program.err.toStdString();
+      }
+    }
+    {
+      int pipe_ends[2];
+      ASSERT_EQ(::pipe2(pipe_ends, O_CLOEXEC), 0);
+      release_child =
+          c.released ? std::function<void()>([&] { ASSERT_EQ(::write(pipe_ends[1], "g", 1), 1); })
+                     : nullptr;
+      clock_readings = 0;
+      const Child_Result child = test_support::Run_In_Child([&] {
+        char got = 0;
+        return ::read(pipe_ends[0], &got, 1) == 1 ? QByteArray("released") : QByteArray("no byte");
+      });
+      ::close(pipe_ends[0]);
+      ::close(pipe_ends[1]);
+      EXPECT_EQ(int(child.end),
+                int(c.released ? Child_Result::End::Answered : Child_Result::End::Deadlock))
+          << child.describe().toStdString();
+      if (c.released) {
+        EXPECT_EQ(child.answer.toStdString(), "released");
+      }
+    }
+    release_child = nullptr;
+  }
 }
 
 }  // namespace

@@ -69,21 +69,24 @@ struct Raw_Entry {
   uLong crc = 0;
 };
 
-// Deflated data (a fixed-Huffman block) that unpacks to `head`, `spaces` spaces and `tail`:
-// a thousand times smaller than what it unpacks to, made in milliseconds, as a zip bomb is.
-// The entry for it carries its size and checksum.
-inline Raw_Entry Spaces_Bomb(const QByteArray& name, const QByteArray& head, qint64 spaces,
-                             const QByteArray& tail) {
+// Deflated data that unpacks to `head`, `count` times `fill` and `tail`: a thousand times
+// smaller than what it unpacks to (120 MB of one letter in 120 KB), made in milliseconds, as
+// a zip bomb is. The head and the first `fill` stand in a block of fixed codes; then a block
+// of codes of its own repeats the character before in runs of 258 at two bits a run (the
+// run's length code and its distance, 1, take one bit each); a last block of fixed codes
+// holds the rest and the tail. The entry for it carries its size and checksum.
+inline Raw_Entry Run_Bomb(const QByteArray& name, const QByteArray& head, qint64 count, char fill,
+                          const QByteArray& tail) {
   QByteArray out;
   quint64 bits = 0;
-  int count = 0;
+  int pending = 0;
   const auto put = [&](quint32 value, int length) {  // LSB first
-    bits |= quint64(value) << count;
-    count += length;
-    while (count >= 8) {
+    bits |= quint64(value) << pending;
+    pending += length;
+    while (pending >= 8) {
       out.append(char(bits & 0xFF));
       bits >>= 8;
-      count -= 8;
+      pending -= 8;
     }
   };
   const auto code = [&](quint32 huffman, int length) {  // Huffman codes go MSB first
@@ -91,49 +94,80 @@ inline Raw_Entry Spaces_Bomb(const QByteArray& name, const QByteArray& head, qin
     for (int i = 0; i < length; ++i) reversed |= ((huffman >> i) & 1u) << (length - 1 - i);
     put(reversed, length);
   };
-  const auto literal = [&](uchar c) {
+  const auto literal = [&](uchar c) {  // fixed codes
     if (c < 144)
       code(0x30 + c, 8);
     else
       code(0x190 + (c - 144), 9);
   };
-  put(1, 1);  // the final block
-  put(1, 2);  // fixed Huffman codes
+  qint64 left = count;
+  put(0, 1);  // not the last block
+  put(1, 2);  // fixed codes
   for (char c : head) literal(uchar(c));
-  qint64 left = spaces;
   if (left > 0) {
-    literal(' ');
+    literal(uchar(fill));
     --left;
   }
-  out.reserve(qsizetype(left / 258 * 13 / 8 + 1024));
-  for (; left >= 258; left -= 258) {
-    code(0xC5, 8);  // length 258 (code 285)
-    code(0, 5);     // distance 1
+  code(0, 7);  // end of block
+  if (left >= 258) {
+    put(0, 1);          // not the last block
+    put(2, 2);          // codes of its own
+    put(286 - 257, 5);  // literal and length codes 0 to 285
+    put(2 - 1, 5);      // distance codes 0 and 1
+    put(18 - 4, 4);     // code length codes given, in their order up to the one for length 1
+    // The code of the code lengths, its lengths in the order 16 17 18 0 8 7 9 6 10 5 11 4 12 3
+    // 13 2 14 1: the length 1 (code 0) and a run of zeros (18, code 1) take one bit each.
+    for (int symbol : {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1})
+      put(symbol == 18 || symbol == 1 ? 1 : 0, 3);
+    const auto zeros = [&](int n) {  // n from 11 to 138
+      put(1, 1);
+      put(quint32(n - 11), 7);
+    };
+    // The lengths of the codes of the block: one bit for the end of the block (256, code 0),
+    // the length 258 (285, code 1), the distance 1 (distance code 0, code 0) and the unused
+    // distance code 1 that makes the distance code whole; no code for the others.
+    zeros(138);  // literals 0 to 255
+    zeros(118);
+    put(0, 1);  // 256
+    zeros(28);  // lengths 257 to 284
+    put(0, 1);  // 285
+    put(0, 1);  // distance code 0
+    put(0, 1);  // distance code 1
+    out.reserve(qsizetype(left / 258 / 4 + 1024));
+    for (; left >= 258; left -= 258) put(1, 2);  // length 258 (1), distance 1 (0)
+    put(0, 1);                                   // end of block
   }
-  for (; left > 0; --left) literal(' ');
+  put(1, 1);  // the last block
+  put(1, 2);  // fixed codes
+  for (; left > 0; --left) literal(uchar(fill));
   for (char c : tail) literal(uchar(c));
   code(0, 7);  // end of block
-  if (count > 0) out.append(char(bits & 0xFF));
-  // The checksum of the spaces by doubling, not by reading a gigabyte.
-  const QByteArray one(1, ' ');
+  if (pending > 0) out.append(char(bits & 0xFF));
+  // The checksum of the run by doubling, not by reading a gigabyte.
+  const QByteArray one(1, fill);
   uLong run = crc32(0, reinterpret_cast<const Bytef*>(one.constData()), 1);
-  uLong spaces_crc = crc32(0, nullptr, 0);
+  uLong run_crc = crc32(0, nullptr, 0);
   qint64 run_length = 1;
-  for (qint64 n = spaces; n > 0; n >>= 1) {
-    if (n & 1) spaces_crc = crc32_combine64(spaces_crc, run, run_length);
+  for (qint64 n = count; n > 0; n >>= 1) {
+    if (n & 1) run_crc = crc32_combine64(run_crc, run, run_length);
     run = crc32_combine64(run, run, run_length);
     run_length *= 2;
   }
   uLong crc = crc32(0, reinterpret_cast<const Bytef*>(head.constData()), uInt(head.size()));
-  crc = crc32_combine64(crc, spaces_crc, spaces);
-  crc = crc32_combine64(crc, crc32(0, reinterpret_cast<const Bytef*>(tail.constData()),
-                                   uInt(tail.size())),
-                        tail.size());
+  crc = crc32_combine64(crc, run_crc, count);
+  crc = crc32_combine64(
+      crc, crc32(0, reinterpret_cast<const Bytef*>(tail.constData()), uInt(tail.size())),
+      tail.size());
   Raw_Entry entry{name, out};
-  entry.declared_size = uLong(head.size() + spaces + tail.size());
+  entry.declared_size = uLong(head.size() + count + tail.size());
   entry.packed = true;
   entry.crc = crc;
   return entry;
+}
+
+inline Raw_Entry Spaces_Bomb(const QByteArray& name, const QByteArray& head, qint64 spaces,
+                             const QByteArray& tail) {
+  return Run_Bomb(name, head, spaces, ' ', tail);
 }
 
 inline void Make_Zip(const QString& path, const std::vector<Raw_Entry>& entries) {

@@ -932,6 +932,83 @@ TEST_F(SpreadsheetFormats, AmbiguousAndEncryptedPackagesAreRefusedSayingWhy) {
   }
 }
 
+// A package's part names are compared as its standard compares them. A workbook's (.xlsx,
+// Open Packaging Conventions, ISO/IEC 29500-2) are one name whatever the case of their ASCII
+// letters: parts stored in capitals are found (they were not), and a case variant of a part
+// read, beside it, is a second part of that name, refused as ambiguous (the lower-case one
+// was taken); other letters are told apart by case. An OpenDocument package (.ods) tells its
+// names apart by case: only "content.xml" is its content.
+TEST_F(SpreadsheetFormats, PartNamesAreComparedAsThePackageCompares) {
+  const QByteArray main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+  const auto sheet = [&](const char* cell) {
+    return "<worksheet xmlns=\"" + main + "\"><sheetData><row r=\"1\">" + QByteArray(cell) +
+           "</row></sheetData></worksheet>";
+  };
+  const auto text = [&](const char* text) {
+    return sheet(
+        ("<c r=\"A1\" t=\"inlineStr\"><is><t>" + QByteArray(text) + "</t></is></c>").constData());
+  };
+  const QByteArray shared = sheet("<c r=\"A1\" t=\"s\"><v>0</v></c>");
+  const auto strings = [&](const char* text) {
+    return "<sst xmlns=\"" + main + "\"><si><t>" + QByteArray(text) + "</t></si></sst>";
+  };
+  const auto content = [](const char* text) {
+    return "<office:document-content><office:body><office:spreadsheet><table:table>"
+           "<table:table-row><table:table-cell><text:p>" +
+           QByteArray(text) +
+           "</text:p></table:table-cell></table:table-row></table:table></office:spreadsheet>"
+           "</office:body></office:document-content>";
+  };
+  const struct {
+    const char* file;
+    std::vector<Raw_Entry> entries;
+    QString answer;  // the sheets offered and the first row of the first, or why it is refused
+  } cases[] = {
+      {"capitals.xlsx",
+       {{"XL/WORKSHEETS/SHEET1.XML", shared}, {"XL/SHAREDSTRINGS.XML", strings("capitals")}},
+       "SHEET1: capitals"},
+      {"mixed.xlsx",
+       {{"xl/Worksheets/Sheet1.xml", shared}, {"xl/SharedStrings.xml", strings("mixed")}},
+       "Sheet1: mixed"},
+      {"sheet variant.xlsx",
+       {{"xl/worksheets/sheet1.xml", text("lower")}, {"xl/Worksheets/Sheet1.xml", text("mixed")}},
+       "the zip file holds two entries named xl/worksheets/sheet1.xml and "
+       "xl/Worksheets/Sheet1.xml, which name one part, so it is ambiguous"},
+      {"strings variant.xlsx",
+       {{"xl/worksheets/sheet1.xml", shared},
+        {"xl/sharedStrings.xml", strings("camel")},
+        {"xl/sharedstrings.xml", strings("lower")}},
+       "the zip file holds two entries named xl/sharedStrings.xml and xl/sharedstrings.xml, "
+       "which name one part, so it is ambiguous"},
+      {"umlauts.xlsx",
+       {{"xl/worksheets/sheet\xC3\xA4.xml", text("small")},
+        {"xl/worksheets/sheet\xC3\x84.xml", text("capital")}},
+       QStringLiteral("sheet\u00C4, sheet\u00E4: capital")},
+      {"capitals.ods", {{"CONTENT.XML", content("capitals")}}, "holds no part content.xml"},
+      {"variant.ods",
+       {{"Content.xml", content("variant")}, {"content.xml", content("content")}},
+       "content"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    Make_Zip(path(c.file), c.entries);
+    QString answer;
+    try {
+      if (QString::fromUtf8(c.file).endsWith(".ods")) {
+        answer = SpreadsheetWriter::ReadODS(path(c.file)).value(0).join(u',');
+      } else {
+        SpreadsheetWriter::ReadWorkbook(path(c.file), true);
+        Excel_Sheet_Number = 1;
+        answer = SpreadsheetWriter::Worksheet_Names().join(QStringLiteral(", ")) + ": " +
+                 SpreadsheetWriter::ReadWorkbook(QString(), false).value(0).join(u',');
+      }
+    } catch (const Spreadsheet_Error& e) {
+      answer = e.reason();
+    }
+    EXPECT_TRUE(answer.endsWith(c.answer)) << answer.toStdString();
+  }
+}
+
 // A read makes at most kMax_Read_Characters characters: a table of exactly that many reads,
 // one of a character more is refused, in both formats.
 TEST_F(SpreadsheetFormats, TextUpToTheBudgetIsReadAndACharacterMoreIsRefused) {

@@ -521,6 +521,16 @@ TEST_F(Workbook, HostileWorkbooks) {
   const QByteArray sheet = sheet_xml("A1", row(inl("a", "A1")));
   QByteArray many_strings = kDeclaration + "<sst xmlns=\"" + kMain + "\">";
   many_strings += QByteArray("<si/>").repeated((1 << 22) + 1) + "</sst>";
+  // Workbooks of some 120 KB whose sheet holds `size` letters A between `head` and `tail`.
+  const QByteArray sheet_head = kDeclaration + "<worksheet xmlns=\"" + kMain + "\"><sheetData>";
+  const QByteArray sheet_tail = "</sheetData></worksheet>";
+  const auto letters = [&](const char* file, const QByteArray& head, qint64 size,
+                           const QByteArray& tail) {
+    Make_Zip(path(file), {Run_Bomb("xl/worksheets/sheet1.xml", sheet_head + head, size, 'A',
+                                   tail + sheet_tail)});
+    return path(file);
+  };
+  const qint64 megabyte = qint64(1) << 20;
   struct Case {
     const char* name;
     QString path;
@@ -541,6 +551,15 @@ TEST_F(Workbook, HostileWorkbooks) {
        workbook(sheet_xml("", row(QByteArray("<c t=\"inlineStr\"><is><t>a</t></is></c>")
                                       .repeated(16385)))),
        "last column"},
+      // Tags past what a reader takes, read in linear time (once 17 s for 120 MB, each read
+      // of the device parsing the tag again from its start): bench/long_tokens.cpp.
+      {"a row tag with an attribute of 120 MB",
+       letters("attribute.xlsx", "<row r=\"1\" spans=\"", 120 * megabyte,
+               "\">" + inl("a", "A1") + "</row>"),
+       "A tag or text of the document is too long."},
+      {"an element name of 120 MB",
+       letters("name.xlsx", "<", 120 * megabyte, "/>" + row(inl("a", "A1"))),
+       "A tag or text of the document is too long."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -559,6 +578,10 @@ TEST_F(Workbook, HostileWorkbooks) {
       read(workbook(sheet_xml("A1", row(inl(ampersands.constData(), "A1")))));
   ASSERT_EQ(rows.size(), 1);
   EXPECT_EQ(rows[0][0].size(), ampersands.size());
+  // A row tag of 60 MB, within what a reader takes, is read whole.
+  const auto [long_titles, long_rows] = read(letters(
+      "long.xlsx", "<row r=\"1\" spans=\"", 60 * megabyte, "\">" + inl("a", "A1") + "</row>"));
+  EXPECT_EQ(long_rows, Sheet_Rows{QStringList{"a"}});
 }
 
 // Only the parts a read reads are unpacked (the worksheets, the workbook part and the shared

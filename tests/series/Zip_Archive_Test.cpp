@@ -306,6 +306,20 @@ TEST_F(ZipArchive, RefusesHostileArchives) {
        {},
        Zip_Archive::Unsafe_Entry_Name,
        true},
+      // Entries whose names differ as written but not as paths are two entries of one name:
+      // comparing the names as written took both, the second one replacing the first.
+      {"one name twice, once after \"./\"",
+       {{"content.xml", "first"}, {"./content.xml", "second"}},
+       {},
+       Zip_Archive::Ambiguous_Entry},
+      {"one name twice, once with backslashes",
+       {{"xl/worksheets/sheet1.xml", "first"}, {"xl\\worksheets\\sheet1.xml", "second"}},
+       {},
+       Zip_Archive::Ambiguous_Entry},
+      {"one name twice, once with a doubled slash",
+       {{"xl/sheet.xml", "first"}, {"xl//sheet.xml", "second"}},
+       {},
+       Zip_Archive::Ambiguous_Entry},
   };
   Zip_Limits limits;
   limits.max_total_bytes = 1 << 20;
@@ -332,7 +346,8 @@ TEST_F(ZipArchive, RefusesHostileArchives) {
         EXPECT_TRUE(item.startsWith(QStringLiteral("dest/"))) << "written outside: " << item;
       }
     }
-    if (c.code == Zip_Archive::Unsafe_Entry_Name || c.code == Zip_Archive::Too_Large) {
+    if (c.code == Zip_Archive::Unsafe_Entry_Name || c.code == Zip_Archive::Too_Large ||
+        c.code == Zip_Archive::Ambiguous_Entry) {
       EXPECT_EQ(written, before) << "nothing unpacked from a refused archive";
     }
     if (c.code == Zip_Archive::Damaged_Entry) {
@@ -428,5 +443,53 @@ TEST_F(ZipArchive, EntriesKeptInMemoryAreNotWritten) {
                                               limits, {}, &all));
     EXPECT_EQ(error.code, code);
     EXPECT_TRUE(Tree(path("refused")).isEmpty());
+  }
+}
+
+// The names of a package's parts (Zip_Names::Package_Parts) are one name whatever the case of
+// their ASCII letters: two such entries are ambiguous, as two of one name are. Letters beyond
+// ASCII, and every name of a plain zip file, are told apart by case.
+TEST_F(ZipArchive, NamesOfAPackagesPartsIgnoreTheCaseOfAsciiLetters) {
+  const struct {
+    const char* what;
+    std::vector<Raw_Entry> entries;
+    Zip_Names names;
+    QStringList unpacked;  // empty: refused as ambiguous
+  } cases[] = {
+      {"a case variant in a package",
+       {{"xl/worksheets/sheet1.xml", "a"}, {"XL/Worksheets/Sheet1.XML", "b"}},
+       Zip_Names::Package_Parts,
+       {}},
+      {"a case variant in a zip file",
+       {{"xl/worksheets/sheet1.xml", "a"}, {"XL/Worksheets/Sheet1.XML", "b"}},
+       Zip_Names::Exact,
+       {"XL/", "XL/Worksheets/", "XL/Worksheets/Sheet1.XML", "xl/", "xl/worksheets/",
+        "xl/worksheets/sheet1.xml"}},
+      {"letters beyond ASCII in a package",
+       {{"\xC3\xA4.xml", "a"}, {"\xC3\x84.xml", "b"}},
+       Zip_Names::Package_Parts,
+       {QStringLiteral("\u00C4.xml"), QStringLiteral("\u00E4.xml")}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Make_Zip(path("package.zip"), c.entries);
+    QDir(path("out")).removeRecursively();
+    Zip_Error error;
+    const bool unpacked =
+        Zip_Archive::unzipFileAtPath(path("package.zip"), path("out"), true, QString(), &error,
+                                     Zip_Limits(), {}, nullptr, c.names);
+    QStringList tree = Tree(path("out"));
+    tree.sort();
+    if (c.unpacked.isEmpty()) {
+      EXPECT_FALSE(unpacked);
+      EXPECT_EQ(error.code, Zip_Archive::Ambiguous_Entry);
+      EXPECT_EQ(error.localizedDescription,
+                "the zip file holds two entries named xl/worksheets/sheet1.xml and "
+                "XL/Worksheets/Sheet1.XML, which name one part, so it is ambiguous");
+      EXPECT_TRUE(tree.isEmpty()) << tree;
+    } else {
+      EXPECT_TRUE(unpacked) << error.localizedDescription.toStdString();
+      EXPECT_EQ(tree, c.unpacked);
+    }
   }
 }

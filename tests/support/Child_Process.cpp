@@ -1,6 +1,7 @@
 #include "support/Child_Process.h"
 
 #include "support/Deadlock_Guard.h"
+#include "support/Guard_Clock.h"
 
 #include <QCoreApplication>
 #include <QThreadPool>
@@ -86,12 +87,12 @@ Child_Result Run_In_Child(const std::function<QByteArray()>& work) {
   ::close(fds[1]);
   // The answer is read as it comes (a pipe holds only so much), up to the end of the pipe,
   // which is the child's end.
-  using Clock = std::chrono::steady_clock;
-  const Clock::time_point give_up = Clock::now() + kDeadlock_Guard;
+  // The one deadline: the deadlock guard (a runaway is ended by its CPU-time limit).
+  const Guard_Clock::time_point give_up = Guard_Clock_Now() + kDeadlock_Guard;
   bool deadlock = false;
   for (;;) {
     const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(give_up - Clock::now()).count();
+        std::chrono::duration_cast<std::chrono::milliseconds>(give_up - Guard_Clock_Now()).count();
     if (left <= 0) {
       deadlock = true;
       break;

@@ -1,5 +1,7 @@
 #include "support/Test_Support.h"
 
+#include "support/Guard_Clock.h"
+
 #include <QByteArrayList>
 #include <QDir>
 #include <QFileInfo>
@@ -142,13 +144,13 @@ Process_Result Run_Program(const QString& program, const QStringList& arguments,
   // The program's end is seen on its pidfd, as output is, without a wait of its own: the
   // pipes may stay open after it ended (a program it started and left running holds them).
   int process_fd = int(::syscall(SYS_pidfd_open, pid, 0));
-  using Clock = std::chrono::steady_clock;
-  const Clock::time_point give_up = Clock::now() + kDeadlock_Guard;
+  // The one deadline: the deadlock guard (a runaway is ended by its CPU-time limit).
+  const Guard_Clock::time_point give_up = Guard_Clock_Now() + kDeadlock_Guard;
   bool ended = false, deadlock = false;
   int status = 0;
   while (!ended) {
     const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(give_up - Clock::now()).count();
+        std::chrono::duration_cast<std::chrono::milliseconds>(give_up - Guard_Clock_Now()).count();
     if (left <= 0) {
       deadlock = true;
       break;

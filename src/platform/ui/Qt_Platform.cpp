@@ -1,5 +1,6 @@
 #include "platform/ui/Qt_Platform.h"
 
+#include "platform/Child_Programs.h"
 #include "platform/Worker_Runs.h"
 
 #include <QApplication>
@@ -161,9 +162,11 @@ namespace {
 // through QDesktopServices, which starts it detached and never learns that it failed: it
 // answers with its exit status once it has handed the address on (a desktop without a
 // program of its own for the type runs the program it finds, and answers when that ends).
-// No shell; the fully encoded address. `failed` runs on the main thread when it fails.
+// No shell; the fully encoded address. The opener ends with this program (a program it
+// started for the address stays). `failed` runs on the main thread when it fails.
 void Start_Opener(const QString& opener, const QUrl& url, const std::function<void()>& failed) {
   auto* process = new QProcess;
+  End_With_This_Program(*process);
   process->setProgram(opener);
   process->setArguments({QString::fromLatin1(url.toEncoded())});
   process->setStandardInputFile(QProcess::nullDevice());
@@ -190,7 +193,8 @@ std::atomic<int> mime_query_patience_ms{5000};
 // Asks the desktop through xdg-mime whether it names a program for the local file's type,
 // without waiting for the answer on the window's thread: the opener runs once it answers
 // with a program (or fails to answer), and nothing runs, `failed` instead, when it names
-// none (the opener would then run nothing visible for that type).
+// none (the opener would then run nothing visible for that type). A query that has not
+// answered when this program ends is ended with it.
 void Open_Local_File_When_Known(const QString& query, const QString& opener, const QUrl& url,
                                 const std::function<void()>& failed) {
   auto* process = new QProcess;
@@ -228,6 +232,7 @@ void Open_Local_File_When_Known(const QString& query, const QString& opener, con
   });
   process->setStandardInputFile(QProcess::nullDevice());
   process->setProcessChannelMode(QProcess::SeparateChannels);
+  End_With_This_Program(*process);
   const QString type = QMimeDatabase().mimeTypeForFile(url.toLocalFile()).name();
   process->start(query, {QStringLiteral("query"), QStringLiteral("default"), type});
   patience->start(mime_query_patience_ms.load());
