@@ -3,10 +3,12 @@
 #include "model/Shared_Design_State.h"
 #include "output/Batch_Export.h"
 #include "platform/Freed_Memory.h"
+#include "platform/Platform.h"
 #include "platform/Whole_File.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QPdfWriter>
 #include <QProcess>
@@ -19,6 +21,12 @@
 #include <climits>
 #include <exception>
 #include <thread>
+
+#ifdef Q_OS_UNIX
+#include <sys/prctl.h>
+#include <unistd.h>
+#include <csignal>
+#endif
 
 namespace {
 
@@ -36,6 +44,8 @@ QString Sheets(int count) {
 
 }  // namespace
 
+std::atomic<int> Print_Hand_Over_Patience_ms{120000};
+
 QString Print_Result_Message(const Print_Run_Result& result, const QString& printer,
                              int copies_of_each) {
   if (!result.started) {
@@ -46,7 +56,11 @@ QString Print_Result_Message(const Print_Run_Result& result, const QString& prin
   QStringList paragraphs;
   const QString copies =
       copies_of_each > 1 ? QStringLiteral(", %1 copies of each").arg(copies_of_each) : QString();
-  if (!result.closed && !result.failure.isEmpty()) {
+  if (result.withdrawn) {
+    Print_Destination destination;
+    destination.printer = printer;
+    paragraphs << Print_Withdrawn_Message(destination);
+  } else if (!result.closed && !result.failure.isEmpty()) {
     Print_Destination destination;
     destination.printer = printer;
     paragraphs << Print_Failure_Message(destination, result.failure);
@@ -288,8 +302,26 @@ void Set_Up_Pdf(QPdfWriter& pdf, const Print_Destination& destination) {
                                 QMarginsF()));
 }
 
-// Hands a spooled job to the print system as its own client does; false with the reason.
-bool Hand_To_Printer(const QString& file, const Print_Destination& destination, QString* why) {
+// How often a hand-over looks whether it is to stop, and how long `lp` has to end after
+// SIGTERM before it is killed.
+constexpr int Hand_Over_Poll_ms = 50;
+constexpr int Hand_Over_Grace_ms = 2000;
+
+// Ends `lp`: SIGTERM, then SIGKILL when it does not end. The print system discards a
+// document whose sending was cut off.
+void End_Client(QProcess& lp) {
+  if (lp.state() == QProcess::NotRunning) return;
+  lp.terminate();
+  if (lp.waitForFinished(Hand_Over_Grace_ms)) return;
+  lp.kill();
+  lp.waitForFinished(-1);
+}
+
+// Hands a spooled job to the print system as its own client does; false with the reason,
+// or withdrawn when stop_wanted (or the user, asked after the patience) ended the
+// hand-over first.
+bool Hand_To_Printer(const QString& file, const Print_Destination& destination,
+                     const std::function<bool()>& stop_wanted, QString* why, bool* withdrawn) {
   QStringList arguments{QStringLiteral("-d"), destination.printer, QStringLiteral("-t"),
                         destination.title, QStringLiteral("-o"),
                         QStringLiteral("media=") + destination.page.pageSize().key()};
@@ -307,15 +339,55 @@ bool Hand_To_Printer(const QString& file, const Print_Destination& destination, 
       arguments << QStringLiteral("-o")
                 << destination.options[k] + QLatin1Char('=') + destination.options[k + 1];
   arguments << QStringLiteral("--") << file;
+  if (stop_wanted && stop_wanted()) {  // stopped while the job was written
+    *withdrawn = true;
+    return false;
+  }
   QProcess lp;
   lp.setStandardInputFile(QProcess::nullDevice());
+#ifdef Q_OS_UNIX
+  // Runs in the child between fork and exec (system calls only): `lp` ends with the
+  // program, however it ends (the system kills it when the thread that started it ends);
+  // one whose program was gone before that was set up ends at once.
+  const pid_t parent = ::getpid();
+  lp.setChildProcessModifier([parent] {
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != parent) ::_exit(127);
+  });
+#endif
   lp.start(QStringLiteral("lp"), arguments);
   if (!lp.waitForStarted(-1)) {
     *why = QStringLiteral("The print system's client (lp) could not be started: %1")
                .arg(lp.errorString());
     return false;
   }
-  lp.waitForFinished(-1);
+  // The wait ends with `lp`, with a stop, or when the user, asked after the patience
+  // (and again after as long each time the user waits on), stops it.
+  QElapsedTimer waiting;
+  waiting.start();
+  bool stop = false;
+  while (lp.state() != QProcess::NotRunning && !lp.waitForFinished(Hand_Over_Poll_ms)) {
+    if (stop_wanted && stop_wanted()) {
+      stop = true;
+      break;
+    }
+    const int patience = std::max(0, Print_Hand_Over_Patience_ms.load());
+    // Not while the stop question is open: that answer comes first.
+    if (waiting.elapsed() < patience || Stop_Question_Open) continue;
+    if (platform::Yes_No_Box(
+            Print_Hand_Over_Question(destination.printer, int(waiting.elapsed() / 1000)))) {
+      stop = true;
+      break;
+    }
+    waiting.restart();
+  }
+  // A client still running is ended: nothing was sent. One that had ended when the stop
+  // came (while the question was open, say) has answered, and its answer stands.
+  if (stop && lp.state() != QProcess::NotRunning && !lp.waitForFinished(0)) {
+    End_Client(lp);
+    *withdrawn = true;
+    return false;
+  }
   if (lp.exitStatus() == QProcess::NormalExit && lp.exitCode() == 0) return true;
   const QString said = QString::fromLocal8Bit(lp.readAllStandardError()).trimmed();
   *why = QStringLiteral("The print system did not take the job: %1")
@@ -328,7 +400,8 @@ bool Hand_To_Printer(const QString& file, const Print_Destination& destination, 
 
 Print_Job_Result Write_Print_Job(
     const Print_Destination& destination,
-    const std::function<bool(QPagedPaintDevice* pdf, QPainter& painter)>& paint) {
+    const std::function<bool(QPagedPaintDevice* pdf, QPainter& painter)>& paint,
+    const std::function<bool()>& stop_wanted) {
   Print_Job_Result r;
   const bool printer = !destination.printer.isEmpty();
   // A printer's job waits in a folder of the run's own (0700) in the temporary folder; its
@@ -370,16 +443,23 @@ Print_Job_Result Write_Print_Job(
     r.started = painter.isActive();
     if (painter.isActive()) painter.end();
   }
+  // A job with nothing to send (stopped before its first page) is thrown away: a file
+  // stays as it was.
+  if (r.started && !hand_over) {
+    writer.discard();
+    r.closed = true;
+    return r;
+  }
   // Only a job written whole, every byte on the disk, counts; anything less is thrown away.
   if (!r.started || !writer.commit()) {
     r.failure = where + writer.error_string();
     return r;
   }
-  if (!printer || !hand_over) {
+  if (!printer) {
     r.closed = true;
     return r;
   }
-  r.closed = Hand_To_Printer(file, destination, &r.failure);
+  r.closed = Hand_To_Printer(file, destination, stop_wanted, &r.failure, &r.withdrawn);
   return r;
 }
 
@@ -395,15 +475,47 @@ QString Print_Failure_Message(const Print_Destination& destination, const QStrin
   return failure.isEmpty() ? said : said + QStringLiteral("\n\n") + failure;
 }
 
+QString Print_Withdrawn_Message(const Print_Destination& destination) {
+  if (destination.printer.isEmpty())
+    return QStringLiteral("The print was stopped: nothing was printed to the file \"%1\".")
+        .arg(destination.pdf_file);
+  return QStringLiteral(
+             "The print was stopped before the printer \"%1\" took the job: nothing "
+             "was sent to it.")
+      .arg(destination.printer);
+}
+
+QString Print_Hand_Over_Question(const QString& printer, int seconds) {
+  return QStringLiteral(
+             "The print system has not taken the job for the printer \"%1\" after %2 "
+             "seconds.\n\nStop the print?\n\nYes: the job is withdrawn, and nothing "
+             "is sent to the printer.\nNo: wait for the print system.")
+      .arg(printer)
+      .arg(seconds);
+}
+
 void Print_Run::write_job(Print_Run_Result& r) {
-  const Print_Job_Result written =
-      Write_Print_Job(*destination_, [&](QPagedPaintDevice* pdf, QPainter& painter) {
+  const bool printer = !destination_->printer.isEmpty();
+  const Print_Job_Result written = Write_Print_Job(
+      *destination_,
+      [&](QPagedPaintDevice* pdf, QPainter& painter) {
         paint_on(pdf, painter, r);
-        return r.sent > 0;  // a stopped job without a sheet is not handed over
-      });
+        if (r.sent == 0) return false;  // a stopped job without a sheet is not handed over
+        if (printer) {
+          // A stop asked for while the sheets were painted has ended the painting (the
+          // sheets begun are sent); one asked for from now on withdraws the job.
+          while (Stop_Question_Open && !pool_.Stopping())
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+          Stop_SMS_Sending_Now = false;
+          emit handOverBegun();
+        }
+        return true;
+      },
+      [this] { return pool_.Stopping() || Stop_SMS_Sending_Now; });
   r.started = written.started;
   r.closed = written.closed;
   r.failure = written.failure;
+  r.withdrawn = written.withdrawn;
 }
 
 void Print_Run::paint_sheets() {

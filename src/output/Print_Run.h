@@ -11,15 +11,18 @@
 // known from the files' headers before a drawing is begun, but for the one the printer
 // waits for: what a job holds does not grow with its workers). The printer gets
 // every card as drawing: nothing is rasterised before it, whatever the card's size. Workers
-// never touch widgets, the live design or the platform seam: records that cannot be drawn
-// are collected as values and the GUI thread shows them once.
+// never touch widgets or the live design: records that cannot be drawn are collected as
+// values and the GUI thread shows them once. The seam is used only by the hand-over, to ask
+// whether to wait on a print system that does not answer.
 //
 // Stop (stop(), the progress sheet's Stop_SMS_Sending_Now or the end of the process)
 // takes effect between sheets: the sheet being painted is finished, no further sheet is
 // begun and the job is closed and sent with the whole sheets it holds. While the stop
 // question is open (Stop_Question_Open) no sheet begins. curr_barcode_count holds the
-// number of the sheet being painted (1-based) and sheetBegun() tells each new one. When the
-// job has been closed, finished() is delivered on the GUI thread.
+// number of the sheet being painted (1-based) and sheetBegun() tells each new one. Once the
+// sheets are painted, the job is handed to the printer (handOverBegun()): a Stop pressed
+// from then on (or the end of the process) ends the hand-over, and nothing is sent. When
+// the job has been closed, finished() is delivered on the GUI thread.
 
 #include "output/Record_Renderer.h"
 #include "output/Sheet_Pages.h"
@@ -67,20 +70,38 @@ struct Print_Job_Result {
   bool started = false;  // the painting began on the job's PDF
   bool closed = false;   // the job was written whole (and, for a printer, handed over)
   QString failure;       // why the job could not be written or handed over
+  // A stop (or the user, asked after Print_Hand_Over_Patience_ms) ended the hand-over before
+  // the print system had taken the job: `lp` was ended and nothing was sent.
+  bool withdrawn = false;
 };
+
+// How long the print system may take to answer a hand-over before the user is asked whether
+// to wait on or to stop (two minutes; asked again after as long each time the user waits).
+extern std::atomic<int> Print_Hand_Over_Patience_ms;
 
 // Writes a job for the destination as a PDF of its paper (no margins) and resolution, whole
 // or not at all, then hands a printer's job to the print system. paint is called once with
 // the PDF (nullptr when no file for it could be made: it then paints nothing) and a painter
 // it begins on it itself; the painter is ended here. It says whether the job is to be handed
-// over (false: nothing to send, such as a job stopped before its first page). Any thread.
+// over (false: nothing to send, such as a job stopped before its first page; nothing is
+// then written, and a file stays as it was). Any thread
+// but the GUI thread, whose seam the hand-over may ask through. The hand-over (`lp`) ends
+// with the program, and with stop_wanted, tested while it waits: `lp` is then ended and the
+// job withdrawn; so is it when the user, asked after Print_Hand_Over_Patience_ms without an
+// answer from the print system, chooses to stop.
 Print_Job_Result Write_Print_Job(
     const Print_Destination& destination,
-    const std::function<bool(QPagedPaintDevice* pdf, QPainter& painter)>& paint);
+    const std::function<bool(QPagedPaintDevice* pdf, QPainter& painter)>& paint,
+    const std::function<bool()>& stop_wanted = {});
 
 // What the user is told when a job for the destination could not be completed: that
 // nothing was sent to the printer (or printed to the file), and why.
 QString Print_Failure_Message(const Print_Destination& destination, const QString& failure);
+// What the user is told when a stop withdrew the job before the printer took it (or
+// before anything was printed to the file).
+QString Print_Withdrawn_Message(const Print_Destination& destination);
+// The question asked when the print system has not taken a job after the patience.
+QString Print_Hand_Over_Question(const QString& printer, int seconds);
 
 struct Print_Run_Result {
   int sheets = 0;         // sheets of the job
@@ -89,6 +110,7 @@ struct Print_Run_Result {
   bool closed = false;    // the job was written whole and handed to the print system
   QString failure;        // why the job could not be written or handed over
   bool stopped = false;   // Stop ended the job before its last sheet
+  bool withdrawn = false;  // Stop ended the hand-over: nothing was sent
   int failure_count = 0;  // card pictures that could not be made
   QStringList failures;   // "Record 3 (front): ..." of the first ones
   long long cards = 0;    // cards painted into the job
@@ -148,6 +170,9 @@ class Print_Run : public QObject {
   // A sheet begins (1-based), emitted on the painting thread: a direct connection runs
   // there, before the sheet is painted; a queued one reaches the GUI thread in order.
   void sheetBegun(int sheet);
+  // The sheets are painted and the job goes to the printer: Stop now withdraws it (emitted
+  // on the painting thread, only for a printer).
+  void handOverBegun();
   void finished();
 
  private:

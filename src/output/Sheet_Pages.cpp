@@ -10,6 +10,22 @@
 
 Sheet_Pages::Sheet_Pages(Sheet_Job job) : job_(std::move(job)) {}
 
+Sheet_Job One_Card_Job(Card_Drawing card, const QPageLayout& page) {
+  Sheet_Job job;
+  Sheet_Layout& l = job.layout;
+  Set_Margins_From_Printable_Area(l, page.fullRect(QPageLayout::Point).size(),
+                                  page.paintRect(QPageLayout::Point));
+  l.Print_Row = l.Print_Col = 1;
+  l.Total_Label = l.Total_Label_Real = 1;
+  l.label_align_val = 1;
+  l.auto_center_flag = false;
+  l.Print_Card_Side = QStringLiteral("F");
+  l.label_width = float(card.size().width());
+  l.label_hight = float(card.size().height());
+  job.front_image = std::move(card);
+  return job;
+}
+
 int Sheet_Pages::Page_Count(bool preview, bool* cut) const {
   return Sheet_Count(job_.layout, preview, cut);
 }

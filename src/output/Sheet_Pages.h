@@ -16,6 +16,7 @@
 #include "output/Record_Renderer.h"
 #include "output/Sheet_Layout.h"
 
+#include <QPageLayout>
 #include <QStringList>
 
 #include <functional>
@@ -33,6 +34,10 @@ struct Sheet_Job {
   std::function<Card_Drawing(int record, Card_Side side, QString* reason)> record_picture;
   int record_count = 0;  // records of the bound source (Total_Batch_Excel_Card)
 };
+
+// The job of one card alone on a page (File > Print): the card at its own size, its top-left
+// corner at the page's margins, on the page's paper in its orientation.
+Sheet_Job One_Card_Job(Card_Drawing card, const QPageLayout& page);
 
 class Sheet_Pages {
  public:

@@ -4,6 +4,7 @@
 
 #include "../output/Output_Test_Support.h"
 #include "Card_Panel_Driver.h"
+#include "Export_Driver.h"
 #include "model/CRDDocument.h"
 #include "model/Fonts.h"
 #include "model/Shape_Control.h"
@@ -14,6 +15,7 @@
 #include "output/ui/Send_Modeless.h"
 #include "platform/Scripted_Platform.h"
 #include "support/Private_Cups.h"
+#include "support/Stand_In_Lp.h"
 #include "window/ui/CRDWindowController.h"
 #include "window/ui/Card_Panel.h"
 #include "window/ui/Color_Well.h"
@@ -22,6 +24,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
@@ -33,6 +36,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPrintDialog>
+#include <QPrintPreviewWidget>
 #include <QPageSetupDialog>
 #include <QPrinterInfo>
 #include <QPrinter>
@@ -48,6 +52,7 @@
 #include <QTransform>
 
 #include <algorithm>
+#include <climits>
 #include <atomic>
 #include <iostream>
 
@@ -141,10 +146,11 @@ class Print_Cups : public test_support::Design_Test {
     (dialog.*handler)();
   }
 
-  // The pages of a PDF at 72 dpi: one pixel a point.
-  QList<QImage> Pages(const QString& pdf) {
+  // The pages of a PDF at 72 dpi (one pixel a point) or the resolution given.
+  QList<QImage> Pages(const QString& pdf, int dpi = 72) {
     const QString prefix = QDir(scratch.path()).filePath(QFileInfo(pdf).baseName());
-    const auto made = test_support::Run_Program("pdftoppm", {"-r", "72", "-png", pdf, prefix});
+    const auto made =
+        test_support::Run_Program("pdftoppm", {"-r", QString::number(dpi), "-png", pdf, prefix});
     EXPECT_EQ(made.exit_code, 0) << made.err.constData();
     QList<QImage> pages;
     const QFileInfo info(prefix);
@@ -165,6 +171,38 @@ class Print_Cups : public test_support::Design_Test {
           box |= QRect(x, y, 1, 1);
       }
     return box;
+  }
+
+  // The edges of the card filled with `fill` that show in the picture, of "LTRB": a line
+  // darker than the fill and the paper all along that side of the card.
+  static QString Edges_Shown(const QImage& picture, QColor fill) {
+    const QRect box = Box_Of(picture, fill, picture.rect());
+    if (box.width() < 20 || box.height() < 20) return QStringLiteral("no card");
+    // How much darker than the fill the faintest stretch of a side is: all along it, the
+    // darkest of the box's last pixel and the three past it.
+    auto darkening = [&](bool upright, int boundary, int outward) {
+      const int from = (upright ? box.top() : box.left()) + 3;
+      const int to = (upright ? box.bottom() : box.right()) - 3;
+      int faintest = 255;
+      for (int t = from; t <= to; ++t) {
+        int least = 255;
+        for (int d = -1; d <= 3; ++d) {
+          const QPoint p =
+              upright ? QPoint(boundary + d * outward, t) : QPoint(t, boundary + d * outward);
+          if (picture.rect().contains(p))
+            least = std::min(least, picture.pixelColor(p).lightness());
+        }
+        faintest = std::min(faintest, fill.lightness() - least);
+      }
+      return faintest;
+    };
+    const int sides[] = {darkening(true, box.left(), -1), darkening(false, box.top(), -1),
+                         darkening(true, box.right(), 1), darkening(false, box.bottom(), 1)};
+    QString shown;
+    for (int k = 0; k < 4; ++k) {
+      if (sides[k] >= 10) shown += QStringLiteral("LTRB")[k];
+    }
+    return shown;
   }
 
   static void Expect_Near(const QRect& box, const QRectF& want, const char* what) {
@@ -865,6 +903,259 @@ TEST_F(Print_Cups, FilePrintTakesTheDocumentsOrientationAndMargins) {
   ASSERT_FALSE(card.isEmpty());
   // The card (283.5 x 170.1 points) lies across the page, its corner at the margins.
   Expect_Near(card, QRectF(QPointF(50, 60), card_size), "card at the document's margins");
+}
+
+// The preview shows each sheet as the printer gets it. A landscape job of both sides, the
+// front left of the back and the cards centred, shows all four edges of both cards (a
+// border of 1 point) at every zoom, as the printed page has them: card pictures shrunk on
+// the screen lost the edges thinner than their steps (at some zooms the back card kept its
+// top edge only and the front lost its bottom one).
+TEST_F(Print_Cups, ThePreviewShowsEveryEdgeOfThePage) {
+  // Light sides of two colours with their border, which shows against both fills and the
+  // paper.
+  const QColor front_fill(255, 190, 190), back_fill(190, 190, 255);
+  for (auto [side, colour] : {std::pair{window->Front_Card_Btn, front_fill},
+                              std::pair{window->Back_Side_btn, back_fill}}) {
+    side->click();
+    platform.color_answers.push_back(colour);
+    window->card_panel->Card_fill_clr->click();
+    window->card_panel->Card_border_chk->click();
+  }
+  window->Front_Card_Btn->click();
+  window->width_Stepper->setValue(120);
+  window->height_Stepper->setValue(90);
+
+  struct Shown {
+    double zoom;
+    QString front, back;
+  };
+  QList<Shown> shown;
+  platform.on_run_modal = [&](QObject* modal) {
+    if (auto* dialog = qobject_cast<Print_Wnd*>(modal)) {
+      dialog->matrix_card_side->button(0)->click();  // both sides
+      dialog->print_alignment->setCurrentIndex(1);   // front left of back
+      dialog->comboBoxSelectionDidChange(dialog->print_alignment);
+      dialog->Orient_ComboBox->setCurrentIndex(1);  // landscape
+      dialog->comboBoxSelectionDidChange(dialog->Orient_ComboBox);
+      dialog->Auto_Center_chk_bx->click();
+      EXPECT_EQ(Print_Layout().Print_Card_Algn, QStringLiteral("L"));
+      EXPECT_EQ(Print_Layout().paper, QSizeF(842, 595));
+      dialog->PreviewButtonPressed();
+      return 0;
+    }
+    if (modal->objectName() == QLatin1String("Print_Preview")) {
+      // The preview draws its sheets as it is shown; large enough for the page at each zoom.
+      auto* preview_window = static_cast<QWidget*>(modal);
+      preview_window->resize(2400, 1800);
+      preview_window->show();
+      auto* pages = modal->findChild<QPrintPreviewWidget*>();
+      EXPECT_NE(pages, nullptr);
+      if (pages) {
+        for (int step = 0; step <= 10; ++step) {
+          const double zoom = 0.8 + 0.07 * step;
+          pages->setZoomFactor(zoom);
+          QCoreApplication::processEvents();
+          const QImage picture = pages->grab().toImage().convertToFormat(QImage::Format_RGB32);
+          shown.append({zoom, Edges_Shown(picture, front_fill), Edges_Shown(picture, back_fill)});
+        }
+      }
+      preview_window->hide();
+      if (auto* print = modal->findChild<QAbstractButton*>(QStringLiteral("Print_btn")))
+        print->click();
+    }
+    return 0;
+  };
+  window->Print_Button();
+  ASSERT_EQ(shown.size(), 11);
+  for (const Shown& s : shown) {
+    EXPECT_EQ(s.front, QStringLiteral("LTRB")) << "front at a zoom of " << s.zoom;
+    EXPECT_EQ(s.back, QStringLiteral("LTRB")) << "back at a zoom of " << s.zoom;
+  }
+  // The page printed from the preview has them all.
+  ASSERT_EQ(platform.messages.size(), 1) << platform.messages.join("|");
+  const QString pdf = cups.Wait_For_Pdf(1);
+  ASSERT_FALSE(pdf.isEmpty()) << "no PDF from cups-pdf";
+  const QList<QImage> pages = Pages(pdf, 150);
+  ASSERT_EQ(pages.size(), 1);
+  EXPECT_EQ(Edges_Shown(pages[0], front_fill), QStringLiteral("LTRB"));
+  EXPECT_EQ(Edges_Shown(pages[0], back_fill), QStringLiteral("LTRB"));
+}
+
+// File > Print... prints the card as the export shows it: a text and a shape that run past
+// the card's bottom edge (the card made lower after they were placed) are cut at the edge,
+// and the page holds nothing beyond the card.
+TEST_F(Print_Cups, FilePrintCutsTheCardAtItsEdgeAsTheExportDoes) {
+  window->width_Stepper->setValue(120);
+  window->height_Stepper->setValue(120);
+  auto text = std::make_shared<CRDText>();
+  text->Text_Value = QStringLiteral("Lumigrove card");
+  text->setBounds(QRectF(180, 225, 150, 60));
+  auto shape = std::make_shared<Shape_Control>();
+  shape->setBounds(QRectF(40, 200, 120, 100));
+  document.insertGraphics(CRDDocument::Side::Front, {text, shape}, {0, 1});
+  window->height_Stepper->setValue(90);
+  ASSERT_NEAR(window->_graphicView->bounds().height(), 90 * 72 / 25.4, 0.01);
+
+  // The front exported as a picture (300 dpi).
+  QStringList result_boxes;
+  platform.on_run_modal = [&](QObject* modal) {
+    int code = 0;
+    test_support::Answer_Export_Run(modal, *window, 1, false, result_boxes, &code);
+    return code;
+  };
+  const QString exported = scratch.filePath("Card.png");
+  platform.save_answers.push_back(exported);
+  window->Export_Button();
+  const QImage picture = QImage(exported).convertToFormat(QImage::Format_RGB32);
+  ASSERT_EQ(picture.size(), QSize(1418, 1063));
+
+  // File > Print... to a PDF file, read back at 300 dpi.
+  const QString pdf = scratch.filePath("Printed.pdf");
+  platform.on_run_modal = [&](QObject* modal) {
+    auto* dialog = qobject_cast<QPrintDialog*>(modal);
+    EXPECT_NE(dialog, nullptr);
+    if (!dialog) return 0;
+    dialog->printer()->setOutputFileName(pdf);
+    return int(QDialog::Accepted);
+  };
+  window->Print_menu_item->trigger();
+  EXPECT_TRUE(platform.messages.isEmpty()) << platform.messages.join("|");
+  const QList<QImage> pages = Pages(pdf, 300);
+  ASSERT_EQ(pages.size(), 1);
+  const QImage& page = pages[0];
+  // The card lies at the document's margins.
+  const QPoint corner =
+      (document.printInfo().paintRect(QPageLayout::Point).topLeft() * 300 / 72).toPoint();
+  const QRect card(corner, picture.size());
+
+  // Nothing beyond the card's edge.
+  int beyond = 0;
+  const QRect slack = card.adjusted(-3, -3, 3, 3);
+  for (int y = 0; y < page.height(); ++y)
+    for (int x = 0; x < page.width(); ++x)
+      if (!slack.contains(x, y) && page.pixelColor(x, y).lightness() < 230) ++beyond;
+  EXPECT_EQ(beyond, 0) << "pixels printed past the card's edge";
+
+  // Within it, the export's card: the same colours in every patch of 20 x 20 pixels.
+  int differing = 0;
+  for (int top = 0; top + 20 <= picture.height(); top += 20)
+    for (int left = 0; left + 20 <= picture.width(); left += 20) {
+      long long sum[2][3] = {};
+      for (int y = top; y < top + 20; ++y)
+        for (int x = left; x < left + 20; ++x) {
+          const QColor a = picture.pixelColor(x, y),
+                       b = page.pixelColor(corner.x() + x, corner.y() + y);
+          sum[0][0] += a.red(), sum[0][1] += a.green(), sum[0][2] += a.blue();
+          sum[1][0] += b.red(), sum[1][1] += b.green(), sum[1][2] += b.blue();
+        }
+      for (int c = 0; c < 3; ++c)
+        if (std::abs(sum[0][c] - sum[1][c]) / 400 > 16) {
+          ++differing;
+          break;
+        }
+    }
+  EXPECT_EQ(differing, 0) << "patches of the printed card unlike the export";
+}
+
+// A print system that does not answer (a stand-in `lp` that never returns) holds up
+// neither the window nor the print: while the job is handed over the window goes on (an
+// event posted then is handled before the job ends), and the hand-over ends when the
+// user says so, from the progress sheet's Stop or when asked, after the print system has
+// not answered for a while, whether to wait on (No, then Yes). `lp` is then ended, its
+// spool removed, nothing reaches the queue, and the user is told nothing was sent. So for
+// the sheets of the toolbar's Print and for File > Print....
+TEST_F(Print_Cups, AHandOverThatDoesNotAnswerIsStopped) {
+  enum class Road { Sheets, File_Print };
+  enum class By { Stop_Button, Question };
+  struct Case {
+    const char* what;
+    Road road;
+    By by;
+  };
+  const Case cases[] = {
+      {"sheets, Stop", Road::Sheets, By::Stop_Button},
+      {"sheets, asked", Road::Sheets, By::Question},
+      {"File > Print, Stop", Road::File_Print, By::Stop_Button},
+      {"File > Print, asked", Road::File_Print, By::Question},
+  };
+  test_support::Stand_In_Lp lp;
+  const QByteArray saved_tmpdir = qgetenv("TMPDIR");
+  const QString temporary = scratch.filePath("tmp");
+  ASSERT_TRUE(QDir().mkpath(temporary));
+  const int saved_patience = Print_Hand_Over_Patience_ms;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    lp.Forget();
+    platform.messages.clear();
+    platform.questions.clear();
+    platform.yes_no_answers.clear();
+    platform.default_yes_no = false;  // wait on
+    // Asked at once, and again each time the user waits on; or never.
+    Print_Hand_Over_Patience_ms = c.by == By::Question ? 0 : INT_MAX;
+    qputenv("TMPDIR", temporary.toUtf8());
+
+    // Once `lp` runs: an event is posted; once it has been handled (and, when asked, the
+    // user has waited on once), the user stops.
+    bool posted = false, handled = false, stopped = false;
+    QTimer tick;
+    tick.setInterval(5);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+      if (!lp.Started()) return;
+      if (!posted) {
+        posted = true;
+        QTimer::singleShot(0, [&] { handled = true; });
+      } else if (handled && !stopped &&
+                 (c.by == By::Stop_Button || !platform.questions.isEmpty())) {
+        stopped = true;
+        platform.yes_no_answers.push_back(true);
+        if (c.by == By::Stop_Button) Send_Modeless::defaultInstance()->_stop_btn->click();
+      }
+    });
+    tick.start();
+    if (c.road == Road::Sheets) {
+      Print([](Print_Wnd&) {});
+    } else {
+      platform.on_run_modal = [&](QObject* modal) {
+        auto* dialog = qobject_cast<QPrintDialog*>(modal);
+        EXPECT_NE(dialog, nullptr);
+        if (!dialog) return 0;
+        dialog->printer()->setPrinterName(cups.Queue());
+        return int(QDialog::Accepted);
+      };
+      window->Print_menu_item->trigger();
+    }
+    tick.stop();
+    qputenv("TMPDIR", saved_tmpdir);
+    Print_Hand_Over_Patience_ms = saved_patience;
+
+    ASSERT_TRUE(stopped) << "the window did not go on while the job was handed over";
+    EXPECT_TRUE(handled);
+    ASSERT_EQ(platform.messages.size(), 1) << platform.messages.join("|");
+    EXPECT_EQ(platform.messages[0].trimmed(),
+              QStringLiteral("The print was stopped before the printer \"%1\" took the job: "
+                             "nothing was sent to it.")
+                  .arg(cups.Queue()));
+    if (c.by == By::Stop_Button) {
+      EXPECT_EQ(platform.questions, QStringList{Send_Modeless::Hand_Over_Stop_Question});
+    } else {
+      ASSERT_GE(platform.questions.size(), 2) << "asked, waited on, asked again";
+      for (const QString& question : platform.questions)
+        EXPECT_TRUE(question.startsWith(
+            QStringLiteral("The print system has not taken the job for the printer \"%1\" "
+                           "after ")
+                .arg(cups.Queue())))
+            << question;
+    }
+    EXPECT_FALSE(Send_Modeless::defaultInstance()->isVisible());
+    // `lp` was ended, its spool is gone, and the queue got nothing.
+    EXPECT_TRUE(test_support::Stand_In_Lp::Gone(lp.Pid())) << "lp still runs";
+    EXPECT_FALSE(lp.Spool_File().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(lp.Spool_File())) << lp.Spool_File();
+    EXPECT_EQ(QDir(temporary).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList());
+    const auto queued = test_support::Run_Program("lpstat", {"-W", "all", "-o", cups.Queue()});
+    EXPECT_TRUE(queued.out.trimmed().isEmpty()) << queued.out.constData();
+  }
 }
 
 }  // namespace

@@ -705,26 +705,12 @@ void Print_Wnd::Execute_Printing(bool preview) {
     return;
   }
 
-  // The preview shows the same job with card pictures on the screen; a Print chosen in it
-  // prints the job whole, as drawings.
+  // The preview shows the same job as the printer gets it, the cards as drawings: what a
+  // sheet holds, every edge of every card included, at any zoom (a card picture shrunk on
+  // the screen loses lines thinner than its steps). A Print chosen in it prints the job
+  // whole.
   const Sheet_Job print_job = job;
-  // A card too large for a picture is shown as the printer gets it: as drawing.
-  const bool pictures = !front_image.isNull();
-  if (pictures) {
-    job.front_image = Card_Drawing(front_image);
-    job.back_image = Card_Drawing(back_image);
-  }
-  if (renderer && pictures) {
-    job.record_picture = [renderer](int record, Card_Side side, QString* reason) {
-      Render_Report report;
-      Binding_Report binding;
-      Picture picture = renderer->Render(record, side, &report, &binding);
-      if (picture.isNull() && reason) *reason = report.reason;
-      Card_Drawing card(std::move(picture));
-      card.Set_Incomplete(binding.Reason());
-      return card;
-    };
-  } else if (renderer) {
+  if (renderer) {
     job.record_picture = [renderer](int record, Card_Side side, QString* reason) {
       Render_Report report;
       Card_Drawing card = renderer->Draw(record, side, &report);
@@ -793,6 +779,8 @@ void Print_Wnd::print_sheets(Sheet_Job job, const std::shared_ptr<Record_Rendere
   // the sheet being painted.
   Send_Modeless* progress = Send_Modeless::defaultInstance();
   progress->Start_Run(this, run.Sheet_Count(), QStringLiteral("%d / %d"));
+  connect(&run, &Print_Run::handOverBegun, progress,
+          [progress] { progress->Set_Stop_Question(Send_Modeless::Hand_Over_Stop_Question); });
   emit runStarting(&run);
   run.start();
   run.waitForFinished();

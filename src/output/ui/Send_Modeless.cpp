@@ -84,6 +84,10 @@ const QString Send_Modeless::Mail_Stop_Question = QStringLiteral(
     "Stop now?\n\nYes: the e-mail under way is given up and no other is sent.\n"
     "No: go on.");
 
+const QString Send_Modeless::Hand_Over_Stop_Question = QStringLiteral(
+    "Stop now?\n\nYes: the job is withdrawn before the printer takes it, and nothing is "
+    "printed.\nNo: go on.");
+
 void Send_Modeless::Stop_Sending_Pressed() {
   // No step begins while the question is open, so the answer decides about the rest.
   struct Question_Open {

@@ -30,10 +30,12 @@ class Send_Modeless : public QDialog {
   QLabel* pause_label = nullptr;
   QTimer msend_modTimer;  // the 0.5 s refresh while a run shows the sheet
 
-  // The stop questions: of an export (the cards begun are finished) and of a mail run (the
-  // e-mail under way is given up).
+  // The stop questions: of an export (the cards begun are finished), of a mail run (the
+  // e-mail under way is given up) and of a print being handed to the printer (the job is
+  // withdrawn).
   static const QString Stop_Question;
   static const QString Mail_Stop_Question;
+  static const QString Hand_Over_Stop_Question;
 
   // Start of a run: list_count = steps, the stop button enabled, the bar 0 .. steps at 0,
   // the total label "%d", the current label (and curr_msg_count) the first text filled
@@ -44,6 +46,8 @@ class Send_Modeless : public QDialog {
                  const QString& stop_question = Stop_Question);
   // End of a run: the refresh stops and the sheet is hidden (no final refresh).
   void End_Run();
+  // The question Stop asks from now on in this run.
+  void Set_Stop_Question(const QString& question) { stop_question_ = question; }
 
  public slots:
   // The Stop button: asks the run's stop question; Yes stops the run, No changes nothing.

@@ -10,7 +10,9 @@
 #include "model/Shared_Design_State.h"
 #include "output/Print_Run.h"
 #include "output/Record_Renderer.h"
+#include "output/Sheet_Pages.h"
 #include "output/ui/Print_Wnd.h"
+#include "output/ui/Send_Modeless.h"
 #include "platform/Platform.h"
 
 #include <QAction>
@@ -121,13 +123,9 @@ void CRDWindowController::Print_method() {
 
 void CRDWindowController::Print_Document() {
   try {
-    // The card at its own size (not the document's fixed start size, which would print a
-    // card of another size with its objects running past its edge).
-    const QSizeF size = Front_Canvas_Bounds().size();
     const QString title = document_ ? document_->displayName() : QString();
-    const CRDRenderingView view(QRectF(QPointF(0, 0), size), Get_Front_Controls_Array(), title);
     QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(view.printJobTitle());
+    printer.setDocName(title);
     // The document's print info gives the job its orientation and margins; the print
     // dialog keeps them, and on a CUPS printer puts the printer's default paper in place
     // of the print info's (which nothing here lets the user choose).
@@ -138,21 +136,29 @@ void CRDWindowController::Print_Document() {
     // The job is written whole, and only then handed to the print system, with what the
     // dialog chose: the printer itself does not check what it writes.
     Print_Destination destination = Print_Dialog_Destination(printer);
-    destination.title = view.printJobTitle();
-    const int before = Card_Front_Or_Back;
-    const Print_Job_Result result =
-        Write_Print_Job(destination, [&](QPagedPaintDevice* pdf, QPainter& painter) {
-          if (!pdf || !painter.begin(pdf)) return false;
-          // As on the printer: the origin at the page's margins, a point a unit.
-          painter.translate(destination.page.paintRectPixels(destination.resolution).topLeft());
-          const double scale = destination.resolution / 72.0;
-          painter.scale(scale, scale);
-          Card_Front_Or_Back = 0;
-          view.drawRect(painter, view.bounds());
-          return true;
-        });
-    Card_Front_Or_Back = before;
-    if (!result.closed) Show_MessageBox(Print_Failure_Message(destination, result.failure));
+    destination.title = title;
+    // The front side as the sheet print draws it: at the card's own size (not the
+    // document's fixed start size), cut at the card's edge as on the canvas and in every
+    // other output, from a copy of the design, so the window goes on while the job is
+    // written and handed over.
+    Record_Renderer renderer(export_snapshot(0), export_snapshot(1), batch_values, batch_designer);
+    Print_Run run(One_Card_Job(renderer.Draw(-1, Card_Side::Front), destination.page), nullptr,
+                  destination);
+    // The progress sheet covers the window while the job runs; its Stop withdraws a job
+    // the printer has not taken yet.
+    Send_Modeless* progress = Send_Modeless::defaultInstance();
+    progress->Start_Run(this, run.Sheet_Count(), QStringLiteral("%d / %d"));
+    connect(&run, &Print_Run::handOverBegun, progress,
+            [progress] { progress->Set_Stop_Question(Send_Modeless::Hand_Over_Stop_Question); });
+    run.start();
+    run.waitForFinished();
+    progress->End_Run();
+    if (!run.isFinished()) return;  // the application is ending: the run stops and waits
+    const Print_Run_Result& result = run.result();
+    if (result.withdrawn || (result.stopped && result.sent == 0))
+      Show_MessageBox(Print_Withdrawn_Message(destination));
+    else if (!result.closed)
+      Show_MessageBox(Print_Failure_Message(destination, result.failure));
   } catch (const std::exception& error) {
     Show_NSLog_Message(QString::fromUtf8(error.what()));
   }

@@ -1,0 +1,117 @@
+#pragma once
+// A print system client (`lp`) that never answers, as with a print server that does not
+// answer: first on PATH while the object lives. It notes its process id and the file it
+// was given, then waits for ever (it uses no CPU time). The destructor puts PATH back and
+// ends a stand-in still running (left by a test that failed).
+
+#include "support/Deadlock_Guard.h"
+
+#include <QByteArray>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QString>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <cerrno>
+#include <csignal>
+
+#include <sys/types.h>
+#include <unistd.h>
+
+namespace test_support {
+
+class Stand_In_Lp {
+ public:
+  Stand_In_Lp() {
+    const QString program = folder_.filePath(QStringLiteral("lp"));
+    QFile script(program);
+    if (script.open(QIODevice::WriteOnly)) {
+      script.write(QStringLiteral("#!/bin/sh\n"
+                                  "for last; do :; done\n"
+                                  "echo \"$last\" > '%1/spool'\n"
+                                  "echo $$ > '%1/pid.part' && mv '%1/pid.part' '%1/pid'\n"
+                                  "exec sleep 100000000\n")
+                       .arg(folder_.path())
+                       .toUtf8());
+      script.close();
+      script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    saved_path_ = qgetenv("PATH");
+    qputenv("PATH", folder_.path().toUtf8() + ':' + saved_path_);
+  }
+  ~Stand_In_Lp() {
+    qputenv("PATH", saved_path_);
+    End_Left_Over();
+  }
+  Stand_In_Lp(const Stand_In_Lp&) = delete;
+  Stand_In_Lp& operator=(const Stand_In_Lp&) = delete;
+
+  // The process id of the stand-in started last (0 before it has written it).
+  pid_t Pid() const {
+    QFile file(folder_.filePath(QStringLiteral("pid")));
+    if (!file.open(QIODevice::ReadOnly)) return 0;
+    return pid_t(file.readAll().trimmed().toLong());
+  }
+  // Whether a stand-in has been started (and is waiting) since the last Forget().
+  bool Started() const { return Pid() > 0; }
+  // Waits until a stand-in has started (false after the deadlock guard).
+  bool Wait_Until_Started() const {
+    QDeadlineTimer guard(kDeadlock_Guard_Ms);
+    while (!Started() && !guard.hasExpired()) QThread::msleep(5);
+    return Started();
+  }
+  // The spool file the stand-in was handed.
+  QString Spool_File() const {
+    QFile file(folder_.filePath(QStringLiteral("spool")));
+    return file.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(file.readAll().trimmed())
+                                          : QString();
+  }
+  // Whether the process is gone: no such process (a zombie, which nobody waits for here,
+  // counts as gone).
+  static bool Gone(pid_t pid) {
+    if (::kill(pid, 0) != 0 && errno == ESRCH) return true;
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) return true;
+    const QByteArray text = stat.readAll();
+    const qsizetype end = text.lastIndexOf(')');
+    return end > 0 && end + 2 < text.size() && (text[end + 2] == 'Z' || text[end + 2] == 'X');
+  }
+  // Whether the process is gone or on its way: killed, the kill not yet carried out.
+  static bool Gone_Or_Killed(pid_t pid) {
+    if (Gone(pid)) return true;
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly)) return true;
+    for (const QByteArray& line : status.readAll().split('\n'))
+      if (line.startsWith("SigPnd:") || line.startsWith("ShdPnd:"))
+        if (line.mid(7).trimmed().toULongLong(nullptr, 16) & (1ull << (SIGKILL - 1))) return true;
+    return false;
+  }
+  // Forgets the stand-in started last, so that the next one is waited for.
+  void Forget() {
+    End_Left_Over();
+    QFile::remove(folder_.filePath(QStringLiteral("pid")));
+    QFile::remove(folder_.filePath(QStringLiteral("spool")));
+  }
+
+ private:
+  // Only the stand-in itself: the process of that id still waiting as it does.
+  void End_Left_Over() const {
+    const pid_t pid = Pid();
+    if (pid <= 0 || Gone(pid)) return;
+    static const char waiting[] =
+        "sleep\0"
+        "100000000";  // its arguments, as it runs
+    QFile command(QStringLiteral("/proc/%1/cmdline").arg(pid));
+    if (command.open(QIODevice::ReadOnly) &&
+        command.readAll() == QByteArray(waiting, sizeof waiting))
+      ::kill(pid, SIGKILL);
+  }
+
+  QTemporaryDir folder_;
+  QByteArray saved_path_;
+};
+
+}  // namespace test_support
