@@ -2,6 +2,7 @@
 
 #include "model/Shared_Design_State.h"
 #include "output/Batch_Export.h"
+#include "platform/Child_Programs.h"
 #include "platform/Freed_Memory.h"
 #include "platform/Platform.h"
 #include "platform/Whole_File.h"
@@ -22,11 +23,6 @@
 #include <exception>
 #include <thread>
 
-#ifdef Q_OS_UNIX
-#include <sys/prctl.h>
-#include <unistd.h>
-#include <csignal>
-#endif
 
 namespace {
 
@@ -345,16 +341,7 @@ bool Hand_To_Printer(const QString& file, const Print_Destination& destination,
   }
   QProcess lp;
   lp.setStandardInputFile(QProcess::nullDevice());
-#ifdef Q_OS_UNIX
-  // Runs in the child between fork and exec (system calls only): `lp` ends with the
-  // program, however it ends (the system kills it when the thread that started it ends);
-  // one whose program was gone before that was set up ends at once.
-  const pid_t parent = ::getpid();
-  lp.setChildProcessModifier([parent] {
-    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (::getppid() != parent) ::_exit(127);
-  });
-#endif
+  platform::End_With_This_Program(lp);  // ended with the program, however it ends
   lp.start(QStringLiteral("lp"), arguments);
   if (!lp.waitForStarted(-1)) {
     *why = QStringLiteral("The print system's client (lp) could not be started: %1")
