@@ -102,8 +102,8 @@ class Mail_Sender : public QObject {
 
  private:
   void work();
-  bool render_and_save(int record, QStringList* files);
-  bool send_to(const QString& recipient, const QStringList& files);
+  [[nodiscard]] bool render_and_save(int record, QStringList* files);
+  [[nodiscard]] bool send_to(const QString& recipient, const QStringList& files);
   bool more_to_send(int step) const;
   void pause(int seconds);
   void worker_done();

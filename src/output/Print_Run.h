@@ -74,7 +74,7 @@ struct Print_Job_Result {
 // the PDF (nullptr when no file for it could be made: it then paints nothing) and a painter
 // it begins on it itself; the painter is ended here. It says whether the job is to be handed
 // over (false: nothing to send, such as a job stopped before its first page). Any thread.
-Print_Job_Result Write_Print_Job(
+[[nodiscard]] Print_Job_Result Write_Print_Job(
     const Print_Destination& destination,
     const std::function<bool(QPagedPaintDevice* pdf, QPainter& painter)>& paint);
 
