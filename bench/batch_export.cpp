@@ -42,7 +42,9 @@ QImage photo(QSize size, int seed) {
 }
 
 void write_series(const QString& name, const QStringList& values) {
-  Write_Series_File(Series_Path(name), values);
+  QString why;
+  if (!Write_Series_File(Series_Path(name), values, &why))
+    qFatal("series %s not written: %s", qPrintable(name), qPrintable(why));
 }
 
 std::shared_ptr<CRDGraphic> bound_barcode(const QString& symbology, const QString& series,

@@ -56,7 +56,11 @@ void BM_Open_Design(benchmark::State& state) {
   Design_Window w;
   const QString file = w.path("design.dcard");
   Project_File_Name = file;
-  w.window->Save_project_file(false, false);
+  if (!w.window->Save_project_file(false, false)) {
+    state.SkipWithError("not saved");
+    qInstallMessageHandler(previous);
+    return;
+  }
   // Another design of as many graphics is open when the file is read.
   for (const auto& graphic : w.document.list(CRDDocument::Side::Front))
     graphic->_bounds.translate(1, 1);

@@ -86,7 +86,10 @@ void BM_Export_Bound_Large_Pictures(benchmark::State& state) {
   front.frame = QRectF(0, 0, 105 * 2.834645669291, 148 * 2.834645669291);
   for (int i = 0; i < 10; ++i) {
     const QString series = QStringLiteral("Column%1").arg(i);
-    Write_Series_File(Series_Path(series), QStringList(4, picture_file));
+    if (!Write_Series_File(Series_Path(series), QStringList(4, picture_file))) {
+      state.SkipWithError("series not written");
+      return;
+    }
     auto picture = std::make_shared<CRDImage>();
     picture->data_source_type = 1;
     picture->batch_list_name = series;
@@ -136,8 +139,11 @@ void BM_Export_Large_Cards(benchmark::State& state) {
   const double mm = double(state.range(0));
   Data_Folder_Path = scratch().filePath(QStringLiteral("DataSet"));
   QDir().mkpath(Data_Folder_Path);
-  Write_Series_File(Series_Path(QStringLiteral("Names")),
-                    {"Ann", "Bob", "Cy", "Di", "Ed", "Flo", "Gus", "Hal"});
+  if (!Write_Series_File(Series_Path(QStringLiteral("Names")),
+                         {"Ann", "Bob", "Cy", "Di", "Ed", "Flo", "Gus", "Hal"})) {
+    state.SkipWithError("series not written");
+    return;
+  }
   const Card_Side_Snapshot side = large_card(mm);
   const Batch_Values values = Batch_Check(side.graphics, {}, false, {});
   const Record_Renderer prototype(side, Card_Side_Snapshot(), values, Barcode_Designer(), 300);
@@ -169,7 +175,11 @@ void BM_Print_Large_Cards(benchmark::State& state) {
   const double mm = double(state.range(0));
   Data_Folder_Path = scratch().filePath(QStringLiteral("DataSet"));
   QDir().mkpath(Data_Folder_Path);
-  Write_Series_File(Series_Path(QStringLiteral("Names")), {"Ann", "Bob", "Cy", "Di", "Ed", "Flo"});
+  if (!Write_Series_File(Series_Path(QStringLiteral("Names")),
+                         {"Ann", "Bob", "Cy", "Di", "Ed", "Flo"})) {
+    state.SkipWithError("series not written");
+    return;
+  }
   const Card_Side_Snapshot side = large_card(mm);
   const Batch_Values values = Batch_Check(side.graphics, side.graphics, true, {});
   const Record_Renderer prototype(side, side, values, Barcode_Designer(), 300);

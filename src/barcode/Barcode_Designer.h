@@ -211,8 +211,8 @@ class Barcode_Designer : public Barcode_Gen {
   static Picture Resize_Image(const Picture& picture, QSizeF new_size);
   // Writes the picture as a PNG file whole or not at all; false (logged, and the reason in
   // *error) on failure.
-  static bool Save_Barcode_image(const Picture& picture, const QString& path,
-                                 QString* error = nullptr);
+  [[nodiscard]] static bool Save_Barcode_image(const Picture& picture, const QString& path,
+                                               QString* error = nullptr);
 
  private:
   // What the designer made last; a copy of the designer starts without it.

@@ -57,6 +57,9 @@ Template_Result copy_pair(const QString& preview, const QString& design,
   return result;
 }
 
+// Deletes the file; true when it is gone (also when there was none).
+bool deleted(const QString& path) { return Delete_File(path) || !QFileInfo::exists(path); }
+
 }  // namespace
 
 QString Template_Design_Path(const QString& preview_path) {
@@ -77,11 +80,13 @@ QString Create_New_File_Path(const QString& preview_path) {
 
 Template_Result Delete_Template(const QString& preview_path) {
   Template_Result result;
-  const QString design = Template_Design_Path(preview_path);
-  Delete_File(preview_path);
-  Delete_File(design);
-  result.ok = !QFileInfo::exists(preview_path) && !QFileInfo::exists(design);
-  if (!result.ok) result.reason = QStringLiteral("The template's files could not be deleted.");
+  QStringList kept;
+  for (const QString& path : {preview_path, Template_Design_Path(preview_path)})
+    if (!deleted(path)) kept << path;
+  result.ok = kept.isEmpty();
+  if (!result.ok)
+    result.reason = QStringLiteral("The template's files could not be deleted:\n") +
+                    kept.join(QLatin1Char('\n'));
   return result;
 }
 
@@ -92,17 +97,33 @@ Template_Result Copy_Template(const QString& preview_path, const QString& new_pr
 
 Template_Result Rename_Template(const QString& preview_path, const QString& new_name) {
   const QFileInfo info(preview_path);
-  if (new_name == info.completeBaseName()) return {true, {}};
+  if (new_name == info.completeBaseName()) return {true, {}, {}};
   const QString base = User_Templates_Folder() + QLatin1Char('/') + new_name;
   const QString new_preview = base + QStringLiteral(".png");
   const QString new_design = base + QLatin1Char('.') + design_file_EXT;
   Template_Result result =
       copy_pair(preview_path, Template_Design_Path(preview_path), new_preview, new_design);
   if (!result.ok) return result;
-  // A "jpg" preview renamed to "png" must not delete the new file when the paths agree.
-  if (QFileInfo(preview_path).absoluteFilePath() != QFileInfo(new_preview).absoluteFilePath())
-    Delete_File(preview_path);
-  Delete_File(Template_Design_Path(preview_path));
+  // The old files go once the new ones are whole: the preview first (a "jpg" preview renamed
+  // to "png" must not delete the new file when the paths agree), then, once the preview is
+  // gone, the design file; while the old preview stays, so does its design.
+  const QString old_design = Template_Design_Path(preview_path);
+  const bool same_preview =
+      QFileInfo(preview_path).absoluteFilePath() == QFileInfo(new_preview).absoluteFilePath();
+  QStringList kept;
+  if (!same_preview && !deleted(preview_path))
+    kept << preview_path << old_design;
+  else if (!deleted(old_design))
+    kept << old_design;
+  if (!kept.isEmpty())
+    result.note =
+        QStringLiteral(
+            "The template was renamed to \u201c%1\u201d, but its old files could not be "
+            "deleted%2:\n%3")
+            .arg(new_name,
+                 kept.size() > 1 ? QStringLiteral(" (the library lists it under its old name too)")
+                                 : QString(),
+                 kept.join(QLatin1Char('\n')));
   return result;
 }
 

@@ -27,12 +27,14 @@ QString Template_Design_Path(const QString& preview_path);
 
 // The first free copy name of a preview: "<base> (copy n).<ext>" for n = 1, 2, ... in the
 // preview's folder, where no file of that name exists.
-QString Create_New_File_Path(const QString& preview_path);
+[[nodiscard]] QString Create_New_File_Path(const QString& preview_path);
 
-// Outcome of a file operation on a template; reason is empty on success.
-struct Template_Result {
+// Outcome of a file operation on a template; reason is empty on success. note: what the
+// user must still be told of work that was done (old files a rename could not delete).
+struct [[nodiscard]] Template_Result {
   bool ok = false;
   QString reason;
+  QString note;
 };
 
 // Deletes the preview and its design file.
@@ -43,6 +45,8 @@ Template_Result Copy_Template(const QString& preview_path, const QString& new_pr
 // Gives the user template a new name (the preview becomes "<name>.png", content unchanged;
 // the design "<name>.dcard"). The old files are deleted only after both copies were made;
 // a failed copy keeps the template as it was. Renaming to the current name changes nothing.
+// Old files that cannot be deleted are named in the note (the old design file is kept
+// while the old preview is, so the old template stays whole).
 Template_Result Rename_Template(const QString& preview_path, const QString& new_name);
 
 // What the template-name window does with a name.

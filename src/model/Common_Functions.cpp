@@ -9,6 +9,8 @@
 #include <QLoggingCategory>
 #include <QUrl>
 
+#include <atomic>
+
 // Developer notes are silent by default; QT_LOGGING_RULES="lumigrove.info=true" shows them.
 // Warnings of the category stay visible.
 Q_LOGGING_CATEGORY(lumigroveLog, "lumigrove", QtWarningMsg)
@@ -126,6 +128,15 @@ bool Check_Path_And_Create_Files() {
   return all;
 }
 
+namespace {
+bool System_Remove(const QString& path) { return QFile::remove(path); }
+std::atomic<File_Remover> File_Removal{&System_Remove};
+}  // namespace
+
+File_Remover Replace_File_Remover(File_Remover remover) {
+  return File_Removal.exchange(remover ? remover : &System_Remove);
+}
+
 bool Delete_File(const QString& path) {
   if (path.isEmpty()) return false;
   // Nothing is removed through a linked folder of the program's own.
@@ -137,7 +148,7 @@ bool Delete_File(const QString& path) {
   const QFileInfo info(path);
   if (!info.exists() && !info.isSymLink()) return false;
   if (info.isDir() && !info.isSymLink()) return QDir(path).removeRecursively();
-  return QFile::remove(path);
+  return File_Removal.load()(path);
 }
 
 void Open_Help_File() {

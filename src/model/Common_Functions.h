@@ -41,7 +41,12 @@ bool Check_Path_And_Create_Files();
 // Removes the file or folder at the path when it can be removed; answers whether it did. A
 // link is removed, not what it names; nothing is removed inside a linked folder of the
 // program's own (that is logged).
-bool Delete_File(const QString& path);
+[[nodiscard]] bool Delete_File(const QString& path);
+// For tests: the call that removes one file or link (QFile::remove unless replaced), so
+// that a test can make a deletion fail as one the system refuses does. nullptr puts the
+// system's own back; the call replaced is answered.
+using File_Remover = bool (*)(const QString& path);
+File_Remover Replace_File_Remover(File_Remover remover);
 // Opens Resource_Path/Help.pdf with the default application, or says it is missing, or,
 // when no program shows PDF files or the desktop's opener fails, says so and where the
 // guide is.

@@ -991,9 +991,12 @@ std::shared_ptr<CRDGraphic> Unarchive_Graphic(const QByteArray& data, QString* r
     if (reason) *reason = why;
     return nullptr;
   };
+  QString why;
   const std::unique_ptr<keyed_archive::Unarchiver> archive = keyed_archive::Unarchiver::Open(
-      data, budget ? budget->archive_limits() : keyed_archive::Limits{});
-  if (!archive) return refuse(QStringLiteral("not a keyed archive"));
+      data, budget ? budget->archive_limits() : keyed_archive::Limits{}, &why);
+  if (!archive)
+    return refuse(why.isEmpty() ? QStringLiteral("not a keyed archive")
+                                : QStringLiteral("not a keyed archive: %1").arg(why));
   try {
     const Object root = archive->root();
     std::shared_ptr<CRDGraphic> graphic = Make_Bare_Graphic(root.className());
@@ -1040,18 +1043,28 @@ QString left_out_picture_name(const CRDGraphic& graphic, QSize size) {
 }
 
 // The graphics of the archives under the budget. With `dropped`, a graphic any of whose
-// pictures the budget left out is not kept, and its picture is named there.
+// pictures the budget left out is not kept, and its picture is named there. With
+// `unreadable`, the reason of each element that is no readable graphic (a text the budget
+// notes as left out aside).
 Graphic_List read_graphics(const plist::Array& archives, Graphic_Read_Budget& limits,
-                           QStringList* dropped) {
+                           QStringList* dropped, QStringList* unreadable = nullptr) {
   Graphic_List graphics;
   graphics.reserve(size_t(std::min<qint64>(qint64(archives.size()), limits.max_graphics())));
   for (const plist::Value& element : archives) {
     const QByteArray* data = element.data();
-    if (!data) continue;
+    if (!data) {
+      if (unreadable) *unreadable << QStringLiteral("an element that is no archive");
+      continue;
+    }
     if (!limits.Take_Graphics(1)) break;
     const int left_out_before = limits.left_out();
-    std::shared_ptr<CRDGraphic> graphic = Unarchive_Graphic(*data, nullptr, &limits);
-    if (!graphic) continue;
+    const int texts_before = limits.texts_left_out();
+    QString why;
+    std::shared_ptr<CRDGraphic> graphic = Unarchive_Graphic(*data, &why, &limits);
+    if (!graphic) {
+      if (unreadable && limits.texts_left_out() == texts_before) *unreadable << why;
+      continue;
+    }
     if (graphic->className() == QLatin1String("CRDImage")) {
       const QString path = graphic->_file_path;
       Show_NSLog_Message(path);
@@ -1099,10 +1112,24 @@ std::optional<Graphic_List> graphicsWithPasteboardData(const QByteArray& data, C
   }
   Graphic_Read_Budget own;
   Graphic_Read_Budget& budget = held ? *held : own;
-  QStringList dropped;
-  Graphic_List graphics = read_graphics(*list->array(), budget, &dropped);
+  const int texts_before = budget.texts_left_out();
+  QStringList dropped, unreadable;
+  Graphic_List graphics = read_graphics(*list->array(), budget, &dropped, &unreadable);
   if (left_out) {
-    left_out->clear();
+    // Whatever was left out is said, each kind once: texts past their runs, objects that
+    // could not be read, objects whose pictures are past the budget.
+    QStringList parts;
+    if (budget.texts_left_out() > texts_before)
+      parts << QStringLiteral("Not everything was pasted: %1.").arg(budget.Texts_Left_Out());
+    if (!unreadable.isEmpty())
+      parts << QStringLiteral("%1 not pasted: %2 (%3).")
+                   .arg(unreadable.size() == 1
+                            ? QStringLiteral("1 object was")
+                            : QStringLiteral("%1 objects were").arg(unreadable.size()),
+                        unreadable.size() == 1
+                            ? QStringLiteral("it could not be read")
+                            : QStringLiteral("they could not be read; the first"),
+                        unreadable.first());
     if (!dropped.isEmpty()) {
       constexpr int Named = 10;
       QString names = dropped.mid(0, Named).join(QLatin1Char('\n'));
@@ -1111,18 +1138,19 @@ std::optional<Graphic_List> graphicsWithPasteboardData(const QByteArray& data, C
       const auto millions = [](qint64 pixels) {
         return QString::number(double(pixels) / 1e6, 'g', 4);
       };
-      *left_out =
-          QStringLiteral("%1 not pasted: the pictures of one design may hold %2 million pixels "
-                         "together, one picture %3 million (larger ones are read reduced), and "
-                         "%4 past that:\n%5")
-              .arg(dropped.size() == 1 ? QStringLiteral("1 object was")
-                                       : QStringLiteral("%1 objects were").arg(dropped.size()))
-              .arg(millions(budget.max_picture_pixels()),
-                   millions(Graphic_Read_Budget::Max_One_Picture_Pixels),
-                   dropped.size() == 1 ? QStringLiteral("its picture is")
-                                       : QStringLiteral("their pictures are"),
-                   names);
+      parts << QStringLiteral(
+                   "%1 not pasted: the pictures of one design may hold %2 million pixels "
+                   "together, one picture %3 million (larger ones are read reduced), and "
+                   "%4 past that:\n%5")
+                   .arg(dropped.size() == 1 ? QStringLiteral("1 object was")
+                                            : QStringLiteral("%1 objects were").arg(dropped.size()))
+                   .arg(millions(budget.max_picture_pixels()),
+                        millions(Graphic_Read_Budget::Max_One_Picture_Pixels),
+                        dropped.size() == 1 ? QStringLiteral("its picture is")
+                                            : QStringLiteral("their pictures are"),
+                        names);
     }
+    *left_out = parts.join(QStringLiteral("\n\n"));
   }
   return graphics;
 }

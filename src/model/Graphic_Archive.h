@@ -159,7 +159,9 @@ QByteArray pasteboardDataWithGraphics(const Graphic_List& graphics);
 // data is not a property list holding an array, or holds more graphics than the default
 // budget takes. A graphic whose picture is past the budget is left out with its picture
 // (no empty frame is pasted), and *left_out says which, naming each picture: its file, or
-// the kind of object it belongs to, with its size ("" when none was left out).
+// the kind of object it belongs to, with its size; it also says how many elements could
+// not be read as graphics, with the first one's reason ("" when nothing was left out). A
+// text past its runs is left out too, and the budget tells of it (Texts_Left_Out).
 // With a budget, the pictures are read under it (what the design holds already).
 std::optional<Graphic_List> graphicsWithPasteboardData(const QByteArray& data,
                                                        CRDError* error = nullptr,

@@ -44,7 +44,7 @@ class Card_PNG_Encoder {
   // Writes the PNG data whole or not at all (Write_Whole_File: a temporary file beside
   // the target, synced, then renamed); an existing file is replaced only by a complete new one.
   // False with the reason when nothing was written. Shows nothing.
-  bool Write(const Picture& picture, const QString& path, QString* error = nullptr);
+  [[nodiscard]] bool Write(const Picture& picture, const QString& path, QString* error = nullptr);
 
  private:
   struct Buffers;
@@ -53,7 +53,8 @@ class Card_PNG_Encoder {
 
 // Encode and Write of a fresh encoder, for a single picture.
 QByteArray Encode_Card_PNG(const Picture& picture, QString* error = nullptr);
-bool Write_Card_PNG(const Picture& picture, const QString& path, QString* error = nullptr);
+[[nodiscard]] bool Write_Card_PNG(const Picture& picture, const QString& path,
+                                  QString* error = nullptr);
 
 // ---- Every type --------------------------------------------------------------------------------
 
@@ -86,8 +87,8 @@ class Card_Picture_Encoder {
   // encoded.
   QByteArray Encode(const Picture& picture, Card_File_Type type, QString* error = nullptr);
   // Writes that data whole or not at all; false with the reason when nothing was written.
-  bool Write(const Picture& picture, Card_File_Type type, const QString& path,
-             QString* error = nullptr);
+  [[nodiscard]] bool Write(const Picture& picture, Card_File_Type type, const QString& path,
+                           QString* error = nullptr);
 
  private:
   Card_PNG_Encoder png_;
@@ -95,8 +96,8 @@ class Card_Picture_Encoder {
 
 // Encode and Write of a fresh encoder, for a single picture (the mail run, a single export).
 QByteArray Encode_Card_Picture(const Picture& picture, Card_File_Type type, QString* error = nullptr);
-bool Write_Card_Picture(const Picture& picture, Card_File_Type type, const QString& path,
-                        QString* error = nullptr);
+[[nodiscard]] bool Write_Card_Picture(const Picture& picture, Card_File_Type type,
+                                      const QString& path, QString* error = nullptr);
 
 // The front file of a path: the path itself.
 QString Create_Front_Card_Path(const QString& path);

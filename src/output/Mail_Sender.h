@@ -109,8 +109,8 @@ class Mail_Sender : public QObject {
 
  private:
   void work();
-  bool render_and_save(int record, QStringList* files);
-  bool send_to(const QString& recipient, const QStringList& files);
+  [[nodiscard]] bool render_and_save(int record, QStringList* files);
+  [[nodiscard]] bool send_to(const QString& recipient, const QStringList& files);
   bool more_to_send(int step) const;
   // False once the run is to stop; while the stop question is open, waits for its answer.
   bool may_begin();

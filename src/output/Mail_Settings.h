@@ -41,7 +41,7 @@ class Preferences {
   void setDefaults();
   // Writes the values to the file; false with the reason when nothing was written (the
   // file then keeps what it had).
-  bool flush(QString* error = nullptr) const;
+  [[nodiscard]] bool flush(QString* error = nullptr) const;
 
   const QString& mPreferencesPath() const { return path_; }
   const plist::Dictionary& mDict() const { return dict_; }

@@ -89,7 +89,7 @@ extern std::atomic<int> Print_Hand_Over_Patience_ms;
 // with the program, and with stop_wanted, tested while it waits: `lp` is then ended and the
 // job withdrawn; so is it when the user, asked after Print_Hand_Over_Patience_ms without an
 // answer from the print system, chooses to stop.
-Print_Job_Result Write_Print_Job(
+[[nodiscard]] Print_Job_Result Write_Print_Job(
     const Print_Destination& destination,
     const std::function<bool(QPagedPaintDevice* pdf, QPainter& painter)>& paint,
     const std::function<bool()>& stop_wanted = {});

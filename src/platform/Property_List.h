@@ -169,8 +169,9 @@ std::optional<Xml_Measure> Measure_Xml(const Value& root, const Read_Limits& lim
 
 // Files: read from a regular file of at most limits.max_bytes only (Read_Bounded_File),
 // written whole or not at all (Write_Whole_File); *error says why not.
-std::optional<Value> Read_File(const QString& path, const Read_Limits& limits = {},
-                               Format* format = nullptr, QString* error = nullptr);
-bool Write_File(const QString& path, const Value& root, Format format, QString* error = nullptr);
+[[nodiscard]] std::optional<Value> Read_File(const QString& path, const Read_Limits& limits = {},
+                                             Format* format = nullptr, QString* error = nullptr);
+[[nodiscard]] bool Write_File(const QString& path, const Value& root, Format format,
+                              QString* error = nullptr);
 
 }  // namespace plist

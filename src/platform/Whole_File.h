@@ -77,7 +77,8 @@ QString Linked_Folder_Refusal(const QString& folder);
 // Makes `path` and the folders above it up to `own_folder` (which is made as QDir::mkpath
 // does) when missing, going down folder by folder without following a link: a link on the
 // way is refused (Linked_Folder_Refusal in *why), as is anything there that is no folder.
-bool Make_Own_Folders(const QString& own_folder, const QString& path, QString* why = nullptr);
+[[nodiscard]] bool Make_Own_Folders(const QString& own_folder, const QString& path,
+                                    QString* why = nullptr);
 
 // Removes from the folder the temporary files of writers that were ended before they could
 // remove them (killed, crashed, the power gone): files named as ours that no writer holds
@@ -91,8 +92,9 @@ int Remove_Stale_Temporary_Files(
 
 // Writes the bytes as the whole file. False, with the reason in *error, when anything
 // failed; the target is then untouched.
-bool Write_Whole_File(const QString& path, QByteArrayView data, QString* error = nullptr,
-                      const Whole_File_Options& options = {});
+[[nodiscard]] bool Write_Whole_File(const QString& path, QByteArrayView data,
+                                    QString* error = nullptr,
+                                    const Whole_File_Options& options = {});
 
 // For tests: the calls that flush a written file to the disk (its own sync and its folder's)
 // and that close it, fsync and close unless replaced, so that a test can make them fail as a
@@ -104,8 +106,8 @@ Whole_File_System_Call Replace_Whole_File_Close(Whole_File_System_Call close);
 
 // Copies a regular file whole onto `to` the same way. The reason names the side that
 // failed ("reading ...", or a step of the write).
-bool Copy_Whole_File(const QString& from, const QString& to, QString* error = nullptr,
-                     const Whole_File_Options& options = {});
+[[nodiscard]] bool Copy_Whole_File(const QString& from, const QString& to, QString* error = nullptr,
+                                   const Whole_File_Options& options = {});
 
 // The streaming form: a random-access device (write, seek back, read what was written) for
 // writers that produce their data piece by piece: QImageWriter, minizip's I/O callbacks,
@@ -122,7 +124,7 @@ class Whole_File_Writer : public QIODevice {
   bool open(OpenMode mode = QIODevice::ReadWrite) override;
   // Writes everything out, syncs, closes and renames over the target. False, with the
   // reason in error_string(), when the file is not whole on disk; the target then stays.
-  bool commit();
+  [[nodiscard]] bool commit();
   // Throws the written data away; the target stays.
   void discard();
   // Same as discard(): only commit() puts a file in place.
@@ -146,10 +148,10 @@ class Whole_File_Writer : public QIODevice {
 
  private:
   bool fail(const QString& step, int error_number);
-  bool flush_buffer();
+  [[nodiscard]] bool flush_buffer();
   bool put(const char* data, qint64 size, qint64 offset);
   bool lock_and_keep_name();
-  bool open_folder();
+  [[nodiscard]] bool open_folder();
   void release_lock();
   void remove_temporary();
 

@@ -41,14 +41,15 @@ QString Series_Path(const QString& name);
 // or not at all. False, with the old file untouched and the reason in *error, when the
 // file cannot be written, or when the values would make a file its readers refuse (see
 // Series_Values_Refusal; nothing is written then).
-bool Write_Series_File(const QString& path, const QStringList& values, QString* error = nullptr);
+[[nodiscard]] bool Write_Series_File(const QString& path, const QStringList& values,
+                                     QString* error = nullptr);
 // Adds the values after the file's last line, creating the file when missing. A last line
 // without its line feed gets one first, so that no two values run together. The file is
 // replaced whole: a failed append, or one that would make a file past the readers' limits,
 // leaves it as it was; *past_limits tells the second from a file that could not be read or
 // written.
-bool Append_Series_File(const QString& path, const QStringList& values, QString* error = nullptr,
-                        bool* past_limits = nullptr);
+[[nodiscard]] bool Append_Series_File(const QString& path, const QStringList& values,
+                                      QString* error = nullptr, bool* past_limits = nullptr);
 // "Error in file accessing." with the reason of the failure on the next line.
 QString Series_Access_Error_Because(const QString& reason);
 
@@ -70,8 +71,8 @@ enum class Series_Write_Result { Written, Invalid_Name, In_Use, Kept, Failed };
 // one ("No" keeps it), and writes; a failed write shows "Error in file accessing." and its
 // reason (Series_Access_Error_Because). The messages go through Show_MessageBox and
 // Show_YES_NO_MessageBox.
-Series_Write_Result Save_Series(const QString& typed_name, const QStringList& values,
-                                const Series_Write_Rules& rules);
+[[nodiscard]] Series_Write_Result Save_Series(const QString& typed_name, const QStringList& values,
+                                              const Series_Write_Rules& rules);
 
 // What a series file holds at most: Series_Max_Values lines (one value each, the limit every
 // writer keeps), 256 MB, and lines as long as a text import takes one. A file past any of
@@ -126,7 +127,8 @@ QString Series_Values_Refusal(const QStringList& values, Series_Extent extent = 
 // *error, for a file that is missing, is not a regular file (a FIFO or a device is refused at
 // once), is larger than Series_Max_Bytes, has more than Series_Max_Values lines or a line
 // longer than Series_Max_Value_Length characters, or is not UTF-8.
-std::optional<QString> Read_Series_Text(const QString& path, QString* error = nullptr);
+[[nodiscard]] std::optional<QString> Read_Series_Text(const QString& path,
+                                                      QString* error = nullptr);
 
 // The values a series shows: the file split at "\n", each line trimmed, empty ones left
 // out. No values for a file Read_Series_Text refuses.
@@ -139,12 +141,13 @@ QString Get_First_Value_Of_Dataset(const QString& name);
 // The records batch output takes from a series: the whole text trimmed, then split at
 // "\n" (inner empty lines stay empty records). No result when the file does not exist; no
 // records for a file that is not UTF-8 or past the limits, with the reason in *why.
-std::optional<QStringList> Series_Output_Records(const QString& name, QString* why = nullptr);
+[[nodiscard]] std::optional<QStringList> Series_Output_Records(const QString& name,
+                                                               QString* why = nullptr);
 // The names of the series: the plain, visible files of the series folder less their
 // extension, sorted by name without regard to case; empty when the folder is missing.
 QStringList Get_datasheet_File_Name_Array();
 // Removes the series file; false when it could not be removed.
-bool Delete_Series(const QString& name);
+[[nodiscard]] bool Delete_Series(const QString& name);
 
 // The design's in-use rule: the series file exists and a text, picture or barcode object
 // of the front side (and of the back side when CARD_SIDE_STR is "2") takes its values from

@@ -37,9 +37,14 @@ Series_Write_Result Save_Edited_Series(const QString& typed, const QString& load
   const Series_Write_Result result = Save_Series(typed, values, rules);
   // A rename onto a new name moves the series: the old file goes once the new one is whole.
   // Saving onto another existing series replaces that one and keeps the loaded one.
+  // A file that stays is said: the series is then listed under both names.
   if (result == Series_Write_Result::Written && renamed && !target_existed &&
-      Is_Valid_Series_Name(loaded) && QFileInfo::exists(Series_Path(loaded)))
-    Delete_Series(loaded);
+      Is_Valid_Series_Name(loaded) && QFileInfo::exists(Series_Path(loaded)) &&
+      !Delete_Series(loaded) && QFileInfo::exists(Series_Path(loaded)))
+    Show_MessageBox(QStringLiteral("The series was saved as \u201c%1\u201d, but its old file could "
+                                   "not be deleted, so it is listed under its old name "
+                                   "\u201c%2\u201d too:\n%3")
+                        .arg(name, loaded, Series_Path(loaded)));
   return result;
 }
 

@@ -29,9 +29,10 @@ int Selection_After_Delete(int last_selected, int new_count);
 // editor ("" for a new one). Refuses when the loaded series or an existing target series is
 // in use; asks before replacing another existing series; writes the trimmed, non-empty
 // values; and only after that write succeeded removes the loaded series' file when this was
-// a rename onto a new name. A failed write leaves every file as it was.
-Series_Write_Result Save_Edited_Series(const QString& typed, const QString& loaded,
-                                       const QStringList& values);
+// a rename onto a new name (an old file that cannot be removed is said). A failed write
+// leaves every file as it was.
+[[nodiscard]] Series_Write_Result Save_Edited_Series(const QString& typed, const QString& loaded,
+                                                     const QStringList& values);
 
 // The export types of the save panel, in its order: "xlsx", "txt".
 const QStringList& Export_Types();
@@ -41,5 +42,5 @@ QString Export_Path(const QString& chosen, int type_index);
 // Writes the values to the path: a workbook whose first row is "Batch Value" followed by one
 // row per value, or a text file of UTF-8 lines. False, with any file at the path left as it
 // was and the reason in *error, when the file could not be written.
-bool Export_Series_Values(const QString& path, int type_index, const QStringList& values,
-                          QString* error = nullptr);
+[[nodiscard]] bool Export_Series_Values(const QString& path, int type_index,
+                                        const QStringList& values, QString* error = nullptr);

@@ -408,9 +408,11 @@ Column_Import Write_Column_Series(const Sheet_Rows& rows, const QList<Column_Ser
     if (!result.refusal.isEmpty()) {
       for (const Written& w : done) {
         QString why;
-        if (!w.old)
-          Delete_File(w.path);
-        else if (!Write_Whole_File(w.path, *w.old, &why))
+        if (!w.old) {
+          if (!Delete_File(w.path) && QFileInfo::exists(w.path))
+            result.refusal +=
+                QStringLiteral("\nThe new series file %1 could not be removed.").arg(w.path);
+        } else if (!Write_Whole_File(w.path, *w.old, &why))
           result.refusal += QStringLiteral("\nThe series file %1 could not be put back (%2).")
                                 .arg(w.path, why);
       }

@@ -634,8 +634,11 @@ SpreadsheetWriter& SpreadsheetWriter::spreadsheet() {
 SpreadsheetWriter::SpreadsheetWriter(const QString& folder) : tmpDir_(folder) {}
 
 SpreadsheetWriter::SpreadsheetWriter() : tmpDir_(Excel_Unpack_Folder()) {
-  Prepare_Unpack_Folder();
-  Show_NSLog_Message(QStringLiteral("Temp. directory initialized:\n %1").arg(tmpDir_));
+  // Each read prepares the folder again, and refuses when it cannot.
+  if (Prepare_Unpack_Folder())
+    Show_NSLog_Message(QStringLiteral("Temp. directory initialized:\n %1").arg(tmpDir_));
+  else
+    Show_NSLog_Message(QStringLiteral("Temp. directory not prepared yet:\n %1").arg(tmpDir_));
 }
 
 bool SpreadsheetWriter::Prepare_Unpack_Folder() {
@@ -802,8 +805,9 @@ Sheet_Rows SpreadsheetWriter::ReadWorkbook(const QString& path, bool only_col) {
       &sheets, Zip_Names::Package_Parts);
   strings_thread.join();
   if (!unpacked || !strings_unpacked || !strings_read) {
-    // Nothing half unpacked may be offered as a workbook.
-    shared.Prepare_Unpack_Folder();
+    // Nothing half unpacked may be offered as a workbook (nor is it, emptied or not).
+    if (!shared.Prepare_Unpack_Folder())
+      Show_NSLog_Message(QStringLiteral("Could not empty the folder %1").arg(shared.tmpDir_));
     const QString shown = QDir::toNativeSeparators(path);
     throw Spreadsheet_Error(
         !unpacked ? QStringLiteral("%1: %2").arg(shown, error.localizedDescription)

@@ -115,8 +115,8 @@ class SpreadsheetWriter {
   // to write, the template is missing or no regular file, or a part or the package cannot
   // be written.
   // `hasTitleRow` does not change the output: the first row is written like every other.
-  static bool WriteWorkbook(const QString& path, const Sheet_Rows& rows, bool hasTitleRow,
-                            QString* error = nullptr);
+  [[nodiscard]] static bool WriteWorkbook(const QString& path, const Sheet_Rows& rows,
+                                          bool hasTitleRow, QString* error = nullptr);
   // Lets go of the worksheets held in memory and the rows last read (the unpacked files
   // stay): the picker sends it when it closes. A later read unpacks the workbook again.
   static void Release_Data();
@@ -128,8 +128,8 @@ class SpreadsheetWriter {
   // The rows of a worksheet part into data(); throws Spreadsheet_Error.
   void ReadData(const QString& path);
   // Parts written whole; false, with the reason logged and in *error, on failure.
-  bool WriteWorksheetData(const QString& path, QString* error = nullptr);
-  bool WriteSharedStringsXML(const QString& path, QString* error = nullptr);
+  [[nodiscard]] bool WriteWorksheetData(const QString& path, QString* error = nullptr);
+  [[nodiscard]] bool WriteSharedStringsXML(const QString& path, QString* error = nullptr);
 
   // Column letters: 1 -> "A", 28 -> "AB", 16384 -> "XFD".
   static QString ColumnIndexToName(int column);
@@ -154,24 +154,24 @@ class SpreadsheetWriter {
   // The same from an unpacked content part ("content.xml").
   static Sheet_Rows ReadODSContent(const QString& path);
   // Writes the rows as the one table of a new .ods built from the resource "Template.ods".
-  static bool WriteODS(const QString& path, const Sheet_Rows& rows, bool hasTitleRow);
+  [[nodiscard]] static bool WriteODS(const QString& path, const Sheet_Rows& rows, bool hasTitleRow);
   // Writes data() as an OpenDocument content part.
-  bool WriteODSData(const QString& path);
+  [[nodiscard]] bool WriteODSData(const QString& path);
   // The sheet names of the unpacked workbook, in the workbook's order.
   static QStringList Read_Sheet_Name();
   // A minimal workbook part naming one sheet.
-  bool WriteWorkbookXML(const QString& path, const QString& sheet_name);
+  [[nodiscard]] bool WriteWorkbookXML(const QString& path, const QString& sheet_name);
   static QString ColumnNumber_To_Name(int column) { return ColumnIndexToName(column); }
 
  private:
   SpreadsheetWriter();
   explicit SpreadsheetWriter(const QString& folder);  // a helper that only reads parts
-  bool Prepare_Unpack_Folder();
+  [[nodiscard]] bool Prepare_Unpack_Folder();
   // Takes the rows to write and unpacks the named template of the resource folder into
   // the emptied unpack folder; logs and answers false, with the reason in *error, when
   // there is nothing to write or the template cannot be unpacked.
-  bool Unpack_Template_For(const QString& path, const Sheet_Rows& rows,
-                           const QString& template_name, QString* error = nullptr);
+  [[nodiscard]] bool Unpack_Template_For(const QString& path, const Sheet_Rows& rows,
+                                         const QString& template_name, QString* error = nullptr);
   QString Worksheet_Path() const;
   // A path in the unpack folder as the user knows it: the workbook's file and the part
   // inside it ("/home/me/book.xlsx, part xl/worksheets/sheet1.xml"); other paths as they

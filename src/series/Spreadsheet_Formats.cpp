@@ -502,7 +502,8 @@ Sheet_Rows SpreadsheetWriter::ReadODS(const QString& path) {
   if (!Zip_Archive::unzipFileAtPath(
           path, shared.tmpDir_, true, QString(), &zip_error, Workbook_Zip_Limits(),
           [](const QString& entry) { return entry == u"content.xml" ? entry : QString(); })) {
-    shared.Prepare_Unpack_Folder();
+    if (!shared.Prepare_Unpack_Folder())
+      Show_NSLog_Message(QStringLiteral("Could not empty the folder %1").arg(shared.tmpDir_));
     throw Spreadsheet_Error(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path),
                                                          zip_error.localizedDescription));
   }

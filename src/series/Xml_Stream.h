@@ -139,7 +139,7 @@ class Xml_Writer {
   explicit Xml_Writer(const QString& path);
   ~Xml_Writer();
 
-  bool open();
+  [[nodiscard]] bool open();
   // The declaration: version 1.0, then the encoding and standalone="yes" when asked.
   void declaration(bool with_encoding = true, bool standalone = true);
   void start(std::string_view name);
@@ -153,7 +153,7 @@ class Xml_Writer {
   void end(std::string_view name);
   void newline();
   // Writes everything out and replaces the file; false when any write failed.
-  bool commit();
+  [[nodiscard]] bool commit();
   // Why open() or commit() failed: the step and the system's error.
   QString error_string() const;
 

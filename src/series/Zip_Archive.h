@@ -111,10 +111,10 @@ class Zip_Archive {
   // A new archive at `path` holding each listed file or folder under its own name (a
   // folder with everything in it). False, no archive written and the reason in *error,
   // when the archive cannot be created or written or any item cannot be read.
-  static bool createZipFileAtPath(const QString& path, const QStringList& paths,
-                                  QString* error = nullptr);
-  static bool createZipFileAtPath(const QString& path, const QString& item_path,
-                                  QString* error = nullptr);
+  [[nodiscard]] static bool createZipFileAtPath(const QString& path, const QStringList& paths,
+                                                QString* error = nullptr);
+  [[nodiscard]] static bool createZipFileAtPath(const QString& path, const QString& item_path,
+                                                QString* error = nullptr);
 
   // Midnight of 1 January 1980 in the local time zone, where zip dates begin.
   static QDateTime _dateFor1980();
@@ -125,13 +125,13 @@ class Zip_Archive {
   Zip_Archive(const Zip_Archive&) = delete;
   Zip_Archive& operator=(const Zip_Archive&) = delete;
 
-  bool open();
+  [[nodiscard]] bool open();
   // Adds base_path + "/" + name under the entry name `name`: a file as one entry, a folder
   // with all its items (hidden ones too) under "name/...", an empty folder as "name/".
   // Entries carry no date. `compress` false stores the data as it is.
-  bool writeFile(const QString& name, const QString& base_path, bool compress = true);
+  [[nodiscard]] bool writeFile(const QString& name, const QString& base_path, bool compress = true);
   // Adds the bytes under the entry name, dated now. False for no bytes.
-  bool writeData(const QByteArray& data, const QString& filename);
+  [[nodiscard]] bool writeData(const QByteArray& data, const QString& filename);
   // Finishes the archive and puts it in place; false when anything failed.
   bool close();
   // Why open(), a write or close() failed; empty while nothing did.
@@ -142,7 +142,7 @@ class Zip_Archive {
 
  private:
   bool add_entry(const QString& name, const zip_fileinfo* info, bool compress, qint64 size);
-  bool write_blocks(const QString& name, QFile& in);
+  [[nodiscard]] bool write_blocks(const QString& name, QFile& in);
   // Marks the archive failed; the first reason is kept.
   void note(const QString& reason);
   void keep_file_error();

@@ -106,14 +106,15 @@ QString Table_Past_Limit(qint64 rows, qint64 columns, const File_Limits& limits 
 // Files. Writing is whole or nothing (temporary file, then rename); *error gets the reason.
 // A design past the limits is refused before anything is written (the file stays as it
 // was), with Design_Past_Limits' reason.
-bool Write_Design_File(const QString& path, const Design_Contents& design, QString* error = nullptr,
-                       const File_Limits& limits = {});
+[[nodiscard]] bool Write_Design_File(const QString& path, const Design_Contents& design,
+                                     QString* error = nullptr, const File_Limits& limits = {});
 // Reading takes a regular file of at most limits.max_bytes only. The pictures of picture
 // objects are read from their files (when these are still there) under the same budget.
 // A budget given brings its own limit of graphics; without one, limits.max_graphics holds.
-std::optional<Design_Contents> Read_Design_File(const QString& path, QString* reason = nullptr,
-                                                Graphic_Read_Budget* budget = nullptr,
-                                                const File_Limits& limits = {});
+[[nodiscard]] std::optional<Design_Contents> Read_Design_File(const QString& path,
+                                                              QString* reason = nullptr,
+                                                              Graphic_Read_Budget* budget = nullptr,
+                                                              const File_Limits& limits = {});
 
 // What opening says of missing picture files: their paths (the first ten, then how many
 // more) and that their frames are empty.

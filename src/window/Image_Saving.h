@@ -11,8 +11,9 @@
 // white for JPEG and BMP, which hold no transparency). The file is written whole or not at
 // all: an existing file is replaced only once the new data is complete. On failure says
 // the path, then the reason, and answers false.
-bool Save_Card_Picture(const Picture& image, const QString& file_path_val, Card_File_Type type);
+[[nodiscard]] bool Save_Card_Picture(const Picture& image, const QString& file_path_val,
+                                     Card_File_Type type);
 
 // Save_Card_Picture as PNG, whatever extension the path has, with the picture's size in
 // points recorded as the resolution.
-bool Save_gen_image(const Picture& image, const QString& file_path_val);
+[[nodiscard]] bool Save_gen_image(const Picture& image, const QString& file_path_val);

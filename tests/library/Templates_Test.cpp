@@ -3,6 +3,7 @@
 
 #include "library/Templates.h"
 #include "library/ui/Template_Wizard.h"
+#include "model/Common_Functions.h"
 #include "model/Shared_Design_State.h"
 #include "platform/Scripted_Platform.h"
 #include "support/File_Size_Limit.h"
@@ -16,6 +17,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QScopeGuard>
 
 namespace {
 
@@ -249,6 +251,72 @@ TEST_F(Templates_Test, CopyRenameAndDeleteFromTheLibrary) {
   EXPECT_EQ(platform.questions, QStringList({"Do you want to make copy of this template?",
                                              "Do you want to delete this template?"}));
   EXPECT_TRUE(platform.messages.isEmpty()) << platform.messages;
+}
+
+// The system refuses to remove the one file named here (as a file the system keeps,
+// whoever runs the program); any other goes.
+QString Kept_File;
+bool Keep_One_File(const QString& path) { return path != Kept_File && QFile::remove(path); }
+
+// A rename whose old files cannot be deleted says so: with the old preview kept, the old
+// template stays whole (listed under both names); with only the old design file kept, that
+// file is named. A Delete that cannot delete says so too.
+TEST_F(Templates_Test, OldFilesThatCannotBeDeletedAreSaid) {
+  const File_Remover system = Replace_File_Remover(&Keep_One_File);
+  const auto put_back = qScopeGuard([system] { Replace_File_Remover(system); });
+  const QString folder = User_Templates_Folder();
+  const struct {
+    const char* name;
+    QString kept;
+    bool rename;
+    QStringList left;
+    QString said;
+  } cases[] = {
+      {"rename, the old preview stays",
+       folder + "/Card.png",
+       true,
+       {"Card.dcard", "Card.png", "Invite.dcard", "Invite.png"},
+       "\nThe template was renamed to \u201cInvite\u201d, but its old files could not be deleted "
+       "(the library lists it under its old name too):\n" +
+           folder + "/Card.png\n" + folder + "/Card.dcard"},
+      {"rename, the old design file stays",
+       folder + "/Card.dcard",
+       true,
+       {"Card.dcard", "Invite.dcard", "Invite.png"},
+       "\nThe template was renamed to \u201cInvite\u201d, but its old files could not be "
+       "deleted:\n" +
+           folder + "/Card.dcard"},
+      {"delete, the preview stays",
+       folder + "/Card.png",
+       false,
+       {"Card.png"},
+       "\nThe template's files could not be deleted:\n" + folder + "/Card.png"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QDir(folder).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(folder));
+    make(folder, "Card");
+    Kept_File = c.kept;
+    platform.messages.clear();
+    platform.default_yes_no = true;
+    platform.on_run_modal = [&](QObject* window) {
+      if (window == library) {
+        show_user_templates();
+        if (c.rename)
+          library->Rename_Template_Click();
+        else
+          library->Delete_Template_Click();
+      } else if (window == library->Export_Template_Window) {
+        library->Export_Template_Window->template_name->setText("Invite");
+        library->Export_Template_Window->OKPressed();
+      }
+      return 0;
+    };
+    library->Open_Template_Window();
+    EXPECT_EQ(names(folder), c.left);
+    EXPECT_EQ(platform.messages, QStringList{c.said});
+  }
 }
 
 TEST_F(Templates_Test, FailedCopiesKeepTheTemplateAndLeaveNothingHalfMade) {

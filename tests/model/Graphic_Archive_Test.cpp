@@ -773,6 +773,41 @@ TEST_F(Graphic_Archive, ATextOfAMillionRunsIsRefusedAtOnce) {
             "font and colour), and a text may hold at most 32,768");
 }
 
+// Pasteboard data that loses objects says which and why in what it answers, also to a
+// caller that gives no budget of its own: a text past its runs (as opening a design names
+// it) and an element that is no graphic archive; the readable ones are pasted.
+TEST_F(Graphic_Archive, APasteSaysWhatItLeftOut) {
+  auto shape = std::make_shared<Shape_Control>();
+  const QByteArray text = Archive_With_Runs(StyledText::Max_Runs + 1);
+  const QString runs =
+      "Not everything was pasted: 1 text object was left out: its text has 32,769 runs of styles "
+      "(stretches of one font and colour), and a text may hold at most 32,768.";
+  const struct {
+    const char* name;
+    Array elements;
+    size_t pasted;
+    QString said;
+  } cases[] = {
+      {"the text alone", Array{text}, 0, runs},
+      {"the text among others", Array{Archive_Graphic(*shape), text, Archive_Graphic(*shape)}, 2,
+       runs},
+      {"an element no archive", Array{Archive_Graphic(*shape), QByteArray("no archive")}, 1,
+       "1 object was not pasted: it could not be read (not a keyed archive: "},
+      {"both", Array{text, QByteArray("no archive"), QByteArray("nor this")}, 0,
+       runs + "\n\n2 objects were not pasted: they could not be read; the first (not a keyed "
+              "archive: "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QString left_out;
+    const auto pasted = graphicsWithPasteboardData(plist::Write(c.elements, plist::Format::Binary),
+                                                   nullptr, &left_out);
+    ASSERT_TRUE(pasted);
+    EXPECT_EQ(pasted->size(), c.pasted);
+    EXPECT_TRUE(left_out.startsWith(c.said)) << left_out.toStdString();
+  }
+}
+
 TEST_F(Graphic_Archive, PicturesKeepTheirPixelsAndSize) {
   QImage grey(50, 20, QImage::Format_RGB32);
   grey.fill(Qt::white);

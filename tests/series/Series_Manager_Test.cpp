@@ -1,6 +1,7 @@
 // The series manager: its list of series, the editor's load, save (also under another name),
 // delete and export, the edit sheet and the clear-or-keep question; and the series viewer.
 
+#include "model/Common_Functions.h"
 #include "series/Series_Manager_Rules.h"
 #include "series/ui/BatchWizard.h"
 #include "series/ui/Generate_List.h"
@@ -16,6 +17,7 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QTableView>
 
 using namespace series_test;
@@ -230,6 +232,52 @@ TEST_F(SeriesManager, ARenameWhoseWriteFailsKeepsTheOldSeries) {
   EXPECT_EQ(values(), (QStringList{"new", "values"}));
   EXPECT_EQ(manager_->update_list_name->text(), "Guests");
   EXPECT_TRUE(manager_->list_value_box->isVisibleTo(manager_));
+}
+
+// The system refuses to remove the series files (as a file the system keeps, whoever runs
+// the program).
+bool Refuse_Removal(const QString&) { return false; }
+
+// A series file that cannot be removed is said, by a rename (the series is then listed
+// under both names) and by Delete; nothing else is lost.
+TEST_F(SeriesManager, ADeletionThatFailsIsSaid) {
+  const File_Remover system = Replace_File_Remover(&Refuse_Removal);
+  const auto put_back = qScopeGuard([system] { Replace_File_Remover(system); });
+  const struct {
+    const char* name;
+    std::function<void()> act;
+    QString said;
+    QStringList left;
+  } cases[] = {
+      {"rename",
+       [this] {
+         load("Guests");
+         manager_->batch_list_name->setText("Renamed");
+         manager_->Save_Btn_Clicked();
+       },
+       "\nThe series was saved as \u201cRenamed\u201d, but its old file could not be deleted, so "
+       "it is listed under its old name \u201cGuests\u201d too:\n" +
+           series_file("Guests"),
+       {"Guests", "Other", "Renamed"}},
+      {"delete",
+       [this] {
+         Select(manager_->List, {0, 1}, 1);
+         platform_.yes_no_answers = {true};
+         manager_->Delete_List_Btn_Clicked();
+       },
+       "\nThese series could not be deleted: Guests, Other.",
+       {"Guests", "Other"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QDir(Data_Folder_Path).removeRecursively();
+    show_list({{"Guests", "g1\ng2\n"}, {"Other", "o\n"}});
+    platform_.messages.clear();
+    c.act();
+    EXPECT_EQ(platform_.messages, QStringList{c.said});
+    EXPECT_EQ(listed(), c.left);
+    EXPECT_EQ(Read_File(series_file("Guests")), QByteArray("g1\ng2\n"));
+  }
 }
 
 TEST_F(SeriesManager, DeletesSeriesAndSelectsTheRowBefore) {

@@ -275,6 +275,13 @@ void Barcode_Gen_Window::build() {
   val_font_label = named(new QLabel(QStringLiteral("Value Font :"), text_page), "val_font_label");
   text_form->addRow(val_font_label,
                     font_row(value_font_value, val_font_btn, "value_font_value", "val_font_btn"));
+  // Tab goes down the page as it reads: the header's controls, the footer's, the value's.
+  QWidget* const text_order[] = {
+      HeaderText,      hideHeaderCheckbox, align_hdr_combo,        hdr_font_btn,
+      FooterText,      hideFooterCheckbox, align_ftr_combo,        ftr_font_btn,
+      captionCheckbox, showinTopCheckbox,  kerning_value_Checkbox, val_font_btn};
+  for (size_t i = 1; i < std::size(text_order); ++i)
+    QWidget::setTabOrder(text_order[i - 1], text_order[i]);
   sett_tab->addTab(text_page, QStringLiteral("Text"));
 
   // Tab 2: margins and colours.

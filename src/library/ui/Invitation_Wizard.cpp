@@ -293,6 +293,10 @@ QWidget* Invitation_Wizard::build_greeting_page() {
   grid->addWidget(msg_value, 1, 2);
   grid->addWidget(Msg_Next_btn, 1, 3, Qt::AlignTop);
   layout->addWidget(box, 1);
+  // Tab goes along each row as it reads.
+  QWidget* const order[] = {Title_Back_btn, msg_title, Title_Next_btn,
+                            Msg_Back_btn,   msg_value, Msg_Next_btn};
+  for (size_t i = 1; i < std::size(order); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
   return page;
 }
 
@@ -341,6 +345,10 @@ QWidget* Invitation_Wizard::build_details_page() {
   grid->addWidget(Time_picker, 4, 1);
   grid->addWidget(Time_ctrl_value, 4, 2);
   grid->addWidget(clear_details_btn, 5, 2, Qt::AlignRight);
+  // Tab goes along each row as it reads: the picker, then the text it makes.
+  QWidget* const order[] = {from_value,      to_value,    venue_value,     Date_picker,
+                            Date_ctrl_value, Time_picker, Time_ctrl_value, clear_details_btn};
+  for (size_t i = 1; i < std::size(order); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
   layout->addStretch(1);
   layout->addWidget(box);
   layout->addStretch(2);

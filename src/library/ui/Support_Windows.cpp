@@ -100,9 +100,11 @@ Help_Support::Help_Support(QWidget* parent) : QDialog(parent) {
   _Help_File_Label = make_link(this, "_Help_File_Label", QStringLiteral("Open the user guide"));
   support_id = make_link(this, "support_id", QStringLiteral("support@example.com"));
   support_id_2 = make_link(this, "support_id_2", QStringLiteral("Write to support"));
-  website_1 = make_link(this, "website_1", QStringLiteral("www.example.com"));
   reseller_1 = make_link(this, "reseller_1", QStringLiteral("partners@example.com"));
   reseller_2 = make_link(this, "reseller_2", QStringLiteral("Become a reseller"));
+  website_1 = make_link(this, "website_1", QStringLiteral("www.example.com"));
+  // Made in the order they stand, which Tab follows.
+  QHBoxLayout* social = social_row(this);
   auto* comments = make_button(this, "Social_Comments_btn", QStringLiteral("Comments..."));
   auto* close = make_button(this, "Close_btn", QStringLiteral("Close"));
 
@@ -123,7 +125,7 @@ Help_Support::Help_Support(QWidget* parent) : QDialog(parent) {
   bottom->addWidget(close);
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(grid);
-  layout->addLayout(social_row(this));
+  layout->addLayout(social);
   layout->addLayout(bottom);
 
   connect(_Help_File_Label, &QPushButton::clicked, this, &Help_Support::HelpFilePressed);
@@ -263,9 +265,9 @@ Promotion_Form::Promotion_Form(QWidget* parent) : QDialog(parent) {
   auto* contact = make_button(this, "Contact_us_btn", QStringLiteral("Contact Us"));
   auto* order = make_button(this, "Order_btn", QStringLiteral("Order"));
   auto* video = make_button(this, "youtube_btn", QStringLiteral("Videos"));
-  auto* ok = make_button(this, "OK_btn", QStringLiteral("OK"));
   website_1 = make_link(this, "website_1", QStringLiteral("www.example.com"));
   support_id = make_link(this, "support_id", QStringLiteral("support@example.com"));
+  auto* ok = make_button(this, "OK_btn", QStringLiteral("OK"));  // last on the last row
 
   auto* texts = new QVBoxLayout;
   texts->addWidget(Software_title);

@@ -107,12 +107,7 @@ Template_Wizard::Template_Wizard(QWidget* parent) : QDialog(parent) {
   cat_cmbo_bx = new QComboBox(this);
   cat_cmbo_bx->setObjectName(QStringLiteral("cat_cmbo_bx"));
   cat_cmbo_bx->addItems({QStringLiteral("Templates"), QStringLiteral("My Templates")});
-  imageBrowser = Make_Image_Browser(images, this);
-  _zoom_slider = new QSlider(Qt::Horizontal, this);
-  _zoom_slider->setObjectName(QStringLiteral("_zoom_slider"));
-  _zoom_slider->setRange(20, 100);
-  auto* zoom_label = new QLabel(QStringLiteral("Zoom"), this);
-
+  // Made in the order they stand, which Tab follows.
   auto button = [this](const char* name, const char* title) {
     auto* b = new QPushButton(QString::fromLatin1(title), this);
     b->setObjectName(QString::fromLatin1(name));
@@ -121,6 +116,11 @@ Template_Wizard::Template_Wizard(QWidget* parent) : QDialog(parent) {
   Delete_temp_btn = button("Delete_temp_btn", "Delete");
   Copy_temp_btn = button("Copy_temp_btn", "Copy");
   Rename_temp_btn = button("Rename_temp_btn", "Rename...");
+  imageBrowser = Make_Image_Browser(images, this);
+  _zoom_slider = new QSlider(Qt::Horizontal, this);
+  _zoom_slider->setObjectName(QStringLiteral("_zoom_slider"));
+  _zoom_slider->setRange(20, 100);
+  auto* zoom_label = new QLabel(QStringLiteral("Zoom"), this);
   User_Profile_btn = button("User_Profile_btn", "User Profile...");
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
   Export_Template_Window = new Export_Template(this);
@@ -253,7 +253,7 @@ void Template_Wizard::Delete_Template_Click() {
   if (!has_selection()) return;
   if (!Show_YES_NO_MessageBox(QStringLiteral("Do you want to delete this template?"))) return;
   const Template_Result result = Delete_Template(Selected_Template_Path);
-  if (!result.ok) Show_NSLog_Message(result.reason);
+  if (!result.ok) Show_MessageBox(result.reason);
   Fill_Templates_User_Defined();
 }
 
@@ -274,5 +274,7 @@ void Template_Wizard::Rename_Template_Click() {
   const Template_Result result = Rename_Template(Selected_Template_Path, export_template_name);
   if (!result.ok)
     Show_MessageBox(QStringLiteral("The template could not be renamed.\n") + result.reason);
+  else if (!result.note.isEmpty())
+    Show_MessageBox(result.note);
   Fill_Templates_User_Defined();
 }

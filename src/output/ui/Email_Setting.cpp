@@ -6,6 +6,8 @@
 #include "platform/Platform.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -97,6 +99,11 @@ Email_Setting::Email_Setting() {
   layout->addLayout(test_box);
   layout->addSpacing(8);
   layout->addLayout(buttons);
+  // Tab goes down the form as it reads: the security choice before the test recipient.
+  QWidget* const order[] = {_send_mail_port, _send_mail_ssl, _send_mail_tls,
+                            _send_mail_to,   test_button,    _send_mail_result_status,
+                            reset_button,    close_button,   save_button};
+  for (size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
 
   plz_wait_Window = new QDialog(this);
   plz_wait_Window->setObjectName(QStringLiteral("plz_wait_Window"));
@@ -215,7 +222,14 @@ void Email_Setting::Reset_Button() {
   if (sending_ ||
       !Show_YES_NO_MessageBox(QStringLiteral("Are you sure you want to reset current email settings?")))
     return;
-  Delete_File(Preferences::Settings_File_Path());
+  // The file holds the password: one that stays is said, and nothing is shown as reset.
+  const QString file = Preferences::Settings_File_Path();
+  if (!Delete_File(file) && QFileInfo::exists(file)) {
+    Show_MessageBox(
+        QStringLiteral("The e-mail settings were not reset: the file %1 could not be deleted.")
+            .arg(QDir::toNativeSeparators(file)));
+    return;
+  }
   for (QLineEdit* edit : {_send_mail_to, _send_mail_sender_mail, _send_mail_smtp, _send_mail_port,
                           _send_mail_password, _send_mail_test_mail})
     edit->clear();

@@ -26,7 +26,7 @@ class Email_Setting : public QDialog {
   int Open_Wnd();
   void loadPreferences();
   // Stores the fields; false (after saying why) when the file could not be written.
-  bool flushPreferences();
+  [[nodiscard]] bool flushPreferences();
   // The validation; shows the first failure and moves the focus to its field.
   bool Check_Validation(bool test_mail);
   Mail_Settings_Fields Fields() const;

@@ -280,13 +280,14 @@ Print_Wnd::Print_Wnd(QWidget* parent) : QDialog(parent) {
 
   auto* actions = new QHBoxLayout;
   actions->addStretch();
+  // Made in the order they stand, which Tab follows.
+  auto* cancel_button = new QPushButton(QStringLiteral("Cancel"), this);
+  cancel_button->setObjectName(QStringLiteral("CancelButton"));
   auto* preview_button = new QPushButton(QStringLiteral("Preview"), this);
   preview_button->setObjectName(QStringLiteral("PreviewButton"));
   auto* print_button = new QPushButton(QStringLiteral("Print"), this);
   print_button->setObjectName(QStringLiteral("PrintButton"));
   print_button->setDefault(true);
-  auto* cancel_button = new QPushButton(QStringLiteral("Cancel"), this);
-  cancel_button->setObjectName(QStringLiteral("CancelButton"));
   actions->addWidget(cancel_button);
   actions->addWidget(preview_button);
   actions->addWidget(print_button);

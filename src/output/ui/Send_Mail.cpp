@@ -53,6 +53,7 @@ Send_Mail::Send_Mail() {
   named(to_txt, "to_txt");
   to_txt->setPlaceholderText(QStringLiteral("friend@example.org, another@example.org"));
   button(setting_button, "setting_button", QStringLiteral("SMTP Settings..."));
+  setTabOrder(from_txt, setting_button);  // beside From, before To
   auto* from_row = new QHBoxLayout;
   from_row->addWidget(from_txt, 1);
   from_row->addWidget(setting_button);

@@ -94,6 +94,25 @@ void Profile_Dialog::controlTextDidChange(QLineEdit* edited) {
 }
 
 void Profile_Dialog::build() {
+  // The controls are made in the order they stand (which Tab follows): the data row at
+  // the top, each field's row left to right, the buttons at the bottom. First the
+  // spreadsheet of the design and the data buttons.
+  excel_path_field = Named_Field("excel_path_field", this);
+  excel_path_field->setReadOnly(true);
+  excel_path_field->setPlaceholderText(QStringLiteral("No spreadsheet"));
+  Browse_excel_btn = Named_Button(QStringLiteral("Spreadsheet..."), "Browse_excel_btn", this);
+  View_Excel_btn = Named_Button(QStringLiteral("View Spreadsheet"), "View_Excel_btn", this);
+  Batch_Series_btn = Named_Button(QStringLiteral("Data Series..."), "Batch_Series_btn", this);
+  connect(Browse_excel_btn, &QPushButton::clicked, this, &Profile_Dialog::Browse_excel_Btn_Clicked);
+  connect(View_Excel_btn, &QPushButton::clicked, this, &Profile_Dialog::View_Excel_Btn_Clicked);
+  connect(Batch_Series_btn, &QPushButton::clicked, this, &Profile_Dialog::Batch_Series_Btn_Clicked);
+  auto* data_row = new QHBoxLayout;
+  data_row->addWidget(new QLabel(QStringLiteral("Spreadsheet:"), this));
+  data_row->addWidget(excel_path_field, 1);
+  data_row->addWidget(Browse_excel_btn);
+  data_row->addWidget(View_Excel_btn);
+  data_row->addWidget(Batch_Series_btn);
+
   auto* grid = new QGridLayout;
   grid->setHorizontalSpacing(6);
   grid->setVerticalSpacing(4);
@@ -138,6 +157,7 @@ void Profile_Dialog::build() {
       connect(browse_pic_btn, &QPushButton::clicked, this, &Profile_Dialog::Browse_image_Btn_Clicked);
       connect(clear_pic_btn, &QPushButton::clicked, this, &Profile_Dialog::Clear_image_Btn_Clicked);
     } else {
+      if (with_checks_) f.label_chk = new QCheckBox(this);
       f.label = new QLineEdit(QString::fromLatin1(info.caption), this);
       f.label->setObjectName(name_of(info.prefix, "_label"));
       f.label->setReadOnly(true);
@@ -145,16 +165,15 @@ void Profile_Dialog::build() {
       f.label->setMinimumWidth(120);
       f.label->setMaximumWidth(160);
       grid->addWidget(f.label, row, col_label);
+      if (with_checks_) f.value_chk = new QCheckBox(this);
       f.value = new QLineEdit(this);
       f.value->setObjectName(name_of(info.prefix, "_value"));
       f.value->setMinimumWidth(200);
       grid->addWidget(f.value, row, col_value);
       if (with_checks_) {
-        f.label_chk = new QCheckBox(this);
         f.label_chk->setObjectName(name_of(info.prefix, "_label_chk"));
         f.label_chk->setToolTip(QStringLiteral("Edit the caption"));
         grid->addWidget(f.label_chk, row, col_label_chk);
-        f.value_chk = new QCheckBox(this);
         f.value_chk->setObjectName(name_of(info.prefix, "_value_chk"));
         f.value_chk->setToolTip(QStringLiteral("Edit the value"));
         grid->addWidget(f.value_chk, row, col_value_chk);
@@ -190,23 +209,6 @@ void Profile_Dialog::build() {
   grid->setRowStretch(Profile_Field_Count + 1, 1);
   grid->setColumnStretch(col_value, 1);
 
-  // The spreadsheet of the design and the data buttons.
-  excel_path_field = Named_Field("excel_path_field", this);
-  excel_path_field->setReadOnly(true);
-  excel_path_field->setPlaceholderText(QStringLiteral("No spreadsheet"));
-  Browse_excel_btn = Named_Button(QStringLiteral("Spreadsheet..."), "Browse_excel_btn", this);
-  View_Excel_btn = Named_Button(QStringLiteral("View Spreadsheet"), "View_Excel_btn", this);
-  Batch_Series_btn = Named_Button(QStringLiteral("Data Series..."), "Batch_Series_btn", this);
-  connect(Browse_excel_btn, &QPushButton::clicked, this, &Profile_Dialog::Browse_excel_Btn_Clicked);
-  connect(View_Excel_btn, &QPushButton::clicked, this, &Profile_Dialog::View_Excel_Btn_Clicked);
-  connect(Batch_Series_btn, &QPushButton::clicked, this, &Profile_Dialog::Batch_Series_Btn_Clicked);
-  auto* data_row = new QHBoxLayout;
-  data_row->addWidget(new QLabel(QStringLiteral("Spreadsheet:"), this));
-  data_row->addWidget(excel_path_field, 1);
-  data_row->addWidget(Browse_excel_btn);
-  data_row->addWidget(View_Excel_btn);
-  data_row->addWidget(Batch_Series_btn);
-
   // Pictures: the photo and the side.
   user_picture = new QLabel(this);
   user_picture->setObjectName(QStringLiteral("user_picture"));
@@ -226,12 +228,12 @@ void Profile_Dialog::build() {
   pictures_layout_ = pictures;
   pictures->addStretch(1);
 
+  Help_btn = Named_Button(QStringLiteral("Help"), "Help_btn", this);
+  Reset_btn = Named_Button(QStringLiteral("Reset"), "Reset_btn", this);
+  Preview_btn = Named_Button(QStringLiteral("Preview"), "Preview_btn", this);
+  Cancel_btn = Named_Button(QStringLiteral("Cancel"), "Cancel_btn", this);
   OK_btn = Named_Button(QStringLiteral("OK"), "OK_btn", this);
   OK_btn->setDefault(true);
-  Cancel_btn = Named_Button(QStringLiteral("Cancel"), "Cancel_btn", this);
-  Reset_btn = Named_Button(QStringLiteral("Reset"), "Reset_btn", this);
-  Help_btn = Named_Button(QStringLiteral("Help"), "Help_btn", this);
-  Preview_btn = Named_Button(QStringLiteral("Preview"), "Preview_btn", this);
   connect(OK_btn, &QPushButton::clicked, this, &Profile_Dialog::OK_Btn_Clicked);
   connect(Cancel_btn, &QPushButton::clicked, this, &Profile_Dialog::Cancel_Btn_Clicked);
   connect(Reset_btn, &QPushButton::clicked, this, &Profile_Dialog::Reset_Btn_Clicked);

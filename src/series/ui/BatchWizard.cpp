@@ -242,13 +242,16 @@ void BatchWizard::Delete_List_Btn_Clicked() {
   if (!Show_YES_NO_MessageBox(
           QStringLiteral("Are you sure want to delete selected Batch Processing Series?")))
     return;
+  QStringList kept;
   for (int row : rows) {
     const QString name = ListData->value(row);
-    if (!Delete_Series(name)) Show_NSLog_Message(QStringLiteral("Could not delete the series ") + name);
+    if (!Delete_Series(name) && QFileInfo::exists(Series_Path(name))) kept << name;
   }
   // The list shows what the folder holds now, also when a file could not be removed.
   Fill_List();
   Select_Only_Row(List, Selection_After_Delete(last, int(ListData->count())));
+  if (!kept.isEmpty())
+    Show_MessageBox(QStringLiteral("These series could not be deleted: %1.").arg(kept.join(u", ")));
 }
 
 void BatchWizard::Close_Btn_Clicked() { platform::Stop_Modal(this, 0); }

@@ -167,6 +167,29 @@ Generate_List::Generate_List() {
   connect(ok, &QPushButton::clicked, this, &Generate_List::OKPressed);
   connect(cancel, &QPushButton::clicked, this, &Generate_List::CancelPressed);
 
+  // Tab goes down each mode's column as it reads, Suffix after To.
+  QWidget* const order[] = {radioButton_Sequntial,
+                            prefix_txt,
+                            from_txt,
+                            to_txt,
+                            suffix_txt,
+                            manage_digit_chk,
+                            help_btn,
+                            seq_file_name,
+                            radioButton_Constant,
+                            value_txt,
+                            count_txt,
+                            const_file_name,
+                            radioButton_Random,
+                            rand_prefix_txt,
+                            rand_length_txt,
+                            rand_count_txt,
+                            rand_suffix_txt,
+                            rndm_file_name,
+                            ok,
+                            cancel};
+  for (size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
+
   auto* modes = new QHBoxLayout;
   modes->addWidget(seq_box);
   modes->addWidget(const_box, 0, Qt::AlignTop);

@@ -14,6 +14,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
 
@@ -59,6 +60,13 @@ Import_Excel_DataSheet::Import_Excel_DataSheet()
   extra_layout->addWidget(Each_col_RD);
   extra_layout->addWidget(Fill_col_RD);
   extra_layout->addWidget(fill_box);
+  // These stand above the picker's buttons: Tab comes to them first.
+  QWidget* last = List_ComboBox;
+  for (const char* name : {"Select_ALL_btn", "Clear_All_btn", "Cancel_btn", "OK_btn"}) {
+    QWidget* button = findChild<QPushButton*>(QString::fromLatin1(name));
+    setTabOrder(last, button);
+    last = button;
+  }
 }
 
 void Import_Excel_DataSheet::Reset() {

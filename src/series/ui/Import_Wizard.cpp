@@ -115,6 +115,13 @@ Import_Wizard::Import_Wizard() {
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(grid, 1);
   layout->addLayout(buttons);
+
+  // Tab goes through each source as it reads: its choice, then its fields.
+  QWidget* const order[] = {
+      Excel_RD, Excel_path,       Excel_btn,  Text_RD,  Text_file_name,  Text_path,  Text_btn,
+      Mnul_RD,  Manual_file_name, ManualEdit, Image_RD, Image_file_name, Image_path, Image_btn,
+      help,     cancel,           ok};
+  for (size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
 }
 
 int Import_Wizard::Open_Wnd() {

@@ -40,9 +40,9 @@ class Import_Wizard : public QDialog {
   int file_name_Insert = 0;    // 1: refill the manager's list of series at the end
 
   // The imports of options 1 to 3; true when the import ran to its end.
-  bool Create_And_Save_Text_Data_Sheet(const QString& path);
-  bool Create_And_Save_Manual_Paste_data_Sheet();
-  bool Create_And_Save_Image_data_Sheet(const QString& folder);
+  [[nodiscard]] bool Create_And_Save_Text_Data_Sheet(const QString& path);
+  [[nodiscard]] bool Create_And_Save_Manual_Paste_data_Sheet();
+  [[nodiscard]] bool Create_And_Save_Image_data_Sheet(const QString& folder);
 
  public slots:
   void Excel_RD_Pressed() { Choose_Option(0); }

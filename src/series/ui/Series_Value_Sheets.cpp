@@ -27,8 +27,9 @@ Update_Ex_Num::Update_Ex_Num(Series_List_Model* values, QWidget* parent)
   auto* form = new QFormLayout;
   form->addRow(QStringLiteral("Current value:"), m_s_number);
   form->addRow(QStringLiteral("New value:"), m_ex_num_str);
-  QPushButton* ok = Named_Button(QStringLiteral("OK"), "OK_btn", this);
+  // Made in the order they stand, which Tab follows.
   QPushButton* cancel = Named_Button(QStringLiteral("Cancel"), "Cancel_btn", this);
+  QPushButton* ok = Named_Button(QStringLiteral("OK"), "OK_btn", this);
   ok->setDefault(true);
   connect(ok, &QPushButton::clicked, this, &Update_Ex_Num::OKPressed);
   connect(cancel, &QPushButton::clicked, this, &Update_Ex_Num::CancelPressed);
@@ -88,9 +89,10 @@ Load_Num_Info::Load_Num_Info(QWidget* parent) : QDialog(parent) {
                      "Yes clears it, No adds the new values after the present ones."),
       this);
   text->setWordWrap(true);
-  QPushButton* yes = Named_Button(QStringLiteral("Yes"), "YES_btn", this);
-  QPushButton* no = Named_Button(QStringLiteral("No"), "NO_btn", this);
+  // Made in the order they stand, which Tab follows.
   QPushButton* cancel = Named_Button(QStringLiteral("Cancel"), "Cancel_btn", this);
+  QPushButton* no = Named_Button(QStringLiteral("No"), "NO_btn", this);
+  QPushButton* yes = Named_Button(QStringLiteral("Yes"), "YES_btn", this);
   yes->setDefault(true);
   connect(yes, &QPushButton::clicked, this, &Load_Num_Info::YESPressed);
   connect(no, &QPushButton::clicked, this, &Load_Num_Info::NOPressed);

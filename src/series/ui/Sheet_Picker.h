@@ -30,7 +30,7 @@ class Sheet_Picker : public QDialog {
 
   // Unpacks the workbook and lists its worksheets; the first one is chosen. False, after
   // saying "Either file is corrupted ...", when there is none.
-  bool Load_file_Func(const QString& path);
+  [[nodiscard]] bool Load_file_Func(const QString& path);
 
  public slots:
   // A sheet was chosen: its titles fill the column list (a sheet without titles empties it).

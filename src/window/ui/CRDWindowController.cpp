@@ -17,6 +17,7 @@
 #include "window/Window_Files.h"
 #include "window/ui/Card_Panel.h"
 #include "window/ui/Open_Export_Log.h"
+#include "window/ui/Panel_Controls.h"
 #include "window/ui/PleaseWait_Modeless.h"
 #include "window/ui/Text_Panel.h"
 
@@ -207,6 +208,8 @@ void CRDWindowController::build_window() {
   build_barcode_tab();
   build_template_menu_items();  // CRDWindowController_Templates.cpp
   row->addWidget(sett_tab);
+  for (int page = 0; page < sett_tab->count(); ++page)
+    Tab_Order_As_Laid_Out(sett_tab->widget(page));
   setCentralWidget(central);
   fit_layout();
 }

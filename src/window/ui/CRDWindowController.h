@@ -134,7 +134,7 @@ class CRDWindowController : public QMainWindow, public Design_Window_Services {
   static float Points_to_MM_Convert(float points);
   // PNG data to the path, written whole or not at all; false (after saying the path and
   // the reason) when it could not be written.
-  static bool Save_gen_image(const Picture& image, const QString& file_path_val);
+  [[nodiscard]] static bool Save_gen_image(const Picture& image, const QString& file_path_val);
 
   // ---- Tools and placement --------------------------------------------------------------
   int Selected_Control_Tool = 0;
@@ -363,7 +363,7 @@ class CRDWindowController : public QMainWindow, public Design_Window_Services {
   void Select_first_row_value_for_design(bool print_box);
   // The design as it is, to the path: side by export_card_side, combined as ticked. The
   // after-export box follows (with show) only when the file was written.
-  bool Export_Single_File(const QString& path, bool show_msg);
+  [[nodiscard]] bool Export_Single_File(const QString& path, bool show_msg);
   // Starts the batch export into "ZELK Festival Greeting Card" inside the folder; returns
   // at once (the progress sheet shows the run; Current_Batch_Export() until it ends).
   void Export_Batch_File(const QString& folder);
@@ -626,7 +626,7 @@ class CRDWindowController : public QMainWindow, public Design_Window_Services {
   // The design file "<base>.dcard" and the combined picture "<base>.png" of the current
   // design; false with the reason when either was not written. The design keeps its own
   // file name.
-  bool Write_Template(const QString& base, QString* failure);
+  [[nodiscard]] bool Write_Template(const QString& base, QString* failure);
   // File > Card Wizard...: the card size and outline; OK resizes the canvases, and both
   // sides' settings and the card panel take the wizard's outline, category, orientation
   // and preset.
@@ -725,18 +725,18 @@ class CRDWindowController : public QMainWindow, public Design_Window_Services {
   QToolButton *Open_btn = nullptr, *Save_btn = nullptr, *SaveAs_btn = nullptr, *Exit_btn = nullptr;
   // Writes the design to Project_File_Name, asking for a name first when there is none or
   // save_as is set. Answers whether the file was written (whole, or the old one stays);
-  // a cancelled panel writes nothing and puts the name back. With show_msg the result is
+  // a cancelled panel or a failed write puts the name back. With show_msg the result is
   // shown and the title follows. *failure gets the reason of a failed write.
-  bool Save_project_file(bool save_as, bool show_msg, QString* failure = nullptr);
+  [[nodiscard]] bool Save_project_file(bool save_as, bool show_msg, QString* failure = nullptr);
   // Asks the question and saves on Yes; false when Yes did not save (a cancelled panel or a
   // failed write), and the design must then stay as it is.
-  bool Save_Changes_First(const QString& question, bool show_msg);
+  [[nodiscard]] bool Save_Changes_First(const QString& question, bool show_msg);
   // Opens a design file: 1 when loaded; 0, with "File is corrupt and cannot be opened." and
   // the reason, and nothing changed, when any part of it fails its checks. Mode "L" takes
   // the path as the design's file; any other mode opens it untitled.
-  int Read_and_load_design_Log(const QString& path, const QString& mode);
+  [[nodiscard]] int Read_and_load_design_Log(const QString& path, const QString& mode);
   // The open panel, then Read_and_load_design_Log with "L"; 0 when cancelled.
-  int Open_Log_File();
+  [[nodiscard]] int Open_Log_File();
   // "App ( file name )" while the design's file exists, else the application name.
   void Set_Log_Name_In_Title();
   void New_Btn_Clicked();

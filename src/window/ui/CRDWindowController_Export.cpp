@@ -104,7 +104,7 @@ void CRDWindowController::Export_Button() {
     if (path.isEmpty()) return;
     raise();
     activateWindow();
-    Export_Single_File(path, true);
+    (void)Export_Single_File(path, true);
     return;
   }
   platform::Open_Panel_Options options;

@@ -212,6 +212,9 @@ bool CRDWindowController::Save_project_file(bool save_as, bool show_msg, QString
   if (!written) {
     Show_NSLog_Message(QStringLiteral("Design not saved to %1: %2").arg(Project_File_Name, error));
     if (failure) *failure = error.isEmpty() ? QStringLiteral("unknown reason") : error;
+    // The design was not written there: it keeps the file it had (a name chosen in the
+    // panel is asked for again on the next Save).
+    Project_File_Name = remembered;
   }
   if (show_msg) {
     Show_MessageBox(written ? Saved_Message : QStringLiteral("fail: ") + error);
@@ -355,13 +358,13 @@ void CRDWindowController::Open_Btn_Clicked() {
   if (!Save_Changes_First(QStringLiteral("Do you want to save changes before opening document?"), true))
     return;
   // The design is replaced only by a file that has passed its checks.
-  Open_Log_File();
+  (void)Open_Log_File();
   Undo_Redo_Button_state();
   Not_Draw_Only_Prop_Change = false;
 }
 
-void CRDWindowController::Save_Btn_Clicked() { Save_project_file(false, true); }
-void CRDWindowController::SaveAs_Btn_Clicked() { Save_project_file(true, true); }
+void CRDWindowController::Save_Btn_Clicked() { (void)Save_project_file(false, true); }
+void CRDWindowController::SaveAs_Btn_Clicked() { (void)Save_project_file(true, true); }
 void CRDWindowController::Exit_Btn_Clicked() { Exit_App(); }
 
 bool CRDWindowController::Exit_App() {

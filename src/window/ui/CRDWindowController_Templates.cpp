@@ -133,8 +133,10 @@ int CRDWindowController::New_From_Template() {
   Set_Card_Outline(outline);
   if (chose != 1) return 0;
   const QString chosen = Selected_Template_Path;
-  if (Show_YES_NO_MessageBox(QStringLiteral("Do you want to save changes before opening new document?")))
-    Save_project_file(false, true);
+  // A Yes whose save did not happen (cancelled, or failed and said so) keeps the design.
+  if (!Save_Changes_First(
+          QStringLiteral("Do you want to save changes before opening new document?"), true))
+    return 0;
   // Template mode: the design is loaded untitled; its next Save asks for a name.
   const int loaded = Read_and_load_design_Log(chosen, QStringLiteral("T"));
   Undo_Redo_Button_state();

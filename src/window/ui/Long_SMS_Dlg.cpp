@@ -39,11 +39,12 @@ Long_SMS_Dlg::Long_SMS_Dlg() {
   apply_chk = new QCheckBox(QStringLiteral("Apply to all"), this);
   apply_chk->setObjectName(QStringLiteral("apply_chk"));
 
+  // Made in the order they stand, which Tab follows.
+  no_button = new QPushButton(QStringLiteral("No"), this);
+  no_button->setObjectName(QStringLiteral("no_button"));
   yes_button = new QPushButton(QStringLiteral("OK"), this);
   yes_button->setObjectName(QStringLiteral("yes_button"));
   yes_button->setDefault(true);
-  no_button = new QPushButton(QStringLiteral("No"), this);
-  no_button->setObjectName(QStringLiteral("no_button"));
   connect(yes_button, &QPushButton::clicked, this, &Long_SMS_Dlg::OKPressed);
   connect(no_button, &QPushButton::clicked, this, &Long_SMS_Dlg::CancelPressed);
 

@@ -62,11 +62,12 @@ Open_Export_Log::Open_Export_Log(QWidget* parent) : QDialog(parent) {
   _open_log_chk->setObjectName(QStringLiteral("_open_log_chk"));
   _open_log_chk->setChecked(true);
 
+  // Made in the order they stand, which Tab follows.
+  auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+  cancel->setObjectName(QStringLiteral("Cancel_btn"));
   auto* ok = new QPushButton(QStringLiteral("OK"), this);
   ok->setObjectName(QStringLiteral("OK_btn"));
   ok->setDefault(true);
-  auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-  cancel->setObjectName(QStringLiteral("Cancel_btn"));
   connect(ok, &QPushButton::clicked, this, &Open_Export_Log::OKPressed);
   connect(cancel, &QPushButton::clicked, this, &Open_Export_Log::CancelPressed);
 

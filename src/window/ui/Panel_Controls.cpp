@@ -7,12 +7,15 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScrollArea>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -31,6 +34,67 @@ QVBoxLayout* Fresh_Page_Layout(QWidget* page) {
   auto* layout = new QVBoxLayout(page);
   layout->setContentsMargins(6, 6, 6, 6);
   return layout;
+}
+
+namespace {
+
+void take_in_layout_order(QLayout* layout, QList<QWidget*>& widgets);
+
+// The widget, when Tab stops at it, then what its own layout (or scroll area) holds.
+void take_widget(QWidget* w, QList<QWidget*>& widgets) {
+  if (!w || w->isWindow()) return;
+  if (w->focusPolicy() & Qt::TabFocus || w->focusProxy()) widgets << w;
+  if (auto* scroll = qobject_cast<QScrollArea*>(w)) take_widget(scroll->widget(), widgets);
+  take_in_layout_order(w->layout(), widgets);
+}
+
+void take_item(QLayoutItem* item, QList<QWidget*>& widgets) {
+  if (!item) return;
+  if (item->widget())
+    take_widget(item->widget(), widgets);
+  else
+    take_in_layout_order(item->layout(), widgets);
+}
+
+// As the layout places its items: a grid row by row, a form's label before its field, a
+// box in its direction.
+void take_in_layout_order(QLayout* layout, QList<QWidget*>& widgets) {
+  if (!layout) return;
+  if (auto* grid = qobject_cast<QGridLayout*>(layout)) {
+    struct Placed {
+      int row, column, index;
+    };
+    QList<Placed> placed;
+    for (int i = 0; i < grid->count(); ++i) {
+      int row = 0, column = 0, rows = 0, columns = 0;
+      grid->getItemPosition(i, &row, &column, &rows, &columns);
+      placed.append({row, column, i});
+    }
+    std::stable_sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) {
+      return a.row != b.row ? a.row < b.row : a.column < b.column;
+    });
+    for (const Placed& p : placed) take_item(grid->itemAt(p.index), widgets);
+    return;
+  }
+  if (auto* form = qobject_cast<QFormLayout*>(layout)) {
+    for (int row = 0; row < form->rowCount(); ++row)
+      for (auto role : {QFormLayout::LabelRole, QFormLayout::FieldRole, QFormLayout::SpanningRole})
+        take_item(form->itemAt(row, role), widgets);
+    return;
+  }
+  const auto* box = qobject_cast<QBoxLayout*>(layout);
+  const bool reversed = box && (box->direction() == QBoxLayout::RightToLeft ||
+                                box->direction() == QBoxLayout::BottomToTop);
+  for (int i = 0; i < layout->count(); ++i)
+    take_item(layout->itemAt(reversed ? layout->count() - 1 - i : i), widgets);
+}
+
+}  // namespace
+
+void Tab_Order_As_Laid_Out(QWidget* page) {
+  QList<QWidget*> widgets;
+  take_in_layout_order(page->layout(), widgets);
+  for (qsizetype i = 1; i < widgets.size(); ++i) QWidget::setTabOrder(widgets[i - 1], widgets[i]);
 }
 
 QHBoxLayout* Row_Of(std::initializer_list<QWidget*> widgets) {

@@ -31,6 +31,10 @@ W* Named(W* widget, const char* name) {
 
 QHBoxLayout* Row_Of(std::initializer_list<QWidget*> widgets);
 
+// Tab goes through the page's controls as its layout places them (top to bottom, a row
+// left to right, a group's controls where the group stands).
+void Tab_Order_As_Laid_Out(QWidget* page);
+
 // A whole-number and a decimal spin box that report only finished edits (no keyboard
 // tracking) within a range.
 QSpinBox* Make_Int_Stepper(QWidget* parent, const char* name, int minimum, int maximum,
