@@ -10,12 +10,25 @@
 #include <QIODevice>
 #include <QMimeData>
 #include <QPointer>
+#include <QThread>
 #include <QThreadPool>
 
 #include <algorithm>
 
 namespace {
 const QString move_mime_type = QStringLiteral("application/x-lumigrove-browser-rows");
+
+// The threads that read thumbnails: a few, whatever the number of cores; the budget says how
+// many readings go on at once.
+QThreadPool& thumbnail_readers() {
+  static QThreadPool* pool = [] {
+    auto* readers = new QThreadPool;
+    readers->setMaxThreadCount(std::clamp(QThread::idealThreadCount(), 1, 4));
+    readers->setExpiryTimeout(5000);
+    return readers;
+  }();
+  return *pool;
+}
 
 bool is_picture_name(const QString& name) {
   const QString suffix = QFileInfo(name).suffix().toLower();
@@ -58,8 +71,8 @@ bool Image_Browser_Model::moveItemsAtIndexes(QList<int> indexes, int toIndex) {
                                [this](int i) { return i < 0 || i >= images_.size(); }),
                 indexes.end());
   if (indexes.isEmpty()) return true;
-  const int before = int(std::count_if(indexes.begin(), indexes.end(),
-                                       [toIndex](int i) { return i < toIndex; }));
+  const int before =
+      int(std::count_if(indexes.begin(), indexes.end(), [toIndex](int i) { return i < toIndex; }));
   QList<MyImageObject> moved;
   for (int i : indexes) moved << images_[i];
   beginResetModel();
@@ -96,8 +109,7 @@ QVariant Image_Browser_Model::data(const QModelIndex& index, int role) const {
   if (!item || index.column() != 0) return {};
   switch (role) {
     case Qt::DisplayRole:
-    case Qt::ToolTipRole:
-      return item->imageTitle();
+    case Qt::ToolTipRole: return item->imageTitle();
     case Qt::DecorationRole: {
       const auto it = thumbnails_.constFind(item->imageUID());
       if (it != thumbnails_.constEnd()) return *it;
@@ -109,10 +121,8 @@ QVariant Image_Browser_Model::data(const QModelIndex& index, int role) const {
       placeholder.fill(Qt::transparent);
       return placeholder;
     }
-    case Qt::UserRole:
-      return item->path();
-    default:
-      return {};
+    case Qt::UserRole: return item->path();
+    default: return {};
   }
 }
 
@@ -124,24 +134,30 @@ void Image_Browser_Model::request_thumbnail(const MyImageObject& item) const {
   const QSize box = thumb_size_;
   // Checked on the main thread only: the model may be gone when the picture is read.
   const QPointer<const Image_Browser_Model> model(this);
-  platform::Start_Task(*QThreadPool::globalInstance(), [model, path, uid, box] {
+  const std::weak_ptr<int> alive = alive_;
+  platform::Start_Task(thumbnail_readers(), [model, alive, path, uid, box] {
+    if (alive.expired()) return;  // the browser is gone: nothing to show it in
     // Read at the thumbnail's size, memory bounded however large the picture (a photo of 50
-    // million pixels is decoded a row at a time).
+    // million pixels is decoded a row at a time), within what the readings in flight leave.
     Sized_Picture_Reader reader(path);
     const QSize full = reader.size();
-    const QImage thumbnail =
-        full.isValid() ? reader.Read(full.scaled(box, Qt::KeepAspectRatio)).image() : QImage();
+    QImage thumbnail;
+    if (full.isValid()) {
+      const QSize at = full.scaled(box, Qt::KeepAspectRatio);
+      const Picture_Reading_Hold hold(Thumbnail_Reading_Budget(), reader.Reading_Bytes(at));
+      if (!alive.expired()) thumbnail = reader.Read(at).image();
+    }
     platform::Post_To_Main([model, uid, box, thumbnail] {
-          if (!model) return;
-          auto* self = const_cast<Image_Browser_Model*>(model.data());
-          self->pending_.remove(uid);
-          if (box != self->thumb_size_) return;  // asked for at an older zoom
-          self->thumbnails_.insert(uid, thumbnail);
-          for (int row = 0; row < self->images_.size(); ++row)
-            if (self->images_[row].imageUID() == uid)
-              emit self->dataChanged(self->index(row), self->index(row), {Qt::DecorationRole});
-          emit self->thumbnailReady(uid);
-        });
+      if (!model) return;
+      auto* self = const_cast<Image_Browser_Model*>(model.data());
+      self->pending_.remove(uid);
+      if (box != self->thumb_size_) return;  // asked for at an older zoom
+      self->thumbnails_.insert(uid, thumbnail);
+      for (int row = 0; row < self->images_.size(); ++row)
+        if (self->images_[row].imageUID() == uid)
+          emit self->dataChanged(self->index(row), self->index(row), {Qt::DecorationRole});
+      emit self->thumbnailReady(uid);
+    });
   });
 }
 
@@ -162,8 +178,8 @@ QMimeData* Image_Browser_Model::mimeData(const QModelIndexList& indexes) const {
   return data;
 }
 
-bool Image_Browser_Model::dropMimeData(const QMimeData* data, Qt::DropAction action, int row,
-                                       int, const QModelIndex& parent) {
+bool Image_Browser_Model::dropMimeData(const QMimeData* data, Qt::DropAction action, int row, int,
+                                       const QModelIndex& parent) {
   if (action != Qt::MoveAction || !data->hasFormat(move_mime_type)) return false;
   QList<int> rows;
   QDataStream in(data->data(move_mime_type));
@@ -181,6 +197,11 @@ bool Image_Browser_Model::dropMimeData(const QMimeData* data, Qt::DropAction act
 bool Image_Browser_Model::removeRows(int, int, const QModelIndex&) {
   // Pictures cannot be removed through the browser.
   return false;
+}
+
+Picture_Reading_Budget& Thumbnail_Reading_Budget() {
+  static Picture_Reading_Budget budget(Sized_Picture_Reader::Max_Reading_Bytes);
+  return budget;
 }
 
 QString Capitalised_Words(const QString& name) {

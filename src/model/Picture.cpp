@@ -7,11 +7,12 @@
 #include <algorithm>
 
 namespace {
-// Qt's readers refuse to make a picture of more than 128 MB by default: every picture file
-// is read here after its header said its size, and a picture of Max_Pixels in 16 bits a
-// channel, or one decoded whole before it is reduced, takes more.
+// Qt's readers make no picture larger than what one reading of a picture may hold: every
+// picture file is read here after its header said its size and the reading was found to fit
+// (Sized_Picture_Reader), and any other decoding by Qt (a picture the clipboard decodes)
+// stops there too.
 const bool allocation_limit_set = [] {
-  QImageReader::setAllocationLimit(int(Sized_Picture_Reader::Max_Whole_Decode_Bytes >> 20));
+  QImageReader::setAllocationLimit(int(Sized_Picture_Reader::Max_Reading_Bytes >> 20));
   return true;
 }();
 
@@ -34,8 +35,7 @@ Picture::Picture(QImage image) : image_(std::move(image)), size_(points_of(image
 Picture::Picture(QImage image, QSizeF size_in_points)
     : image_(std::move(image)), size_(size_in_points) {}
 
-Picture Picture::fromFile(const QString& path, qint64 max_pixels, QSize* read_size,
-                         QString* why) {
+Picture Picture::fromFile(const QString& path, qint64 max_pixels, QSize* read_size, QString* why) {
   if (read_size) *read_size = QSize();
   if (why) why->clear();
   // Regular files only (the reader opens no FIFO or device): one would block the reader or

@@ -216,9 +216,11 @@ QImage oriented(QImage image, QImageIOHandler::Transformations t) {
 // ---- JPEG ------------------------------------------------------------------------------
 
 struct Jpeg_Facts {
-  bool known = false;       // the frame header and the first scan's were read
-  bool one_scan = false;    // sequential, every component in the first scan
+  bool known = false;     // the frame header and the first scan's were read
+  bool one_scan = false;  // sequential, every component in the first scan
+  bool progressive = false;
   qint64 coefficients = 0;  // bytes of the whole picture's coefficient buffers
+  QSize size;               // as the frame header gives it (invalid: none met)
 };
 
 // Walks a JPEG's markers up to its first scan: a sequential (baseline or extended) picture
@@ -253,6 +255,8 @@ Jpeg_Facts jpeg_facts(QIODevice& file) {
       const auto* h = reinterpret_cast<const uchar*>(header.constData());
       const qint64 height = qFromBigEndian<quint16>(h + 1), width = qFromBigEndian<quint16>(h + 3);
       components = h[5];
+      facts.size = QSize(int(width), int(height));
+      facts.progressive = code == 0xC2 || code == 0xC6 || code == 0xCA || code == 0xCE;
       if (header.size() < 6 + 3 * components || components == 0) return facts;
       int h_max = 1, v_max = 1;
       for (int c = 0; c < components; ++c) {
@@ -423,6 +427,9 @@ class Png_Decoder {
       if (self->device_.read(reinterpret_cast<char*>(data), qint64(length)) != qint64(length))
         png_error(png, "the data ends early");
     });
+    // The size was checked from the header already: libpng's own limit (a million rows) is
+    // no reason to refuse.
+    png_set_user_limits(png_, 0x7fffffff, 0x7fffffff);
     png_read_info(png_, info_);
     const int colour = png_get_color_type(png_, info_);
     alpha_ = (colour & PNG_COLOR_MASK_ALPHA) || png_get_valid(png_, info_, PNG_INFO_tRNS);
@@ -431,6 +438,7 @@ class Png_Decoder {
     if (!(colour & PNG_COLOR_MASK_COLOR)) png_set_gray_to_rgb(png_);
     png_set_bgr(png_);
     if (!alpha_) png_set_filler(png_, 0xFF, PNG_FILLER_AFTER);
+    passes_ = png_set_interlace_handling(png_);
     png_read_update_info(png_, info_);
     return png_get_channels(png_, info_) == 4 && png_get_bit_depth(png_, info_) == 8 &&
            png_get_rowbytes(png_, info_) == size_t(png_get_image_width(png_, info_)) * 4;
@@ -439,6 +447,9 @@ class Png_Decoder {
     return QSize(int(png_get_image_width(png_, info_)), int(png_get_image_height(png_, info_)));
   }
   bool Alpha() const { return alpha_; }
+  // 1, or 7 for an interlaced picture: Read_Row is called the picture's height times for
+  // each pass, and the rows of pass p land in their places of the rows given.
+  int Passes() const { return passes_; }
   void Resolution(int* x, int* y) const {
     *x = int(png_get_x_pixels_per_meter(png_, info_));
     *y = int(png_get_y_pixels_per_meter(png_, info_));
@@ -461,6 +472,7 @@ class Png_Decoder {
   png_structp png_ = nullptr;
   png_infop info_ = nullptr;
   bool alpha_ = false;
+  int passes_ = 1;
   QString error_;
 };
 
@@ -468,16 +480,34 @@ class Png_Decoder {
 
 // ---- The reader ------------------------------------------------------------------------
 
+namespace {
+
+QString megabytes(qint64 bytes) { return grouped((bytes + (1 << 20) - 1) >> 20); }
+
+// "a PNG", "an interlaced PNG", "a GIF"...
+QString a_format(const QString& format) {
+  if (format.isEmpty()) return QStringLiteral("a picture");
+  const QChar first = format.front().toUpper();
+  const bool vowel = QStringLiteral("AEIOU").contains(first) ||
+                     format.startsWith(QLatin1String("interlaced")) ||
+                     format == QLatin1String("MNG");
+  return (vowel ? QStringLiteral("an ") : QStringLiteral("a ")) + format;
+}
+
+QString size_text(QSize size) {
+  return QStringLiteral("%1 x %2").arg(grouped(size.width()), grouped(size.height()));
+}
+
+}  // namespace
+
 QString Sized_Picture_Reader::Size_Refusal(QSize size) {
   if (!size.isValid() || size.isEmpty()) return QStringLiteral("it gives no picture size");
   if (size.width() <= Max_Side && size.height() <= Max_Side && pixels_of(size) <= Max_File_Pixels)
     return {};
   return QStringLiteral(
-             "its %1 x %2 pixels are more than any camera makes (a picture may have at most "
-             "%3 pixels a side and %4 million in all)")
-      .arg(size.width())
-      .arg(size.height())
-      .arg(grouped(Max_Side), grouped(Max_File_Pixels / 1000000));
+             "its %1 pixels are more than any camera makes (a picture may have at most "
+             "%2 pixels a side and %3 million in all)")
+      .arg(size_text(size), grouped(Max_Side), grouped(Max_File_Pixels / 1000000));
 }
 
 Sized_Picture_Reader::Sized_Picture_Reader(const QString& path) {
@@ -507,12 +537,23 @@ Sized_Picture_Reader::Sized_Picture_Reader(const QByteArray& data) {
 void Sized_Picture_Reader::start(const QByteArray& format) {
   const QByteArray head = device_->peek(32);
   const auto* h = reinterpret_cast<const uchar*>(head.constData());
+  QSize from_header;  // the size JPEG and PNG headers give, read here (not by Qt's readers)
+  bool progressive = false;
   if (head.size() >= 29 && head.startsWith("\x89PNG\r\n\x1a\n") && head.mid(12, 4) == "IHDR") {
-    if (h[28] == 0) kind_ = Kind::Png_By_Rows;  // not interlaced: any depth and colour type
+    kind_ = Kind::Png;
+    const quint32 width = qFromBigEndian<quint32>(h + 16), height = qFromBigEndian<quint32>(h + 20);
+    from_header = QSize(int(std::min<quint32>(width, 0x7fffffff)),
+                        int(std::min<quint32>(height, 0x7fffffff)));
+    png_depth_ = h[24];
+    png_interlaced_ = h[28] != 0;
+    format_name_ = png_interlaced_ ? QStringLiteral("interlaced PNG") : QStringLiteral("PNG");
   } else if (head.size() >= 3 && h[0] == 0xFF && h[1] == 0xD8 && h[2] == 0xFF) {
     const Jpeg_Facts facts = jpeg_facts(*device_);
     kind_ = facts.known && facts.one_scan ? Kind::Jpeg_One_Scan : Kind::Jpeg_Coefficients;
-    coefficient_pixels_ = facts.known ? (facts.coefficients + 3) / 4 : -1;
+    coefficient_bytes_ = facts.known ? facts.coefficients : -1;
+    from_header = facts.size;
+    progressive = facts.progressive;
+    format_name_ = progressive ? QStringLiteral("progressive JPEG") : QStringLiteral("JPEG");
   }
   if (!device_->seek(0)) {
     refusal_ = QStringLiteral("it cannot be read");
@@ -521,46 +562,128 @@ void Sized_Picture_Reader::start(const QByteArray& format) {
   reader_.setDevice(device_);
   if (!format.isEmpty()) reader_.setFormat(format);
   reader_.setAutoTransform(true);
-  stored_ = reader_.size();
+  if (kind_ == Kind::Other) {
+    // Named by its content, not by its file name.
+    const QByteArray qt_format = QImageReader::imageFormat(device_).toUpper();
+    if (!device_->seek(0)) {
+      refusal_ = QStringLiteral("it cannot be read");
+      return;
+    }
+    format_name_ = qt_format == "WEBP" ? QStringLiteral("WebP") : QString::fromLatin1(qt_format);
+  }
+  const auto refuse = [&](const QString& why) {
+    refusal_ = format_name_.isEmpty()
+                   ? why
+                   : QStringLiteral("it is %1: %2").arg(a_format(format_name_), why);
+  };
+  // A size the header gives that no picture has is refused before any decoder sees it.
+  if (from_header.isValid() && !from_header.isEmpty()) {
+    if (const QString why = Size_Refusal(from_header); !why.isEmpty()) {
+      stored_ = shown_ = from_header;
+      refuse(why);
+      return;
+    }
+    if (kind_ != Kind::Png &&
+        (from_header.width() > Max_Jpeg_Side || from_header.height() > Max_Jpeg_Side)) {
+      stored_ = shown_ = from_header;
+      refuse(QStringLiteral(
+                 "its %1 pixels are more than a JPEG decoder reads (at most %2 pixels a side)")
+                 .arg(size_text(from_header), grouped(Max_Jpeg_Side)));
+      return;
+    }
+  }
+  stored_ = kind_ == Kind::Other ? reader_.size() : from_header;
+  if (format_name_ == QLatin1String("GIF") && head.size() >= 10 && stored_.isValid()) {
+    // Qt's reader tells the first frame's size but decodes onto the whole screen, which
+    // the header gives.
+    const QSize screen(qFromLittleEndian<quint16>(h + 6), qFromLittleEndian<quint16>(h + 8));
+    stored_ = stored_.expandedTo(screen);
+  }
   if (!stored_.isValid() || stored_.isEmpty()) {
     stored_ = QSize();
-    refusal_ = Size_Refusal(stored_);
+    refusal_ = format_name_.isEmpty()
+                   ? Size_Refusal(stored_)
+                   : QStringLiteral("it is %1 whose header gives no picture size")
+                         .arg(a_format(format_name_));
     return;
   }
   transformation_ = reader_.transformation();
   turned_ = transformation_ & QImageIOHandler::TransformationRotate90;
   shown_ = turned_ ? stored_.transposed() : stored_;
-  if (refusal_ = Size_Refusal(stored_); !refusal_.isEmpty()) return;
-  if (kind_ == Kind::Jpeg_Coefficients && coefficient_pixels_ < 0)
-    coefficient_pixels_ = 2 * pixels_of(stored_);  // four components
-  if (pixels_of(stored_) <= Picture::Max_Pixels) {
-    held_ = shown_;
+  if (const QString why = Size_Refusal(stored_); !why.isEmpty()) {
+    refuse(why);
     return;
   }
+  if ((kind_ == Kind::Jpeg_One_Scan || kind_ == Kind::Jpeg_Coefficients) && coefficient_bytes_ < 0)
+    coefficient_bytes_ = 8 * pixels_of(stored_);  // four components, unknown layout
+  choose_held_size();
+}
+
+// The largest size the picture is read at within Picture::Max_Pixels and Max_Reading_Bytes.
+void Sized_Picture_Reader::choose_held_size() {
+  const auto oriented_size = [&](QSize stored) { return turned_ ? stored.transposed() : stored; };
+  const auto fits = [&](QSize stored) {
+    return pixels_of(stored) <= Picture::Max_Pixels &&
+           bytes_at(oriented_size(stored)) <= Max_Reading_Bytes;
+  };
   QSize held;
-  if (kind_ == Kind::Jpeg_One_Scan || kind_ == Kind::Jpeg_Coefficients) {
-    // The decoder's own steps: the largest of 1/2, 1/4, 1/8 that fits.
-    for (int d = 2; d <= 8 && !held.isValid(); d *= 2) {
-      const QSize scaled((stored_.width() + d - 1) / d, (stored_.height() + d - 1) / d);
-      if (pixels_of(scaled) <= Picture::Max_Pixels) held = scaled;
-    }
-  } else {
-    held = Size_Within(stored_, Picture::Max_Pixels);
-    if (kind_ == Kind::Other && whole_decode_pixels() * 4 > Max_Whole_Decode_Bytes) {
-      refusal_ = QStringLiteral(
-                     "its %1 x %2 pixels are decoded whole before they are reduced, which would "
-                     "take more than %3 MB in this format (as JPEG or PNG it is read)")
-                     .arg(shown_.width())
-                     .arg(shown_.height())
-                     .arg(grouped(Max_Whole_Decode_Bytes >> 20));
-      return;
+  switch (kind_) {
+    case Kind::Jpeg_One_Scan:
+    case Kind::Jpeg_Coefficients:
+      // The decoder's own steps: the largest of 1/1, 1/2, 1/4, 1/8 that fits.
+      for (int d = 1; d <= 8 && !held.isValid(); d *= 2) {
+        const QSize scaled((stored_.width() + d - 1) / d, (stored_.height() + d - 1) / d);
+        if (fits(scaled)) held = scaled;
+      }
+      if (!held.isValid()) {
+        const QSize eighth((stored_.width() + 7) / 8, (stored_.height() + 7) / 8);
+        refusal_ =
+            QStringLiteral(
+                "it is %1 of %2 pixels, whose decoding would take %3 MB, more than the "
+                "%4 MB one picture may take while it is read%5")
+                .arg(a_format(format_name_), size_text(shown_),
+                     megabytes(bytes_at(oriented_size(eighth))), megabytes(Max_Reading_Bytes),
+                     kind_ == Kind::Jpeg_Coefficients
+                         ? QStringLiteral(" (a progressive or multi-scan JPEG keeps all "
+                                          "its coefficients): save it as a baseline JPEG")
+                         : QString());
+      }
+      break;
+    case Kind::Png:
+      held = Size_Within(stored_, Picture::Max_Pixels);
+      if (png_interlaced_ && held != stored_ && stored_.height() >= 2) {
+        // Read from the last pass's rows: at most half the picture's rows.
+        const int rows = stored_.height() / 2;
+        if (held.height() > rows)
+          held = QSize(std::max(1, int(qint64(stored_.width()) * rows / stored_.height())), rows);
+      }
+      if (!fits(held)) held = QSize();
+      if (!held.isValid())
+        refusal_ =
+            QStringLiteral(
+                "it is %1 of %2 pixels, which cannot be read within the %3 MB "
+                "one picture may take while it is read")
+                .arg(a_format(format_name_), size_text(shown_), megabytes(Max_Reading_Bytes));
+      break;
+    case Kind::Other: {
+      // Decoded whole by Qt: the result takes what the whole picture and a band leave.
+      const qint64 whole = whole_decode_bytes();
+      const qint64 band = 4 * qint64(shown_.width()) * band_rows(shown_.width());
+      const qint64 left = (Max_Reading_Bytes - whole - band) / 4;
+      held = fits(stored_) ? stored_ : Size_Within(stored_, std::min(left, Picture::Max_Pixels));
+      if (left < 1 || !fits(held)) {
+        held = QSize();
+        refusal_ = QStringLiteral(
+                       "it is %1 of %2 pixels, which is decoded whole before it is reduced and "
+                       "would take %3 MB, more than the %4 MB one picture may take while it is "
+                       "read: save it as a PNG or a JPEG")
+                       .arg(a_format(format_name_), size_text(shown_), megabytes(whole),
+                            megabytes(Max_Reading_Bytes));
+      }
+      break;
     }
   }
-  if (!held.isValid()) {
-    refusal_ = Size_Refusal(QSize(Max_Side + 1, Max_Side + 1));
-    return;
-  }
-  held_ = turned_ ? held.transposed() : held;
+  if (held.isValid()) held_ = oriented_size(held);
 }
 
 QSize Sized_Picture_Reader::Bounded(QSize at) const {
@@ -578,47 +701,68 @@ int Sized_Picture_Reader::jpeg_denominator(QSize stored) const {
   return 1;
 }
 
-// The 4-byte pixels a whole decoding by Qt takes: its own format, the decoders' buffers, and
-// a picture turned by its orientation twice.
-qint64 Sized_Picture_Reader::whole_decode_pixels() const {
+// The bytes a whole decoding by Qt takes: its own format, the decoders' buffers, and a
+// picture turned by its orientation twice.
+qint64 Sized_Picture_Reader::whole_decode_bytes() const {
   const qint64 whole = pixels_of(stored_);
   const QImage::Format format = reader_.imageFormat();
   const int bits =
       format == QImage::Format_Invalid ? 32 : QImage::toPixelFormat(format).bitsPerPixel();
-  qint64 decoded = (whole * std::max(1, bits) + 31) / 32;
+  qint64 decoded = (whole * std::max(1, bits) + 7) / 8;
   decoded += decoded / 8;
   if (transformation_ != QImageIOHandler::TransformationNone) decoded *= 2;
+  if (kind_ == Kind::Jpeg_Coefficients) decoded += coefficient_bytes_;
   return decoded;
 }
 
-qint64 Sized_Picture_Reader::Reading_Pixels(QSize at) const {
-  if (!held_.isValid()) return 0;
-  at = Bounded(at);
-  const qint64 result = pixels_of(at);
+Sized_Picture_Reader::Road Sized_Picture_Reader::road(QSize at) const {
+  switch (kind_) {
+    case Kind::Jpeg_One_Scan:
+    case Kind::Jpeg_Coefficients: return at == shown_ ? Road::Qt_Whole : Road::Jpeg_Rows;
+    case Kind::Png:
+      if (!png_interlaced_)
+        return at == shown_ && png_depth_ <= 8 ? Road::Qt_Whole : Road::Png_Rows;
+      if (stored_.height() >= 2 && stored_at(at).height() <= stored_.height() / 2)
+        return Road::Png_Last_Pass;
+      return at == shown_ && png_depth_ <= 8 ? Road::Qt_Whole : Road::Png_Whole_8_Bit;
+    case Kind::Other: break;
+  }
+  return Road::Qt_Whole;
+}
+
+qint64 Sized_Picture_Reader::bytes_at(QSize at) const {
+  const qint64 result = 4 * pixels_of(at);
   const qint64 turning = transformation_ != QImageIOHandler::TransformationNone ? result : 0;
-  if (at != shown_) {
-    switch (kind_) {
-      case Kind::Png_By_Rows:
-        // libpng's current and previous rows (up to 8 bytes a pixel) and ours.
-        return result + turning + 5 * qint64(stored_.width()) +
-               Row_Reducer::Working_Pixels(at.width());
-      case Kind::Jpeg_One_Scan:
-      case Kind::Jpeg_Coefficients: {
-        const int d = jpeg_denominator(stored_at(at));
-        // The decoder's rows of a band of blocks, and the whole picture's coefficients when
-        // it keeps them.
-        const qint64 row = (stored_.width() + d - 1) / d;
-        return result + turning + 17 * row + Row_Reducer::Working_Pixels(at.width()) +
-               (kind_ == Kind::Jpeg_Coefficients ? coefficient_pixels_ : 0);
-      }
-      case Kind::Other: break;
+  // The reducer's sums and its column and row splits.
+  const qint64 reducing = 4 * Row_Reducer::Working_Pixels(at.width()) +
+                          8 * (qint64(stored_.width()) + stored_.height());
+  switch (road(at)) {
+    case Road::Png_Rows:
+    case Road::Png_Last_Pass:
+      // libpng's current and previous rows (up to 8 bytes a pixel) and ours.
+      return result + turning + reducing + 20 * qint64(stored_.width());
+    case Road::Png_Whole_8_Bit:
+      return 4 * pixels_of(stored_) + (at != shown_ ? result : 0) + turning + reducing +
+             20 * qint64(stored_.width());
+    case Road::Jpeg_Rows: {
+      const int d = jpeg_denominator(stored_at(at));
+      // The decoder's rows of a band of blocks, and the whole picture's coefficients when
+      // it keeps them.
+      const qint64 row = (stored_.width() + d - 1) / d;
+      return result + turning + 4 * 17 * row + reducing +
+             (kind_ == Kind::Jpeg_Coefficients ? coefficient_bytes_ : 0);
     }
+    case Road::Qt_Whole: break;
   }
   // Decoded whole, then (for a smaller size) scaled a band at a time.
-  qint64 pixels = whole_decode_pixels();
-  if (kind_ == Kind::Jpeg_Coefficients) pixels += coefficient_pixels_;
-  if (at != shown_) pixels += qint64(shown_.width()) * band_rows(shown_.width()) + result;
-  return pixels;
+  qint64 bytes = whole_decode_bytes();
+  if (at != shown_) bytes += 4 * qint64(shown_.width()) * band_rows(shown_.width()) + result;
+  return bytes;
+}
+
+qint64 Sized_Picture_Reader::Reading_Bytes(QSize at) const {
+  if (!held_.isValid()) return 0;
+  return bytes_at(Bounded(at));
 }
 
 Picture Sized_Picture_Reader::Read(QSize at) {
@@ -628,15 +772,20 @@ Picture Sized_Picture_Reader::Read(QSize at) {
   }
   at = Bounded(at);
   Picture picture;
-  if (at == shown_)
-    picture = read_whole();
-  else if (kind_ == Kind::Png_By_Rows)
-    picture = read_png(at);
-  else if (kind_ == Kind::Jpeg_One_Scan || kind_ == Kind::Jpeg_Coefficients)
-    picture = read_jpeg(at);
-  else
-    picture = read_other(at);
-  if (picture.isNull() && error_.isEmpty()) error_ = QStringLiteral("it cannot be decoded");
+  switch (road(at)) {
+    case Road::Qt_Whole: picture = at == shown_ ? read_whole() : read_other(at); break;
+    case Road::Jpeg_Rows: picture = read_jpeg(at); break;
+    case Road::Png_Rows:
+    case Road::Png_Last_Pass: picture = read_png(at); break;
+    case Road::Png_Whole_8_Bit: picture = read_png_whole(at); break;
+  }
+  if (picture.isNull()) {
+    if (error_.isEmpty()) error_ = QStringLiteral("it cannot be decoded");
+    // Said with the picture's format and size.
+    if (error_.startsWith(QLatin1String("it ")))
+      error_ = QStringLiteral("it is %1 of %2 pixels and %3")
+                   .arg(a_format(format_name_), size_text(shown_), error_.mid(3));
+  }
   return picture;
 }
 
@@ -646,7 +795,7 @@ Picture Sized_Picture_Reader::read_whole() {
     error_ = QStringLiteral("it cannot be decoded (%1)").arg(reader_.errorString());
     return {};
   }
-  if (pixels_of(image.size()) > Picture::Max_Pixels) {
+  if (image.size() != shown_) {
     error_ = QStringLiteral("it gives another size than its header");
     return {};
   }
@@ -671,7 +820,9 @@ Picture Sized_Picture_Reader::read_jpeg(QSize at) {
   const QSize stored = stored_at(at);
   const int d = jpeg_denominator(stored);
   Jpeg_Decoder decoder(*device_);
-  if (!decoder.Start(d, long(Max_Whole_Decode_Bytes))) {
+  // The decoder's own memory (its coefficients above all) within what the reading may hold.
+  const qint64 own = Max_Reading_Bytes - 4 * pixels_of(at) * 2;
+  if (!decoder.Start(d, long(std::max<qint64>(own, 1 << 20)))) {
     error_ = QStringLiteral("it cannot be decoded (%1)").arg(decoder.Error());
     return {};
   }
@@ -711,6 +862,8 @@ Picture Sized_Picture_Reader::read_jpeg(QSize at) {
   return finish(oriented(reducer.Take(), transformation_), at, dpm_x, dpm_y);
 }
 
+// A PNG a row at a time: every row of a picture that is not interlaced, or the rows of an
+// interlaced picture's last pass (every second row, whole), averaged into the result.
 Picture Sized_Picture_Reader::read_png(QSize at) {
   if (!device_->seek(0)) return {};
   const QSize stored = stored_at(at);
@@ -724,24 +877,70 @@ Picture Sized_Picture_Reader::read_png(QSize at) {
     return {};
   }
   const bool alpha = decoder.Alpha();
-  Row_Reducer reducer(stored_.width(), stored_.height(), stored, alpha);
+  const int passes = decoder.Passes();
+  const int rows = passes > 1 ? stored_.height() / 2 : stored_.height();
+  Row_Reducer reducer(stored_.width(), rows, stored, alpha);
   std::vector<QRgb> row(size_t(stored_.width()));
   if (!reducer.ok()) {
     error_ = QStringLiteral("there is no memory for it");
     return {};
   }
-  for (int y = 0; y < stored_.height(); ++y) {
-    if (!decoder.Read_Row(reinterpret_cast<uchar*>(row.data()))) {
-      error_ = QStringLiteral("it cannot be decoded (%1)").arg(decoder.Error());
-      return {};
+  for (int pass = 0; pass < passes; ++pass) {
+    const bool last = pass == passes - 1;
+    for (int y = 0; y < stored_.height(); ++y) {
+      if (!decoder.Read_Row(reinterpret_cast<uchar*>(row.data()))) {
+        error_ = QStringLiteral("it cannot be decoded (%1)").arg(decoder.Error());
+        return {};
+      }
+      // The last pass of seven holds the odd rows whole.
+      if (!last || (passes > 1 && y % 2 == 0)) continue;
+      if (alpha)
+        for (QRgb& p : row) p = qPremultiply(p);
+      reducer.Add(row.data());
     }
-    if (alpha)
-      for (QRgb& p : row) p = qPremultiply(p);
-    reducer.Add(row.data());
   }
   int dpm_x = 0, dpm_y = 0;
   decoder.Resolution(&dpm_x, &dpm_y);
   return finish(oriented(reducer.Take(), transformation_), at, dpm_x, dpm_y);
+}
+
+// An interlaced PNG whole, in 8 bits a sample, then scaled down to `at`.
+Picture Sized_Picture_Reader::read_png_whole(QSize at) {
+  if (!device_->seek(0)) return {};
+  Png_Decoder decoder(*device_);
+  if (!decoder.Start()) {
+    error_ = QStringLiteral("it cannot be decoded (%1)").arg(decoder.Error());
+    return {};
+  }
+  if (decoder.Size() != stored_) {
+    error_ = QStringLiteral("it gives another size than its header");
+    return {};
+  }
+  const bool alpha = decoder.Alpha();
+  QImage whole(stored_, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+  if (whole.isNull()) {
+    error_ = QStringLiteral("there is no memory for it");
+    return {};
+  }
+  for (int pass = 0; pass < decoder.Passes(); ++pass)
+    for (int y = 0; y < stored_.height(); ++y)
+      if (!decoder.Read_Row(whole.scanLine(y))) {
+        error_ = QStringLiteral("it cannot be decoded (%1)").arg(decoder.Error());
+        return {};
+      }
+  if (alpha) {
+    for (int y = 0; y < stored_.height(); ++y) {
+      auto* line = reinterpret_cast<QRgb*>(whole.scanLine(y));
+      for (int x = 0; x < stored_.width(); ++x) line[x] = qPremultiply(line[x]);
+    }
+    whole.reinterpretAsFormat(QImage::Format_ARGB32_Premultiplied);
+  }
+  int dpm_x = 0, dpm_y = 0;
+  decoder.Resolution(&dpm_x, &dpm_y);
+  const QSize stored = stored_at(at);
+  QImage image = stored == stored_ ? std::move(whole) : Area_Scaled(whole, stored);
+  whole = QImage();
+  return finish(oriented(std::move(image), transformation_), at, dpm_x, dpm_y);
 }
 
 // The picture read at `at`, its size in points the whole picture's (from the file's

@@ -94,11 +94,18 @@ TEST_F(Large_Pictures, AreReadWithinTheLimitKeepingTheirSizeInPoints) {
        square,
        {},
        0},
-      // decoded whole, then reduced
+      // the rows of its last pass: half its rows, and as many columns
       {"interlaced.png",
        Large_Png{.size = square, .dpi = dpi, .colours = kColours, .interlaced = true},
        square,
-       {},
+       {3000, 3000},
+       0},
+      // 16 bits a sample and interlaced: read whole in 8 bits
+      {"deep-interlaced.png",
+       Large_Png{
+           .size = {6000, 4000}, .dpi = dpi, .colours = kColours, .depth = 16, .interlaced = true},
+       {6000, 4000},
+       {6000, 4000},
        0},
   };
   for (const Case& c : cases) {
@@ -150,10 +157,13 @@ TEST_F(Large_Pictures, AreReadWithinTheLimitKeepingTheirSizeInPoints) {
   }
 }
 
-// Only a file that cannot be a picture is refused, before anything is decoded: a size past
-// what any camera makes (more than 65,535 pixels a side, or a billion in all), no size,
-// or data that cannot be decoded; the reason says which, with the size.
-TEST_F(Large_Pictures, OnlyWhatCannotBeAPictureIsRefusedWithItsSizeAndTheReason) {
+// A file that cannot be a picture, or cannot be read within the bound of one reading, is
+// refused from its header, before anything is decoded: the reason says its format, its size
+// and why, and names a way out where there is one. Such headers were refused with "it gives
+// no picture size" (a JPEG past its decoder's 65,500 pixels a side, a PNG past libpng's
+// million rows), or with a reason of another format (an interlaced PNG), or decoded whole
+// in up to 1 GB (a GIF, a progressive JPEG).
+TEST_F(Large_Pictures, WhatCannotBeReadIsRefusedWithItsFormatSizeAndReason) {
   const auto write = [&](const char* name, const QByteArray& bytes) {
     QFile out(file(name));
     EXPECT_TRUE(out.open(QIODevice::WriteOnly));
@@ -168,18 +178,41 @@ TEST_F(Large_Pictures, OnlyWhatCannotBeAPictureIsRefusedWithItsSizeAndTheReason)
     ASSERT_TRUE(in.open(QIODevice::ReadOnly));
     cut = in.read(in.size() / 2);
   }
+  const QString too_many = QStringLiteral(
+      "pixels are more than any camera makes (a picture may have at most 65,535 pixels a side "
+      "and 1,000 million in all)");
   const struct {
     const char* name;
     QByteArray bytes;
-    const char* why;
+    QStringList why;  // each part in the reason
   } cases[] = {
-      {"wide.png", Png_Claiming_Size({65536, 10}),
-       "its 65536 x 10 pixels are more than any camera makes (a picture may have at most 65,535 "
-       "pixels a side and 1,000 million in all)"},
-      {"huge.png", Png_Claiming_Size({40000, 40000}),
-       "its 40000 x 40000 pixels are more than any camera makes"},
-      {"no-picture.png", "not a picture at all", "it gives no picture size"},
-      {"cut.png", cut, "it cannot be decoded"},
+      {"wide.png", Png_Claiming_Size({65536, 10}), {"it is a PNG: its 65,536 x 10 " + too_many}},
+      {"tall.png", Png_Claiming_Size({10, 65536}), {"it is a PNG: its 10 x 65,536 " + too_many}},
+      {"huge.png",
+       Png_Claiming_Size({40000, 40000}),
+       {"it is a PNG: its 40,000 x 40,000 " + too_many}},
+      {"million-rows.png",
+       Png_Claiming_Size({1000, 1000001}),
+       {"it is a PNG: its 1,000 x 1,000,001 " + too_many}},
+      {"wide.jpg",
+       test_support::Jpeg_Claiming_Size({65535, 15000}),
+       {"it is a JPEG: its 65,535 x 15,000 pixels are more than a JPEG decoder reads (at most "
+        "65,500 pixels a side)"}},
+      {"progressive.jpg",
+       test_support::Jpeg_Claiming_Size({20000, 16000}, true),
+       {"it is a progressive JPEG of 20,000 x 16,000 pixels, whose decoding would take",
+        "more than the 256 MB one picture may take while it is read",
+        "save it as a baseline JPEG"}},
+      {"screen.gif",
+       test_support::Gif_Claiming_Size({14000, 14000}),
+       {"it is a GIF of 14,000 x 14,000 pixels, which is decoded whole", "more than the 256 MB",
+        "save it as a PNG or a JPEG"}},
+      // Within every limit, and read from its last pass: its data ends at once.
+      {"interlaced.png",
+       Png_Claiming_Size({65535, 15000}, true),
+       {"it is an interlaced PNG of 65,535 x 15,000 pixels and cannot be decoded"}},
+      {"no-picture.png", "not a picture at all", {"it gives no picture size"}},
+      {"cut.png", cut, {"it is a PNG of 6,000 x 6,000 pixels and cannot be decoded"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -187,11 +220,68 @@ TEST_F(Large_Pictures, OnlyWhatCannotBeAPictureIsRefusedWithItsSizeAndTheReason)
     QSize read_size;
     EXPECT_TRUE(
         Picture::fromFile(write(c.name, c.bytes), Picture::Max_Pixels, &read_size, &why).isNull());
-    EXPECT_TRUE(why.startsWith(QString::fromLatin1(c.why))) << why.toStdString();
+    for (const QString& part : c.why)
+      EXPECT_TRUE(why.contains(part)) << why.toStdString() << "\nlacks: " << part.toStdString();
   }
-  // The largest size that may be a picture is one: 65,535 a side within a billion in all.
+  // The largest sizes that may be a picture are one: 65,535 a side within a billion in all,
+  // either way.
   EXPECT_EQ(Sized_Picture_Reader::Size_Refusal({65535, 15259}), QString());
+  EXPECT_EQ(Sized_Picture_Reader::Size_Refusal({15259, 65535}), QString());
   EXPECT_NE(Sized_Picture_Reader::Size_Refusal({65535, 15260}), QString());
+  EXPECT_NE(Sized_Picture_Reader::Size_Refusal({15260, 65535}), QString());
+  EXPECT_NE(Sized_Picture_Reader::Size_Refusal({1, 65536}), QString());
+}
+
+// Every reading holds at most the bound of one reading (256 MB) besides what the program
+// holds: each of these is read (reduced) or refused from its header where no more than that
+// and a little is free. Read whole, as they were, a 16-bit interlaced PNG took 288 MB as
+// decoded and the result besides, an interlaced one 144 MB and the result, a 16-bit one of
+// 31 million pixels 250 MB, a GIF whose screen is 64 million pixels 256 MB.
+TEST_F(Large_Pictures, EveryReadingKeepsWithinTheBoundOfOneReading) {
+  if (!test_support::kMemory_Limit_Works) GTEST_SKIP() << "no address-space limit here";
+  const QSize square(6000, 6000);
+  const struct {
+    const char* name;
+    std::variant<Large_Png, QByteArray> written;
+  } cases[] = {
+      {"deep-interlaced.png",
+       Large_Png{
+           .size = square, .colours = kColours, .depth = 16, .alpha = true, .interlaced = true}},
+      {"interlaced.png", Large_Png{.size = square, .colours = kColours, .interlaced = true}},
+      {"deep.png",
+       Large_Png{.size = {5600, 5600}, .colours = kColours, .depth = 16, .alpha = true}},
+      {"screen.gif", test_support::Gif_Claiming_Size({8000, 8000})},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString path = file(c.name);
+    if (const auto* png = std::get_if<Large_Png>(&c.written)) {
+      ASSERT_TRUE(Write_Large_Png(path, *png));
+    } else {
+      QFile out(path);
+      ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+      out.write(std::get<QByteArray>(c.written));
+    }
+    const QString answer = test_support::Run_With_Memory_Limit(
+        Sized_Picture_Reader::Max_Reading_Bytes + (qint64(16) << 20), [&] {
+          mallopt(M_MMAP_THRESHOLD, 1 << 20);
+          mallopt(M_ARENA_MAX, 1);
+          Sized_Picture_Reader reader(path);
+          if (reader.size().isValid() &&
+              reader.Reading_Bytes(reader.size()) > Sized_Picture_Reader::Max_Reading_Bytes)
+            return QStringLiteral("a reading of %1 bytes").arg(reader.Reading_Bytes(reader.size()));
+          const Picture picture = reader.Read();
+          if (!picture.isNull())
+            return QStringLiteral("read %1 x %2")
+                .arg(picture.image().width())
+                .arg(picture.image().height());
+          return QStringLiteral("refused: ") + reader.error();
+        });
+    EXPECT_TRUE(answer.startsWith(QLatin1String("read ")) ||
+                answer.startsWith(QLatin1String("refused: it is a GIF of 8,000 x 8,000")))
+        << answer.toStdString();
+    QFile::remove(path);
+  }
 }
 
 // A 48-million-pixel JPEG and a 50-million-pixel PNG are read whole (reduced) holding little

@@ -6,9 +6,9 @@
 #include <QEvent>
 #include <QImage>
 #include <QPointF>
+#include <QProcessEnvironment>
 #include <QRectF>
 #include <QSizeF>
-#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -66,7 +66,7 @@ struct Process_Result {
   int exit_code = -1;  // -1: not started, ended by a signal, or no end within the guard
   int signal = 0;      // the signal that ended it (SIGXCPU: its CPU-time limit)
   QByteArray out;
-  QByteArray err;      // its standard error, then why it has no exit code
+  QByteArray err;  // its standard error, then why it has no exit code
 };
 // Runs a program and waits for it, in the environment given, with `input` on its standard
 // input. The program may use at most kChild_Cpu_Seconds of CPU time (RLIMIT_CPU, as may each
@@ -74,10 +74,9 @@ struct Process_Result {
 // the deadlock guard. The program is spawned (posix_spawn through prlimit, which sets the
 // limits), never forked from the test: a fork of a threaded test program is what
 // ThreadSanitizer cannot follow.
-Process_Result Run_Program(const QString& program, const QStringList& arguments,
-                           const QByteArray& input = {},
-                           const QProcessEnvironment& environment =
-                               QProcessEnvironment::systemEnvironment());
+Process_Result Run_Program(
+    const QString& program, const QStringList& arguments, const QByteArray& input = {},
+    const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment());
 // Runs a command under a private X server of its own (xvfb-run, a 1600 x 1000 screen) with
 // Qt on X. Test programs running side by side look for a free display from numbers of their
 // own, and a server that failed to start is tried once more.
@@ -115,7 +114,15 @@ int Largest_Difference(const QImage& a, const QImage& b);
 
 // A small PNG (8 x 8 blue pixels) whose header chunk says `size`, its CRC made again: a
 // picture file as large as that by its header, of which nothing past the header need be
-// read. Empty (with a failure) when the small picture could not be encoded.
-QByteArray Png_Claiming_Size(QSize size);
+// read. Empty (with a failure) when the small picture could not be encoded. `interlaced`
+// marks it interlaced (Adam7) in its header.
+QByteArray Png_Claiming_Size(QSize size, bool interlaced = false);
+
+// The header of a JPEG (a frame of three components, Y sampled 2 x 2, and the start of its
+// first scan) that says `size`, baseline or progressive, with no picture data after it.
+QByteArray Jpeg_Claiming_Size(QSize size, bool progressive = false);
+
+// A GIF whose screen is `size` and whose one frame is a single pixel (35 bytes).
+QByteArray Gif_Claiming_Size(QSize size);
 
 }  // namespace test_support
