@@ -92,33 +92,41 @@ class Row_Reducer {
       std::memcpy(out_.scanLine(y), source, size_t(w_) * 4);
       return;
     }
-    // The row's sums per result column, added up in registers while the column lasts.
+    // The row's sums per result column, added up in registers while the column lasts: the
+    // pixels it covers whole in integers, the parts of those it shares in floats.
     float* sums = line_.data();
-    float red = 0, green = 0, blue = 0, opacity = 0;
+    quint32 red = 0, green = 0, blue = 0, opacity = 0;
+    float red_part = 0, green_part = 0, blue_part = 0, opacity_part = 0;
     int column = 0;
     auto put = [&] {
       float* at_x = sums + size_t(column) * 4;
-      at_x[0] = red, at_x[1] = green, at_x[2] = blue, at_x[3] = opacity;
+      at_x[0] = float(red) + red_part, at_x[1] = float(green) + green_part;
+      at_x[2] = float(blue) + blue_part, at_x[3] = float(opacity) + opacity_part;
     };
+    const int* indexes = columns_.index.data();
+    const float* firsts = columns_.first.data();
     for (int x = 0; x < w_; ++x) {
       const QRgb p = source[x];
-      const float r_p = float(qRed(p)), g_p = float(qGreen(p)), b_p = float(qBlue(p));
-      const float a_p = alpha_ ? float(qAlpha(p)) : 255.0f;
-      const int index = columns_.index[size_t(x)];
+      const int index = indexes[x];
       if (index != column) {
         put();
         column = index;
         red = green = blue = opacity = 0;
+        red_part = green_part = blue_part = opacity_part = 0;
       }
-      const float f = columns_.first[size_t(x)];
+      const float f = firsts[x];
+      const quint32 a_p = alpha_ ? p >> 24 : 255u;
       if (f >= 1.0f) {
-        red += r_p, green += g_p, blue += b_p, opacity += a_p;
+        red += (p >> 16) & 0xFF, green += (p >> 8) & 0xFF, blue += p & 0xFF, opacity += a_p;
       } else {
-        red += r_p * f, green += g_p * f, blue += b_p * f, opacity += a_p * f;
+        const float r_p = float((p >> 16) & 0xFF), g_p = float((p >> 8) & 0xFF),
+                    b_p = float(p & 0xFF), o_p = float(a_p);
+        red_part += r_p * f, green_part += g_p * f, blue_part += b_p * f, opacity_part += o_p * f;
         put();
         ++column;
         const float g = 1.0f - f;
-        red = r_p * g, green = g_p * g, blue = b_p * g, opacity = a_p * g;
+        red = green = blue = opacity = 0;
+        red_part = r_p * g, green_part = g_p * g, blue_part = b_p * g, opacity_part = o_p * g;
       }
     }
     put();
@@ -650,6 +658,15 @@ void Sized_Picture_Reader::choose_held_size() {
       }
       break;
     case Kind::Png:
+      if (pixels_of(stored_) > Max_Png_Pixels) {
+        refusal_ =
+            QStringLiteral(
+                "it is %1 of %2 pixels, more than the %3 million a PNG is read up to "
+                "(every pixel is decoded, which would take too long): save it smaller, "
+                "or as a JPEG")
+                .arg(a_format(format_name_), size_text(shown_), grouped(Max_Png_Pixels / 1000000));
+        break;
+      }
       held = Size_Within(stored_, Picture::Max_Pixels);
       if (png_interlaced_ && held != stored_ && stored_.height() >= 2) {
         // Read from the last pass's rows: at most half the picture's rows.

@@ -207,10 +207,17 @@ TEST_F(Large_Pictures, WhatCannotBeReadIsRefusedWithItsFormatSizeAndReason) {
        test_support::Gif_Claiming_Size({14000, 14000}),
        {"it is a GIF of 14,000 x 14,000 pixels, which is decoded whole", "more than the 256 MB",
         "save it as a PNG or a JPEG"}},
-      // Within every limit, and read from its last pass: its data ends at once.
+      // Every pixel of a PNG is decoded, however small it is read: past 250 million that
+      // would take too long (a PNG of zeros that fills 65,535 x 15,000 took 5.7 s).
       {"interlaced.png",
        Png_Claiming_Size({65535, 15000}, true),
-       {"it is an interlaced PNG of 65,535 x 15,000 pixels and cannot be decoded"}},
+       {"it is an interlaced PNG of 65,535 x 15,000 pixels, more than the 250 million a PNG is "
+        "read up to",
+        "save it smaller, or as a JPEG"}},
+      // Within every limit, and read from its last pass: its data ends at once.
+      {"interlaced-within.png",
+       Png_Claiming_Size({20000, 12000}, true),
+       {"it is an interlaced PNG of 20,000 x 12,000 pixels and cannot be decoded"}},
       {"no-picture.png", "not a picture at all", {"it gives no picture size"}},
       {"cut.png", cut, {"it is a PNG of 6,000 x 6,000 pixels and cannot be decoded"}},
   };
