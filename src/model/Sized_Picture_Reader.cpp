@@ -9,15 +9,21 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <csetjmp>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <optional>
 #include <vector>
 
 #include <jerror.h>
 #include <jpeglib.h>
 #include <png.h>
+#include <tiffio.h>
+#include <webp/decode.h>
 
 namespace {
 
@@ -484,6 +490,296 @@ class Png_Decoder {
   QString error_;
 };
 
+// ---- Rows of other formats ---------------------------------------------------------------
+
+// Rows of a picture, top to bottom as the file stores them, as RGB32 (opaque) or
+// ARGB32_Premultiplied (alpha()).
+class Row_Source {
+ public:
+  virtual ~Row_Source() = default;
+  virtual bool Next(QRgb* row) = 0;
+  bool alpha() const { return alpha_; }
+  QString error() const { return error_; }
+  int dpm_x = 0, dpm_y = 0;
+
+ protected:
+  bool alpha_ = false;
+  QString error_;
+};
+
+// An uncompressed BMP (1, 4, 8, 16, 24 or 32 bits a pixel, bit fields too): each row read
+// where it lies (most BMPs store their rows bottom up).
+struct Bmp_Layout {
+  bool ok = false;
+  QSize size;
+  bool top_down = false;
+  int bits = 0;
+  qint64 pixels_at = 0;  // offset of the pixel data
+  qint64 stride = 0;
+  std::array<quint32, 4> masks{};  // red, green, blue, alpha (16 and 32 bits)
+  std::vector<QRgb> palette;
+  int dpm_x = 0, dpm_y = 0;
+};
+
+Bmp_Layout bmp_layout(QIODevice& device) {
+  Bmp_Layout layout;
+  const QByteArray head = device.peek(14 + 124);
+  if (head.size() < 14 + 40 || !head.startsWith("BM")) return layout;
+  const auto* h = reinterpret_cast<const uchar*>(head.constData());
+  const quint32 header = qFromLittleEndian<quint32>(h + 14);
+  if (header < 40 || header > 124 || head.size() < qsizetype(14 + header)) return layout;
+  const qint32 width = qFromLittleEndian<qint32>(h + 18),
+               height = qFromLittleEndian<qint32>(h + 22);
+  const int bits = qFromLittleEndian<quint16>(h + 28);
+  const quint32 compression = qFromLittleEndian<quint32>(h + 30);
+  quint32 colours = qFromLittleEndian<quint32>(h + 46);
+  if (width <= 0 || height == 0 || height == INT32_MIN) return layout;
+  layout.size = QSize(width, std::abs(height));
+  layout.top_down = height < 0;
+  layout.bits = bits;
+  layout.pixels_at = qFromLittleEndian<quint32>(h + 10);
+  layout.stride = ((qint64(width) * bits + 31) / 32) * 4;
+  const qint32 dpm_x = qFromLittleEndian<qint32>(h + 38), dpm_y = qFromLittleEndian<qint32>(h + 42);
+  layout.dpm_x = std::max(0, dpm_x);
+  layout.dpm_y = std::max(0, dpm_y);
+  qint64 after_header = 14 + header;
+  if (compression == 0) {  // BI_RGB
+    if (bits == 16) layout.masks = {0x7C00, 0x03E0, 0x001F, 0};
+    if (bits == 32 || bits == 24) layout.masks = {0xFF0000, 0xFF00, 0xFF, 0};
+  } else if (compression == 3 && (bits == 16 || bits == 32)) {  // BI_BITFIELDS
+    QByteArray masks;
+    if (header >= 52) {
+      masks = head.mid(14 + 40, 16);
+    } else {
+      if (!device.seek(after_header)) return layout;
+      masks = device.read(12);
+      after_header += 12;
+    }
+    if (masks.size() < 12) return layout;
+    const auto* m = reinterpret_cast<const uchar*>(masks.constData());
+    for (int i = 0; i < 3; ++i) layout.masks[size_t(i)] = qFromLittleEndian<quint32>(m + 4 * i);
+    if (header >= 56 && masks.size() >= 16) layout.masks[3] = qFromLittleEndian<quint32>(m + 12);
+  } else {
+    return layout;  // run lengths, embedded JPEG or PNG: not here
+  }
+  if (bits <= 8) {
+    if (bits != 1 && bits != 4 && bits != 8) return layout;
+    if (colours == 0 || colours > (1u << bits)) colours = 1u << bits;
+    if (!device.seek(after_header)) return layout;
+    const QByteArray table = device.read(qint64(colours) * 4);
+    if (table.size() < qsizetype(colours) * 4) return layout;
+    const auto* t = reinterpret_cast<const uchar*>(table.constData());
+    layout.palette.assign(size_t(1) << bits, qRgb(0, 0, 0));
+    for (quint32 i = 0; i < colours; ++i)
+      layout.palette[i] = qRgb(t[4 * i + 2], t[4 * i + 1], t[4 * i]);
+  } else if (bits != 16 && bits != 24 && bits != 32) {
+    return layout;
+  }
+  if (layout.pixels_at < after_header) return layout;
+  layout.ok = true;
+  return layout;
+}
+
+class Bmp_Rows : public Row_Source {
+ public:
+  Bmp_Rows(QIODevice& device, const Bmp_Layout& layout)
+      : device_(device), layout_(layout), raw_(size_t(layout.stride)) {
+    alpha_ = layout.masks[3] != 0;
+    dpm_x = layout.dpm_x;
+    dpm_y = layout.dpm_y;
+  }
+  bool Next(QRgb* row) override {
+    const int height = layout_.size.height();
+    if (y_ >= height) return false;
+    const int stored_row = layout_.top_down ? y_ : height - 1 - y_;
+    ++y_;
+    if (!device_.seek(layout_.pixels_at + qint64(stored_row) * layout_.stride) ||
+        device_.read(reinterpret_cast<char*>(raw_.data()), layout_.stride) != layout_.stride) {
+      error_ = QStringLiteral("the data ends early");
+      return false;
+    }
+    const int width = layout_.size.width();
+    const uchar* r = raw_.data();
+    switch (layout_.bits) {
+      case 1:
+      case 4:
+      case 8: {
+        const int bits = layout_.bits, per_byte = 8 / bits, mask = (1 << bits) - 1;
+        for (int x = 0; x < width; ++x) {
+          const int index = (r[x / per_byte] >> (8 - bits * (x % per_byte + 1))) & mask;
+          row[x] = layout_.palette[size_t(index)];
+        }
+        return true;
+      }
+      case 24:
+        for (int x = 0; x < width; ++x, r += 3) row[x] = qRgb(r[2], r[1], r[0]);
+        return true;
+      default: {
+        const int bytes = layout_.bits / 8;
+        for (int x = 0; x < width; ++x, r += bytes) {
+          const quint32 v =
+              bytes == 4 ? qFromLittleEndian<quint32>(r) : qFromLittleEndian<quint16>(r);
+          const int red = channel(v, 0), green = channel(v, 1), blue = channel(v, 2);
+          row[x] = alpha_ ? qPremultiply(qRgba(red, green, blue, channel(v, 3)))
+                          : qRgb(red, green, blue);
+        }
+        return true;
+      }
+    }
+  }
+
+ private:
+  int channel(quint32 value, int which) const {
+    const quint32 mask = layout_.masks[size_t(which)];
+    if (mask == 0) return 0;
+    const int shift = std::countr_zero(mask);
+    const quint32 top = mask >> shift;
+    return int(((value & mask) >> shift) * 255u / top);
+  }
+  QIODevice& device_;
+  const Bmp_Layout& layout_;
+  std::vector<uchar> raw_;
+  int y_ = 0;
+};
+
+// A TIFF through libtiff's RGBA interface a band of rows at a time (a band is whole strips
+// or a row of tiles, so that each is decoded once).
+struct Tiff_Handle {
+  explicit Tiff_Handle(QIODevice& device) : device(device) {
+    TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+    TIFFOpenOptionsSetErrorHandlerExtR(options, &Tiff_Handle::on_error, this);
+    TIFFOpenOptionsSetWarningHandlerExtR(options, &Tiff_Handle::on_warning, this);
+    TIFFOpenOptionsSetMaxSingleMemAlloc(options, tmsize_t(Sized_Picture_Reader::Max_Reading_Bytes));
+    if (device.seek(0))
+      tiff = TIFFClientOpenExt("picture", "rm", this, read, write, seek, close, size, map, unmap,
+                               options);
+    TIFFOpenOptionsFree(options);
+  }
+  ~Tiff_Handle() {
+    if (tiff) TIFFClose(tiff);
+  }
+  Tiff_Handle(const Tiff_Handle&) = delete;
+  Tiff_Handle& operator=(const Tiff_Handle&) = delete;
+
+  // The rows decoded at once, or 0 when libtiff's RGBA interface cannot read the picture.
+  int Band_Rows() const {
+    if (!tiff) return 0;
+    char message[1024] = {};
+    if (!TIFFRGBAImageOK(tiff, message)) return 0;
+    uint32_t rows = 0;
+    if (TIFFIsTiled(tiff)) {
+      if (!TIFFGetField(tiff, TIFFTAG_TILELENGTH, &rows)) return 0;
+    } else if (!TIFFGetFieldDefaulted(tiff, TIFFTAG_ROWSPERSTRIP, &rows)) {
+      return 0;
+    }
+    uint32_t height = 0;
+    TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);
+    return int(std::clamp<uint32_t>(rows, 1, std::max<uint32_t>(height, 1)));
+  }
+  // The bytes one band's raw samples take as libtiff reads them.
+  qint64 Band_Raw_Bytes(int rows) const {
+    if (!tiff) return 0;
+    return qint64(TIFFScanlineSize64(tiff)) * rows;
+  }
+
+  QIODevice& device;
+  TIFF* tiff = nullptr;
+  QString error;
+
+ private:
+  static int on_error(TIFF*, void* self, const char*, const char* format, va_list args) {
+    char message[512];
+    std::vsnprintf(message, sizeof message, format, args);
+    auto* handle = static_cast<Tiff_Handle*>(self);
+    if (handle->error.isEmpty()) handle->error = QString::fromLocal8Bit(message);
+    return 1;
+  }
+  static int on_warning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+  static tmsize_t read(thandle_t self, void* data, tmsize_t size) {
+    return tmsize_t(static_cast<Tiff_Handle*>(self)->device.read(static_cast<char*>(data), size));
+  }
+  static tmsize_t write(thandle_t, void*, tmsize_t) { return 0; }
+  static toff_t seek(thandle_t self, toff_t offset, int whence) {
+    QIODevice& device = static_cast<Tiff_Handle*>(self)->device;
+    qint64 at = qint64(offset);
+    if (whence == SEEK_CUR) at += device.pos();
+    if (whence == SEEK_END) at += device.size();
+    return device.seek(at) ? toff_t(at) : toff_t(-1);
+  }
+  static int close(thandle_t) { return 0; }
+  static toff_t size(thandle_t self) {
+    return toff_t(static_cast<Tiff_Handle*>(self)->device.size());
+  }
+  static int map(thandle_t, void**, toff_t*) { return 0; }
+  static void unmap(thandle_t, void*, toff_t) {}
+};
+
+class Tiff_Rows : public Row_Source {
+ public:
+  Tiff_Rows(Tiff_Handle& handle, int band_rows) : handle_(handle), band_rows_(band_rows) {
+    char message[1024] = {};
+    if (!handle_.tiff || !TIFFRGBAImageBegin(&image_, handle_.tiff, 1, message)) {
+      error_ = QString::fromLocal8Bit(message);
+      return;
+    }
+    begun_ = true;
+    // Rows as the file stores them: the caller turns them as the file says.
+    image_.req_orientation = ORIENTATION_TOPLEFT;
+    image_.orientation = ORIENTATION_TOPLEFT;
+    alpha_ = image_.alpha != 0;
+    width_ = int(image_.width);
+    height_ = int(image_.height);
+    float x = 0, y = 0;
+    uint16_t unit = RESUNIT_INCH;
+    TIFFGetFieldDefaulted(handle_.tiff, TIFFTAG_RESOLUTIONUNIT, &unit);
+    if (TIFFGetField(handle_.tiff, TIFFTAG_XRESOLUTION, &x) &&
+        TIFFGetField(handle_.tiff, TIFFTAG_YRESOLUTION, &y) && unit != RESUNIT_NONE) {
+      const double per_metre = unit == RESUNIT_CENTIMETER ? 100.0 : 1 / 0.0254;
+      dpm_x = int(std::lround(x * per_metre));
+      dpm_y = int(std::lround(y * per_metre));
+    }
+  }
+  ~Tiff_Rows() override {
+    if (begun_) TIFFRGBAImageEnd(&image_);
+  }
+  bool ok() const { return begun_; }
+  QSize size() const { return QSize(width_, height_); }
+
+  bool Next(QRgb* row) override {
+    if (!begun_ || next_row_ >= height_) return false;
+    if (next_row_ >= band_start_ + band_height_) {
+      band_start_ = next_row_;
+      band_height_ = std::min(band_rows_, height_ - band_start_);
+      band_.resize(size_t(width_) * size_t(band_height_));
+      image_.row_offset = band_start_;
+      image_.col_offset = 0;
+      if (!TIFFRGBAImageGet(&image_, band_.data(), uint32_t(width_), uint32_t(band_height_))) {
+        error_ =
+            handle_.error.isEmpty() ? QStringLiteral("its data cannot be decoded") : handle_.error;
+        return false;
+      }
+    }
+    // libtiff's pixels: A B G R from the top byte down, premultiplied.
+    const uint32_t* in = band_.data() + size_t(next_row_ - band_start_) * size_t(width_);
+    for (int x = 0; x < width_; ++x) {
+      const uint32_t p = in[x];
+      row[x] = qRgba(int(TIFFGetR(p)), int(TIFFGetG(p)), int(TIFFGetB(p)),
+                     alpha_ ? int(TIFFGetA(p)) : 255);
+    }
+    ++next_row_;
+    return true;
+  }
+
+ private:
+  Tiff_Handle& handle_;
+  TIFFRGBAImage image_{};
+  bool begun_ = false;
+  int band_rows_ = 1;
+  int width_ = 0, height_ = 0;
+  int next_row_ = 0, band_start_ = 0, band_height_ = 0;
+  std::vector<uint32_t> band_;
+};
+
 }  // namespace
 
 // ---- The reader ------------------------------------------------------------------------
@@ -562,6 +858,36 @@ void Sized_Picture_Reader::start(const QByteArray& format) {
     from_header = facts.size;
     progressive = facts.progressive;
     format_name_ = progressive ? QStringLiteral("progressive JPEG") : QStringLiteral("JPEG");
+  } else if (head.startsWith("BM")) {
+    if (const Bmp_Layout layout = bmp_layout(*device_); layout.ok) {
+      kind_ = Kind::Bmp;
+      from_header = layout.size;
+      format_name_ = QStringLiteral("BMP");
+    }
+  } else if (head.startsWith("II*") || head.startsWith(QByteArray("MM\0*", 4))) {
+    const Tiff_Handle handle(*device_);
+    if (const int rows = handle.Band_Rows(); rows > 0) {
+      uint32_t width = 0, height = 0;
+      TIFFGetField(handle.tiff, TIFFTAG_IMAGEWIDTH, &width);
+      TIFFGetField(handle.tiff, TIFFTAG_IMAGELENGTH, &height);
+      kind_ = Kind::Tiff;
+      tiff_band_rows_ = rows;
+      tiff_band_bytes_ = handle.Band_Raw_Bytes(rows);
+      from_header = QSize(int(std::min<uint32_t>(width, 0x7fffffff)),
+                          int(std::min<uint32_t>(height, 0x7fffffff)));
+      format_name_ = QStringLiteral("TIFF");
+    }
+  } else if (head.size() >= 12 && head.startsWith("RIFF") && head.mid(8, 4) == "WEBP") {
+    const QByteArray start = device_->peek(4096);
+    WebPBitstreamFeatures features;
+    if (WebPGetFeatures(reinterpret_cast<const uint8_t*>(start.constData()), size_t(start.size()),
+                        &features) == VP8_STATUS_OK &&
+        !features.has_animation) {
+      kind_ = Kind::Webp;
+      from_header = QSize(features.width, features.height);
+      webp_lossless_ = features.format != 1;  // lossless, or mixed
+      format_name_ = webp_lossless_ ? QStringLiteral("lossless WebP") : QStringLiteral("WebP");
+    }
   }
   if (!device_->seek(0)) {
     refusal_ = QStringLiteral("it cannot be read");
@@ -591,7 +917,7 @@ void Sized_Picture_Reader::start(const QByteArray& format) {
       refuse(why);
       return;
     }
-    if (kind_ != Kind::Png &&
+    if ((kind_ == Kind::Jpeg_One_Scan || kind_ == Kind::Jpeg_Coefficients) &&
         (from_header.width() > Max_Jpeg_Side || from_header.height() > Max_Jpeg_Side)) {
       stored_ = shown_ = from_header;
       refuse(QStringLiteral(
@@ -682,6 +1008,25 @@ void Sized_Picture_Reader::choose_held_size() {
                 "one picture may take while it is read")
                 .arg(a_format(format_name_), size_text(shown_), megabytes(Max_Reading_Bytes));
       break;
+    case Kind::Bmp:
+    case Kind::Tiff:
+    case Kind::Webp: {
+      // What the decoder holds besides the result, and the result within what that leaves.
+      const qint64 fixed = bytes_at(QSize(1, 1));
+      const int times = transformation_ != QImageIOHandler::TransformationNone ? 2 : 1;
+      const qint64 left = (Max_Reading_Bytes - fixed) / 4 / times;
+      held = Size_Within(stored_, std::min(left, Picture::Max_Pixels));
+      if (left < 1 || !fits(held)) {
+        held = QSize();
+        refusal_ =
+            QStringLiteral(
+                "it is %1 of %2 pixels, whose decoding would take %3 MB, more than the %4 MB "
+                "one picture may take while it is read: save it as a PNG or a JPEG")
+                .arg(a_format(format_name_), size_text(shown_), megabytes(fixed),
+                     megabytes(Max_Reading_Bytes));
+      }
+      break;
+    }
     case Kind::Other: {
       // Decoded whole by Qt: the result takes what the whole picture and a band leave.
       const qint64 whole = whole_decode_bytes();
@@ -742,6 +1087,9 @@ Sized_Picture_Reader::Road Sized_Picture_Reader::road(QSize at) const {
       if (stored_.height() >= 2 && stored_at(at).height() <= stored_.height() / 2)
         return Road::Png_Last_Pass;
       return at == shown_ && png_depth_ <= 8 ? Road::Qt_Whole : Road::Png_Whole_8_Bit;
+    case Kind::Bmp:
+    case Kind::Tiff: return Road::Rows;
+    case Kind::Webp: return Road::Webp_Scaled;
     case Kind::Other: break;
   }
   return Road::Qt_Whole;
@@ -769,6 +1117,17 @@ qint64 Sized_Picture_Reader::bytes_at(QSize at) const {
       return result + turning + 4 * 17 * row + reducing +
              (kind_ == Kind::Jpeg_Coefficients ? coefficient_bytes_ : 0);
     }
+    case Road::Rows:
+      // A row read and converted; libtiff's band of rows as raw samples, as compressed data
+      // and as RGBA.
+      return result + turning + reducing + 8 * qint64(stored_.width()) +
+             (kind_ == Kind::Tiff
+                  ? 2 * tiff_band_bytes_ + 4 * qint64(stored_.width()) * tiff_band_rows_
+                  : 0);
+    case Road::Webp_Scaled:
+      // The decoder's rows (a lossless picture whole) and a chunk of the file.
+      return result + turning + (qint64(1) << 16) +
+             4 * qint64(stored_.width()) * (webp_lossless_ ? stored_.height() + 32 : 64);
     case Road::Qt_Whole: break;
   }
   // Decoded whole, then (for a smaller size) scaled a band at a time.
@@ -795,6 +1154,8 @@ Picture Sized_Picture_Reader::Read(QSize at) {
     case Road::Png_Rows:
     case Road::Png_Last_Pass: picture = read_png(at); break;
     case Road::Png_Whole_8_Bit: picture = read_png_whole(at); break;
+    case Road::Rows: picture = read_rows(at); break;
+    case Road::Webp_Scaled: picture = read_webp(at); break;
   }
   if (picture.isNull()) {
     if (error_.isEmpty()) error_ = QStringLiteral("it cannot be decoded");
@@ -958,6 +1319,98 @@ Picture Sized_Picture_Reader::read_png_whole(QSize at) {
   QImage image = stored == stored_ ? std::move(whole) : Area_Scaled(whole, stored);
   whole = QImage();
   return finish(oriented(std::move(image), transformation_), at, dpm_x, dpm_y);
+}
+
+// A BMP or TIFF a row at a time, each row averaged into the result.
+Picture Sized_Picture_Reader::read_rows(QSize at) {
+  std::optional<Bmp_Layout> bmp;
+  std::optional<Tiff_Handle> tiff;
+  std::unique_ptr<Row_Source> rows;
+  if (kind_ == Kind::Bmp) {
+    bmp = bmp_layout(*device_);
+    if (bmp->ok && bmp->size == stored_) rows = std::make_unique<Bmp_Rows>(*device_, *bmp);
+  } else {
+    tiff.emplace(*device_);
+    auto tiff_rows = std::make_unique<Tiff_Rows>(*tiff, tiff_band_rows_);
+    if (!tiff_rows->ok()) {
+      error_ = QStringLiteral("it cannot be decoded (%1)").arg(tiff_rows->error());
+      return {};
+    }
+    if (tiff_rows->size() == stored_) rows = std::move(tiff_rows);
+  }
+  if (!rows) {
+    error_ = QStringLiteral("it gives another size than its header");
+    return {};
+  }
+  const QSize stored = stored_at(at);
+  Row_Reducer reducer(stored_.width(), stored_.height(), stored, rows->alpha());
+  std::vector<QRgb> row(size_t(stored_.width()));
+  if (!reducer.ok()) {
+    error_ = QStringLiteral("there is no memory for it");
+    return {};
+  }
+  for (int y = 0; y < stored_.height(); ++y) {
+    if (!rows->Next(row.data())) {
+      error_ = QStringLiteral("it cannot be decoded (%1)").arg(rows->error());
+      return {};
+    }
+    reducer.Add(row.data());
+  }
+  // Qt gives a picture without a resolution its default one (one point a pixel).
+  return finish(oriented(reducer.Take(), transformation_), at, rows->dpm_x, rows->dpm_y);
+}
+
+// A WebP decoded by libwebp at the size asked, the file given to it a chunk at a time.
+Picture Sized_Picture_Reader::read_webp(QSize at) {
+  if (!device_->seek(0)) return {};
+  const QSize stored = stored_at(at);
+  WebPDecoderConfig config;
+  if (!WebPInitDecoderConfig(&config)) return {};
+  const QByteArray start = device_->peek(4096);
+  if (WebPGetFeatures(reinterpret_cast<const uint8_t*>(start.constData()), size_t(start.size()),
+                      &config.input) != VP8_STATUS_OK ||
+      QSize(config.input.width, config.input.height) != stored_) {
+    error_ = QStringLiteral("it gives another size than its header");
+    return {};
+  }
+  const bool alpha = config.input.has_alpha;
+  QImage image(stored, alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+  if (image.isNull()) {
+    error_ = QStringLiteral("there is no memory for it");
+    return {};
+  }
+  if (stored != stored_) {
+    config.options.use_scaling = 1;
+    config.options.scaled_width = stored.width();
+    config.options.scaled_height = stored.height();
+  }
+  // B G R A in memory: Qt's 32-bit pixels on a little-endian machine.
+  config.output.colorspace = alpha ? MODE_bgrA : MODE_BGRA;
+  config.output.is_external_memory = 1;
+  config.output.u.RGBA.rgba = image.bits();
+  config.output.u.RGBA.stride = int(image.bytesPerLine());
+  config.output.u.RGBA.size = size_t(image.sizeInBytes());
+  WebPIDecoder* decoder = WebPIDecode(nullptr, 0, &config);
+  if (!decoder) {
+    error_ = QStringLiteral("there is no memory for it");
+    return {};
+  }
+  std::vector<char> chunk(size_t(1) << 16);
+  VP8StatusCode status = VP8_STATUS_SUSPENDED;
+  while (status == VP8_STATUS_SUSPENDED) {
+    const qint64 got = device_->read(chunk.data(), qint64(chunk.size()));
+    if (got <= 0) break;
+    status = WebPIAppend(decoder, reinterpret_cast<const uint8_t*>(chunk.data()), size_t(got));
+  }
+  WebPIDelete(decoder);
+  WebPFreeDecBuffer(&config.output);
+  if (status != VP8_STATUS_OK) {
+    error_ = status == VP8_STATUS_SUSPENDED
+                 ? QStringLiteral("it cannot be decoded (the data ends early)")
+                 : QStringLiteral("it cannot be decoded (libwebp's status %1)").arg(int(status));
+    return {};
+  }
+  return finish(oriented(std::move(image), transformation_), at, 0, 0);
 }
 
 // The picture read at `at`, its size in points the whole picture's (from the file's

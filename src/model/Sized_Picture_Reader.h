@@ -27,9 +27,14 @@
 //   the rows of its last pass (every second row, whole) when the size asked has at most half
 //   its rows, and is decoded whole (in 8 bits) first otherwise, which a picture of at most
 //   Picture::Max_Pixels is; a larger one is read at half its size or less;
-// - every other file (GIF, BMP, TIFF, WebP) is decoded whole by Qt and scaled down at once by
-//   area averaging a band of rows at a time, so that the whole picture is let go as soon as
-//   the small one is made; the whole picture, the band and the result must fit the bound.
+// - BMP files (uncompressed) are read a row at a time where each row lies, TIFF files by
+//   libtiff a band of rows (whole strips, or a row of tiles) at a time, each averaged into
+//   the result; WebP files are decoded by libwebp at the size asked (a lossless one holds
+//   its whole picture while it is decoded);
+// - every other file (GIF, BMP with run lengths, TIFF libtiff's RGBA interface does not
+//   take, an animated WebP) is decoded whole by Qt and scaled down at once by area
+//   averaging a band of rows at a time, so that the whole picture is let go as soon as the
+//   small one is made; the whole picture, the band and the result must fit the bound.
 // Reading_Bytes says beforehand how much a reading holds at most, so that readings in flight
 // on several threads can be kept to a budget.
 //
@@ -106,14 +111,16 @@ class Sized_Picture_Reader {
   static QString Size_Refusal(QSize size);
 
  private:
-  enum class Kind { Other, Png, Jpeg_One_Scan, Jpeg_Coefficients };
+  enum class Kind { Other, Png, Jpeg_One_Scan, Jpeg_Coefficients, Bmp, Tiff, Webp };
   // How a reading at a size goes.
   enum class Road {
-    Qt_Whole,        // Qt decodes the picture whole (then scaled down when smaller)
-    Jpeg_Rows,       // libjpeg, scaled, a scan line at a time
-    Png_Rows,        // libpng, a row at a time
-    Png_Last_Pass,   // libpng, the rows of an interlaced picture's last pass
-    Png_Whole_8_Bit  // libpng, interlaced, whole in 8 bits a sample (then scaled down)
+    Qt_Whole,         // Qt decodes the picture whole (then scaled down when smaller)
+    Jpeg_Rows,        // libjpeg, scaled, a scan line at a time
+    Png_Rows,         // libpng, a row at a time
+    Png_Last_Pass,    // libpng, the rows of an interlaced picture's last pass
+    Png_Whole_8_Bit,  // libpng, interlaced, whole in 8 bits a sample (then scaled down)
+    Rows,             // our BMP reader or libtiff, a row (a band of rows) at a time
+    Webp_Scaled       // libwebp, scaled as it decodes
   };
   void start(const QByteArray& format);
   void choose_held_size();
@@ -128,6 +135,8 @@ class Sized_Picture_Reader {
   Picture read_png(QSize at);
   Picture read_png_whole(QSize at);
   Picture read_other(QSize at);
+  Picture read_rows(QSize at);
+  Picture read_webp(QSize at);
   Picture finish(QImage image, QSize at, int dpm_x, int dpm_y);
 
   QFile file_;
@@ -142,6 +151,9 @@ class Sized_Picture_Reader {
   Kind kind_ = Kind::Other;
   qint64 coefficient_bytes_ = 0;  // a JPEG's coefficient buffers
   bool png_interlaced_ = false;
+  int tiff_band_rows_ = 0;      // rows libtiff decodes at once
+  qint64 tiff_band_bytes_ = 0;  // their raw samples
+  bool webp_lossless_ = false;  // decoded whole (4 bytes a pixel) however it is read
   int png_depth_ = 8;
   QString format_name_;
   QString refusal_;

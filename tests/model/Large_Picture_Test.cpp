@@ -14,6 +14,7 @@
 
 #include <QColor>
 #include <QFile>
+#include <QImageWriter>
 #include <QTemporaryDir>
 
 #include <cmath>
@@ -34,6 +35,29 @@ const Quadrant_Colours kColours = {qRgb(220, 30, 30), qRgb(30, 200, 60), qRgb(40
 
 qint64 Pixels(QSize size) { return qint64(size.width()) * size.height(); }
 
+// A picture of the four colours written by Qt's writer of the type, at a resolution (WebP
+// keeps none: a point a pixel).
+struct Qt_Written {
+  QSize size;
+  const char* type;
+};
+
+bool Write_With_Qt(const QString& path, const Qt_Written& picture, int dpi,
+                   const Quadrant_Colours& colours) {
+  QImage image(picture.size, QImage::Format_RGB32);
+  for (int y = 0; y < image.height(); ++y) {
+    auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+    for (int x = 0; x < image.width(); ++x)
+      line[x] = test_support::Quadrant_Colour(colours, picture.size, x, y);
+  }
+  image.setDotsPerMeterX(qRound(dpi / 0.0254));
+  image.setDotsPerMeterY(qRound(dpi / 0.0254));
+  QImageWriter writer(path, picture.type);
+  writer.setCompression(1);  // TIFF: LZW
+  writer.setQuality(50);
+  return writer.write(image);
+}
+
 class Large_Pictures : public test_support::Design_Test {
  protected:
   QString file(const char* name) const { return folder_.filePath(QString::fromLatin1(name)); }
@@ -49,7 +73,7 @@ TEST_F(Large_Pictures, AreReadWithinTheLimitKeepingTheirSizeInPoints) {
   const int dpi = 300;
   struct Case {
     const char* name;
-    std::variant<Large_Jpeg, Large_Png> written;
+    std::variant<Large_Jpeg, Large_Png, Qt_Written> written;
     QSize file;         // pixels as shown (turned)
     QSize read;         // as read; empty: the largest size of its proportions that fits
     int tolerance = 6;  // JPEG is lossy
@@ -107,13 +131,22 @@ TEST_F(Large_Pictures, AreReadWithinTheLimitKeepingTheirSizeInPoints) {
        {6000, 4000},
        {6000, 4000},
        0},
+      // a row at a time where each row lies (bottom up)
+      {"camera.bmp", Qt_Written{{8000, 6000}, "bmp"}, {8000, 6000}, {}, 0},
+      // libtiff a strip at a time
+      {"camera.tiff", Qt_Written{{8960, 6720}, "tiff"}, {8960, 6720}, {}, 0},
+      // libwebp, scaled as it decodes
+      {"phone.webp", Qt_Written{{9000, 4000}, "webp"}, {9000, 4000}, {}, 6},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const QString path = file(c.name);
-    const auto* jpeg = std::get_if<Large_Jpeg>(&c.written);
-    ASSERT_TRUE(jpeg ? Write_Large_Jpeg(path, *jpeg)
-                     : Write_Large_Png(path, std::get<Large_Png>(c.written)));
+    if (const auto* jpeg = std::get_if<Large_Jpeg>(&c.written))
+      ASSERT_TRUE(Write_Large_Jpeg(path, *jpeg));
+    else if (const auto* png = std::get_if<Large_Png>(&c.written))
+      ASSERT_TRUE(Write_Large_Png(path, *png));
+    else
+      ASSERT_TRUE(Write_With_Qt(path, std::get<Qt_Written>(c.written), dpi, kColours));
     QSize read_size;
     QString why;
     const Picture picture = Picture::fromFile(path, Picture::Max_Pixels, &read_size, &why);
@@ -130,8 +163,10 @@ TEST_F(Large_Pictures, AreReadWithinTheLimitKeepingTheirSizeInPoints) {
       EXPECT_NEAR(double(image.width()) / c.file.width(), double(image.height()) / c.file.height(),
                   1.0 / image.height());
     }
-    EXPECT_NEAR(picture.size().width(), c.file.width() * 72.0 / dpi, 0.01);
-    EXPECT_NEAR(picture.size().height(), c.file.height() * 72.0 / dpi, 0.01);
+    const auto* qt = std::get_if<Qt_Written>(&c.written);
+    const int file_dpi = qt && qt->type == std::string("webp") ? 72 : dpi;
+    EXPECT_NEAR(picture.size().width(), c.file.width() * 72.0 / file_dpi, 0.01);
+    EXPECT_NEAR(picture.size().height(), c.file.height() * 72.0 / file_dpi, 0.01);
     // The resolution of the pixels held: the same size in points as a picture of its own.
     EXPECT_NEAR(Picture(image).size().width(), picture.size().width(),
                 picture.size().width() / 1000);
@@ -243,13 +278,14 @@ TEST_F(Large_Pictures, WhatCannotBeReadIsRefusedWithItsFormatSizeAndReason) {
 // holds: each of these is read (reduced) or refused from its header where no more than that
 // and a little is free. Read whole, as they were, a 16-bit interlaced PNG took 288 MB as
 // decoded and the result besides, an interlaced one 144 MB and the result, a 16-bit one of
-// 31 million pixels 250 MB, a GIF whose screen is 64 million pixels 256 MB.
+// 31 million pixels 250 MB, a GIF whose screen is 64 million pixels 256 MB, a TIFF of 60
+// million 240 MB and the result.
 TEST_F(Large_Pictures, EveryReadingKeepsWithinTheBoundOfOneReading) {
   if (!test_support::kMemory_Limit_Works) GTEST_SKIP() << "no address-space limit here";
   const QSize square(6000, 6000);
   const struct {
     const char* name;
-    std::variant<Large_Png, QByteArray> written;
+    std::variant<Large_Png, QByteArray, Qt_Written> written;
   } cases[] = {
       {"deep-interlaced.png",
        Large_Png{
@@ -258,12 +294,15 @@ TEST_F(Large_Pictures, EveryReadingKeepsWithinTheBoundOfOneReading) {
       {"deep.png",
        Large_Png{.size = {5600, 5600}, .colours = kColours, .depth = 16, .alpha = true}},
       {"screen.gif", test_support::Gif_Claiming_Size({8000, 8000})},
+      {"camera.tiff", Qt_Written{{8960, 6720}, "tiff"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const QString path = file(c.name);
     if (const auto* png = std::get_if<Large_Png>(&c.written)) {
       ASSERT_TRUE(Write_Large_Png(path, *png));
+    } else if (const auto* qt = std::get_if<Qt_Written>(&c.written)) {
+      ASSERT_TRUE(Write_With_Qt(path, *qt, 300, kColours));
     } else {
       QFile out(path);
       ASSERT_TRUE(out.open(QIODevice::WriteOnly));
