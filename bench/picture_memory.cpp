@@ -1,6 +1,6 @@
 // The memory one reading of a picture file takes, on each road a picture file is read, for
-// the pictures people have and for hostile headers: a 40-byte progressive JPEG that says
-// 20,000 x 16,000, a 35-byte GIF whose screen is 14,000 x 14,000, a 50-million-pixel
+// the pictures people have and for hostile headers: a 16 x 16 progressive JPEG whose header
+// says 20,000 x 16,000, a 35-byte GIF whose screen is 14,000 x 14,000, a 50-million-pixel
 // 16-bit interlaced PNG, a 60-million-pixel TIFF, a 48-million-pixel BMP, a 48-million-pixel
 // progressive JPEG, and a 2.8 MB PNG whose 65,535 x 15,000 pixels are all there (zeros), and
 // one of 15,800 x 15,800 (the largest PNG read).
@@ -24,6 +24,7 @@
 #include "model/Picture.h"
 #include "model/Sized_Picture_Reader.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -126,13 +127,21 @@ bool write_png(const QString& file, int width, int height, bool deep_interlaced)
 QByteArray big_endian(int n) { return QByteArray(1, char((n >> 8) & 0xFF)) + char(n & 0xFF); }
 QByteArray little_endian(int n) { return QByteArray(1, char(n & 0xFF)) + char((n >> 8) & 0xFF); }
 
-// A progressive JPEG's frame and first scan headers, no data: it says 20,000 x 16,000.
+// A small progressive JPEG (a real one: tables, scans, data) whose frame header says
+// 20,000 x 16,000.
 QByteArray hostile_jpeg() {
-  QByteArray jpeg("\xFF\xD8\xFF\xC2", 4);
-  jpeg += big_endian(17) + char(8) + big_endian(16000) + big_endian(20000) + char(3);
-  jpeg += QByteArray("\x01\x22\x00\x02\x11\x01\x03\x11\x01", 9);
-  jpeg += QByteArray("\xFF\xDA", 2) + big_endian(12) + char(3);
-  jpeg += QByteArray("\x01\x00\x02\x11\x03\x11\x00\x00\x00\xFF\xD9", 11);
+  QImage small(16, 16, QImage::Format_RGB32);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) small.setPixel(x, y, photo(x, y, 16, 16));
+  QByteArray jpeg;
+  QBuffer buffer(&jpeg);
+  buffer.open(QIODevice::WriteOnly);
+  QImageWriter writer(&buffer, "jpeg");
+  writer.setProgressiveScanWrite(true);
+  if (!writer.write(small)) return {};
+  const qsizetype frame = jpeg.indexOf(QByteArray("\xFF\xC2", 2));
+  if (frame < 0) return {};
+  jpeg.replace(frame + 5, 4, big_endian(16000) + big_endian(20000));
   return jpeg;
 }
 
