@@ -128,8 +128,8 @@ QByteArray big_endian(int n) { return QByteArray(1, char((n >> 8) & 0xFF)) + cha
 QByteArray little_endian(int n) { return QByteArray(1, char(n & 0xFF)) + char((n >> 8) & 0xFF); }
 
 // A small progressive JPEG (a real one: tables, scans, data) whose frame header says
-// 20,000 x 16,000.
-QByteArray hostile_jpeg() {
+// 20,000 x 16,000, or a baseline one that says 65,500 x 15,000.
+QByteArray hostile_jpeg(bool progressive = true) {
   QImage small(16, 16, QImage::Format_RGB32);
   for (int y = 0; y < 16; ++y)
     for (int x = 0; x < 16; ++x) small.setPixel(x, y, photo(x, y, 16, 16));
@@ -137,11 +137,13 @@ QByteArray hostile_jpeg() {
   QBuffer buffer(&jpeg);
   buffer.open(QIODevice::WriteOnly);
   QImageWriter writer(&buffer, "jpeg");
-  writer.setProgressiveScanWrite(true);
+  writer.setProgressiveScanWrite(progressive);
   if (!writer.write(small)) return {};
-  const qsizetype frame = jpeg.indexOf(QByteArray("\xFF\xC2", 2));
+  const qsizetype frame = jpeg.indexOf(QByteArray("\xFF", 1) + char(progressive ? 0xC2 : 0xC0));
   if (frame < 0) return {};
-  jpeg.replace(frame + 5, 4, big_endian(16000) + big_endian(20000));
+  jpeg.replace(
+      frame + 5, 4,
+      progressive ? big_endian(16000) + big_endian(20000) : big_endian(15000) + big_endian(65500));
   return jpeg;
 }
 
@@ -163,10 +165,12 @@ QString picture(const char* name) {
   if (child == 0) {
     const QByteArray which(name);
     bool ok = false;
-    if (which == "hostile_progressive.jpg" || which == "hostile_screen.gif") {
+    if (which.startsWith("hostile_")) {
       QFile out(file);
       ok = out.open(QIODevice::WriteOnly) &&
-           out.write(which.endsWith("jpg") ? hostile_jpeg() : hostile_gif()) > 0;
+           out.write(which == "hostile_screen.gif"
+                         ? hostile_gif()
+                         : hostile_jpeg(which == "hostile_progressive.jpg")) > 0;
     } else if (which == "deep_interlaced_50MP.png") {
       ok = write_png(file, 8160, 6120, true);
     } else if (which.startsWith("zeros_")) {
@@ -307,6 +311,16 @@ PICTURE_ROADS(tiff_60MP, "photo_60MP.tiff");
 PICTURE_ROADS(bmp_48MP, "photo_48MP.bmp");
 PICTURE_ROADS(progressive_jpeg_48MP, "progressive_48MP.jpg");
 PICTURE_ROADS(png_zeros_65535x15000, "zeros_65535x15000.png");
+// A baseline JPEG whose header says 65,500 x 15,000 (the largest libjpeg reads): decoded at
+// 1/4 or 1/8 as its data runs out.
+BENCHMARK_CAPTURE(BM_Read, hostile_baseline_jpeg_browse, "hostile_baseline.jpg", Road::Browse)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_Read, hostile_baseline_jpeg_thumbnail, "hostile_baseline.jpg", Road::Thumbnail)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
 // The largest PNG read (250 million pixels), all there.
 BENCHMARK_CAPTURE(BM_Read, png_zeros_15800x15800_thumbnail, "zeros_15800x15800.png",
                   Road::Thumbnail)

@@ -961,6 +961,19 @@ void Sized_Picture_Reader::choose_held_size() {
            bytes_at(oriented_size(stored)) <= Max_Reading_Bytes;
   };
   QSize held;
+  if (kind_ == Kind::Png || kind_ == Kind::Bmp || kind_ == Kind::Tiff || kind_ == Kind::Webp) {
+    if (pixels_of(stored_) > Max_Decoded_Pixels) {
+      const QString base =
+          kind_ == Kind::Png ? QStringLiteral("PNG") : format_name_.section(' ', -1);
+      refusal_ = QStringLiteral(
+                     "it is %1 of %2 pixels, more than the %3 million a %4 is read up to "
+                     "(every pixel is decoded, which would take too long): save it smaller, or "
+                     "as a JPEG")
+                     .arg(a_format(format_name_), size_text(shown_),
+                          grouped(Max_Decoded_Pixels / 1000000), base);
+      return;
+    }
+  }
   switch (kind_) {
     case Kind::Jpeg_One_Scan:
     case Kind::Jpeg_Coefficients:
@@ -984,15 +997,6 @@ void Sized_Picture_Reader::choose_held_size() {
       }
       break;
     case Kind::Png:
-      if (pixels_of(stored_) > Max_Png_Pixels) {
-        refusal_ =
-            QStringLiteral(
-                "it is %1 of %2 pixels, more than the %3 million a PNG is read up to "
-                "(every pixel is decoded, which would take too long): save it smaller, "
-                "or as a JPEG")
-                .arg(a_format(format_name_), size_text(shown_), grouped(Max_Png_Pixels / 1000000));
-        break;
-      }
       held = Size_Within(stored_, Picture::Max_Pixels);
       if (png_interlaced_ && held != stored_ && stored_.height() >= 2) {
         // Read from the last pass's rows: at most half the picture's rows.

@@ -60,10 +60,10 @@ class Sized_Picture_Reader {
   static constexpr qint64 Max_Reading_Bytes = qint64(256) << 20;
   // libjpeg decodes at most this many pixels a side.
   static constexpr int Max_Jpeg_Side = 65500;
-  // A PNG is decoded pixel by pixel whatever the size it is read at: past this many pixels
-  // (a panorama of 250 million; a camera's photo has 64 million at most) its reading would
-  // take more than a few seconds, and it is refused.
-  static constexpr qint64 Max_Png_Pixels = 250LL * 1000 * 1000;
+  // A PNG, TIFF, BMP or WebP is decoded pixel by pixel whatever the size it is read at: past
+  // this many pixels (a panorama of 250 million; a camera's photo has 100 million at most)
+  // its reading would take more than a few seconds, and it is refused.
+  static constexpr qint64 Max_Decoded_Pixels = 250LL * 1000 * 1000;
 
   // Opens a regular file and reads its header (nothing is decoded).
   explicit Sized_Picture_Reader(const QString& path);
