@@ -905,10 +905,13 @@ void Sized_Picture_Reader::start(const QByteArray& format) {
     }
     format_name_ = qt_format == "WEBP" ? QStringLiteral("WebP") : QString::fromLatin1(qt_format);
   }
+  // "its W x H pixels are more than ..." becomes "it is a PNG of W x H pixels, more than ...".
   const auto refuse = [&](const QString& why) {
-    refusal_ = format_name_.isEmpty()
+    const QString prefix = QStringLiteral("its %1 pixels are ").arg(size_text(stored_));
+    refusal_ = format_name_.isEmpty() || !why.startsWith(prefix)
                    ? why
-                   : QStringLiteral("it is %1: %2").arg(a_format(format_name_), why);
+                   : QStringLiteral("it is %1 of %2 pixels, %3")
+                         .arg(a_format(format_name_), size_text(stored_), why.mid(prefix.size()));
   };
   // A size the header gives that no picture has is refused before any decoder sees it.
   if (from_header.isValid() && !from_header.isEmpty()) {

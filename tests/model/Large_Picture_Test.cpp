@@ -214,24 +214,24 @@ TEST_F(Large_Pictures, WhatCannotBeReadIsRefusedWithItsFormatSizeAndReason) {
     cut = in.read(in.size() / 2);
   }
   const QString too_many = QStringLiteral(
-      "pixels are more than any camera makes (a picture may have at most 65,535 pixels a side "
+      "pixels, more than any camera makes (a picture may have at most 65,535 pixels a side "
       "and 1,000 million in all)");
   const struct {
     const char* name;
     QByteArray bytes;
     QStringList why;  // each part in the reason
   } cases[] = {
-      {"wide.png", Png_Claiming_Size({65536, 10}), {"it is a PNG: its 65,536 x 10 " + too_many}},
-      {"tall.png", Png_Claiming_Size({10, 65536}), {"it is a PNG: its 10 x 65,536 " + too_many}},
+      {"wide.png", Png_Claiming_Size({65536, 10}), {"it is a PNG of 65,536 x 10 " + too_many}},
+      {"tall.png", Png_Claiming_Size({10, 65536}), {"it is a PNG of 10 x 65,536 " + too_many}},
       {"huge.png",
        Png_Claiming_Size({40000, 40000}),
-       {"it is a PNG: its 40,000 x 40,000 " + too_many}},
+       {"it is a PNG of 40,000 x 40,000 " + too_many}},
       {"million-rows.png",
        Png_Claiming_Size({1000, 1000001}),
-       {"it is a PNG: its 1,000 x 1,000,001 " + too_many}},
+       {"it is a PNG of 1,000 x 1,000,001 " + too_many}},
       {"wide.jpg",
        test_support::Jpeg_Claiming_Size({65535, 15000}),
-       {"it is a JPEG: its 65,535 x 15,000 pixels are more than a JPEG decoder reads (at most "
+       {"it is a JPEG of 65,535 x 15,000 pixels, more than a JPEG decoder reads (at most "
         "65,500 pixels a side)"}},
       {"progressive.jpg",
        test_support::Jpeg_Claiming_Size({20000, 16000}, true),
