@@ -12,9 +12,10 @@
 // template library show theirs).
 //
 // Each reading runs in a child process of its own: "peak_MiB" is the most the child held
-// above what it held before the reading (ru_maxrss), "read" is 1 when a picture came and 0
-// when the file was refused (or failed), and the time is the child's, the reading alone
-// (benchmark's real time includes the fork). The pictures are made once, in a child too.
+// above what it held before the reading (ru_maxrss; a paste's bytes are held before), "read" is 1
+// when a picture came and 0 when the file was refused (or failed), and the time is the child's, the
+// reading alone (benchmark's real time includes the fork). The pictures are made once, in a child
+// too.
 //
 // Target: every peak within about 256 MB (one reading's bound, Max_Reading_Bytes), the
 // folders' too (one budget for all the browser's readings), and every hostile picture read
@@ -197,12 +198,14 @@ struct Outcome {
 };
 
 // The most a reading holds above what the process held before it, in a child of its own.
-Outcome in_child(const std::function<bool()>& reading) {
+Outcome in_child(
+    const std::function<bool()>& reading, const std::function<void()>& before_reading = [] {}) {
   int answer[2];
   if (pipe(answer) != 0) return {};
   const pid_t child = fork();
   if (child == 0) {
     close(answer[0]);
+    before_reading();
     const long before = rss_kib();
     QElapsedTimer timer;
     timer.start();
@@ -224,15 +227,17 @@ Outcome in_child(const std::function<bool()>& reading) {
 
 enum class Road { Browse, Bound, Paste, Thumbnail, Folder_Of_8 };
 
+// The bytes a paste reads from: the clipboard's data, which the program holds already.
+QByteArray& pasted_bytes() {
+  static QByteArray bytes;
+  return bytes;
+}
+
 bool read_on(Road road, const QString& path) {
   switch (road) {
     case Road::Browse: return !Picture::fromFile(path).isNull();
     case Road::Bound: return !Sized_Picture_Reader(path).Read(QSize(1200, 900)).isNull();
-    case Road::Paste: {
-      QFile in(path);
-      if (!in.open(QIODevice::ReadOnly)) return false;
-      return !Sized_Picture_Reader(in.readAll()).Read().isNull();
-    }
+    case Road::Paste: return !Sized_Picture_Reader(pasted_bytes()).Read().isNull();
     case Road::Thumbnail: {
       Sized_Picture_Reader reader(path);
       const QSize full = reader.size();
@@ -275,7 +280,13 @@ void BM_Read(benchmark::State& state, const char* name, Road road) {
     return;
   }
   Outcome outcome;
-  for (auto _ : state) outcome = in_child([&] { return read_on(road, path); });
+  for (auto _ : state)
+    outcome = in_child([&] { return read_on(road, path); },
+                       [&] {
+                         if (road != Road::Paste) return;
+                         QFile in(path);
+                         if (in.open(QIODevice::ReadOnly)) pasted_bytes() = in.readAll();
+                       });
   state.counters["peak_MiB"] = outcome.peak_kib / 1024.0;
   state.counters["reading_ms"] = double(outcome.ms);
   state.counters["read"] = outcome.read;

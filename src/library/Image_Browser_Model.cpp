@@ -1,6 +1,7 @@
 #include "library/Image_Browser_Model.h"
 
 #include "model/Sized_Picture_Reader.h"
+#include "platform/Freed_Memory.h"
 #include "platform/Thread_Handover.h"
 
 #include <QCoreApplication>
@@ -144,8 +145,14 @@ void Image_Browser_Model::request_thumbnail(const MyImageObject& item) const {
     QImage thumbnail;
     if (full.isValid()) {
       const QSize at = full.scaled(box, Qt::KeepAspectRatio);
-      const Picture_Reading_Hold hold(Thumbnail_Reading_Budget(), reader.Reading_Bytes(at));
-      if (!alive.expired()) thumbnail = reader.Read(at).image();
+      const qint64 bytes = reader.Reading_Bytes(at);
+      {
+        const Picture_Reading_Hold hold(Thumbnail_Reading_Budget(), bytes);
+        if (!alive.expired()) thumbnail = reader.Read(at).image();
+      }
+      // What a large reading freed goes back to the system before the next reading, which
+      // may run on another thread (and take another arena).
+      if (bytes >= 4 * platform::Large_Picture_Pixels) platform::Return_Freed_Memory();
     }
     platform::Post_To_Main([model, uid, box, thumbnail] {
       if (!model) return;
