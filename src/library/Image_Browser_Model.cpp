@@ -72,8 +72,8 @@ bool Image_Browser_Model::moveItemsAtIndexes(QList<int> indexes, int toIndex) {
                                [this](int i) { return i < 0 || i >= images_.size(); }),
                 indexes.end());
   if (indexes.isEmpty()) return true;
-  const int before =
-      int(std::count_if(indexes.begin(), indexes.end(), [toIndex](int i) { return i < toIndex; }));
+  const int before = int(std::count_if(indexes.begin(), indexes.end(),
+                                       [toIndex](int i) { return i < toIndex; }));
   QList<MyImageObject> moved;
   for (int i : indexes) moved << images_[i];
   beginResetModel();
@@ -110,7 +110,8 @@ QVariant Image_Browser_Model::data(const QModelIndex& index, int role) const {
   if (!item || index.column() != 0) return {};
   switch (role) {
     case Qt::DisplayRole:
-    case Qt::ToolTipRole: return item->imageTitle();
+    case Qt::ToolTipRole:
+      return item->imageTitle();
     case Qt::DecorationRole: {
       const auto it = thumbnails_.constFind(item->imageUID());
       if (it != thumbnails_.constEnd()) return *it;
@@ -122,8 +123,10 @@ QVariant Image_Browser_Model::data(const QModelIndex& index, int role) const {
       placeholder.fill(Qt::transparent);
       return placeholder;
     }
-    case Qt::UserRole: return item->path();
-    default: return {};
+    case Qt::UserRole:
+      return item->path();
+    default:
+      return {};
   }
 }
 
@@ -155,16 +158,16 @@ void Image_Browser_Model::request_thumbnail(const MyImageObject& item) const {
       if (bytes >= 4 * platform::Large_Picture_Pixels) platform::Return_Freed_Memory();
     }
     platform::Post_To_Main([model, uid, box, thumbnail] {
-      if (!model) return;
-      auto* self = const_cast<Image_Browser_Model*>(model.data());
-      self->pending_.remove(uid);
-      if (box != self->thumb_size_) return;  // asked for at an older zoom
-      self->thumbnails_.insert(uid, thumbnail);
-      for (int row = 0; row < self->images_.size(); ++row)
-        if (self->images_[row].imageUID() == uid)
-          emit self->dataChanged(self->index(row), self->index(row), {Qt::DecorationRole});
-      emit self->thumbnailReady(uid);
-    });
+          if (!model) return;
+          auto* self = const_cast<Image_Browser_Model*>(model.data());
+          self->pending_.remove(uid);
+          if (box != self->thumb_size_) return;  // asked for at an older zoom
+          self->thumbnails_.insert(uid, thumbnail);
+          for (int row = 0; row < self->images_.size(); ++row)
+            if (self->images_[row].imageUID() == uid)
+              emit self->dataChanged(self->index(row), self->index(row), {Qt::DecorationRole});
+          emit self->thumbnailReady(uid);
+        });
   });
 }
 
@@ -185,8 +188,8 @@ QMimeData* Image_Browser_Model::mimeData(const QModelIndexList& indexes) const {
   return data;
 }
 
-bool Image_Browser_Model::dropMimeData(const QMimeData* data, Qt::DropAction action, int row, int,
-                                       const QModelIndex& parent) {
+bool Image_Browser_Model::dropMimeData(const QMimeData* data, Qt::DropAction action, int row,
+                                       int, const QModelIndex& parent) {
   if (action != Qt::MoveAction || !data->hasFormat(move_mime_type)) return false;
   QList<int> rows;
   QDataStream in(data->data(move_mime_type));

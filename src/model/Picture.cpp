@@ -48,7 +48,8 @@ Picture::Picture(QImage image) : image_(std::move(image)), size_(points_of(image
 Picture::Picture(QImage image, QSizeF size_in_points)
     : image_(std::move(image)), size_(size_in_points) {}
 
-Picture Picture::fromFile(const QString& path, qint64 max_pixels, QSize* read_size, QString* why) {
+Picture Picture::fromFile(const QString& path, qint64 max_pixels, QSize* read_size,
+                         QString* why) {
   if (read_size) *read_size = QSize();
   if (why) why->clear();
   // Regular files only (the reader opens no FIFO or device): one would block the reader or

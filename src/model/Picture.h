@@ -22,8 +22,8 @@ class Picture {
   // both, keeping its size in points (Sized_Picture_Reader). A null picture when the file is
   // not a regular file, cannot be a picture (a size past what any camera makes), cannot be
   // read within the bound or cannot be decoded, and when the picture as read would have more
-  // than max_pixels (nothing is decoded then). *read_size gets the size the picture has as read (invalid when it cannot
-  // be a picture), *why the reason no picture came.
+  // than max_pixels (nothing is decoded then). *read_size gets the size the picture has as
+  // read (invalid when it cannot be a picture), *why the reason no picture came.
   static Picture fromFile(const QString& path, qint64 max_pixels = Max_Pixels,
                           QSize* read_size = nullptr, QString* why = nullptr);
 

@@ -1,15 +1,15 @@
 // The picture library and the image browser items it shares with the other libraries.
 
-#include "library/ui/Image_Library.h"
 #include "library/Image_Browser_Model.h"
 #include "library/MyImageObject.h"
+#include "library/ui/Image_Library.h"
 #include "model/Shared_Design_State.h"
-#include "model/Sized_Picture_Reader.h"
 #include "platform/Scripted_Platform.h"
+#include "model/Sized_Picture_Reader.h"
+#include "support/Test_Support.h"
 #include "support/Deadlock_Guard.h"
 #include "support/Large_Pictures.h"
 #include "support/Memory_Limit.h"
-#include "support/Test_Support.h"
 
 #include <QComboBox>
 #include <QDeadlineTimer>
@@ -41,8 +41,7 @@ class Image_Library_Test : public test_support::Design_Test {
     QDir().mkpath(QFileInfo(path).path());
     QImage image(30, 20, QImage::Format_ARGB32);
     image.fill(colour);
-    const QString format =
-        QFileInfo(path).suffix().toLower() == QLatin1String("jpg") ? "JPG" : "PNG";
+    const QString format = QFileInfo(path).suffix().toLower() == QLatin1String("jpg") ? "JPG" : "PNG";
     EXPECT_TRUE(image.save(path, format.toLatin1().constData()));
     return path;
   }
@@ -55,8 +54,9 @@ class Image_Library_Test : public test_support::Design_Test {
 };
 
 TEST(My_Image_Object, ItemsOfAFileAndOfAPictureInMemory) {
-  const MyImageObject file = MyImageObject::initWithImage_Path(
-      QStringLiteral("/p/a.png"), QStringLiteral("a.png"), QStringLiteral("uid-a"));
+  const MyImageObject file =
+      MyImageObject::initWithImage_Path(QStringLiteral("/p/a.png"), QStringLiteral("a.png"),
+                                        QStringLiteral("uid-a"));
   EXPECT_EQ(file.imageRepresentation(), QStringLiteral("/p/a.png"));
   EXPECT_EQ(file.imageUID(), QStringLiteral("uid-a"));
   EXPECT_EQ(file.imageTitle(), QStringLiteral("a.png"));
@@ -84,8 +84,10 @@ TEST(Image_Browser, AddsTrimmedPathsAndMovesDraggedItemsAsABlock) {
     QStringList expected;
   };
   const Case cases[] = {
-      {{0}, 3, {"B", "C", "A", "D"}},    {{3}, 0, {"D", "A", "B", "C"}},
-      {{0, 2}, 4, {"B", "D", "A", "C"}}, {{1, 3}, 1, {"A", "B", "D", "C"}},
+      {{0}, 3, {"B", "C", "A", "D"}},
+      {{3}, 0, {"D", "A", "B", "C"}},
+      {{0, 2}, 4, {"B", "D", "A", "C"}},
+      {{1, 3}, 1, {"A", "B", "D", "C"}},
       {{2}, 2, {"A", "B", "C", "D"}},
   };
   for (const Case& c : cases) {

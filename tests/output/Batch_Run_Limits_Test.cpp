@@ -45,8 +45,8 @@ class Batch_Run_Limits : public test_support::Design_Test {
 // is not read, and the report names it. A budget shared by a run holds what the record's
 // pictures took until it is given back.
 TEST_F(Batch_Run_Limits, ThePicturesOfARecordKeepToTheBudget) {
-  const QString big = Save_Picture("big.png", {300, 200}, Qt::red);        // 60,000 pixels
-  const QString other = Save_Picture("other.png", {300, 200}, Qt::blue);   // 60,000 pixels
+  const QString big = Save_Picture("big.png", {300, 200}, Qt::red);      // 60,000 pixels
+  const QString other = Save_Picture("other.png", {300, 200}, Qt::blue);  // 60,000 pixels
   const QString small = Save_Picture("small.png", {100, 100}, Qt::green);  // 10,000 pixels
   const char* series[] = {"First", "Second", "Third", "Fourth"};
   const QString paths[] = {big, other, big, small};
@@ -87,9 +87,8 @@ TEST_F(Batch_Run_Limits, ThePicturesOfARecordKeepToTheBudget) {
     if (c.budget > 0) {
       EXPECT_EQ(front[2]->FilePath(), big);
       EXPECT_EQ(report.picture_left_out.toStdString(),
-                big.toStdString() +
-                    " (300 x 200 pixels) was left out: the pictures of one card "
-                    "may hold 0.15 million pixels together.");
+                big.toStdString() + " (300 x 200 pixels) was left out: the pictures of one card "
+                                    "may hold 0.15 million pixels together.");
       EXPECT_EQ(budget.held(), c.held);
       budget.Give_Back(held);
       EXPECT_EQ(budget.held(), 0);
@@ -122,10 +121,9 @@ TEST_F(Batch_Run_Limits, APictureAboveThePixelLimitIsNamedWithItsSize) {
     EXPECT_EQ(front[0]->FilePath(), huge);
     EXPECT_EQ(report.missing_picture, QString());
     EXPECT_EQ(report.picture_left_out.toStdString(),
-              huge.toStdString() +
-                  " was left out: it is a PNG of 65,535 x 65,535 pixels, more than any "
-                  "camera makes (a picture may have at most 65,535 pixels a "
-                  "side and 1,000 million in all).");
+              huge.toStdString() + " was left out: it is a PNG of 65,535 x 65,535 pixels, "
+                                   "more than any camera makes (a picture may have at most "
+                                   "65,535 pixels a side and 1,000 million in all).");
   }
 }
 
@@ -216,8 +214,7 @@ TEST_F(Batch_Run_Limits, APictureAskedByWorkersWaitingForTheBudgetIsReadOnce) {
       ++done;
     });
   // Both found nothing kept: one waits for the budget, the other for that one's reading.
-  while (budget.waiting() + cache.Waiting_For_Readings() < 2 && done == 0)
-    std::this_thread::yield();
+  while (budget.waiting() + cache.Waiting_For_Readings() < 2 && done == 0) std::this_thread::yield();
   EXPECT_EQ(done, 0) << "a reading did not wait for the budget";
   budget.Give_Back(budget.max_pixels());
   for (std::thread& worker : workers) worker.join();
@@ -262,9 +259,8 @@ TEST_F(Batch_Run_Limits, AnExportNamesTheRecordsWhosePicturesPassTheBudget) {
   EXPECT_EQ(result.incomplete_records[0].record, 0);
   EXPECT_EQ(result.incomplete_records[1].record, 2);
   EXPECT_EQ(result.incomplete_records[0].reason,
-            large +
-                " (300 x 200 pixels, 150 x 180 in its frame on the card) was left out: the "
-                "pictures of one card may hold 0.05 million pixels together.");
+            large + " (300 x 200 pixels, 150 x 180 in its frame on the card) was left out: the "
+                    "pictures of one card may hold 0.05 million pixels together.");
   EXPECT_TRUE(Batch_Result_Message(result).contains("(record 1, 3)"))
       << Batch_Result_Message(result).toStdString();
   // The left picture was drawn, the right frame is empty.
@@ -304,8 +300,7 @@ TEST_F(Batch_Run_Limits, TenFramesBoundToLargePicturesKeepToTheMemoryOfTheirFram
       QImage pixels(8000, 4000, QImage::Format_RGB32);
       for (int y = 0; y < pixels.height(); ++y)  // on this thread: no pool threads' arenas
         std::fill_n(reinterpret_cast<QRgb*>(pixels.scanLine(y)), pixels.width(), colour.rgb());
-      files << QDir(Data_Folder_Path)
-                   .filePath(QStringLiteral("large%1.%2").arg(files.size()).arg(c.type));
+      files << QDir(Data_Folder_Path).filePath(QStringLiteral("large%1.%2").arg(files.size()).arg(c.type));
       QImageWriter writer(files.last(), c.type);
       writer.setCompression(1);  // TIFF: LZW, a small file
       ASSERT_TRUE(writer.write(pixels)) << writer.errorString().toStdString();
@@ -355,8 +350,8 @@ TEST_F(Batch_Run_Limits, TenFramesBoundToLargePicturesKeepToTheMemoryOfTheirFram
       for (int i = 0; i < 10; ++i) {
         const QRectF frame = front.graphics[size_t(i)]->bounds();
         const double px = 300.0 / 72;
-        for (const QPointF at :
-             {frame.center(), frame.topLeft() + QPointF(2, 2), frame.bottomRight() - QPointF(2, 2)})
+        for (const QPointF at : {frame.center(), frame.topLeft() + QPointF(2, 2),
+                                 frame.bottomRight() - QPointF(2, 2)})
           EXPECT_EQ(card.pixelColor((at * px).toPoint()), colours[i % 2])
               << "record " << record << ", frame " << i << " at " << at.x() << ", " << at.y();
       }
@@ -378,8 +373,8 @@ TEST_F(Batch_Run_Limits, LargeCardsAreMadeByFewerWorkersOrRefusedWithTheirSize) 
     double mm;
     double dpi;
     bool combined;
-    int threads;           // of 8 asked for 8 records (cards refused fail at once)
-    const char* refused;   // "" when the cards can be made
+    int threads;      // of 8 asked for 8 records (cards refused fail at once)
+    const char* refused;  // "" when the cards can be made
     bool picture = false;  // a picture bound over the whole card, read at its pixels
   } cases[] = {
       {"a postcard", 150, 300, false, 8, ""},
@@ -395,17 +390,14 @@ TEST_F(Batch_Run_Limits, LargeCardsAreMadeByFewerWorkersOrRefusedWithTheirSize) 
        "(267 MB); made from the two sides and written, it would take more than the 512 MB the "
        "card pictures of an export may take. Export the sides as separate files, make the card "
        "smaller or choose a lower resolution."},
-      {"a metre", 1000, 300, false, 8,
-       "The card picture of 1000 x 1000 mm at 300 dpi would be "
-       "11812 x 11812 pixels (533 MB); a card picture may take "
-       "at most 256 MB and 32767 pixels a side. Make the card "
-       "smaller or choose a lower resolution."},
-      {"700 mm", 700, 300, false, 8,
-       "The card picture of 700 x 700 mm at 300 dpi would be "
-       "8268 x 8268 pixels (261 MB)"},
-      {"2,000 mm", 2000, 300, false, 8,
-       "The card picture of 2000 x 2000 mm at 300 dpi would be "
-       "23623 x 23623 pixels"},
+      {"a metre", 1000, 300, false, 8, "The card picture of 1000 x 1000 mm at 300 dpi would be "
+                                       "11812 x 11812 pixels (533 MB); a card picture may take "
+                                       "at most 256 MB and 32767 pixels a side. Make the card "
+                                       "smaller or choose a lower resolution."},
+      {"700 mm", 700, 300, false, 8, "The card picture of 700 x 700 mm at 300 dpi would be "
+                                     "8268 x 8268 pixels (261 MB)"},
+      {"2,000 mm", 2000, 300, false, 8, "The card picture of 2000 x 2000 mm at 300 dpi would be "
+                                        "23623 x 23623 pixels"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -14,8 +14,8 @@
 
 #include <QBuffer>
 #include <QDir>
-#include <QFile>
 #include <QImage>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -59,8 +59,7 @@ inline QString Text_Of(const std::shared_ptr<CRDGraphic>& graphic) {
 // The file passes pngcheck and Pillow reads it; answers Pillow's "mode WxH".
 inline QString Checked_Png(const QString& path) {
   using namespace test_support;
-  const Process_Result check =
-      Run_Program(QStringLiteral("pngcheck"), {QStringLiteral("-q"), path});
+  const Process_Result check = Run_Program(QStringLiteral("pngcheck"), {QStringLiteral("-q"), path});
   EXPECT_EQ(check.exit_code, 0) << path << check.out.toStdString();
   const Process_Result pil = Run_Program(
       System_Python(),
@@ -78,18 +77,20 @@ inline QString Checked_Png(const QString& path) {
 struct Picture_File_Facts {
   QString format, mode;
   QSize size;
-  QSize dpi;                      // (0, 0) when the file states none
-  int tiff_unit = 0;              // ResolutionUnit: 2 inch, 3 centimetre
+  QSize dpi;           // (0, 0) when the file states none
+  int tiff_unit = 0;   // ResolutionUnit: 2 inch, 3 centimetre
   double tiff_x = 0, tiff_y = 0;  // XResolution, YResolution
-  QColor corner, centre;          // pixels (0, 0) and (w / 2, h / 2)
-  QString jpeg_tables;            // a JPEG's quantisation tables as JSON; "null" for other types
+  QColor corner, centre;  // pixels (0, 0) and (w / 2, h / 2)
+  QString jpeg_tables;    // a JPEG's quantisation tables as JSON; "null" for other types
   QString file_says;
 };
 
 inline Picture_File_Facts Read_Picture_File(const QString& path) {
   using namespace test_support;
   Picture_File_Facts facts;
-  const Process_Result pil = Run_Program(System_Python(), {QStringLiteral("-c"), QStringLiteral(R"(
+  const Process_Result pil = Run_Program(
+      System_Python(),
+      {QStringLiteral("-c"), QStringLiteral(R"(
 import json, sys
 from PIL import Image
 im = Image.open(sys.argv[1])
@@ -108,7 +109,7 @@ print(json.dumps({'format': im.format, 'mode': im.mode, 'size': [w, h],
                                        {str(k): list(v) for k, v in im.quantization.items()},
                                        sort_keys=True)}))
 )"),
-                                                           path});
+       path});
   EXPECT_EQ(pil.exit_code, 0) << path << pil.err.toStdString();
   const QJsonObject o = QJsonDocument::fromJson(pil.out).object();
   facts.format = o["format"].toString();
@@ -124,7 +125,8 @@ print(json.dumps({'format': im.format, 'mode': im.mode, 'size': [w, h],
   facts.corner = colour(o["corner"]);
   facts.centre = colour(o["centre"]);
   facts.jpeg_tables = o["tables"].toString();
-  const Process_Result file = Run_Program(QStringLiteral("file"), {QStringLiteral("-b"), path});
+  const Process_Result file =
+      Run_Program(QStringLiteral("file"), {QStringLiteral("-b"), path});
   facts.file_says = QString::fromUtf8(file.out).trimmed();
   return facts;
 }
@@ -133,7 +135,9 @@ print(json.dumps({'format': im.format, 'mode': im.mode, 'size': [w, h],
 // Read_Picture_File gives them: Pillow writes one and reads it back.
 inline QString Jpeg_Tables_At_Quality(int quality) {
   using namespace test_support;
-  const Process_Result pil = Run_Program(System_Python(), {QStringLiteral("-c"), QStringLiteral(R"(
+  const Process_Result pil = Run_Program(
+      System_Python(),
+      {QStringLiteral("-c"), QStringLiteral(R"(
 import io, json, sys
 from PIL import Image
 out = io.BytesIO()
@@ -141,7 +145,7 @@ Image.new('RGB', (16, 16), (200, 30, 30)).save(out, 'JPEG', quality=int(sys.argv
 im = Image.open(io.BytesIO(out.getvalue()))
 print(json.dumps({str(k): list(v) for k, v in im.quantization.items()}, sort_keys=True))
 )"),
-                                                           QString::number(quality)});
+       QString::number(quality)});
   EXPECT_EQ(pil.exit_code, 0) << pil.err.toStdString();
   return QString::fromUtf8(pil.out).trimmed();
 }
@@ -164,8 +168,7 @@ struct Unreadable_Picture {
 inline QByteArray Png_Of(QSize size) {
   QImage image(size, QImage::Format_RGB32);
   for (int y = 0; y < size.height(); ++y)
-    for (int x = 0; x < size.width(); ++x)
-      image.setPixel(x, y, qRgb(x * 37 % 256, y * 11 % 256, (x ^ y) % 256));
+    for (int x = 0; x < size.width(); ++x) image.setPixel(x, y, qRgb(x * 37 % 256, y * 11 % 256, (x ^ y) % 256));
   QByteArray data;
   QBuffer buffer(&data);
   buffer.open(QIODevice::WriteOnly);
@@ -189,8 +192,7 @@ inline QList<Unreadable_Picture> Unreadable_Pictures(const QString& folder) {
   const QByteArray good = Png_Of(QSize(300, 200));
   QByteArray garbled = good;
   for (qsizetype k = 60; k < garbled.size() - 12; ++k) garbled[k] = char(garbled[k] ^ 0x5A);
-  const QByteArray ihdr =
-      QByteArray("IHDR") + be32(60000) + be32(60000) + QByteArray("\x08\x02\0\0\0", 5);
+  const QByteArray ihdr = QByteArray("IHDR") + be32(60000) + be32(60000) + QByteArray("\x08\x02\0\0\0", 5);
   const QByteArray huge = QByteArray("\x89PNG\r\n\x1a\n", 8) + be32(13) + ihdr + be32(crc32(ihdr));
   QList<Unreadable_Picture> files;
   auto add = [&](const char* what, const char* name, const QByteArray* data) {
@@ -211,11 +213,10 @@ inline QList<Unreadable_Picture> Unreadable_Pictures(const QString& folder) {
   EXPECT_EQ(::mkfifo(QFile::encodeName(files.last().path).constData(), 0600), 0);
   add("a header of 60000 x 60000 pixels", "huge.png", &huge);
   // Refused from its header, with its format, its size and why.
-  files.last().reason =
-      files.last().path + QStringLiteral(
-                              " was left out: it is a PNG of 60,000 x 60,000 pixels, more "
-                              "than any camera makes (a picture may have at most 65,535 "
-                              "pixels a side and 1,000 million in all).");
+  files.last().reason = files.last().path +
+                        QStringLiteral(" was left out: it is a PNG of 60,000 x 60,000 pixels, "
+                                       "more than any camera makes (a picture may have at most "
+                                       "65,535 pixels a side and 1,000 million in all).");
   return files;
 }
 

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+
 namespace test_support {
 
 void Environment::SetUp() { Reset_Shared_Design_State(); }
@@ -37,12 +38,11 @@ QString Design_Test::resource_path() const { return Resource_Path; }
 Process_Result Run_Under_Xvfb(const QStringList& command, QProcessEnvironment environment) {
   environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
   environment.remove(QStringLiteral("DISPLAY"));
-  const QString first_display =
-      QString::number(100 + (QCoreApplication::applicationPid() % 500) * 4);
-  const QStringList arguments =
-      QStringList{QStringLiteral("-a"), QStringLiteral("-n"), first_display, QStringLiteral("-s"),
-                  QStringLiteral("-screen 0 1600x1000x24")} +
-      command;
+  const QString first_display = QString::number(100 + (QCoreApplication::applicationPid() % 500) * 4);
+  const QStringList arguments = QStringList{QStringLiteral("-a"), QStringLiteral("-n"), first_display,
+                                            QStringLiteral("-s"),
+                                            QStringLiteral("-screen 0 1600x1000x24")} +
+                                command;
   Process_Result result;
   for (int attempt = 0; attempt < 2; ++attempt) {
     result = Run_Program(QStringLiteral("xvfb-run"), arguments, {}, environment);
@@ -134,8 +134,8 @@ QByteArray Png_Claiming_Size(QSize size, bool interlaced) {
     for (int shift : {24, 16, 8, 0})
       png[at + 3 - shift / 8] =
           char((quint32(at == 16 ? size.width() : size.height()) >> shift) & 0xFF);
-  png[28] = char(interlaced ? 1 : 0);
   quint32 crc = 0xFFFFFFFFu;  // IHDR's CRC, over its type and 13 bytes of data
+  png[28] = char(interlaced ? 1 : 0);
   for (int i = 12; i < 29; ++i) {
     crc ^= quint8(png[i]);
     for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));

@@ -6,9 +6,9 @@
 #include <QEvent>
 #include <QImage>
 #include <QPointF>
-#include <QProcessEnvironment>
 #include <QRectF>
 #include <QSizeF>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -66,7 +66,7 @@ struct Process_Result {
   int exit_code = -1;  // -1: not started, ended by a signal, or no end within the guard
   int signal = 0;      // the signal that ended it (SIGXCPU: its CPU-time limit)
   QByteArray out;
-  QByteArray err;  // its standard error, then why it has no exit code
+  QByteArray err;      // its standard error, then why it has no exit code
 };
 // Runs a program and waits for it, in the environment given, with `input` on its standard
 // input. The program may use at most kChild_Cpu_Seconds of CPU time (RLIMIT_CPU, as may each
@@ -74,9 +74,10 @@ struct Process_Result {
 // the deadlock guard. The program is spawned (posix_spawn through prlimit, which sets the
 // limits), never forked from the test: a fork of a threaded test program is what
 // ThreadSanitizer cannot follow.
-Process_Result Run_Program(
-    const QString& program, const QStringList& arguments, const QByteArray& input = {},
-    const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment());
+Process_Result Run_Program(const QString& program, const QStringList& arguments,
+                           const QByteArray& input = {},
+                           const QProcessEnvironment& environment =
+                               QProcessEnvironment::systemEnvironment());
 // Runs a command under a private X server of its own (xvfb-run, a 1600 x 1000 screen) with
 // Qt on X. Test programs running side by side look for a free display from numbers of their
 // own, and a server that failed to start is tried once more.

@@ -235,12 +235,11 @@ TEST_F(Large_Photos, ThePictureToolsCountAPhotoAsItIsReadAndRefuseWhatCannotBeAP
   platform.open_answers.push_back({no_picture});
   press_tool("Image_Tool_btn");
   EXPECT_EQ(document.graphics().size(), 3u);
-  EXPECT_EQ(
-      platform.messages.value(0),
-      "\nThe picture was not placed. " + no_picture +
-          " cannot be read as a picture: it is a PNG of 40,000 x 40,000 pixels, more than any "
-          "camera makes (a picture may have at most 65,535 pixels a side and 1,000 "
-          "million in all).");
+  EXPECT_EQ(platform.messages.value(0),
+            "\nThe picture was not placed. " + no_picture +
+                " cannot be read as a picture: it is a PNG of 40,000 x 40,000 pixels, more "
+                "than any camera makes (a picture may have at most 65,535 pixels a side and "
+                "1,000 million in all).");
 }
 
 // A background that cannot be shown is said at once, with the reason and the size: a file
