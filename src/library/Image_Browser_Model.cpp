@@ -1,6 +1,7 @@
 #include "library/Image_Browser_Model.h"
 
 #include "model/Sized_Picture_Reader.h"
+#include "platform/Freed_Memory.h"
 #include "platform/Thread_Handover.h"
 
 #include <QCoreApplication>
@@ -10,12 +11,25 @@
 #include <QIODevice>
 #include <QMimeData>
 #include <QPointer>
+#include <QThread>
 #include <QThreadPool>
 
 #include <algorithm>
 
 namespace {
 const QString move_mime_type = QStringLiteral("application/x-lumigrove-browser-rows");
+
+// The threads that read thumbnails: a few, whatever the number of cores; the budget says how
+// many readings go on at once.
+QThreadPool& thumbnail_readers() {
+  static QThreadPool* pool = [] {
+    auto* readers = new QThreadPool;
+    readers->setMaxThreadCount(std::clamp(QThread::idealThreadCount(), 1, 4));
+    readers->setExpiryTimeout(5000);
+    return readers;
+  }();
+  return *pool;
+}
 
 bool is_picture_name(const QString& name) {
   const QString suffix = QFileInfo(name).suffix().toLower();
@@ -124,13 +138,25 @@ void Image_Browser_Model::request_thumbnail(const MyImageObject& item) const {
   const QSize box = thumb_size_;
   // Checked on the main thread only: the model may be gone when the picture is read.
   const QPointer<const Image_Browser_Model> model(this);
-  platform::Start_Task(*QThreadPool::globalInstance(), [model, path, uid, box] {
+  const std::weak_ptr<int> alive = alive_;
+  platform::Start_Task(thumbnail_readers(), [model, alive, path, uid, box] {
+    if (alive.expired()) return;  // the browser is gone: nothing to show it in
     // Read at the thumbnail's size, memory bounded however large the picture (a photo of 50
-    // million pixels is decoded a row at a time).
+    // million pixels is decoded a row at a time), within what the readings in flight leave.
     Sized_Picture_Reader reader(path);
     const QSize full = reader.size();
-    const QImage thumbnail =
-        full.isValid() ? reader.Read(full.scaled(box, Qt::KeepAspectRatio)).image() : QImage();
+    QImage thumbnail;
+    if (full.isValid()) {
+      const QSize at = full.scaled(box, Qt::KeepAspectRatio);
+      const qint64 bytes = reader.Reading_Bytes(at);
+      {
+        const Picture_Reading_Hold hold(Thumbnail_Reading_Budget(), bytes);
+        if (!alive.expired()) thumbnail = reader.Read(at).image();
+      }
+      // What a large reading freed goes back to the system before the next reading, which
+      // may run on another thread (and take another arena).
+      if (bytes >= 4 * platform::Large_Picture_Pixels) platform::Return_Freed_Memory();
+    }
     platform::Post_To_Main([model, uid, box, thumbnail] {
           if (!model) return;
           auto* self = const_cast<Image_Browser_Model*>(model.data());
@@ -181,6 +207,11 @@ bool Image_Browser_Model::dropMimeData(const QMimeData* data, Qt::DropAction act
 bool Image_Browser_Model::removeRows(int, int, const QModelIndex&) {
   // Pictures cannot be removed through the browser.
   return false;
+}
+
+Picture_Reading_Budget& Thumbnail_Reading_Budget() {
+  static Picture_Reading_Budget budget(Sized_Picture_Reader::Max_Reading_Bytes);
+  return budget;
 }
 
 QString Capitalised_Words(const QString& name) {

@@ -1,10 +1,16 @@
 #pragma once
 // The items of an image browser (the picture library, the template library, the
 // background pages): a list of MyImageObject in display order, with thumbnails read and
-// scaled on a worker thread and kept per item identity. Items can be reordered by
+// scaled on worker threads and kept per item identity. Items can be reordered by
 // dragging; they cannot be removed or dragged out.
+//
+// Thumbnails are read at their size by a few threads of their own, all browsers' readings
+// within one budget (Thumbnail_Reading_Budget): a folder of large or hostile pictures fills
+// in over time, never all at once, and a file that cannot be read within the bound of one
+// reading (Sized_Picture_Reader) is refused from its header.
 
 #include "library/MyImageObject.h"
+#include "model/Picture_Reading_Budget.h"
 
 #include <QAbstractListModel>
 #include <QHash>
@@ -64,8 +70,12 @@ class Image_Browser_Model : public QAbstractListModel {
   QSize thumb_size_{96, 96};
   mutable QHash<QString, QImage> thumbnails_;  // by identity
   mutable QSet<QString> pending_;
-  std::shared_ptr<int> alive_;  // workers post only while the model lives
+  std::shared_ptr<int> alive_;  // workers read and post only while the model lives
 };
+
+// What the thumbnail readings of every browser in flight together may hold: one reading's
+// bound (Sized_Picture_Reader::Max_Reading_Bytes).
+Picture_Reading_Budget& Thumbnail_Reading_Budget();
 
 // The category folders of a picture library folder (sorted by name), each offered with
 // its name capitalised ("sea animals" -> "Sea Animals").

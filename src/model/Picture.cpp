@@ -6,12 +6,26 @@
 
 #include <algorithm>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace {
-// Qt's readers refuse to make a picture of more than 128 MB by default: every picture file
-// is read here after its header said its size, and a picture of Max_Pixels in 16 bits a
-// channel, or one decoded whole before it is reduced, takes more.
+// Qt's readers make no picture larger than what one reading of a picture may hold: every
+// picture file is read here after its header said its size and the reading was found to fit
+// (Sized_Picture_Reader), and any other decoding by Qt (a picture the clipboard decodes)
+// stops there too.
 const bool allocation_limit_set = [] {
-  QImageReader::setAllocationLimit(int(Sized_Picture_Reader::Max_Whole_Decode_Bytes >> 20));
+  QImageReader::setAllocationLimit(int(Sized_Picture_Reader::Max_Reading_Bytes >> 20));
+#if defined(__GLIBC__)
+  // Blocks of a megabyte or more (pictures, the decoders' buffers) are mapped on their own
+  // and given back as soon as they are freed. glibc otherwise raises that threshold once a
+  // large block was freed (up to 32 MB), and what a reading freed stays in its thread's
+  // arena: readings on several threads one after the other held as much as readings at once
+  // (a browser's thumbnails of 48-million-pixel progressive JPEGs, one at a time, 285 MiB
+  // where one takes 147).
+  mallopt(M_MMAP_THRESHOLD, 1 << 20);
+#endif
   return true;
 }();
 

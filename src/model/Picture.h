@@ -17,12 +17,13 @@ class Picture {
   explicit Picture(QImage image);
   Picture(QImage image, QSizeF size_in_points);
 
-  // Reads a picture file: whole when it has at most Max_Pixels, else reduced to within them,
-  // keeping its size in points (Sized_Picture_Reader). A null picture when the file is not a
-  // regular file, cannot be a picture (a size past what any camera makes) or cannot be
-  // decoded, and when the picture as read would have more than max_pixels (nothing is
-  // decoded then). *read_size gets the size the picture has as read (invalid when it cannot
-  // be a picture), *why the reason no picture came.
+  // Reads a picture file: whole when it has at most Max_Pixels and its reading fits the
+  // bound of one reading (Sized_Picture_Reader::Max_Reading_Bytes), else reduced to within
+  // both, keeping its size in points (Sized_Picture_Reader). A null picture when the file is
+  // not a regular file, cannot be a picture (a size past what any camera makes), cannot be
+  // read within the bound or cannot be decoded, and when the picture as read would have more
+  // than max_pixels (nothing is decoded then). *read_size gets the size the picture has as
+  // read (invalid when it cannot be a picture), *why the reason no picture came.
   static Picture fromFile(const QString& path, qint64 max_pixels = Max_Pixels,
                           QSize* read_size = nullptr, QString* why = nullptr);
 

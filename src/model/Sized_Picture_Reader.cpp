@@ -9,15 +9,21 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <csetjmp>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <optional>
 #include <vector>
 
 #include <jerror.h>
 #include <jpeglib.h>
 #include <png.h>
+#include <tiffio.h>
+#include <webp/decode.h>
 
 namespace {
 
@@ -92,33 +98,41 @@ class Row_Reducer {
       std::memcpy(out_.scanLine(y), source, size_t(w_) * 4);
       return;
     }
-    // The row's sums per result column, added up in registers while the column lasts.
+    // The row's sums per result column, added up in registers while the column lasts: the
+    // pixels it covers whole in integers, the parts of those it shares in floats.
     float* sums = line_.data();
-    float red = 0, green = 0, blue = 0, opacity = 0;
+    quint32 red = 0, green = 0, blue = 0, opacity = 0;
+    float red_part = 0, green_part = 0, blue_part = 0, opacity_part = 0;
     int column = 0;
     auto put = [&] {
       float* at_x = sums + size_t(column) * 4;
-      at_x[0] = red, at_x[1] = green, at_x[2] = blue, at_x[3] = opacity;
+      at_x[0] = float(red) + red_part, at_x[1] = float(green) + green_part;
+      at_x[2] = float(blue) + blue_part, at_x[3] = float(opacity) + opacity_part;
     };
+    const int* indexes = columns_.index.data();
+    const float* firsts = columns_.first.data();
     for (int x = 0; x < w_; ++x) {
       const QRgb p = source[x];
-      const float r_p = float(qRed(p)), g_p = float(qGreen(p)), b_p = float(qBlue(p));
-      const float a_p = alpha_ ? float(qAlpha(p)) : 255.0f;
-      const int index = columns_.index[size_t(x)];
+      const int index = indexes[x];
       if (index != column) {
         put();
         column = index;
         red = green = blue = opacity = 0;
+        red_part = green_part = blue_part = opacity_part = 0;
       }
-      const float f = columns_.first[size_t(x)];
+      const float f = firsts[x];
+      const quint32 a_p = alpha_ ? p >> 24 : 255u;
       if (f >= 1.0f) {
-        red += r_p, green += g_p, blue += b_p, opacity += a_p;
+        red += (p >> 16) & 0xFF, green += (p >> 8) & 0xFF, blue += p & 0xFF, opacity += a_p;
       } else {
-        red += r_p * f, green += g_p * f, blue += b_p * f, opacity += a_p * f;
+        const float r_p = float((p >> 16) & 0xFF), g_p = float((p >> 8) & 0xFF),
+                    b_p = float(p & 0xFF), o_p = float(a_p);
+        red_part += r_p * f, green_part += g_p * f, blue_part += b_p * f, opacity_part += o_p * f;
         put();
         ++column;
         const float g = 1.0f - f;
-        red = r_p * g, green = g_p * g, blue = b_p * g, opacity = a_p * g;
+        red = green = blue = opacity = 0;
+        red_part = r_p * g, green_part = g_p * g, blue_part = b_p * g, opacity_part = o_p * g;
       }
     }
     put();
@@ -216,9 +230,11 @@ QImage oriented(QImage image, QImageIOHandler::Transformations t) {
 // ---- JPEG ------------------------------------------------------------------------------
 
 struct Jpeg_Facts {
-  bool known = false;       // the frame header and the first scan's were read
-  bool one_scan = false;    // sequential, every component in the first scan
+  bool known = false;     // the frame header and the first scan's were read
+  bool one_scan = false;  // sequential, every component in the first scan
+  bool progressive = false;
   qint64 coefficients = 0;  // bytes of the whole picture's coefficient buffers
+  QSize size;               // as the frame header gives it (invalid: none met)
 };
 
 // Walks a JPEG's markers up to its first scan: a sequential (baseline or extended) picture
@@ -253,6 +269,8 @@ Jpeg_Facts jpeg_facts(QIODevice& file) {
       const auto* h = reinterpret_cast<const uchar*>(header.constData());
       const qint64 height = qFromBigEndian<quint16>(h + 1), width = qFromBigEndian<quint16>(h + 3);
       components = h[5];
+      facts.size = QSize(int(width), int(height));
+      facts.progressive = code == 0xC2 || code == 0xC6 || code == 0xCA || code == 0xCE;
       if (header.size() < 6 + 3 * components || components == 0) return facts;
       int h_max = 1, v_max = 1;
       for (int c = 0; c < components; ++c) {
@@ -423,6 +441,9 @@ class Png_Decoder {
       if (self->device_.read(reinterpret_cast<char*>(data), qint64(length)) != qint64(length))
         png_error(png, "the data ends early");
     });
+    // The size was checked from the header already: libpng's own limit (a million rows) is
+    // no reason to refuse.
+    png_set_user_limits(png_, 0x7fffffff, 0x7fffffff);
     png_read_info(png_, info_);
     const int colour = png_get_color_type(png_, info_);
     alpha_ = (colour & PNG_COLOR_MASK_ALPHA) || png_get_valid(png_, info_, PNG_INFO_tRNS);
@@ -431,6 +452,7 @@ class Png_Decoder {
     if (!(colour & PNG_COLOR_MASK_COLOR)) png_set_gray_to_rgb(png_);
     png_set_bgr(png_);
     if (!alpha_) png_set_filler(png_, 0xFF, PNG_FILLER_AFTER);
+    passes_ = png_set_interlace_handling(png_);
     png_read_update_info(png_, info_);
     return png_get_channels(png_, info_) == 4 && png_get_bit_depth(png_, info_) == 8 &&
            png_get_rowbytes(png_, info_) == size_t(png_get_image_width(png_, info_)) * 4;
@@ -439,6 +461,9 @@ class Png_Decoder {
     return QSize(int(png_get_image_width(png_, info_)), int(png_get_image_height(png_, info_)));
   }
   bool Alpha() const { return alpha_; }
+  // 1, or 7 for an interlaced picture: Read_Row is called the picture's height times for
+  // each pass, and the rows of pass p land in their places of the rows given.
+  int Passes() const { return passes_; }
   void Resolution(int* x, int* y) const {
     *x = int(png_get_x_pixels_per_meter(png_, info_));
     *y = int(png_get_y_pixels_per_meter(png_, info_));
@@ -461,23 +486,332 @@ class Png_Decoder {
   png_structp png_ = nullptr;
   png_infop info_ = nullptr;
   bool alpha_ = false;
+  int passes_ = 1;
   QString error_;
+};
+
+// ---- Rows of other formats ---------------------------------------------------------------
+
+// Rows of a picture, top to bottom as the file stores them, as RGB32 (opaque) or
+// ARGB32_Premultiplied (alpha()).
+class Row_Source {
+ public:
+  virtual ~Row_Source() = default;
+  virtual bool Next(QRgb* row) = 0;
+  bool alpha() const { return alpha_; }
+  QString error() const { return error_; }
+  int dpm_x = 0, dpm_y = 0;
+
+ protected:
+  bool alpha_ = false;
+  QString error_;
+};
+
+// An uncompressed BMP (1, 4, 8, 16, 24 or 32 bits a pixel, bit fields too): each row read
+// where it lies (most BMPs store their rows bottom up).
+struct Bmp_Layout {
+  bool ok = false;
+  QSize size;
+  bool top_down = false;
+  int bits = 0;
+  qint64 pixels_at = 0;  // offset of the pixel data
+  qint64 stride = 0;
+  std::array<quint32, 4> masks{};  // red, green, blue, alpha (16 and 32 bits)
+  std::vector<QRgb> palette;
+  int dpm_x = 0, dpm_y = 0;
+};
+
+Bmp_Layout bmp_layout(QIODevice& device) {
+  Bmp_Layout layout;
+  const QByteArray head = device.peek(14 + 124);
+  if (head.size() < 14 + 40 || !head.startsWith("BM")) return layout;
+  const auto* h = reinterpret_cast<const uchar*>(head.constData());
+  const quint32 header = qFromLittleEndian<quint32>(h + 14);
+  if (header < 40 || header > 124 || head.size() < qsizetype(14 + header)) return layout;
+  const qint32 width = qFromLittleEndian<qint32>(h + 18),
+               height = qFromLittleEndian<qint32>(h + 22);
+  const int bits = qFromLittleEndian<quint16>(h + 28);
+  const quint32 compression = qFromLittleEndian<quint32>(h + 30);
+  quint32 colours = qFromLittleEndian<quint32>(h + 46);
+  if (width <= 0 || height == 0 || height == INT32_MIN) return layout;
+  layout.size = QSize(width, std::abs(height));
+  layout.top_down = height < 0;
+  layout.bits = bits;
+  layout.pixels_at = qFromLittleEndian<quint32>(h + 10);
+  layout.stride = ((qint64(width) * bits + 31) / 32) * 4;
+  const qint32 dpm_x = qFromLittleEndian<qint32>(h + 38), dpm_y = qFromLittleEndian<qint32>(h + 42);
+  layout.dpm_x = std::max(0, dpm_x);
+  layout.dpm_y = std::max(0, dpm_y);
+  qint64 after_header = 14 + header;
+  if (compression == 0) {  // BI_RGB
+    if (bits == 16) layout.masks = {0x7C00, 0x03E0, 0x001F, 0};
+    if (bits == 32 || bits == 24) layout.masks = {0xFF0000, 0xFF00, 0xFF, 0};
+  } else if (compression == 3 && (bits == 16 || bits == 32)) {  // BI_BITFIELDS
+    QByteArray masks;
+    if (header >= 52) {
+      masks = head.mid(14 + 40, 16);
+    } else {
+      if (!device.seek(after_header)) return layout;
+      masks = device.read(12);
+      after_header += 12;
+    }
+    if (masks.size() < 12) return layout;
+    const auto* m = reinterpret_cast<const uchar*>(masks.constData());
+    for (int i = 0; i < 3; ++i) layout.masks[size_t(i)] = qFromLittleEndian<quint32>(m + 4 * i);
+    if (header >= 56 && masks.size() >= 16) layout.masks[3] = qFromLittleEndian<quint32>(m + 12);
+  } else {
+    return layout;  // run lengths, embedded JPEG or PNG: not here
+  }
+  if (bits <= 8) {
+    if (bits != 1 && bits != 4 && bits != 8) return layout;
+    if (colours == 0 || colours > (1u << bits)) colours = 1u << bits;
+    if (!device.seek(after_header)) return layout;
+    const QByteArray table = device.read(qint64(colours) * 4);
+    if (table.size() < qsizetype(colours) * 4) return layout;
+    const auto* t = reinterpret_cast<const uchar*>(table.constData());
+    layout.palette.assign(size_t(1) << bits, qRgb(0, 0, 0));
+    for (quint32 i = 0; i < colours; ++i)
+      layout.palette[i] = qRgb(t[4 * i + 2], t[4 * i + 1], t[4 * i]);
+  } else if (bits != 16 && bits != 24 && bits != 32) {
+    return layout;
+  }
+  if (layout.pixels_at < after_header) return layout;
+  layout.ok = true;
+  return layout;
+}
+
+class Bmp_Rows : public Row_Source {
+ public:
+  Bmp_Rows(QIODevice& device, const Bmp_Layout& layout)
+      : device_(device), layout_(layout), raw_(size_t(layout.stride)) {
+    alpha_ = layout.masks[3] != 0;
+    dpm_x = layout.dpm_x;
+    dpm_y = layout.dpm_y;
+  }
+  bool Next(QRgb* row) override {
+    const int height = layout_.size.height();
+    if (y_ >= height) return false;
+    const int stored_row = layout_.top_down ? y_ : height - 1 - y_;
+    ++y_;
+    if (!device_.seek(layout_.pixels_at + qint64(stored_row) * layout_.stride) ||
+        device_.read(reinterpret_cast<char*>(raw_.data()), layout_.stride) != layout_.stride) {
+      error_ = QStringLiteral("the data ends early");
+      return false;
+    }
+    const int width = layout_.size.width();
+    const uchar* r = raw_.data();
+    switch (layout_.bits) {
+      case 1:
+      case 4:
+      case 8: {
+        const int bits = layout_.bits, per_byte = 8 / bits, mask = (1 << bits) - 1;
+        for (int x = 0; x < width; ++x) {
+          const int index = (r[x / per_byte] >> (8 - bits * (x % per_byte + 1))) & mask;
+          row[x] = layout_.palette[size_t(index)];
+        }
+        return true;
+      }
+      case 24:
+        for (int x = 0; x < width; ++x, r += 3) row[x] = qRgb(r[2], r[1], r[0]);
+        return true;
+      default: {
+        const int bytes = layout_.bits / 8;
+        for (int x = 0; x < width; ++x, r += bytes) {
+          const quint32 v =
+              bytes == 4 ? qFromLittleEndian<quint32>(r) : qFromLittleEndian<quint16>(r);
+          const int red = channel(v, 0), green = channel(v, 1), blue = channel(v, 2);
+          row[x] = alpha_ ? qPremultiply(qRgba(red, green, blue, channel(v, 3)))
+                          : qRgb(red, green, blue);
+        }
+        return true;
+      }
+    }
+  }
+
+ private:
+  int channel(quint32 value, int which) const {
+    const quint32 mask = layout_.masks[size_t(which)];
+    if (mask == 0) return 0;
+    const int shift = std::countr_zero(mask);
+    const quint32 top = mask >> shift;
+    return int(((value & mask) >> shift) * 255u / top);
+  }
+  QIODevice& device_;
+  const Bmp_Layout& layout_;
+  std::vector<uchar> raw_;
+  int y_ = 0;
+};
+
+// A TIFF through libtiff's RGBA interface a band of rows at a time (a band is whole strips
+// or a row of tiles, so that each is decoded once).
+struct Tiff_Handle {
+  explicit Tiff_Handle(QIODevice& device) : device(device) {
+    TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+    TIFFOpenOptionsSetErrorHandlerExtR(options, &Tiff_Handle::on_error, this);
+    TIFFOpenOptionsSetWarningHandlerExtR(options, &Tiff_Handle::on_warning, this);
+    TIFFOpenOptionsSetMaxSingleMemAlloc(options, tmsize_t(Sized_Picture_Reader::Max_Reading_Bytes));
+    if (device.seek(0))
+      tiff = TIFFClientOpenExt("picture", "rm", this, read, write, seek, close, size, map, unmap,
+                               options);
+    TIFFOpenOptionsFree(options);
+  }
+  ~Tiff_Handle() {
+    if (tiff) TIFFClose(tiff);
+  }
+  Tiff_Handle(const Tiff_Handle&) = delete;
+  Tiff_Handle& operator=(const Tiff_Handle&) = delete;
+
+  // The rows decoded at once, or 0 when libtiff's RGBA interface cannot read the picture.
+  int Band_Rows() const {
+    if (!tiff) return 0;
+    char message[1024] = {};
+    if (!TIFFRGBAImageOK(tiff, message)) return 0;
+    uint32_t rows = 0;
+    if (TIFFIsTiled(tiff)) {
+      if (!TIFFGetField(tiff, TIFFTAG_TILELENGTH, &rows)) return 0;
+    } else if (!TIFFGetFieldDefaulted(tiff, TIFFTAG_ROWSPERSTRIP, &rows)) {
+      return 0;
+    }
+    uint32_t height = 0;
+    TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);
+    return int(std::clamp<uint32_t>(rows, 1, std::max<uint32_t>(height, 1)));
+  }
+  // The bytes one band's raw samples take as libtiff reads them.
+  qint64 Band_Raw_Bytes(int rows) const {
+    if (!tiff) return 0;
+    return qint64(TIFFScanlineSize64(tiff)) * rows;
+  }
+
+  QIODevice& device;
+  TIFF* tiff = nullptr;
+  QString error;
+
+ private:
+  static int on_error(TIFF*, void* self, const char*, const char* format, va_list args) {
+    char message[512];
+    std::vsnprintf(message, sizeof message, format, args);
+    auto* handle = static_cast<Tiff_Handle*>(self);
+    if (handle->error.isEmpty()) handle->error = QString::fromLocal8Bit(message);
+    return 1;
+  }
+  static int on_warning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+  static tmsize_t read(thandle_t self, void* data, tmsize_t size) {
+    return tmsize_t(static_cast<Tiff_Handle*>(self)->device.read(static_cast<char*>(data), size));
+  }
+  static tmsize_t write(thandle_t, void*, tmsize_t) { return 0; }
+  static toff_t seek(thandle_t self, toff_t offset, int whence) {
+    QIODevice& device = static_cast<Tiff_Handle*>(self)->device;
+    qint64 at = qint64(offset);
+    if (whence == SEEK_CUR) at += device.pos();
+    if (whence == SEEK_END) at += device.size();
+    return device.seek(at) ? toff_t(at) : toff_t(-1);
+  }
+  static int close(thandle_t) { return 0; }
+  static toff_t size(thandle_t self) {
+    return toff_t(static_cast<Tiff_Handle*>(self)->device.size());
+  }
+  static int map(thandle_t, void**, toff_t*) { return 0; }
+  static void unmap(thandle_t, void*, toff_t) {}
+};
+
+class Tiff_Rows : public Row_Source {
+ public:
+  Tiff_Rows(Tiff_Handle& handle, int band_rows) : handle_(handle), band_rows_(band_rows) {
+    char message[1024] = {};
+    if (!handle_.tiff || !TIFFRGBAImageBegin(&image_, handle_.tiff, 1, message)) {
+      error_ = QString::fromLocal8Bit(message);
+      return;
+    }
+    begun_ = true;
+    // Rows as the file stores them: the caller turns them as the file says.
+    image_.req_orientation = ORIENTATION_TOPLEFT;
+    image_.orientation = ORIENTATION_TOPLEFT;
+    alpha_ = image_.alpha != 0;
+    width_ = int(image_.width);
+    height_ = int(image_.height);
+    float x = 0, y = 0;
+    uint16_t unit = RESUNIT_INCH;
+    TIFFGetFieldDefaulted(handle_.tiff, TIFFTAG_RESOLUTIONUNIT, &unit);
+    if (TIFFGetField(handle_.tiff, TIFFTAG_XRESOLUTION, &x) &&
+        TIFFGetField(handle_.tiff, TIFFTAG_YRESOLUTION, &y) && unit != RESUNIT_NONE) {
+      const double per_metre = unit == RESUNIT_CENTIMETER ? 100.0 : 1 / 0.0254;
+      dpm_x = int(std::lround(x * per_metre));
+      dpm_y = int(std::lround(y * per_metre));
+    }
+  }
+  ~Tiff_Rows() override {
+    if (begun_) TIFFRGBAImageEnd(&image_);
+  }
+  bool ok() const { return begun_; }
+  QSize size() const { return QSize(width_, height_); }
+
+  bool Next(QRgb* row) override {
+    if (!begun_ || next_row_ >= height_) return false;
+    if (next_row_ >= band_start_ + band_height_) {
+      band_start_ = next_row_;
+      band_height_ = std::min(band_rows_, height_ - band_start_);
+      band_.resize(size_t(width_) * size_t(band_height_));
+      image_.row_offset = band_start_;
+      image_.col_offset = 0;
+      if (!TIFFRGBAImageGet(&image_, band_.data(), uint32_t(width_), uint32_t(band_height_))) {
+        error_ =
+            handle_.error.isEmpty() ? QStringLiteral("its data cannot be decoded") : handle_.error;
+        return false;
+      }
+    }
+    // libtiff's pixels: A B G R from the top byte down, premultiplied.
+    const uint32_t* in = band_.data() + size_t(next_row_ - band_start_) * size_t(width_);
+    for (int x = 0; x < width_; ++x) {
+      const uint32_t p = in[x];
+      row[x] = qRgba(int(TIFFGetR(p)), int(TIFFGetG(p)), int(TIFFGetB(p)),
+                     alpha_ ? int(TIFFGetA(p)) : 255);
+    }
+    ++next_row_;
+    return true;
+  }
+
+ private:
+  Tiff_Handle& handle_;
+  TIFFRGBAImage image_{};
+  bool begun_ = false;
+  int band_rows_ = 1;
+  int width_ = 0, height_ = 0;
+  int next_row_ = 0, band_start_ = 0, band_height_ = 0;
+  std::vector<uint32_t> band_;
 };
 
 }  // namespace
 
 // ---- The reader ------------------------------------------------------------------------
 
+namespace {
+
+QString megabytes(qint64 bytes) { return grouped((bytes + (1 << 20) - 1) >> 20); }
+
+// "a PNG", "an interlaced PNG", "a GIF"...
+QString a_format(const QString& format) {
+  if (format.isEmpty()) return QStringLiteral("a picture");
+  const QChar first = format.front().toUpper();
+  const bool vowel = QStringLiteral("AEIOU").contains(first) ||
+                     format.startsWith(QLatin1String("interlaced")) ||
+                     format == QLatin1String("MNG");
+  return (vowel ? QStringLiteral("an ") : QStringLiteral("a ")) + format;
+}
+
+QString size_text(QSize size) {
+  return QStringLiteral("%1 x %2").arg(grouped(size.width()), grouped(size.height()));
+}
+
+}  // namespace
+
 QString Sized_Picture_Reader::Size_Refusal(QSize size) {
   if (!size.isValid() || size.isEmpty()) return QStringLiteral("it gives no picture size");
   if (size.width() <= Max_Side && size.height() <= Max_Side && pixels_of(size) <= Max_File_Pixels)
     return {};
   return QStringLiteral(
-             "its %1 x %2 pixels are more than any camera makes (a picture may have at most "
-             "%3 pixels a side and %4 million in all)")
-      .arg(size.width())
-      .arg(size.height())
-      .arg(grouped(Max_Side), grouped(Max_File_Pixels / 1000000));
+             "its %1 pixels are more than any camera makes (a picture may have at most "
+             "%2 pixels a side and %3 million in all)")
+      .arg(size_text(size), grouped(Max_Side), grouped(Max_File_Pixels / 1000000));
 }
 
 Sized_Picture_Reader::Sized_Picture_Reader(const QString& path) {
@@ -507,12 +841,53 @@ Sized_Picture_Reader::Sized_Picture_Reader(const QByteArray& data) {
 void Sized_Picture_Reader::start(const QByteArray& format) {
   const QByteArray head = device_->peek(32);
   const auto* h = reinterpret_cast<const uchar*>(head.constData());
+  QSize from_header;  // the size JPEG and PNG headers give, read here (not by Qt's readers)
+  bool progressive = false;
   if (head.size() >= 29 && head.startsWith("\x89PNG\r\n\x1a\n") && head.mid(12, 4) == "IHDR") {
-    if (h[28] == 0) kind_ = Kind::Png_By_Rows;  // not interlaced: any depth and colour type
+    kind_ = Kind::Png;
+    const quint32 width = qFromBigEndian<quint32>(h + 16), height = qFromBigEndian<quint32>(h + 20);
+    from_header = QSize(int(std::min<quint32>(width, 0x7fffffff)),
+                        int(std::min<quint32>(height, 0x7fffffff)));
+    png_depth_ = h[24];
+    png_interlaced_ = h[28] != 0;
+    format_name_ = png_interlaced_ ? QStringLiteral("interlaced PNG") : QStringLiteral("PNG");
   } else if (head.size() >= 3 && h[0] == 0xFF && h[1] == 0xD8 && h[2] == 0xFF) {
     const Jpeg_Facts facts = jpeg_facts(*device_);
     kind_ = facts.known && facts.one_scan ? Kind::Jpeg_One_Scan : Kind::Jpeg_Coefficients;
-    coefficient_pixels_ = facts.known ? (facts.coefficients + 3) / 4 : -1;
+    coefficient_bytes_ = facts.known ? facts.coefficients : -1;
+    from_header = facts.size;
+    progressive = facts.progressive;
+    format_name_ = progressive ? QStringLiteral("progressive JPEG") : QStringLiteral("JPEG");
+  } else if (head.startsWith("BM")) {
+    if (const Bmp_Layout layout = bmp_layout(*device_); layout.ok) {
+      kind_ = Kind::Bmp;
+      from_header = layout.size;
+      format_name_ = QStringLiteral("BMP");
+    }
+  } else if (head.startsWith("II*") || head.startsWith(QByteArray("MM\0*", 4))) {
+    const Tiff_Handle handle(*device_);
+    if (const int rows = handle.Band_Rows(); rows > 0) {
+      uint32_t width = 0, height = 0;
+      TIFFGetField(handle.tiff, TIFFTAG_IMAGEWIDTH, &width);
+      TIFFGetField(handle.tiff, TIFFTAG_IMAGELENGTH, &height);
+      kind_ = Kind::Tiff;
+      tiff_band_rows_ = rows;
+      tiff_band_bytes_ = handle.Band_Raw_Bytes(rows);
+      from_header = QSize(int(std::min<uint32_t>(width, 0x7fffffff)),
+                          int(std::min<uint32_t>(height, 0x7fffffff)));
+      format_name_ = QStringLiteral("TIFF");
+    }
+  } else if (head.size() >= 12 && head.startsWith("RIFF") && head.mid(8, 4) == "WEBP") {
+    const QByteArray start = device_->peek(4096);
+    WebPBitstreamFeatures features;
+    if (WebPGetFeatures(reinterpret_cast<const uint8_t*>(start.constData()), size_t(start.size()),
+                        &features) == VP8_STATUS_OK &&
+        !features.has_animation) {
+      kind_ = Kind::Webp;
+      from_header = QSize(features.width, features.height);
+      webp_lossless_ = features.format != 1;  // lossless, or mixed
+      format_name_ = webp_lossless_ ? QStringLiteral("lossless WebP") : QStringLiteral("WebP");
+    }
   }
   if (!device_->seek(0)) {
     refusal_ = QStringLiteral("it cannot be read");
@@ -521,46 +896,163 @@ void Sized_Picture_Reader::start(const QByteArray& format) {
   reader_.setDevice(device_);
   if (!format.isEmpty()) reader_.setFormat(format);
   reader_.setAutoTransform(true);
-  stored_ = reader_.size();
+  if (kind_ == Kind::Other) {
+    // Named by its content, not by its file name.
+    const QByteArray qt_format = QImageReader::imageFormat(device_).toUpper();
+    if (!device_->seek(0)) {
+      refusal_ = QStringLiteral("it cannot be read");
+      return;
+    }
+    format_name_ = qt_format == "WEBP" ? QStringLiteral("WebP") : QString::fromLatin1(qt_format);
+  }
+  // "its W x H pixels are more than ..." becomes "it is a PNG of W x H pixels, more than ...".
+  const auto refuse = [&](const QString& why) {
+    const QString prefix = QStringLiteral("its %1 pixels are ").arg(size_text(stored_));
+    refusal_ = format_name_.isEmpty() || !why.startsWith(prefix)
+                   ? why
+                   : QStringLiteral("it is %1 of %2 pixels, %3")
+                         .arg(a_format(format_name_), size_text(stored_), why.mid(prefix.size()));
+  };
+  // A size the header gives that no picture has is refused before any decoder sees it.
+  if (from_header.isValid() && !from_header.isEmpty()) {
+    if (const QString why = Size_Refusal(from_header); !why.isEmpty()) {
+      stored_ = shown_ = from_header;
+      refuse(why);
+      return;
+    }
+    if ((kind_ == Kind::Jpeg_One_Scan || kind_ == Kind::Jpeg_Coefficients) &&
+        (from_header.width() > Max_Jpeg_Side || from_header.height() > Max_Jpeg_Side)) {
+      stored_ = shown_ = from_header;
+      refuse(QStringLiteral(
+                 "its %1 pixels are more than a JPEG decoder reads (at most %2 pixels a side)")
+                 .arg(size_text(from_header), grouped(Max_Jpeg_Side)));
+      return;
+    }
+  }
+  stored_ = kind_ == Kind::Other ? reader_.size() : from_header;
+  if (format_name_ == QLatin1String("GIF") && head.size() >= 10 && stored_.isValid()) {
+    // Qt's reader tells the first frame's size but decodes onto the whole screen, which
+    // the header gives.
+    const QSize screen(qFromLittleEndian<quint16>(h + 6), qFromLittleEndian<quint16>(h + 8));
+    stored_ = stored_.expandedTo(screen);
+  }
   if (!stored_.isValid() || stored_.isEmpty()) {
     stored_ = QSize();
-    refusal_ = Size_Refusal(stored_);
+    refusal_ = format_name_.isEmpty()
+                   ? Size_Refusal(stored_)
+                   : QStringLiteral("it is %1 whose header gives no picture size")
+                         .arg(a_format(format_name_));
     return;
   }
   transformation_ = reader_.transformation();
   turned_ = transformation_ & QImageIOHandler::TransformationRotate90;
   shown_ = turned_ ? stored_.transposed() : stored_;
-  if (refusal_ = Size_Refusal(stored_); !refusal_.isEmpty()) return;
-  if (kind_ == Kind::Jpeg_Coefficients && coefficient_pixels_ < 0)
-    coefficient_pixels_ = 2 * pixels_of(stored_);  // four components
-  if (pixels_of(stored_) <= Picture::Max_Pixels) {
-    held_ = shown_;
+  if (const QString why = Size_Refusal(stored_); !why.isEmpty()) {
+    refuse(why);
     return;
   }
+  if ((kind_ == Kind::Jpeg_One_Scan || kind_ == Kind::Jpeg_Coefficients) && coefficient_bytes_ < 0)
+    coefficient_bytes_ = 8 * pixels_of(stored_);  // four components, unknown layout
+  choose_held_size();
+}
+
+// The largest size the picture is read at within Picture::Max_Pixels and Max_Reading_Bytes.
+void Sized_Picture_Reader::choose_held_size() {
+  const auto oriented_size = [&](QSize stored) { return turned_ ? stored.transposed() : stored; };
+  const auto fits = [&](QSize stored) {
+    return pixels_of(stored) <= Picture::Max_Pixels &&
+           bytes_at(oriented_size(stored)) <= Max_Reading_Bytes;
+  };
   QSize held;
-  if (kind_ == Kind::Jpeg_One_Scan || kind_ == Kind::Jpeg_Coefficients) {
-    // The decoder's own steps: the largest of 1/2, 1/4, 1/8 that fits.
-    for (int d = 2; d <= 8 && !held.isValid(); d *= 2) {
-      const QSize scaled((stored_.width() + d - 1) / d, (stored_.height() + d - 1) / d);
-      if (pixels_of(scaled) <= Picture::Max_Pixels) held = scaled;
-    }
-  } else {
-    held = Size_Within(stored_, Picture::Max_Pixels);
-    if (kind_ == Kind::Other && whole_decode_pixels() * 4 > Max_Whole_Decode_Bytes) {
+  if (kind_ == Kind::Png || kind_ == Kind::Bmp || kind_ == Kind::Tiff || kind_ == Kind::Webp) {
+    if (pixels_of(stored_) > Max_Decoded_Pixels) {
+      const QString base =
+          kind_ == Kind::Png ? QStringLiteral("PNG") : format_name_.section(' ', -1);
       refusal_ = QStringLiteral(
-                     "its %1 x %2 pixels are decoded whole before they are reduced, which would "
-                     "take more than %3 MB in this format (as JPEG or PNG it is read)")
-                     .arg(shown_.width())
-                     .arg(shown_.height())
-                     .arg(grouped(Max_Whole_Decode_Bytes >> 20));
+                     "it is %1 of %2 pixels, more than the %3 million a %4 is read up to "
+                     "(every pixel is decoded, which would take too long): save it smaller, or "
+                     "as a JPEG")
+                     .arg(a_format(format_name_), size_text(shown_),
+                          grouped(Max_Decoded_Pixels / 1000000), base);
       return;
     }
   }
-  if (!held.isValid()) {
-    refusal_ = Size_Refusal(QSize(Max_Side + 1, Max_Side + 1));
-    return;
+  switch (kind_) {
+    case Kind::Jpeg_One_Scan:
+    case Kind::Jpeg_Coefficients:
+      // The decoder's own steps: the largest of 1/1, 1/2, 1/4, 1/8 that fits.
+      for (int d = 1; d <= 8 && !held.isValid(); d *= 2) {
+        const QSize scaled((stored_.width() + d - 1) / d, (stored_.height() + d - 1) / d);
+        if (fits(scaled)) held = scaled;
+      }
+      if (!held.isValid()) {
+        const QSize eighth((stored_.width() + 7) / 8, (stored_.height() + 7) / 8);
+        refusal_ =
+            QStringLiteral(
+                "it is %1 of %2 pixels, whose decoding would take %3 MB, more than the "
+                "%4 MB one picture may take while it is read%5")
+                .arg(a_format(format_name_), size_text(shown_),
+                     megabytes(bytes_at(oriented_size(eighth))), megabytes(Max_Reading_Bytes),
+                     kind_ == Kind::Jpeg_Coefficients
+                         ? QStringLiteral(" (a progressive or multi-scan JPEG keeps all "
+                                          "its coefficients): save it as a baseline JPEG")
+                         : QString());
+      }
+      break;
+    case Kind::Png:
+      held = Size_Within(stored_, Picture::Max_Pixels);
+      if (png_interlaced_ && held != stored_ && stored_.height() >= 2) {
+        // Read from the last pass's rows: at most half the picture's rows.
+        const int rows = stored_.height() / 2;
+        if (held.height() > rows)
+          held = QSize(std::max(1, int(qint64(stored_.width()) * rows / stored_.height())), rows);
+      }
+      if (!fits(held)) held = QSize();
+      if (!held.isValid())
+        refusal_ =
+            QStringLiteral(
+                "it is %1 of %2 pixels, which cannot be read within the %3 MB "
+                "one picture may take while it is read")
+                .arg(a_format(format_name_), size_text(shown_), megabytes(Max_Reading_Bytes));
+      break;
+    case Kind::Bmp:
+    case Kind::Tiff:
+    case Kind::Webp: {
+      // What the decoder holds besides the result, and the result within what that leaves.
+      const qint64 fixed = bytes_at(QSize(1, 1));
+      const int times = transformation_ != QImageIOHandler::TransformationNone ? 2 : 1;
+      const qint64 left = (Max_Reading_Bytes - fixed) / 4 / times;
+      held = Size_Within(stored_, std::min(left, Picture::Max_Pixels));
+      if (left < 1 || !fits(held)) {
+        held = QSize();
+        refusal_ =
+            QStringLiteral(
+                "it is %1 of %2 pixels, whose decoding would take %3 MB, more than the %4 MB "
+                "one picture may take while it is read: save it as a PNG or a JPEG")
+                .arg(a_format(format_name_), size_text(shown_), megabytes(fixed),
+                     megabytes(Max_Reading_Bytes));
+      }
+      break;
+    }
+    case Kind::Other: {
+      // Decoded whole by Qt: the result takes what the whole picture and a band leave.
+      const qint64 whole = whole_decode_bytes();
+      const qint64 band = 4 * qint64(shown_.width()) * band_rows(shown_.width());
+      const qint64 left = (Max_Reading_Bytes - whole - band) / 4;
+      held = fits(stored_) ? stored_ : Size_Within(stored_, std::min(left, Picture::Max_Pixels));
+      if (left < 1 || !fits(held)) {
+        held = QSize();
+        refusal_ = QStringLiteral(
+                       "it is %1 of %2 pixels, which is decoded whole before it is reduced and "
+                       "would take %3 MB, more than the %4 MB one picture may take while it is "
+                       "read: save it as a PNG or a JPEG")
+                       .arg(a_format(format_name_), size_text(shown_), megabytes(whole),
+                            megabytes(Max_Reading_Bytes));
+      }
+      break;
+    }
   }
-  held_ = turned_ ? held.transposed() : held;
+  if (held.isValid()) held_ = oriented_size(held);
 }
 
 QSize Sized_Picture_Reader::Bounded(QSize at) const {
@@ -578,47 +1070,82 @@ int Sized_Picture_Reader::jpeg_denominator(QSize stored) const {
   return 1;
 }
 
-// The 4-byte pixels a whole decoding by Qt takes: its own format, the decoders' buffers, and
-// a picture turned by its orientation twice.
-qint64 Sized_Picture_Reader::whole_decode_pixels() const {
+// The bytes a whole decoding by Qt takes: its own format, the decoders' buffers, and a
+// picture turned by its orientation twice.
+qint64 Sized_Picture_Reader::whole_decode_bytes() const {
   const qint64 whole = pixels_of(stored_);
   const QImage::Format format = reader_.imageFormat();
   const int bits =
       format == QImage::Format_Invalid ? 32 : QImage::toPixelFormat(format).bitsPerPixel();
-  qint64 decoded = (whole * std::max(1, bits) + 31) / 32;
+  qint64 decoded = (whole * std::max(1, bits) + 7) / 8;
   decoded += decoded / 8;
   if (transformation_ != QImageIOHandler::TransformationNone) decoded *= 2;
+  if (kind_ == Kind::Jpeg_Coefficients) decoded += coefficient_bytes_;
   return decoded;
 }
 
-qint64 Sized_Picture_Reader::Reading_Pixels(QSize at) const {
-  if (!held_.isValid()) return 0;
-  at = Bounded(at);
-  const qint64 result = pixels_of(at);
+Sized_Picture_Reader::Road Sized_Picture_Reader::road(QSize at) const {
+  switch (kind_) {
+    case Kind::Jpeg_One_Scan:
+    case Kind::Jpeg_Coefficients: return at == shown_ ? Road::Qt_Whole : Road::Jpeg_Rows;
+    case Kind::Png:
+      if (!png_interlaced_)
+        return at == shown_ && png_depth_ <= 8 ? Road::Qt_Whole : Road::Png_Rows;
+      if (stored_.height() >= 2 && stored_at(at).height() <= stored_.height() / 2)
+        return Road::Png_Last_Pass;
+      return at == shown_ && png_depth_ <= 8 ? Road::Qt_Whole : Road::Png_Whole_8_Bit;
+    case Kind::Bmp:
+    case Kind::Tiff: return Road::Rows;
+    case Kind::Webp: return Road::Webp_Scaled;
+    case Kind::Other: break;
+  }
+  return Road::Qt_Whole;
+}
+
+qint64 Sized_Picture_Reader::bytes_at(QSize at) const {
+  const qint64 result = 4 * pixels_of(at);
   const qint64 turning = transformation_ != QImageIOHandler::TransformationNone ? result : 0;
-  if (at != shown_) {
-    switch (kind_) {
-      case Kind::Png_By_Rows:
-        // libpng's current and previous rows (up to 8 bytes a pixel) and ours.
-        return result + turning + 5 * qint64(stored_.width()) +
-               Row_Reducer::Working_Pixels(at.width());
-      case Kind::Jpeg_One_Scan:
-      case Kind::Jpeg_Coefficients: {
-        const int d = jpeg_denominator(stored_at(at));
-        // The decoder's rows of a band of blocks, and the whole picture's coefficients when
-        // it keeps them.
-        const qint64 row = (stored_.width() + d - 1) / d;
-        return result + turning + 17 * row + Row_Reducer::Working_Pixels(at.width()) +
-               (kind_ == Kind::Jpeg_Coefficients ? coefficient_pixels_ : 0);
-      }
-      case Kind::Other: break;
+  // The reducer's sums and its column and row splits.
+  const qint64 reducing = 4 * Row_Reducer::Working_Pixels(at.width()) +
+                          8 * (qint64(stored_.width()) + stored_.height());
+  switch (road(at)) {
+    case Road::Png_Rows:
+    case Road::Png_Last_Pass:
+      // libpng's current and previous rows (up to 8 bytes a pixel) and ours.
+      return result + turning + reducing + 20 * qint64(stored_.width());
+    case Road::Png_Whole_8_Bit:
+      return 4 * pixels_of(stored_) + (at != shown_ ? result : 0) + turning + reducing +
+             20 * qint64(stored_.width());
+    case Road::Jpeg_Rows: {
+      const int d = jpeg_denominator(stored_at(at));
+      // The decoder's rows of a band of blocks, and the whole picture's coefficients when
+      // it keeps them.
+      const qint64 row = (stored_.width() + d - 1) / d;
+      return result + turning + 4 * 17 * row + reducing +
+             (kind_ == Kind::Jpeg_Coefficients ? coefficient_bytes_ : 0);
     }
+    case Road::Rows:
+      // A row read and converted; libtiff's band of rows as raw samples, as compressed data
+      // and as RGBA.
+      return result + turning + reducing + 8 * qint64(stored_.width()) +
+             (kind_ == Kind::Tiff
+                  ? 2 * tiff_band_bytes_ + 4 * qint64(stored_.width()) * tiff_band_rows_
+                  : 0);
+    case Road::Webp_Scaled:
+      // The decoder's rows (a lossless picture whole) and a chunk of the file.
+      return result + turning + (qint64(1) << 16) +
+             4 * qint64(stored_.width()) * (webp_lossless_ ? stored_.height() + 32 : 64);
+    case Road::Qt_Whole: break;
   }
   // Decoded whole, then (for a smaller size) scaled a band at a time.
-  qint64 pixels = whole_decode_pixels();
-  if (kind_ == Kind::Jpeg_Coefficients) pixels += coefficient_pixels_;
-  if (at != shown_) pixels += qint64(shown_.width()) * band_rows(shown_.width()) + result;
-  return pixels;
+  qint64 bytes = whole_decode_bytes();
+  if (at != shown_) bytes += 4 * qint64(shown_.width()) * band_rows(shown_.width()) + result;
+  return bytes;
+}
+
+qint64 Sized_Picture_Reader::Reading_Bytes(QSize at) const {
+  if (!held_.isValid()) return 0;
+  return bytes_at(Bounded(at));
 }
 
 Picture Sized_Picture_Reader::Read(QSize at) {
@@ -628,15 +1155,22 @@ Picture Sized_Picture_Reader::Read(QSize at) {
   }
   at = Bounded(at);
   Picture picture;
-  if (at == shown_)
-    picture = read_whole();
-  else if (kind_ == Kind::Png_By_Rows)
-    picture = read_png(at);
-  else if (kind_ == Kind::Jpeg_One_Scan || kind_ == Kind::Jpeg_Coefficients)
-    picture = read_jpeg(at);
-  else
-    picture = read_other(at);
-  if (picture.isNull() && error_.isEmpty()) error_ = QStringLiteral("it cannot be decoded");
+  switch (road(at)) {
+    case Road::Qt_Whole: picture = at == shown_ ? read_whole() : read_other(at); break;
+    case Road::Jpeg_Rows: picture = read_jpeg(at); break;
+    case Road::Png_Rows:
+    case Road::Png_Last_Pass: picture = read_png(at); break;
+    case Road::Png_Whole_8_Bit: picture = read_png_whole(at); break;
+    case Road::Rows: picture = read_rows(at); break;
+    case Road::Webp_Scaled: picture = read_webp(at); break;
+  }
+  if (picture.isNull()) {
+    if (error_.isEmpty()) error_ = QStringLiteral("it cannot be decoded");
+    // Said with the picture's format and size.
+    if (error_.startsWith(QLatin1String("it ")))
+      error_ = QStringLiteral("it is %1 of %2 pixels and %3")
+                   .arg(a_format(format_name_), size_text(shown_), error_.mid(3));
+  }
   return picture;
 }
 
@@ -646,7 +1180,7 @@ Picture Sized_Picture_Reader::read_whole() {
     error_ = QStringLiteral("it cannot be decoded (%1)").arg(reader_.errorString());
     return {};
   }
-  if (pixels_of(image.size()) > Picture::Max_Pixels) {
+  if (image.size() != shown_) {
     error_ = QStringLiteral("it gives another size than its header");
     return {};
   }
@@ -671,7 +1205,9 @@ Picture Sized_Picture_Reader::read_jpeg(QSize at) {
   const QSize stored = stored_at(at);
   const int d = jpeg_denominator(stored);
   Jpeg_Decoder decoder(*device_);
-  if (!decoder.Start(d, long(Max_Whole_Decode_Bytes))) {
+  // The decoder's own memory (its coefficients above all) within what the reading may hold.
+  const qint64 own = Max_Reading_Bytes - 4 * pixels_of(at) * 2;
+  if (!decoder.Start(d, long(std::max<qint64>(own, 1 << 20)))) {
     error_ = QStringLiteral("it cannot be decoded (%1)").arg(decoder.Error());
     return {};
   }
@@ -711,6 +1247,8 @@ Picture Sized_Picture_Reader::read_jpeg(QSize at) {
   return finish(oriented(reducer.Take(), transformation_), at, dpm_x, dpm_y);
 }
 
+// A PNG a row at a time: every row of a picture that is not interlaced, or the rows of an
+// interlaced picture's last pass (every second row, whole), averaged into the result.
 Picture Sized_Picture_Reader::read_png(QSize at) {
   if (!device_->seek(0)) return {};
   const QSize stored = stored_at(at);
@@ -724,24 +1262,162 @@ Picture Sized_Picture_Reader::read_png(QSize at) {
     return {};
   }
   const bool alpha = decoder.Alpha();
-  Row_Reducer reducer(stored_.width(), stored_.height(), stored, alpha);
+  const int passes = decoder.Passes();
+  const int rows = passes > 1 ? stored_.height() / 2 : stored_.height();
+  Row_Reducer reducer(stored_.width(), rows, stored, alpha);
+  std::vector<QRgb> row(size_t(stored_.width()));
+  if (!reducer.ok()) {
+    error_ = QStringLiteral("there is no memory for it");
+    return {};
+  }
+  for (int pass = 0; pass < passes; ++pass) {
+    const bool last = pass == passes - 1;
+    for (int y = 0; y < stored_.height(); ++y) {
+      if (!decoder.Read_Row(reinterpret_cast<uchar*>(row.data()))) {
+        error_ = QStringLiteral("it cannot be decoded (%1)").arg(decoder.Error());
+        return {};
+      }
+      // The last pass of seven holds the odd rows whole.
+      if (!last || (passes > 1 && y % 2 == 0)) continue;
+      if (alpha)
+        for (QRgb& p : row) p = qPremultiply(p);
+      reducer.Add(row.data());
+    }
+  }
+  int dpm_x = 0, dpm_y = 0;
+  decoder.Resolution(&dpm_x, &dpm_y);
+  return finish(oriented(reducer.Take(), transformation_), at, dpm_x, dpm_y);
+}
+
+// An interlaced PNG whole, in 8 bits a sample, then scaled down to `at`.
+Picture Sized_Picture_Reader::read_png_whole(QSize at) {
+  if (!device_->seek(0)) return {};
+  Png_Decoder decoder(*device_);
+  if (!decoder.Start()) {
+    error_ = QStringLiteral("it cannot be decoded (%1)").arg(decoder.Error());
+    return {};
+  }
+  if (decoder.Size() != stored_) {
+    error_ = QStringLiteral("it gives another size than its header");
+    return {};
+  }
+  const bool alpha = decoder.Alpha();
+  QImage whole(stored_, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+  if (whole.isNull()) {
+    error_ = QStringLiteral("there is no memory for it");
+    return {};
+  }
+  for (int pass = 0; pass < decoder.Passes(); ++pass)
+    for (int y = 0; y < stored_.height(); ++y)
+      if (!decoder.Read_Row(whole.scanLine(y))) {
+        error_ = QStringLiteral("it cannot be decoded (%1)").arg(decoder.Error());
+        return {};
+      }
+  if (alpha) {
+    for (int y = 0; y < stored_.height(); ++y) {
+      auto* line = reinterpret_cast<QRgb*>(whole.scanLine(y));
+      for (int x = 0; x < stored_.width(); ++x) line[x] = qPremultiply(line[x]);
+    }
+    whole.reinterpretAsFormat(QImage::Format_ARGB32_Premultiplied);
+  }
+  int dpm_x = 0, dpm_y = 0;
+  decoder.Resolution(&dpm_x, &dpm_y);
+  const QSize stored = stored_at(at);
+  QImage image = stored == stored_ ? std::move(whole) : Area_Scaled(whole, stored);
+  whole = QImage();
+  return finish(oriented(std::move(image), transformation_), at, dpm_x, dpm_y);
+}
+
+// A BMP or TIFF a row at a time, each row averaged into the result.
+Picture Sized_Picture_Reader::read_rows(QSize at) {
+  std::optional<Bmp_Layout> bmp;
+  std::optional<Tiff_Handle> tiff;
+  std::unique_ptr<Row_Source> rows;
+  if (kind_ == Kind::Bmp) {
+    bmp = bmp_layout(*device_);
+    if (bmp->ok && bmp->size == stored_) rows = std::make_unique<Bmp_Rows>(*device_, *bmp);
+  } else {
+    tiff.emplace(*device_);
+    auto tiff_rows = std::make_unique<Tiff_Rows>(*tiff, tiff_band_rows_);
+    if (!tiff_rows->ok()) {
+      error_ = QStringLiteral("it cannot be decoded (%1)").arg(tiff_rows->error());
+      return {};
+    }
+    if (tiff_rows->size() == stored_) rows = std::move(tiff_rows);
+  }
+  if (!rows) {
+    error_ = QStringLiteral("it gives another size than its header");
+    return {};
+  }
+  const QSize stored = stored_at(at);
+  Row_Reducer reducer(stored_.width(), stored_.height(), stored, rows->alpha());
   std::vector<QRgb> row(size_t(stored_.width()));
   if (!reducer.ok()) {
     error_ = QStringLiteral("there is no memory for it");
     return {};
   }
   for (int y = 0; y < stored_.height(); ++y) {
-    if (!decoder.Read_Row(reinterpret_cast<uchar*>(row.data()))) {
-      error_ = QStringLiteral("it cannot be decoded (%1)").arg(decoder.Error());
+    if (!rows->Next(row.data())) {
+      error_ = QStringLiteral("it cannot be decoded (%1)").arg(rows->error());
       return {};
     }
-    if (alpha)
-      for (QRgb& p : row) p = qPremultiply(p);
     reducer.Add(row.data());
   }
-  int dpm_x = 0, dpm_y = 0;
-  decoder.Resolution(&dpm_x, &dpm_y);
-  return finish(oriented(reducer.Take(), transformation_), at, dpm_x, dpm_y);
+  // Qt gives a picture without a resolution its default one (one point a pixel).
+  return finish(oriented(reducer.Take(), transformation_), at, rows->dpm_x, rows->dpm_y);
+}
+
+// A WebP decoded by libwebp at the size asked, the file given to it a chunk at a time.
+Picture Sized_Picture_Reader::read_webp(QSize at) {
+  if (!device_->seek(0)) return {};
+  const QSize stored = stored_at(at);
+  WebPDecoderConfig config;
+  if (!WebPInitDecoderConfig(&config)) return {};
+  const QByteArray start = device_->peek(4096);
+  if (WebPGetFeatures(reinterpret_cast<const uint8_t*>(start.constData()), size_t(start.size()),
+                      &config.input) != VP8_STATUS_OK ||
+      QSize(config.input.width, config.input.height) != stored_) {
+    error_ = QStringLiteral("it gives another size than its header");
+    return {};
+  }
+  const bool alpha = config.input.has_alpha;
+  QImage image(stored, alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+  if (image.isNull()) {
+    error_ = QStringLiteral("there is no memory for it");
+    return {};
+  }
+  if (stored != stored_) {
+    config.options.use_scaling = 1;
+    config.options.scaled_width = stored.width();
+    config.options.scaled_height = stored.height();
+  }
+  // B G R A in memory: Qt's 32-bit pixels on a little-endian machine.
+  config.output.colorspace = alpha ? MODE_bgrA : MODE_BGRA;
+  config.output.is_external_memory = 1;
+  config.output.u.RGBA.rgba = image.bits();
+  config.output.u.RGBA.stride = int(image.bytesPerLine());
+  config.output.u.RGBA.size = size_t(image.sizeInBytes());
+  WebPIDecoder* decoder = WebPIDecode(nullptr, 0, &config);
+  if (!decoder) {
+    error_ = QStringLiteral("there is no memory for it");
+    return {};
+  }
+  std::vector<char> chunk(size_t(1) << 16);
+  VP8StatusCode status = VP8_STATUS_SUSPENDED;
+  while (status == VP8_STATUS_SUSPENDED) {
+    const qint64 got = device_->read(chunk.data(), qint64(chunk.size()));
+    if (got <= 0) break;
+    status = WebPIAppend(decoder, reinterpret_cast<const uint8_t*>(chunk.data()), size_t(got));
+  }
+  WebPIDelete(decoder);
+  WebPFreeDecBuffer(&config.output);
+  if (status != VP8_STATUS_OK) {
+    error_ = status == VP8_STATUS_SUSPENDED
+                 ? QStringLiteral("it cannot be decoded (the data ends early)")
+                 : QStringLiteral("it cannot be decoded (libwebp's status %1)").arg(int(status));
+    return {};
+  }
+  return finish(oriented(std::move(image), transformation_), at, 0, 0);
 }
 
 // The picture read at `at`, its size in points the whole picture's (from the file's

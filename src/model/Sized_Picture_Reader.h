@@ -1,28 +1,42 @@
 #pragma once
 // Picture files read whole, reduced, or at the size a card needs, with memory bounded.
 //
-// A picture of at most Picture::Max_Pixels is read whole, as it is. A larger one (today's
-// phone and camera photos: 48 or 50 million pixels and more) is read reduced to within that
-// limit: a JPEG decoded by its decoder at 1/2, 1/4 or 1/8 of its size (the largest of those
-// that fits), any other picture to the largest size of its proportions that fits. The
-// picture keeps its size in points (as the file's resolution gives it), so it is drawn as
-// the whole picture would be. Only a file that cannot be a picture is refused: a size past
-// what any camera makes (more than Max_Side pixels a side or Max_File_Pixels in all), no
-// size at all, or data that cannot be decoded.
+// One bound holds on every road: a reading holds at most Max_Reading_Bytes (256 MB) besides
+// what the program holds already, whatever the file's header says. A picture of at most
+// Picture::Max_Pixels is read whole when that fits; a larger one (today's phone and camera
+// photos: 48 or 50 million pixels and more), or one whose whole reading would pass the
+// bound, is read reduced: a JPEG decoded by its decoder at 1/2, 1/4 or 1/8 of its size (the
+// largest of those that fits), any other picture at the largest size of its proportions
+// that fits. The picture keeps its size in points (as the file's resolution gives it), so it
+// is drawn as the whole picture would be. A file that cannot be read within the bound is
+// refused from its header, before anything large is allocated, with its size, its format,
+// the reason and a way out where there is one; so is a file that cannot be a picture: a size
+// past what any camera makes (more than Max_Side pixels a side or Max_File_Pixels in all) or
+// its decoder takes, no size at all, or data that cannot be decoded.
 //
 // A frame of a card picture shows its picture at the frame's pixels (its size in points x
 // dpi / 72), so a record renderer reads a bound picture only at that size. While reading
 // smaller than the file:
 // - JPEG files are decoded by libjpeg at the smallest of 1/8, 1/4, 1/2 and 1/1 that is not
 //   smaller than the size asked, scan line by scan line, each line averaged into the result
-//   as it comes (a progressive or multi-scan JPEG holds its coefficients too);
-// - PNG files that are not interlaced (any depth and colour type) are decoded by libpng row
-//   by row, each row averaged into the result as it comes;
-// - every other file (GIF, BMP, TIFF, interlaced PNG) is decoded whole by Qt and scaled down
-//   at once by area averaging a band of rows at a time, so that the whole picture is let go
-//   as soon as the small one is made; such a decoding may take at most Max_Whole_Decode_Bytes.
-// Reading_Pixels says beforehand how much a reading holds at most, so that readings in
-// flight on several threads can be kept to a budget.
+//   as it comes (a progressive or multi-scan JPEG holds its coefficients too, within what
+//   the bound leaves: one whose coefficients pass it is refused: "save it as a baseline
+//   JPEG");
+// - PNG files (any depth, colour type and interlacing) are decoded by libpng row by row, in
+//   8 bits a sample, each row averaged into the result as it comes; an interlaced one takes
+//   the rows of its last pass (every second row, whole) when the size asked has at most half
+//   its rows, and is decoded whole (in 8 bits) first otherwise, which a picture of at most
+//   Picture::Max_Pixels is; a larger one is read at half its size or less;
+// - BMP files (uncompressed) are read a row at a time where each row lies, TIFF files by
+//   libtiff a band of rows (whole strips, or a row of tiles) at a time, each averaged into
+//   the result; WebP files are decoded by libwebp at the size asked (a lossless one holds
+//   its whole picture while it is decoded);
+// - every other file (GIF, BMP with run lengths, TIFF libtiff's RGBA interface does not
+//   take, an animated WebP) is decoded whole by Qt and scaled down at once by area
+//   averaging a band of rows at a time, so that the whole picture is let go as soon as the
+//   small one is made; the whole picture, the band and the result must fit the bound.
+// Reading_Bytes says beforehand how much a reading holds at most, so that readings in flight
+// on several threads can be kept to a budget.
 //
 // One reader per file and thread; nothing is shared.
 
@@ -42,8 +56,14 @@ class Sized_Picture_Reader {
   // Past these a file is no picture any camera makes: refused whatever its format.
   static constexpr int Max_Side = 65535;
   static constexpr qint64 Max_File_Pixels = 1000LL * 1000 * 1000;
-  // What decoding a picture whole (the formats read whole before they are reduced) may take.
-  static constexpr qint64 Max_Whole_Decode_Bytes = qint64(1) << 30;
+  // What one reading of a picture file may hold besides what the program holds already.
+  static constexpr qint64 Max_Reading_Bytes = qint64(256) << 20;
+  // libjpeg decodes at most this many pixels a side.
+  static constexpr int Max_Jpeg_Side = 65500;
+  // A PNG, TIFF, BMP or WebP is decoded pixel by pixel whatever the size it is read at: past
+  // this many pixels (a panorama of 250 million; a camera's photo has 100 million at most)
+  // its reading would take more than a few seconds, and it is refused.
+  static constexpr qint64 Max_Decoded_Pixels = 250LL * 1000 * 1000;
 
   // Opens a regular file and reads its header (nothing is decoded).
   explicit Sized_Picture_Reader(const QString& path);
@@ -59,17 +79,23 @@ class Sized_Picture_Reader {
   // Picture::Max_Pixels. Invalid when the file gives no size or cannot be a picture.
   QSize size() const { return held_; }
   bool reduced() const { return held_.isValid() && held_ != shown_; }
-  // Why the file cannot be read as a picture (no size, or a size no camera makes), with the
-  // size; empty while it may be read (decoding may still fail: see error()).
+  // Why the file cannot be read as a picture (no size, a size no camera makes, or a reading
+  // that would pass Max_Reading_Bytes), with its size and format and a way out where there
+  // is one; empty while it may be read (decoding may still fail: see error()).
   QString refusal() const { return refusal_; }
+  // The file's format as messages name it ("JPEG", "PNG", "GIF", ...); empty when unknown.
+  QString format() const { return format_name_; }
   // After a reading that gave no picture: why.
   QString error() const { return error_; }
 
-  // The 4-byte pixels a reading at `at` (see Read) holds at most while it reads: about
-  // `at` for the files decoded row by row (a progressive or multi-scan JPEG holds its
-  // coefficients too), the whole picture as decoded plus a band of rows and `at` for the
-  // others.
-  qint64 Reading_Pixels(QSize at) const;
+  // The bytes a reading at `at` (see Read) holds at most while it reads: about the result
+  // for the files decoded row by row (a progressive or multi-scan JPEG holds its
+  // coefficients too), the whole picture as decoded plus a band of rows and the result for
+  // the others. At most Max_Reading_Bytes for every size up to size(); 0 when the file is
+  // refused.
+  qint64 Reading_Bytes(QSize at) const;
+  // The same in 4-byte pixels.
+  qint64 Reading_Pixels(QSize at) const { return (Reading_Bytes(at) + 3) / 4; }
 
   // The picture at `at` pixels, each way no more than size() (nor less than one), smoothly
   // scaled; its size in points is the whole picture's. Null, with error() saying why, when
@@ -85,16 +111,32 @@ class Sized_Picture_Reader {
   static QString Size_Refusal(QSize size);
 
  private:
-  enum class Kind { Other, Png_By_Rows, Jpeg_One_Scan, Jpeg_Coefficients };
+  enum class Kind { Other, Png, Jpeg_One_Scan, Jpeg_Coefficients, Bmp, Tiff, Webp };
+  // How a reading at a size goes.
+  enum class Road {
+    Qt_Whole,         // Qt decodes the picture whole (then scaled down when smaller)
+    Jpeg_Rows,        // libjpeg, scaled, a scan line at a time
+    Png_Rows,         // libpng, a row at a time
+    Png_Last_Pass,    // libpng, the rows of an interlaced picture's last pass
+    Png_Whole_8_Bit,  // libpng, interlaced, whole in 8 bits a sample (then scaled down)
+    Rows,             // our BMP reader or libtiff, a row (a band of rows) at a time
+    Webp_Scaled       // libwebp, scaled as it decodes
+  };
   void start(const QByteArray& format);
+  void choose_held_size();
   // The size stored in the file (before orientation) of a reading at `at`.
   QSize stored_at(QSize at) const { return turned_ ? at.transposed() : at; }
   int jpeg_denominator(QSize stored) const;
-  qint64 whole_decode_pixels() const;
+  Road road(QSize at) const;
+  qint64 bytes_at(QSize at) const;  // Reading_Bytes for a size within shown_
+  qint64 whole_decode_bytes() const;
   Picture read_whole();
   Picture read_jpeg(QSize at);
   Picture read_png(QSize at);
+  Picture read_png_whole(QSize at);
   Picture read_other(QSize at);
+  Picture read_rows(QSize at);
+  Picture read_webp(QSize at);
   Picture finish(QImage image, QSize at, int dpm_x, int dpm_y);
 
   QFile file_;
@@ -107,7 +149,13 @@ class Sized_Picture_Reader {
   bool turned_ = false;  // the orientation swaps width and height
   QImageIOHandler::Transformations transformation_ = QImageIOHandler::TransformationNone;
   Kind kind_ = Kind::Other;
-  qint64 coefficient_pixels_ = 0;  // a JPEG's coefficient buffers, in 4-byte pixels
+  qint64 coefficient_bytes_ = 0;  // a JPEG's coefficient buffers
+  bool png_interlaced_ = false;
+  int tiff_band_rows_ = 0;      // rows libtiff decodes at once
+  qint64 tiff_band_bytes_ = 0;  // their raw samples
+  bool webp_lossless_ = false;  // decoded whole (4 bytes a pixel) however it is read
+  int png_depth_ = 8;
+  QString format_name_;
   QString refusal_;
   QString error_;
 };

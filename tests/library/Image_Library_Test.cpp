@@ -5,16 +5,25 @@
 #include "library/ui/Image_Library.h"
 #include "model/Shared_Design_State.h"
 #include "platform/Scripted_Platform.h"
+#include "model/Sized_Picture_Reader.h"
 #include "support/Test_Support.h"
 #include "support/Deadlock_Guard.h"
+#include "support/Large_Pictures.h"
+#include "support/Memory_Limit.h"
 
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QListView>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
+
+#include <malloc.h>
+#include <unistd.h>
 
 namespace {
 
@@ -90,6 +99,56 @@ TEST(Image_Browser, AddsTrimmedPathsAndMovesDraggedItemsAsABlock) {
   // Nothing leaves the browser.
   EXPECT_FALSE(model.removeRows(0, 1));
   EXPECT_EQ(model.numberOfItemsInImageBrowser(), 4);
+}
+
+// A folder of eight 48-million-pixel progressive JPEGs (each reading of one, even at a
+// thumbnail's size, holds its coefficients: 144 MB) fills in where only the bound of one
+// reading and a little more is free: the browser's readings share one budget, whatever the
+// number of threads. They were read one a core, at once: 1,120 MB on eight cores (here
+// eight threads), and the readings that found no memory left their thumbnails empty.
+TEST(Image_Browser, AFolderOfLargePicturesFillsInWithinOneBudget) {
+  if (!test_support::kMemory_Limit_Works) GTEST_SKIP() << "no address-space limit here";
+  QTemporaryDir folder;
+  const QString first = folder.filePath(QStringLiteral("photo0.jpg"));
+  ASSERT_TRUE(test_support::Write_Large_Jpeg(
+      first, test_support::Large_Jpeg{
+                 {8000, 6000},
+                 300,
+                 {qRgb(200, 40, 40), qRgb(40, 200, 40), qRgb(40, 40, 200), qRgb(200, 200, 40)},
+                 true}));
+  for (int i = 1; i < 8; ++i)  // the same file under eight names (no copies on the disk)
+    ASSERT_EQ(
+        ::link(
+            QFile::encodeName(first).constData(),
+            QFile::encodeName(folder.filePath(QStringLiteral("photo%1.jpg").arg(i))).constData()),
+        0);
+  const QString answer = test_support::Run_With_Memory_Limit(
+      Sized_Picture_Reader::Max_Reading_Bytes + (qint64(96) << 20), [&] {
+        // One arena, and large blocks mapped on their own: the limit counts the readings.
+        mallopt(M_ARENA_MAX, 1);
+        mallopt(M_MMAP_THRESHOLD, 1 << 20);
+        QThreadPool::globalInstance()->setMaxThreadCount(8);
+        Image_Browser_Model model;
+        if (!model.List_Picture_Folder(folder.path())) return QStringLiteral("no folder");
+        int arrived = 0;
+        QObject::connect(&model, &Image_Browser_Model::thumbnailReady, [&] { ++arrived; });
+        for (int row = 0; row < model.rowCount(); ++row)  // every one shown at once
+          model.data(model.index(row), Qt::DecorationRole);
+        const QDeadlineTimer guard(test_support::kDeadlock_Guard);
+        while (arrived < model.rowCount() && !guard.hasExpired())
+          QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+        int pictures = 0;
+        for (int row = 0; row < model.rowCount(); ++row) {
+          const QImage thumbnail =
+              qvariant_cast<QImage>(model.data(model.index(row), Qt::DecorationRole));
+          pictures += thumbnail.width() == 96 && thumbnail.pixelColor(10, 10).red() > 150;
+        }
+        return QStringLiteral("%1 of %2 arrived, %3 pictures")
+            .arg(arrived)
+            .arg(model.rowCount())
+            .arg(pictures);
+      });
+  EXPECT_EQ(answer, QStringLiteral("8 of 8 arrived, 8 pictures"));
 }
 
 TEST_F(Image_Library_Test, CategoriesAndPicturesOfTheFolders) {

@@ -14,6 +14,7 @@
 
 #include <QColor>
 #include <QFile>
+#include <QImageWriter>
 #include <QTemporaryDir>
 
 #include <cmath>
@@ -34,6 +35,29 @@ const Quadrant_Colours kColours = {qRgb(220, 30, 30), qRgb(30, 200, 60), qRgb(40
 
 qint64 Pixels(QSize size) { return qint64(size.width()) * size.height(); }
 
+// A picture of the four colours written by Qt's writer of the type, at a resolution (WebP
+// keeps none: a point a pixel).
+struct Qt_Written {
+  QSize size;
+  const char* type;
+};
+
+bool Write_With_Qt(const QString& path, const Qt_Written& picture, int dpi,
+                   const Quadrant_Colours& colours) {
+  QImage image(picture.size, QImage::Format_RGB32);
+  for (int y = 0; y < image.height(); ++y) {
+    auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+    for (int x = 0; x < image.width(); ++x)
+      line[x] = test_support::Quadrant_Colour(colours, picture.size, x, y);
+  }
+  image.setDotsPerMeterX(qRound(dpi / 0.0254));
+  image.setDotsPerMeterY(qRound(dpi / 0.0254));
+  QImageWriter writer(path, picture.type);
+  writer.setCompression(1);  // TIFF: LZW
+  writer.setQuality(50);
+  return writer.write(image);
+}
+
 class Large_Pictures : public test_support::Design_Test {
  protected:
   QString file(const char* name) const { return folder_.filePath(QString::fromLatin1(name)); }
@@ -49,7 +73,7 @@ TEST_F(Large_Pictures, AreReadWithinTheLimitKeepingTheirSizeInPoints) {
   const int dpi = 300;
   struct Case {
     const char* name;
-    std::variant<Large_Jpeg, Large_Png> written;
+    std::variant<Large_Jpeg, Large_Png, Qt_Written> written;
     QSize file;         // pixels as shown (turned)
     QSize read;         // as read; empty: the largest size of its proportions that fits
     int tolerance = 6;  // JPEG is lossy
@@ -94,19 +118,35 @@ TEST_F(Large_Pictures, AreReadWithinTheLimitKeepingTheirSizeInPoints) {
        square,
        {},
        0},
-      // decoded whole, then reduced
+      // the rows of its last pass: half its rows, and as many columns
       {"interlaced.png",
        Large_Png{.size = square, .dpi = dpi, .colours = kColours, .interlaced = true},
        square,
-       {},
+       {3000, 3000},
        0},
+      // 16 bits a sample and interlaced: read whole in 8 bits
+      {"deep-interlaced.png",
+       Large_Png{
+           .size = {6000, 4000}, .dpi = dpi, .colours = kColours, .depth = 16, .interlaced = true},
+       {6000, 4000},
+       {6000, 4000},
+       0},
+      // a row at a time where each row lies (bottom up)
+      {"camera.bmp", Qt_Written{{8000, 6000}, "bmp"}, {8000, 6000}, {}, 0},
+      // libtiff a strip at a time
+      {"camera.tiff", Qt_Written{{8960, 6720}, "tiff"}, {8960, 6720}, {}, 0},
+      // libwebp, scaled as it decodes
+      {"phone.webp", Qt_Written{{9000, 4000}, "webp"}, {9000, 4000}, {}, 6},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const QString path = file(c.name);
-    const auto* jpeg = std::get_if<Large_Jpeg>(&c.written);
-    ASSERT_TRUE(jpeg ? Write_Large_Jpeg(path, *jpeg)
-                     : Write_Large_Png(path, std::get<Large_Png>(c.written)));
+    if (const auto* jpeg = std::get_if<Large_Jpeg>(&c.written))
+      ASSERT_TRUE(Write_Large_Jpeg(path, *jpeg));
+    else if (const auto* png = std::get_if<Large_Png>(&c.written))
+      ASSERT_TRUE(Write_Large_Png(path, *png));
+    else
+      ASSERT_TRUE(Write_With_Qt(path, std::get<Qt_Written>(c.written), dpi, kColours));
     QSize read_size;
     QString why;
     const Picture picture = Picture::fromFile(path, Picture::Max_Pixels, &read_size, &why);
@@ -123,8 +163,10 @@ TEST_F(Large_Pictures, AreReadWithinTheLimitKeepingTheirSizeInPoints) {
       EXPECT_NEAR(double(image.width()) / c.file.width(), double(image.height()) / c.file.height(),
                   1.0 / image.height());
     }
-    EXPECT_NEAR(picture.size().width(), c.file.width() * 72.0 / dpi, 0.01);
-    EXPECT_NEAR(picture.size().height(), c.file.height() * 72.0 / dpi, 0.01);
+    const auto* qt = std::get_if<Qt_Written>(&c.written);
+    const int file_dpi = qt && qt->type == std::string("webp") ? 72 : dpi;
+    EXPECT_NEAR(picture.size().width(), c.file.width() * 72.0 / file_dpi, 0.01);
+    EXPECT_NEAR(picture.size().height(), c.file.height() * 72.0 / file_dpi, 0.01);
     // The resolution of the pixels held: the same size in points as a picture of its own.
     EXPECT_NEAR(Picture(image).size().width(), picture.size().width(),
                 picture.size().width() / 1000);
@@ -150,10 +192,13 @@ TEST_F(Large_Pictures, AreReadWithinTheLimitKeepingTheirSizeInPoints) {
   }
 }
 
-// Only a file that cannot be a picture is refused, before anything is decoded: a size past
-// what any camera makes (more than 65,535 pixels a side, or a billion in all), no size,
-// or data that cannot be decoded; the reason says which, with the size.
-TEST_F(Large_Pictures, OnlyWhatCannotBeAPictureIsRefusedWithItsSizeAndTheReason) {
+// A file that cannot be a picture, or cannot be read within the bound of one reading, is
+// refused from its header, before anything is decoded: the reason says its format, its size
+// and why, and names a way out where there is one. Such headers were refused with "it gives
+// no picture size" (a JPEG past its decoder's 65,500 pixels a side, a PNG past libpng's
+// million rows), or with a reason of another format (an interlaced PNG), or decoded whole
+// in up to 1 GB (a GIF, a progressive JPEG).
+TEST_F(Large_Pictures, WhatCannotBeReadIsRefusedWithItsFormatSizeAndReason) {
   const auto write = [&](const char* name, const QByteArray& bytes) {
     QFile out(file(name));
     EXPECT_TRUE(out.open(QIODevice::WriteOnly));
@@ -168,18 +213,48 @@ TEST_F(Large_Pictures, OnlyWhatCannotBeAPictureIsRefusedWithItsSizeAndTheReason)
     ASSERT_TRUE(in.open(QIODevice::ReadOnly));
     cut = in.read(in.size() / 2);
   }
+  const QString too_many = QStringLiteral(
+      "pixels, more than any camera makes (a picture may have at most 65,535 pixels a side "
+      "and 1,000 million in all)");
   const struct {
     const char* name;
     QByteArray bytes;
-    const char* why;
+    QStringList why;  // each part in the reason
   } cases[] = {
-      {"wide.png", Png_Claiming_Size({65536, 10}),
-       "its 65536 x 10 pixels are more than any camera makes (a picture may have at most 65,535 "
-       "pixels a side and 1,000 million in all)"},
-      {"huge.png", Png_Claiming_Size({40000, 40000}),
-       "its 40000 x 40000 pixels are more than any camera makes"},
-      {"no-picture.png", "not a picture at all", "it gives no picture size"},
-      {"cut.png", cut, "it cannot be decoded"},
+      {"wide.png", Png_Claiming_Size({65536, 10}), {"it is a PNG of 65,536 x 10 " + too_many}},
+      {"tall.png", Png_Claiming_Size({10, 65536}), {"it is a PNG of 10 x 65,536 " + too_many}},
+      {"huge.png",
+       Png_Claiming_Size({40000, 40000}),
+       {"it is a PNG of 40,000 x 40,000 " + too_many}},
+      {"million-rows.png",
+       Png_Claiming_Size({1000, 1000001}),
+       {"it is a PNG of 1,000 x 1,000,001 " + too_many}},
+      {"wide.jpg",
+       test_support::Jpeg_Claiming_Size({65535, 15000}),
+       {"it is a JPEG of 65,535 x 15,000 pixels, more than a JPEG decoder reads (at most "
+        "65,500 pixels a side)"}},
+      {"progressive.jpg",
+       test_support::Jpeg_Claiming_Size({20000, 16000}, true),
+       {"it is a progressive JPEG of 20,000 x 16,000 pixels, whose decoding would take",
+        "more than the 256 MB one picture may take while it is read",
+        "save it as a baseline JPEG"}},
+      {"screen.gif",
+       test_support::Gif_Claiming_Size({14000, 14000}),
+       {"it is a GIF of 14,000 x 14,000 pixels, which is decoded whole", "more than the 256 MB",
+        "save it as a PNG or a JPEG"}},
+      // Every pixel of a PNG is decoded, however small it is read: past 250 million that
+      // would take too long (a PNG of zeros that fills 65,535 x 15,000 took 5.7 s).
+      {"interlaced.png",
+       Png_Claiming_Size({65535, 15000}, true),
+       {"it is an interlaced PNG of 65,535 x 15,000 pixels, more than the 250 million a PNG is "
+        "read up to",
+        "save it smaller, or as a JPEG"}},
+      // Within every limit, and read from its last pass: its data ends at once.
+      {"interlaced-within.png",
+       Png_Claiming_Size({20000, 12000}, true),
+       {"it is an interlaced PNG of 20,000 x 12,000 pixels and cannot be decoded"}},
+      {"no-picture.png", "not a picture at all", {"it gives no picture size"}},
+      {"cut.png", cut, {"it is a PNG of 6,000 x 6,000 pixels and cannot be decoded"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -187,11 +262,72 @@ TEST_F(Large_Pictures, OnlyWhatCannotBeAPictureIsRefusedWithItsSizeAndTheReason)
     QSize read_size;
     EXPECT_TRUE(
         Picture::fromFile(write(c.name, c.bytes), Picture::Max_Pixels, &read_size, &why).isNull());
-    EXPECT_TRUE(why.startsWith(QString::fromLatin1(c.why))) << why.toStdString();
+    for (const QString& part : c.why)
+      EXPECT_TRUE(why.contains(part)) << why.toStdString() << "\nlacks: " << part.toStdString();
   }
-  // The largest size that may be a picture is one: 65,535 a side within a billion in all.
+  // The largest sizes that may be a picture are one: 65,535 a side within a billion in all,
+  // either way.
   EXPECT_EQ(Sized_Picture_Reader::Size_Refusal({65535, 15259}), QString());
+  EXPECT_EQ(Sized_Picture_Reader::Size_Refusal({15259, 65535}), QString());
   EXPECT_NE(Sized_Picture_Reader::Size_Refusal({65535, 15260}), QString());
+  EXPECT_NE(Sized_Picture_Reader::Size_Refusal({15260, 65535}), QString());
+  EXPECT_NE(Sized_Picture_Reader::Size_Refusal({1, 65536}), QString());
+}
+
+// Every reading holds at most the bound of one reading (256 MB) besides what the program
+// holds: each of these is read (reduced) or refused from its header where no more than that
+// and a little is free. Read whole, as they were, a 16-bit interlaced PNG took 288 MB as
+// decoded and the result besides, an interlaced one 144 MB and the result, a 16-bit one of
+// 31 million pixels 250 MB, a GIF whose screen is 64 million pixels 256 MB, a TIFF of 60
+// million 240 MB and the result.
+TEST_F(Large_Pictures, EveryReadingKeepsWithinTheBoundOfOneReading) {
+  if (!test_support::kMemory_Limit_Works) GTEST_SKIP() << "no address-space limit here";
+  const QSize square(6000, 6000);
+  const struct {
+    const char* name;
+    std::variant<Large_Png, QByteArray, Qt_Written> written;
+  } cases[] = {
+      {"deep-interlaced.png",
+       Large_Png{
+           .size = square, .colours = kColours, .depth = 16, .alpha = true, .interlaced = true}},
+      {"interlaced.png", Large_Png{.size = square, .colours = kColours, .interlaced = true}},
+      {"deep.png",
+       Large_Png{.size = {5600, 5600}, .colours = kColours, .depth = 16, .alpha = true}},
+      {"screen.gif", test_support::Gif_Claiming_Size({8000, 8000})},
+      {"camera.tiff", Qt_Written{{8960, 6720}, "tiff"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString path = file(c.name);
+    if (const auto* png = std::get_if<Large_Png>(&c.written)) {
+      ASSERT_TRUE(Write_Large_Png(path, *png));
+    } else if (const auto* qt = std::get_if<Qt_Written>(&c.written)) {
+      ASSERT_TRUE(Write_With_Qt(path, *qt, 300, kColours));
+    } else {
+      QFile out(path);
+      ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+      out.write(std::get<QByteArray>(c.written));
+    }
+    const QString answer = test_support::Run_With_Memory_Limit(
+        Sized_Picture_Reader::Max_Reading_Bytes + (qint64(16) << 20), [&] {
+          mallopt(M_MMAP_THRESHOLD, 1 << 20);
+          mallopt(M_ARENA_MAX, 1);
+          Sized_Picture_Reader reader(path);
+          if (reader.size().isValid() &&
+              reader.Reading_Bytes(reader.size()) > Sized_Picture_Reader::Max_Reading_Bytes)
+            return QStringLiteral("a reading of %1 bytes").arg(reader.Reading_Bytes(reader.size()));
+          const Picture picture = reader.Read();
+          if (!picture.isNull())
+            return QStringLiteral("read %1 x %2")
+                .arg(picture.image().width())
+                .arg(picture.image().height());
+          return QStringLiteral("refused: ") + reader.error();
+        });
+    EXPECT_TRUE(answer.startsWith(QLatin1String("read ")) ||
+                answer.startsWith(QLatin1String("refused: it is a GIF of 8,000 x 8,000")))
+        << answer.toStdString();
+    QFile::remove(path);
+  }
 }
 
 // A 48-million-pixel JPEG and a 50-million-pixel PNG are read whole (reduced) holding little

@@ -121,9 +121,9 @@ TEST_F(Batch_Run_Limits, APictureAboveThePixelLimitIsNamedWithItsSize) {
     EXPECT_EQ(front[0]->FilePath(), huge);
     EXPECT_EQ(report.missing_picture, QString());
     EXPECT_EQ(report.picture_left_out.toStdString(),
-              huge.toStdString() + " was left out: its 65535 x 65535 pixels are more than any "
-                                   "camera makes (a picture may have at most 65,535 pixels a "
-                                   "side and 1,000 million in all).");
+              huge.toStdString() + " was left out: it is a PNG of 65,535 x 65,535 pixels, "
+                                   "more than any camera makes (a picture may have at most "
+                                   "65,535 pixels a side and 1,000 million in all).");
   }
 }
 

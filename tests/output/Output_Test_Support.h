@@ -212,6 +212,11 @@ inline QList<Unreadable_Picture> Unreadable_Pictures(const QString& folder) {
   add("a FIFO", "fifo.png", nullptr);
   EXPECT_EQ(::mkfifo(QFile::encodeName(files.last().path).constData(), 0600), 0);
   add("a header of 60000 x 60000 pixels", "huge.png", &huge);
+  // Refused from its header, with its format, its size and why.
+  files.last().reason = files.last().path +
+                        QStringLiteral(" was left out: it is a PNG of 60,000 x 60,000 pixels, "
+                                       "more than any camera makes (a picture may have at most "
+                                       "65,535 pixels a side and 1,000 million in all).");
   return files;
 }
 

@@ -118,7 +118,7 @@ int Largest_Difference(const QImage& a, const QImage& b) {
   return largest;
 }
 
-QByteArray Png_Claiming_Size(QSize size) {
+QByteArray Png_Claiming_Size(QSize size, bool interlaced) {
   QImage small(8, 8, QImage::Format_RGB32);
   small.fill(Qt::blue);
   QByteArray png;
@@ -135,6 +135,7 @@ QByteArray Png_Claiming_Size(QSize size) {
       png[at + 3 - shift / 8] =
           char((quint32(at == 16 ? size.width() : size.height()) >> shift) & 0xFF);
   quint32 crc = 0xFFFFFFFFu;  // IHDR's CRC, over its type and 13 bytes of data
+  png[28] = char(interlaced ? 1 : 0);
   for (int i = 12; i < 29; ++i) {
     crc ^= quint8(png[i]);
     for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
@@ -142,6 +143,37 @@ QByteArray Png_Claiming_Size(QSize size) {
   crc = ~crc;
   for (int k = 0; k < 4; ++k) png[29 + k] = char(crc >> (24 - 8 * k));
   return png;
+}
+
+QByteArray Jpeg_Claiming_Size(QSize size, bool progressive) {
+  const auto word = [](int n) {
+    const char bytes[2] = {char((n >> 8) & 0xFF), char(n & 0xFF)};
+    return QByteArray(bytes, 2);
+  };
+  QByteArray jpeg("\xFF\xD8", 2);
+  // The frame: 8 bits, height, width, three components (Y 2 x 2, Cb and Cr 1 x 1).
+  jpeg += QByteArray("\xFF", 1) + char(progressive ? 0xC2 : 0xC0) + word(17) + char(8) +
+          word(size.height()) + word(size.width()) + char(3);
+  jpeg += QByteArray("\x01\x22\x00\x02\x11\x01\x03\x11\x01", 9);
+  // The first scan: every component (a progressive one's first DC scan).
+  jpeg += QByteArray("\xFF\xDA", 2) + word(12) + char(3) +
+          QByteArray("\x01\x00\x02\x11\x03\x11", 6) + char(0) + char(progressive ? 0 : 63) +
+          char(0);
+  jpeg += QByteArray("\xFF\xD9", 2);
+  return jpeg;
+}
+
+QByteArray Gif_Claiming_Size(QSize size) {
+  const auto word = [](int n) {
+    const char bytes[2] = {char(n & 0xFF), char((n >> 8) & 0xFF)};
+    return QByteArray(bytes, 2);
+  };
+  QByteArray gif("GIF89a");
+  gif += word(size.width()) + word(size.height()) + QByteArray("\x80\x00\x00", 3);
+  gif += QByteArray("\x00\x00\x00\xFF\xFF\xFF", 6);  // a global table of two colours
+  gif += QByteArray("\x2C", 1) + word(0) + word(0) + word(1) + word(1) + char(0);
+  gif += QByteArray("\x02\x02\x44\x01\x00\x3B", 6);  // one pixel, the trailer
+  return gif;
 }
 
 }  // namespace test_support

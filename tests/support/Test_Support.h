@@ -115,7 +115,15 @@ int Largest_Difference(const QImage& a, const QImage& b);
 
 // A small PNG (8 x 8 blue pixels) whose header chunk says `size`, its CRC made again: a
 // picture file as large as that by its header, of which nothing past the header need be
-// read. Empty (with a failure) when the small picture could not be encoded.
-QByteArray Png_Claiming_Size(QSize size);
+// read. Empty (with a failure) when the small picture could not be encoded. `interlaced`
+// marks it interlaced (Adam7) in its header.
+QByteArray Png_Claiming_Size(QSize size, bool interlaced = false);
+
+// The header of a JPEG (a frame of three components, Y sampled 2 x 2, and the start of its
+// first scan) that says `size`, baseline or progressive, with no picture data after it.
+QByteArray Jpeg_Claiming_Size(QSize size, bool progressive = false);
+
+// A GIF whose screen is `size` and whose one frame is a single pixel (35 bytes).
+QByteArray Gif_Claiming_Size(QSize size);
 
 }  // namespace test_support

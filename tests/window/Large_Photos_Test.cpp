@@ -237,9 +237,9 @@ TEST_F(Large_Photos, ThePictureToolsCountAPhotoAsItIsReadAndRefuseWhatCannotBeAP
   EXPECT_EQ(document.graphics().size(), 3u);
   EXPECT_EQ(platform.messages.value(0),
             "\nThe picture was not placed. " + no_picture +
-                " cannot be read as a picture: its 40000 x 40000 pixels are more than any "
-                "camera makes (a picture may have at most 65,535 pixels a side and 1,000 "
-                "million in all).");
+                " cannot be read as a picture: it is a PNG of 40,000 x 40,000 pixels, more "
+                "than any camera makes (a picture may have at most 65,535 pixels a side and "
+                "1,000 million in all).");
 }
 
 // A background that cannot be shown is said at once, with the reason and the size: a file
@@ -260,7 +260,9 @@ TEST_F(Large_Photos, ABackgroundThatCannotBeShownIsSaidAtOnce) {
   Browse_Background(damaged);
   ASSERT_EQ(platform.messages.size(), 1);
   EXPECT_TRUE(platform.messages[0].startsWith("\nThe background picture " + damaged +
-                                              " cannot be shown: it cannot be decoded"))
+                                              " cannot be shown: it is a PNG of "))
+      << platform.messages[0];
+  EXPECT_TRUE(platform.messages[0].contains(" pixels and cannot be decoded"))
       << platform.messages[0];
 }
 
