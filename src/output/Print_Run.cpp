@@ -128,6 +128,8 @@ void Print_Run::start() {
   Stop_SMS_Sending_Now = false;
   curr_barcode_count = 0;
   painted_ = result_;
+  // What the workers free of their pictures goes back to the system, from the first one.
+  if (!renderers_.empty()) platform::Return_Freed_Memory();
   pool_.Start([this] {
     paint_sheets();
     calls_.Post([this] { job_done(); });
@@ -197,16 +199,44 @@ Card_Drawing Print_Run::record_picture(int record, Card_Side side, QString* reas
   return side == Card_Side::Front ? pictures.front : pictures.back;
 }
 
+bool Print_Run::room_to_take() const {
+  return held_pixels_ + making_pixels_ < held_limit_ || next_record_ <= wanted_;
+}
+
+bool Print_Run::room_for(long long record, qint64 expected) const {
+  if (record <= wanted_) return true;
+  // Room goes to the records in their order: a record far ahead that a quicker worker
+  // took does not fill it while one the printer needs sooner waits (the printer would then
+  // take that one past the limit, and more so the more workers wait).
+  if (!reserving_.empty() && reserving_.begin()->first < record) return false;
+  const qint64 held = held_pixels_ + making_pixels_;
+  return held == 0 || held + expected <= held_limit_;
+}
+
+Print_Run::Drawing_Ahead Print_Run::Drawing_Ahead_State() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  Drawing_Ahead state;
+  state.held_pixels = held_pixels_;
+  state.making_pixels = making_pixels_;
+  if (painting_done_) return state;
+  if (next_record_ < cards_to_render_ && next_record_ < allowed_ && !room_to_take())
+    state.held_for_room += taking_;
+  for (const auto& [record, expected] : reserving_)
+    if (!room_for(record, expected)) ++state.held_for_room;
+  return state;
+}
+
 void Print_Run::render_records(Record_Renderer& renderer) {
   for (;;) {
     long long record;
     {
       std::unique_lock<std::mutex> lock(mutex_);
+      ++taking_;
       changed_.wait(lock, [&] {
         return painting_done_ || next_record_ >= cards_to_render_ ||
-               (next_record_ < allowed_ &&
-                (held_pixels_ + making_pixels_ < held_limit_ || next_record_ <= wanted_));
+               (next_record_ < allowed_ && room_to_take());
       });
+      --taking_;
       if (painting_done_ || next_record_ >= cards_to_render_) return;
       record = next_record_++;
     }
@@ -218,10 +248,9 @@ void Print_Run::render_records(Record_Renderer& renderer) {
     if (render_front_) expected += renderer.Bound_Picture_Pixels(int(record), Card_Side::Front);
     {
       std::unique_lock<std::mutex> lock(mutex_);
-      changed_.wait(lock, [&] {
-        const qint64 held = held_pixels_ + making_pixels_;
-        return painting_done_ || record <= wanted_ || held == 0 || held + expected <= held_limit_;
-      });
+      const auto waiting = reserving_.emplace(record, expected);
+      changed_.wait(lock, [&] { return painting_done_ || room_for(record, expected); });
+      reserving_.erase(waiting);
       if (painting_done_) return;
       making_pixels_ += expected;
     }

@@ -158,6 +158,14 @@ class Print_Run : public QObject {
   // The pixels of bound pictures that drawings made and not yet printed may hold before
   // the workers wait (Held_Record_Pixels unless set before start()).
   void Set_Held_Pixels_Limit(qint64 pixels) { held_limit_ = pixels; }
+  // What holds the drawing ahead back (any thread): workers waiting for room beside the
+  // pixels that the drawings not yet printed and those being made hold, for a record that
+  // is not the one the printer waits for.
+  struct Drawing_Ahead {
+    int held_for_room = 0;  // workers waiting so, now
+    qint64 held_pixels = 0, making_pixels = 0;
+  };
+  Drawing_Ahead Drawing_Ahead_State() const;
   // No further sheet begins (any thread).
   void stop() { stop_requested_ = true; }
   // Whether the painting thread holds before its next sheet for the answer to the stop
@@ -193,6 +201,10 @@ class Print_Run : public QObject {
   // Lets the workers render up to the given card (exclusive).
   void allow_until(long long card);
   Card_Drawing record_picture(int record, Card_Side side, QString* reason);
+  // Whether a worker may take the next record, and whether one that took the record may
+  // begin drawing it, by the pixels held and being made (mutex_ held).
+  bool room_to_take() const;
+  bool room_for(long long record, qint64 expected) const;
   void forget_until(long long card);
   void job_done();
 
@@ -215,7 +227,7 @@ class Print_Run : public QObject {
   // whose painting of large pictures is what a job waits for.
   static constexpr qint64 Held_Record_Pixels = Picture::Max_Pixels;
 
-  std::mutex mutex_;  // guards the fields below
+  mutable std::mutex mutex_;  // guards the fields below
   std::condition_variable changed_;
   long long next_record_ = 0;
   long long allowed_ = 0;  // records below this may be begun
@@ -225,6 +237,8 @@ class Print_Run : public QObject {
   qint64 making_pixels_ = 0;  // what the drawings being made will hold (from the headers)
   qint64 held_limit_ = Held_Record_Pixels;
   long long wanted_ = 0;    // the record the painter waits for (or will first)
+  int taking_ = 0;          // workers waiting to take a record
+  std::multimap<long long, qint64> reserving_;  // workers waiting for room: record, pixels
 
   Print_Run_Result result_;
   Print_Run_Result painted_;  // written by the painting task, read once it has ended

@@ -3,14 +3,17 @@
 // message after a job.
 
 #include "Output_Test_Support.h"
+#include "canvas/ImageProcesser.h"
 #include "output/Print_Run.h"
 #include "output/Record_Renderer.h"
 #include "platform/Thread_Handover.h"
 #include "platform/Whole_File.h"
+#include "support/Memory_Limit.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QPdfWriter>
+#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
@@ -27,6 +30,7 @@
 #include <thread>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 using namespace output_test;
 
@@ -322,7 +326,9 @@ TEST_F(Print_Run_Test, NoSheetBeginsWhileTheStopQuestionIsOpen) {
 // is drawn ahead again, while the printer still waits at that sheet's beginning. Every
 // drawing takes the pixels of its picture from the renderer's budget, one after the other:
 // the test holds the whole budget and lets the drawings through one at a time, so it knows
-// which record each one is (the one worker takes them in order).
+// which record each one is (the one worker takes them in order). While the printer waits at
+// a sheet's beginning, every sheet before it is printed: a worker that then waits for room
+// beside the pixels held will wait for ever, and the test says so at once.
 TEST_F(Print_Run_Test, LaterSheetsAreDrawnAheadAgainOnceTheEarlierOnesAreLetGo) {
   constexpr int records = 8;  // four sheets of two cards
   const Record_Renderer prototype = Renderer(records);
@@ -335,20 +341,37 @@ TEST_F(Print_Run_Test, LaterSheetsAreDrawnAheadAgainOnceTheEarlierOnesAreLetGo) 
   std::condition_variable changed;
   int drawings_begun = 0;
   bool given_up = false;
+  std::atomic<int> printer_waits_at{0};  // the sheet whose beginning the printer waits at
   // Each sheet begins once its first card is being drawn.
   QObject::connect(
       &run, &Print_Run::sheetBegun, &run,
       [&](int sheet) {
         std::unique_lock<std::mutex> lock(mutex);
+        printer_waits_at = sheet;
         changed.wait(lock, [&] { return given_up || drawings_begun > (sheet - 1) * 2; });
+        printer_waits_at = 0;
       },
       Qt::DirectConnection);
   run.start();
   for (int record = 0; record < records; ++record) {
-    // The worker begins drawing the record: it waits for its pixels.
-    if (!QTest::qWaitFor([&] { return budget.waiting() == 1; }, test_support::kDeadlock_Guard_Ms)) {
+    // The worker begins drawing the record: it waits for its pixels. Or it waits for room
+    // while the printer waits at the record's sheet, which no drawing of the sheets before
+    // holds any more: it would wait for ever.
+    Print_Run::Drawing_Ahead held;
+    if (!QTest::qWaitFor(
+            [&] {
+              if (budget.waiting() == 1) return true;
+              if (printer_waits_at == 0) return false;
+              held = run.Drawing_Ahead_State();
+              return held.held_for_room > 0;
+            },
+            test_support::kDeadlock_Guard_Ms) ||
+        budget.waiting() != 1) {
       ADD_FAILURE() << "record " << record << " (sheet " << record / 2 + 1
-                    << ") was not drawn ahead while the printer waited at its sheet";
+                    << ") was not drawn ahead while the printer waited at its sheet: the "
+                       "worker waits for room beside "
+                    << held.held_pixels << " pixels of drawings held and " << held.making_pixels
+                    << " being made, after every sheet before was printed";
       break;
     }
     {
@@ -374,6 +397,111 @@ TEST_F(Print_Run_Test, LaterSheetsAreDrawnAheadAgainOnceTheEarlierOnesAreLetGo) 
   EXPECT_TRUE(run.result().closed);
   EXPECT_EQ(run.result().sent, records / 2);
   EXPECT_EQ(run.result().failure_count, 0) << run.result().failures.join("|");
+}
+
+// What the process holds in memory now (resident), in bytes.
+qint64 Resident_Bytes() {
+  long pages = 0, resident = 0;
+  if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    std::fclose(statm);
+  }
+  return qint64(resident) * sysconf(_SC_PAGESIZE);
+}
+
+constexpr char Memory_Folder[] = "LUMIGROVE_PRINT_MEMORY_FOLDER";
+constexpr char Memory_Workers[] = "LUMIGROVE_PRINT_MEMORY_WORKERS";
+const QSize Memory_Picture(2400, 1800);  // a card of 288 x 216 points at 600 dpi
+
+// The driver of WhatAJobFreesGoesBackWhateverItsWorkers, run by it in a program of its own:
+// prints, with the workers named, one card a sheet of every picture file of the folder
+// (each bound to a card, read at its own size), lets the job and its renderers go, and says
+// how much more the process holds than before the job ("kept=<bytes>").
+TEST_F(Print_Run_Test, Memory_Driver) {
+  const QString pictures = qEnvironmentVariable(Memory_Folder);
+  if (pictures.isEmpty()) GTEST_SKIP() << "run by WhatAJobFreesGoesBackWhateverItsWorkers";
+  QStringList files;
+  for (const QString& name : QDir(pictures).entryList({"*.png"}, QDir::Files, QDir::Name))
+    files << QDir(pictures).filePath(name);
+  ASSERT_FALSE(files.isEmpty());
+  const qint64 before = Resident_Bytes();
+  {
+    const QRectF card(0, 0, 288, 216);
+    const Card_Side_Snapshot side =
+        Side_With({Bound_To<CRDImage>(QStringLiteral("Photos"), card)}, card);
+    const Record_Renderer prototype(side, side, One_Series(QStringLiteral("Photos"), files),
+                                    Barcode_Designer());
+    Sheet_Job job = Job(1, 1, int(files.size()), int(files.size()));
+    job.layout.paper = QSizeF(308, 236);
+    job.layout.label_width = 288;
+    job.layout.label_hight = 216;
+    auto pdf = std::make_unique<QPdfWriter>(folder.filePath(QStringLiteral("memory.pdf")));
+    pdf->setResolution(300);
+    pdf->setPageLayout(QPageLayout(QPageSize(QSizeF(308, 236), QPageSize::Point),
+                                   QPageLayout::Portrait, QMarginsF()));
+    Print_Run run(std::move(job), &prototype, std::move(pdf),
+                  qEnvironmentVariableIntValue(Memory_Workers));
+    run.start();
+    run.waitForFinished();
+    ASSERT_TRUE(run.result().closed);
+    ASSERT_EQ(run.result().sent, files.size());
+    ASSERT_EQ(run.result().failure_count, 0) << run.result().failures.join("|");
+    ASSERT_EQ(run.result().incomplete, 0) << run.result().incomplete_reason;
+  }
+  // The pictures the drawing of picture objects keeps for the canvas go too.
+  ImageProcesser::Clear_Cache();
+  std::printf("kept=%lld\n", static_cast<long long>(Resident_Bytes() - before));
+}
+
+// Print memory does not grow with the workers: every worker frees the pictures it read
+// once their cards are printed, and what they freed goes back to the system, not into an
+// allocator's reserve of each worker's own (glibc keeps up to twice the largest picture
+// freed at the end of each thread's arena, which a trim of the free lists does not give
+// back). Measured in a program of its own, after a job of 32 cards, each a picture of a
+// file of its own, and its renderers are gone: neither one worker nor eight keep as much as
+// one of the pictures.
+TEST_F(Print_Run_Test, WhatAJobFreesGoesBackWhateverItsWorkers) {
+  if (!test_support::kMemory_Limit_Works)
+    GTEST_SKIP() << "the resident memory of a program under a sanitizer says nothing of ours";
+  // Photos of two sizes, as people's are: the card's and a smaller one, in turn, each card
+  // a file of its own.
+  constexpr int records = 32;
+  const QString pictures = folder.filePath(QStringLiteral("photos"));
+  ASSERT_TRUE(QDir().mkpath(pictures));
+  QStringList made;
+  for (const QSize size : {Memory_Picture, Memory_Picture * 5 / 6}) {
+    QImage photo(size, QImage::Format_RGB32);
+    photo.fill(QColor(40, 120, 200));
+    made << QDir(pictures).filePath(
+        QStringLiteral("photo-%1.png").arg(made.size(), 2, 10, QLatin1Char('0')));
+    ASSERT_TRUE(photo.save(made.last()));
+  }
+  for (int r = int(made.size()); r < records; ++r) {
+    const QString name =
+        QDir(pictures).filePath(QStringLiteral("photo-%1.png").arg(r, 2, 10, QLatin1Char('0')));
+    ASSERT_EQ(
+        ::link(QFile::encodeName(made[r % 2]).constData(), QFile::encodeName(name).constData()), 0);
+  }
+  const qint64 picture = qint64(Memory_Picture.width()) * Memory_Picture.height() * 4;
+  auto kept = [&](int workers) -> qint64 {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(Memory_Folder), pictures);
+    environment.insert(QString::fromLatin1(Memory_Workers), QString::number(workers));
+    const auto driver = test_support::Run_Program(
+        QCoreApplication::applicationFilePath(),
+        {QStringLiteral("--gtest_filter=Print_Run_Test.Memory_Driver")}, {}, environment);
+    const auto said =
+        QRegularExpression(QStringLiteral("kept=(-?\\d+)")).match(QString::fromUtf8(driver.out));
+    EXPECT_EQ(driver.exit_code, 0) << driver.out.constData() << driver.err.constData();
+    EXPECT_TRUE(said.hasMatch()) << driver.out.constData() << driver.err.constData();
+    return said.hasMatch() ? said.captured(1).toLongLong() : -1;
+  };
+  const qint64 one = kept(1), eight = kept(8);
+  EXPECT_LT(one, picture) << "one worker kept " << one / 1048576 << " MiB after the job (a "
+                          << "picture: " << picture / 1048576 << " MiB)";
+  EXPECT_LT(eight, picture) << "eight workers kept " << eight / 1048576 << " MiB after the job "
+                            << "(one kept " << one / 1048576
+                            << " MiB, a picture: " << picture / 1048576 << " MiB)";
 }
 
 // A card far too large for a card picture (1000 x 1000 mm: 533 MB at 300 dpi) prints all
