@@ -2,16 +2,27 @@
 // that each show a large picture bound to a series (one frame over the whole card, a file of
 // its own per record), painted into a PDF by Print_Run with a given number of render
 // workers; the process's peak resident memory is what the run held at most.
-// bench/print_memory.py builds it against a build tree (this one's or another's) and runs
-// it once per number of workers, each in a process of its own.
+// bench/print_memory.py builds it against a build tree (this one's or another's), makes the
+// pictures with it once and runs it once per number of workers, each in a process of its own.
 //
 //   MEMORY_PICTURES=<folder of picture files, used in name order, round and round>
-//   MEMORY_CARDS=40 MEMORY_WORKERS=8 MEMORY_CARD_MM=210x148 MEMORY_OUT=/tmp/job.pdf
-//   [MEMORY_ROAD=export]  ./print_memory
+//   MEMORY_CARDS=40 MEMORY_WORKERS=8 MEMORY_OUT=/tmp/job.pdf
+//   [MEMORY_CARD_MM=210x148: one card a sheet, the paper the card's size]
+//   [MEMORY_GRID=2x4: that many columns and rows of cards on an A4 sheet instead]
+//   [MEMORY_ROAD=export]  ./print_memory --gtest_filter=Print_Memory.Measure
 //
 // Prints one line: "peak_mb=<VmHWM> seconds=<the job> bytes=<PDF size> sheets=<sent>"; with
 // MEMORY_ROAD=export the same cards are exported as PNG files at 300 dpi instead (bytes: the
-// files', sheets: the cards written).
+// files', sheets: the cards written). MEMORY_TRACE=1 adds a line "top: ..." with what
+// malloc held (in use, free in its arenas, mapped on their own) when the process's resident
+// memory was highest.
+//
+//   MEMORY_MAKE=<folder> MEMORY_FORMAT=png|jpeg MEMORY_COUNT=40 MEMORY_SIZE=6928x4618
+//   ./print_memory --gtest_filter=Print_Memory.Make_Pictures
+//
+// writes that many distinct pictures of that size (a photo's smooth shades with fine grain,
+// each its own), p0000.png and so on, with Qt's writers (PNG: 8-bit RGB, not interlaced;
+// JPEG: baseline, quality 90).
 
 #include "output/Output_Test_Support.h"
 #include "output/Batch_Export.h"
@@ -25,7 +36,14 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <QImageWriter>
+#include <QRandomGenerator>
+
+#include <atomic>
 #include <cstdio>
+#include <thread>
+
+#include <malloc.h>
 
 namespace {
 
@@ -46,7 +64,14 @@ TEST_F(Print_Memory, Measure) {
   const int cards = std::max(1, qEnvironmentVariableIntValue("MEMORY_CARDS"));
   const int workers = std::max(1, qEnvironmentVariableIntValue("MEMORY_WORKERS"));
   const QStringList mm = qEnvironmentVariable("MEMORY_CARD_MM", QStringLiteral("210x148")).split(u'x');
-  const QSizeF card(mm.value(0).toDouble() * 2.834645669291, mm.value(1).toDouble() * 2.834645669291);
+  QSizeF card(mm.value(0).toDouble() * 2.834645669291, mm.value(1).toDouble() * 2.834645669291);
+  // A grid of columns x rows on A4 makes the card one cell of it.
+  const QStringList grid = qEnvironmentVariable("MEMORY_GRID").split(u'x', Qt::SkipEmptyParts);
+  const int columns = std::max(1, grid.value(0).toInt()), rows = std::max(1, grid.value(1).toInt());
+  if (!grid.isEmpty()) {
+    const QSizeF a4 = QPageSize(QPageSize::A4).size(QPageSize::Point);
+    card = QSizeF(a4.width() / columns, a4.height() / rows);
+  }
   const QString out = qEnvironmentVariable("MEMORY_OUT", QDir::temp().filePath("print_memory.pdf"));
 
   // Record r shows file r of the folder, round and round: the folder holds one file per card
@@ -88,7 +113,7 @@ TEST_F(Print_Memory, Measure) {
     return;
   }
 
-  // One card a sheet, the paper the card's size.
+  // One card a sheet, the paper the card's size; or a grid of cards on an A4 sheet.
   Sheet_Job job;
   Sheet_Layout& l = job.layout;
   l.paper = card;
@@ -101,17 +126,92 @@ TEST_F(Print_Memory, Measure) {
   auto writer = std::make_unique<QPdfWriter>(out);
   writer->setResolution(1200);
   writer->setPageLayout(QPageLayout(QPageSize(card, QPageSize::Point), QPageLayout::Portrait, QMarginsF()));
+  if (!grid.isEmpty()) {
+    l.paper = QPageSize(QPageSize::A4).size(QPageSize::Point);
+    l.Print_Col = columns;
+    l.Print_Row = rows;
+    writer->setPageLayout(
+        QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
+  }
 
   QElapsedTimer clock;
   clock.start();
   Print_Run run(std::move(job), &prototype, std::move(writer), workers);
+  // MEMORY_TRACE: what the process held when its resident memory was highest.
+  std::atomic<bool> done{false};
+  std::thread tracer;
+  if (qEnvironmentVariableIsSet("MEMORY_TRACE")) {
+    tracer = std::thread([&] {
+      long top = 0;
+      QString at;
+      while (!done) {
+        long pages = 0, resident = 0;
+        if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+          if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) resident = 0;
+          std::fclose(statm);
+        }
+        if (resident > top) {
+          top = resident;
+          const struct mallinfo2 m = mallinfo2();
+          at = QStringLiteral(
+                   "rss=%1MB arena=%2MB in_use=%3MB free=%4MB mmapped=%5MB sheet=%6")
+                   .arg(resident * 4 / 1024)
+                   .arg(m.arena >> 20)
+                   .arg(m.uordblks >> 20)
+                   .arg(m.fordblks >> 20)
+                   .arg(m.hblkhd >> 20)
+                   .arg(curr_barcode_count.load());
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+      std::printf("top: %s\n", qPrintable(at));
+    });
+  }
   run.start();
   run.waitForFinished();
+  done = true;
+  if (tracer.joinable()) tracer.join();
   const double seconds = clock.nsecsElapsed() / 1e9;
   EXPECT_TRUE(run.result().closed);
   EXPECT_EQ(run.result().failure_count, 0);
   std::printf("peak_mb=%lld seconds=%.2f bytes=%lld sheets=%d\n", (long long)Peak_Resident_Mb(),
               seconds, (long long)QFileInfo(out).size(), run.result().sent);
+}
+
+// Distinct pictures of a photo's kind: smooth shades across the picture (each picture its
+// own), with a grain of a few levels that keeps the compressed file near a photo's size.
+TEST_F(Print_Memory, Make_Pictures) {
+  const QDir folder(qEnvironmentVariable("MEMORY_MAKE"));
+  ASSERT_TRUE(folder.exists()) << "MEMORY_MAKE names no folder";
+  const QString format = qEnvironmentVariable("MEMORY_FORMAT", QStringLiteral("png"));
+  const int count = std::max(1, qEnvironmentVariableIntValue("MEMORY_COUNT"));
+  const QStringList size =
+      qEnvironmentVariable("MEMORY_SIZE", QStringLiteral("6928x4618")).split(u'x');
+  const int w = size.value(0).toInt(), h = size.value(1).toInt();
+  ASSERT_GT(w, 0);
+  ASSERT_GT(h, 0);
+  QImage image(w, h, QImage::Format_RGB32);
+  for (int i = 0; i < count; ++i) {
+    const QString path =
+        folder.filePath(QStringLiteral("p%1.%2").arg(i, 4, 10, QLatin1Char('0')).arg(format));
+    if (QFileInfo::exists(path)) continue;
+    QRandomGenerator grain(quint32(1000 + i));
+    for (int y = 0; y < h; ++y) {
+      QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+      for (int x = 0; x < w; ++x) {
+        const quint32 noise = grain.generate();
+        const int r = (x * 255 / w + 37 * i) % 256, g = (y * 255 / h + 11 * i) % 256,
+                  b = ((x + y) * 255 / (w + h) + 71 * i) % 256;
+        line[x] = qRgb(std::min(255, r + int(noise & 7)), std::min(255, g + int(noise >> 8 & 7)),
+                       std::min(255, b + int(noise >> 16 & 7)));
+      }
+    }
+    QImageWriter writer(path, format.toLatin1());
+    if (format == QLatin1String("jpeg") || format == QLatin1String("jpg")) writer.setQuality(90);
+    ASSERT_TRUE(writer.write(image))
+        << path.toStdString() << ": " << writer.errorString().toStdString();
+  }
+  std::printf("made=%d\n", count);
 }
 
 }  // namespace

@@ -3,13 +3,16 @@
 cards, --road export) by the number of render workers, for two builds in one run.
 
 Builds bench/print_memory.cpp against each build tree given (the compile and link lines of
-that tree's test_output), makes the pictures once (PICTURES distinct pictures of MEGAPIXELS
-million pixels, JPEG, by Pillow; a job of more cards than pictures shows links to them, each
-a file of its own), then runs every job (CARDS cards) with 1, 8 and 32 workers on each build,
-alternately, each in a process of its own, and prints the peak resident memory, the time
-and the PDF's size.
+that tree's test_output), makes the pictures once with it (PICTURES distinct pictures of
+SIZE pixels for each format, PNG and JPEG; a job of more cards than pictures shows hard
+links to them, each a file of its own, so that every card reads a file no other card
+names), then runs every job (CARDS cards, GRID cards an A4 sheet, into a PDF file) with 1,
+8 and 32 workers on each build, alternately, each in a process of its own, ROUNDS times,
+and prints the peak resident memory (the highest and lowest of the rounds), the time and
+the PDF's size.
 
-  bench/print_memory.py before=/work/main:/work/main/build after=.:build --cards 40,500
+  bench/print_memory.py before=/work/main:/work/main/build after=.:build \\
+      [--cards 500] [--formats png,jpeg] [--size 6928x4618] [--grid 2x4] [--rounds 2]
 """
 import argparse, os, re, subprocess, sys, tempfile
 
@@ -17,41 +20,43 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 from driver_build import build_driver  # noqa: E402
 
+EXTENSIONS = {'png': 'png', 'jpeg': 'jpg'}
 
-def make_pictures(folder, count, megapixels, cards):
-    from PIL import Image
-    os.makedirs(folder, exist_ok=True)
-    w = int((megapixels * 1e6 * 3 / 2) ** 0.5)
-    h = int(megapixels * 1e6 / w)
-    base = []
-    for i in range(count):
-        path = os.path.join(folder, 'p%04d.jpg' % i)
-        base.append(path)
-        if os.path.exists(path):
-            continue
-        g = Image.linear_gradient('L').resize((w, h))
-        r = g.rotate(90 * (i % 4)).resize((w, h))
-        b = Image.effect_noise((w // 8, h // 8), 40 + i).resize((w, h))
-        Image.merge('RGB', (g, r, b)).save(path, 'JPEG', quality=90)
+
+def make_pictures(exe, folder, fmt, count, size, cards):
+    """count pictures of the format in folder/<fmt>, and for each job a folder of one hard
+    link a card."""
+    base = os.path.join(folder, fmt)
+    os.makedirs(base, exist_ok=True)
+    env = dict(os.environ, QT_QPA_PLATFORM='offscreen', MEMORY_MAKE=base, MEMORY_FORMAT=fmt,
+               MEMORY_COUNT=str(count), MEMORY_SIZE=size)
+    p = subprocess.run([exe, '--gtest_filter=Print_Memory.Make_Pictures'], env=env,
+                       capture_output=True, text=True)
+    if p.returncode != 0:
+        sys.exit('the pictures could not be made:\n' + p.stdout[-3000:] + p.stderr[-3000:])
+    pictures = sorted(os.path.join(base, f) for f in os.listdir(base)
+                      if os.path.isfile(os.path.join(base, f)))[:count]
     folders = {}
     for n in cards:
-        sub = os.path.join(folder, 'cards%d' % n)
+        sub = os.path.join(folder, '%s-cards%d' % (fmt, n))
         os.makedirs(sub, exist_ok=True)
         for k in range(n):
-            link = os.path.join(sub, 'c%05d.jpg' % k)
+            link = os.path.join(sub, 'c%05d.%s' % (k, EXTENSIONS[fmt]))
             if not os.path.exists(link):
-                os.link(base[k % count], link)
+                os.link(pictures[k % len(pictures)], link)
         folders[n] = sub
-    return folders, (w, h)
+    megabytes = sum(os.path.getsize(p) for p in pictures) / len(pictures) / 1e6
+    return folders, megabytes
 
 
-def run(exe, pictures, cards, workers, card_mm, pdf, road):
+def run(exe, pictures, cards, workers, grid, card_mm, pdf, road):
     env = dict(os.environ, QT_QPA_PLATFORM='offscreen', MEMORY_PICTURES=pictures,
                MEMORY_CARDS=str(cards), MEMORY_WORKERS=str(workers), MEMORY_CARD_MM=card_mm,
-               MEMORY_OUT=pdf, MEMORY_ROAD=road)
-    p = subprocess.run([exe], env=env, capture_output=True, text=True)
+               MEMORY_GRID=grid, MEMORY_OUT=pdf, MEMORY_ROAD=road)
+    p = subprocess.run([exe, '--gtest_filter=Print_Memory.Measure'], env=env,
+                       capture_output=True, text=True)
     m = re.search(r'peak_mb=(\d+) seconds=([\d.]+) bytes=(\d+) sheets=(\d+)', p.stdout)
-    if not m:
+    if not m or p.returncode != 0:
         sys.exit('driver failed:\n' + p.stdout[-3000:] + p.stderr[-3000:])
     if os.path.exists(pdf):
         os.remove(pdf)
@@ -61,17 +66,23 @@ def run(exe, pictures, cards, workers, card_mm, pdf, road):
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument('trees', nargs='+', help='name=source:build')
-    ap.add_argument('--cards', default='40,500')
+    ap.add_argument('--cards', default='500')
     ap.add_argument('--workers', default='1,8,32')
-    ap.add_argument('--pictures', type=int, default=40)
-    ap.add_argument('--megapixels', type=float, default=32)
+    ap.add_argument('--formats', default='png,jpeg')
+    ap.add_argument('--pictures', type=int, default=40, help='distinct pictures a format')
+    ap.add_argument('--size', default='6928x4618', help='the pictures\' pixels (32 million)')
+    ap.add_argument('--grid', default='2x4', help='columns x rows of cards on an A4 sheet; '
+                    '"" for one card a sheet of --card-mm')
     ap.add_argument('--card-mm', default='210x148')
+    ap.add_argument('--rounds', type=int, default=1)
     ap.add_argument('--work', default=None, help='keeps the pictures between runs')
     ap.add_argument('--road', default='print', help='print, or export (PNG files at 300 dpi)')
     a = ap.parse_args()
     work = a.work or tempfile.mkdtemp(prefix='print_memory.')
+    os.makedirs(work, exist_ok=True)
     cards = [int(c) for c in a.cards.split(',')]
     workers = [int(w) for w in a.workers.split(',')]
+    formats = a.formats.split(',')
     exes = {}
     for t in a.trees:
         name, _, paths = t.partition('=')
@@ -79,26 +90,43 @@ def main():
         exes[name] = build_driver(
             'print_memory.cpp', name, os.path.abspath(build), work,
             'tests/CMakeFiles/test_output.dir/output/Print_Run_Test.cpp.o', 'tests/test_output')
-    folders, size = make_pictures(os.path.join(work, 'pictures'), a.pictures, a.megapixels, cards)
-    print('pictures: %d of %d x %d pixels (JPEG); card %s mm, one frame over it' %
-          (a.pictures, size[0], size[1], a.card_mm), flush=True)
+    first = next(iter(exes.values()))
+    folders = {}
+    for fmt in formats:
+        folders[fmt], megabytes = make_pictures(first, os.path.join(work, 'pictures'), fmt,
+                                                a.pictures, a.size, cards)
+        print('%s: %d distinct pictures of %s pixels, %.1f MB a file on average' %
+              (fmt, a.pictures, a.size, megabytes), flush=True)
+    print('cards: %s' % ('%s on A4' % a.grid if a.grid else '%s mm, one a sheet' % a.card_mm),
+          flush=True)
     results = {}
-    for n in cards:
-        for w in workers:
-            for name, exe in exes.items():
-                pdf = os.path.join(work, '%s-%d-%d.pdf' % (name, n, w))
-                results[(name, n, w)] = run(exe, folders[n], n, w, a.card_mm, pdf, a.road)
-                print(name, n, 'cards', w, 'workers', results[(name, n, w)], flush=True)
+    for fmt in formats:
+        for n in cards:
+            for w in workers:
+                for r in range(a.rounds):
+                    for name, exe in exes.items():
+                        pdf = os.path.join(work, '%s-%s-%d-%d.pdf' % (name, fmt, n, w))
+                        got = run(exe, folders[fmt][n], n, w, a.grid, a.card_mm, pdf, a.road)
+                        results.setdefault((name, fmt, n, w), []).append(got)
+                        print(name, fmt, n, 'cards', w, 'workers', got, flush=True)
     names = list(exes)
-    for n in cards:
-        print('\n== %s, %d cards ==' % (a.road, n))
-        print('workers  ' + '  '.join('%-28s' % x for x in names))
-        for w in workers:
-            cells = []
-            for name in names:
-                mb, s, b, sheets = results[(name, n, w)]
-                cells.append('%5d MB %7.1f s %6.1f MB out' % (mb, s, b / 1e6))
-            print('%7d  %s' % (w, '  '.join('%-28s' % c for c in cells)))
+    for fmt in formats:
+        for n in cards:
+            print('\n== %s, %s pictures, %d cards (peak MB: lowest-highest of %d) ==' %
+                  (a.road, fmt, n, a.rounds))
+            print('workers  ' + '  '.join('%-30s' % x for x in names) +
+                  ('  ratio %s/%s' % (names[-1], names[0]) if len(names) > 1 else ''))
+            for w in workers:
+                cells, highs = [], []
+                for name in names:
+                    runs = results[(name, fmt, n, w)]
+                    low, high = min(r[0] for r in runs), max(r[0] for r in runs)
+                    seconds = sum(r[1] for r in runs) / len(runs)
+                    highs.append(high)
+                    peak = '%d' % high if low == high else '%d-%d' % (low, high)
+                    cells.append('%9s MB %6.1f s %6.1f MB out' % (peak, seconds, runs[0][2] / 1e6))
+                ratio = '  %.2f' % (highs[-1] / highs[0]) if len(highs) > 1 else ''
+                print('%7d  %s%s' % (w, '  '.join('%-30s' % c for c in cells), ratio))
 
 
 if __name__ == '__main__':
