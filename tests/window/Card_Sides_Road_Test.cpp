@@ -3,7 +3,9 @@
 // the card wizard (OK and Cancel), a template from the library (chosen and cancelled), a
 // design opened (also one saved with no side count) and saved again. After each, the Sides
 // box, the side count the outputs read, the back side's button, the outline, its buttons
-// and both sides' stored settings agree, and what is saved opens as it was shown.
+// and both sides' stored settings agree, a card without a back is worked on at its front
+// (also when Front Only is chosen while the back is shown), and what is saved opens as it
+// was shown.
 
 #include "Window_Fixture.h"
 
@@ -21,6 +23,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QDoubleSpinBox>
+#include <QLabel>
 #include <QLineEdit>
 
 #include <functional>
@@ -36,9 +39,30 @@ class Card_Sides_Road : public test_support::Window_Fixture {
     platform.on_run_modal = [this](QObject* modal) { return answer ? answer(modal) : 0; };
   }
 
+  // The side the window works on: its label, the side the outputs and panels take, the
+  // canvas shown, and where a new object goes ("front", "back", or what disagrees).
+  std::string worked_on() {
+    const QString label = window->Front_back_label->text();
+    const bool back = Card_Front_Or_Back != 0;
+    const size_t front_count = document.graphics().size(),
+                 back_count = document.graphics_back().size();
+    press_tool("Circle_Tool_btn");
+    const bool made_on_front = document.graphics().size() == front_count + 1;
+    const bool made_on_back = document.graphics_back().size() == back_count + 1;
+    if (made_on_front || made_on_back) window->Undo_btn->click();
+    const QString side = back ? QStringLiteral("back") : QStringLiteral("front");
+    QStringList disagree;
+    if (label.toLower() != side) disagree << "labelled " + label;
+    if (window->first_view->isHidden() != back) disagree << "the other side's canvas shown";
+    if (made_on_front == back || made_on_back != back)
+      disagree << QStringLiteral("a new object goes to the ") + (made_on_back ? "back" : "front");
+    return (side + (disagree.isEmpty() ? QString() : " but " + disagree.join(", "))).toStdString();
+  }
+
   // What the window shows and keeps of the card: "2 R" is a two-sided rectangle, "1 E" a
-  // front-only ellipse; any disagreement is spelt out.
-  std::string card() const {
+  // front-only ellipse; any disagreement is spelt out (a front-only card worked on at its
+  // back too).
+  std::string card() {
     static const char* const codes[] = {"R", "RR", "E"};
     const bool two = window->Sides_ComboBox->currentIndex() == 0;
     const int shape = Card_Shape;
@@ -53,6 +77,11 @@ class Card_Sides_Road : public test_support::Window_Fixture {
       const QString which = side == &window->Front_card_Prop ? "front" : "back";
       if (side->Card_Side != count) disagree << which + " stores " + side->Card_Side + " sides";
       if (side->Card_Shape != code) disagree << which + " stores " + side->Card_Shape;
+    }
+    if (!two) {
+      const std::string side = worked_on();
+      if (side != "front")
+        disagree << QStringLiteral("works on the ") + QString::fromStdString(side);
     }
     return (count + ' ' + code + (disagree.isEmpty() ? QString() : " but " + disagree.join(", ")))
         .toStdString();
@@ -155,6 +184,7 @@ TEST_F(Card_Sides_Road, TheWindowTheOutputsAndTheFileAgreeOnEveryRoad) {
          outline(2);
        },
        "2 E"},
+      {"Front Only in the Sides box while the back is shown", [&] { sides(1); }, "1 E"},
       {"New after Front Only and the ellipse, the start screen's wizard",
        [&] {
          sides(1);

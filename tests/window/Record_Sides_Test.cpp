@@ -5,8 +5,9 @@
 // records go out through the batch export, the printer (a private cupsd with a cups-pdf
 // queue) and e-mail (an aiosmtpd server). Each card is read back by independent tools
 // (zbarimg for the barcodes, pdftotext for the printed texts, the pictures' colours) and
-// checked against its own record; one record's Code 128 value cannot be encoded: its frame
-// is empty and every output's result names the record and why. The outputs are started
+// checked against its own record; the Code 128 value of one record's series and of another
+// record's spreadsheet column cannot be encoded: those frames are empty (no sample picture)
+// and every output's result names both records and why. The outputs are started
 // from the back shown: afterwards the window still works on the back.
 
 #include "../output/Mail_Test_Support.h"
@@ -53,6 +54,7 @@ namespace {
 
 constexpr int Records = 20;
 constexpr int Unencodable = 13;  // the back's series Code 128 value of this record has an "é"
+constexpr int Unencodable_In_Column = 7;  // so has the front's column Code 128 value of this one
 constexpr double Dpi = 300;
 
 enum class Kind { Text, Picture, Code_128, QR_Code };
@@ -102,13 +104,15 @@ QString code_of(const Bound_Graphic& g) {
       .arg(letters[int(g.kind)]);
 }
 
-// How each output's result names the record whose Code 128 has no barcode.
+// How each output's result names the records whose Code 128 has no barcode.
 const QString Unencodable_Paragraph = QStringLiteral(
-    "1 of 20 cards were %1 with an empty frame (record 13): The value \"BSC13\u00e9\" cannot "
-    "be encoded as Code 128.");
+    "2 of 20 cards were %1 with an empty frame (record 7, 13): The value \"FXC07\u00e9\" "
+    "cannot be encoded as Code 128.");
 
 bool unencodable(const Bound_Graphic& g, int record) {
-  return g.kind == Kind::Code_128 && g.side == 1 && g.source == 1 && record == Unencodable;
+  if (g.kind != Kind::Code_128) return false;
+  if (g.side == 1 && g.source == 1) return record == Unencodable;
+  return g.side == 0 && g.source == 2 && record == Unencodable_In_Column;
 }
 
 // The value record r (from 1) gives the graphic, "FST07" (a picture's is its file, see
