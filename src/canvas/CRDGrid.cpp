@@ -11,6 +11,9 @@ const QString CRDGridAnyKey = QStringLiteral("any");
 
 CRDGrid::CRDGrid(QObject* parent) : QObject(parent) {
   _hidingTimer.setSingleShot(true);
+  // A whole second after the last change, never a little less (a coarse timer may end up
+  // to 5 % early).
+  _hidingTimer.setTimerType(Qt::PreciseTimer);
   connect(&_hidingTimer, &QTimer::timeout, this, &CRDGrid::stopShowingGridForTimer);
 }
 

@@ -5,7 +5,6 @@
 #include "support/Barcode_Decoders.h"
 #include "support/Test_Support.h"
 
-#include <QElapsedTimer>
 #include <QPainter>
 
 #include <memory>
@@ -241,8 +240,6 @@ TEST(QrVersions, RefusedInputLeavesNoSymbol) {
         encoder.EncodeData(c.level, c.version, true, -1, bytes(c.data), int(c.data.size())));
     EXPECT_EQ(encoder.m_nSymbleSize, 0);
   }
-  QElapsedTimer timer;
-  timer.start();
   EXPECT_EQ(QREncoder::encodeCStringWithECLevel(0, 0, huge), nullptr);
   EXPECT_EQ(QREncoder::encodeWithECLevel(4, 0, "A"), nullptr);
   EXPECT_EQ(QREncoder::encodeWithECLevel(0, 41, "A"), nullptr);

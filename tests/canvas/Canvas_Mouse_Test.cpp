@@ -97,11 +97,11 @@ TEST_F(Canvas_Mouse, InactiveWindowTakesAClickOnlyWhileNothingIsSelected) {
   QWidget other;
   other.show();
   other.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&other, test_support::kDeadlock_Guard_Ms));
   click({20, 20});
   EXPECT_EQ(canvas->selectionIndexes(), Index_Set({0}));
   other.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&other, test_support::kDeadlock_Guard_Ms));
   click({70, 20});
   EXPECT_EQ(canvas->selectionIndexes(), Index_Set({0}));
 }

@@ -98,7 +98,7 @@ TEST_F(Canvas_Pictures, PicturesLandInPlaceInsideAWindow) {
   view.setFactor(2);
   view.resize(700, 500);
   view.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&view, test_support::kDeadlock_Guard_Ms));
   const QImage alone = frame();
   // A change repaints a part of the canvas, the window the rest.
   list()[4]->setFillColor(CRDColor::rgb(1, 0, 0));

@@ -2,6 +2,7 @@
 // graphics, the selection following list changes, handles and partial redraws.
 
 #include "Canvas_Test_Support.h"
+#include "support/Pending_Events.h"
 
 #include <QPaintEvent>
 
@@ -188,8 +189,11 @@ TEST_F(Canvas_Selection, OnlyTheChangedAreasAreRedrawn) {
   canvas->setFrameSize(QSizeF(200, 100));
   ASSERT_TRUE(canvas->bind(CRDGraphicViewGraphicsBindingName, &document));
   canvas->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(canvas.get(), test_support::kDeadlock_Guard_Ms));
   canvas->changeSelectionIndexes({1});
-  QTest::qWait(20);
+  // What a change asks to be painted is painted at once: a region that was not painted
+  // then was never asked for (not only late).
+  test_support::Paint_Pending(canvas.get());
 
   // The drawing bounds of a 30 x 30 shape at (x, 10): 3 points around, 1 more in size, and
   // one pixel of margin for antialiasing.
@@ -214,7 +218,7 @@ TEST_F(Canvas_Selection, OnlyTheChangedAreasAreRedrawn) {
   for (const Case& c : cases) {
     recording->painted = QRegion();
     c.change();
-    QTest::qWait(20);
+    test_support::Paint_Pending(canvas.get());
     EXPECT_EQ(recording->painted, c.expected) << c.what;
   }
 }

@@ -118,7 +118,7 @@ class Canvas_Test : public test_support::Design_Test {
     ASSERT_TRUE(canvas->bind(CRDGraphicViewGraphicsBindingName, &document));
     canvas->show();
     canvas->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(canvas.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(canvas.get(), test_support::kDeadlock_Guard_Ms));
   }
   void TearDown() override {
     canvas.reset();

@@ -60,31 +60,30 @@ TEST(Grid, TemporaryShowingAfterSpacingChanges) {
   EXPECT_EQ(grid_pixels(grid, QRectF(0, 0, 40, 40)), 0);  // hidden
 
   // A whole second after the second change, not the rest of the first change's second: a
-  // precise timer of 0.9 s started as the second change is made must go off first (a
-  // coarse timer may end 5 % early, never more). Timers go off in the order they are due.
-  QTimer reference;
-  reference.setSingleShot(true);
-  reference.setTimerType(Qt::PreciseTimer);
-  bool watching = false, reference_went_off = false, ended = false, ended_after_reference = false;
-  QObject::connect(&reference, &QTimer::timeout, [&] { reference_went_off = true; });
-  QObject::connect(&grid, &CRDGrid::valueChanged, [&] {
-    if (ended || !watching || grid.isShownTemporarily()) return;
-    ended = true;
-    ended_after_reference = reference_went_off;
+  // second started between the two changes ends while the grid is still shown. Timers go
+  // off in the order they are due (one due at the same time as another goes off after it),
+  // so this holds however long the changes take, and however busy the machine is.
+  QTimer between;
+  between.setSingleShot(true);
+  between.setTimerType(Qt::PreciseTimer);
+  bool between_ended = false, shown_when_between_ended = false;
+  QObject::connect(&between, &QTimer::timeout, [&] {
+    between_ended = true;
+    shown_when_between_ended = grid.isShownTemporarily();
   });
 
   grid.setSpacing(12);
   EXPECT_TRUE(grid.isShownTemporarily());
   EXPECT_GT(grid_pixels(grid, QRectF(0, 0, 40, 40)), 0);
-  QTest::qWait(300);
-  watching = true;
-  reference.start(900);
+  between.start(CRDGridTemporaryShowingTimeMs);
   grid.setSpacing(15);  // restarts the second
   EXPECT_TRUE(grid.isShownTemporarily());
   spy.clear();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return ended; }, test_support::kDeadlock_Guard_Ms)) << "the showing never ended";
-  EXPECT_TRUE(ended_after_reference) << "the showing ended within 0.9 s of the second change";
-  EXPECT_FALSE(grid.isShownTemporarily());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return between_ended; }, test_support::kDeadlock_Guard_Ms));
+  EXPECT_TRUE(shown_when_between_ended) << "the showing ended a second after the first change";
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return !grid.isShownTemporarily(); }, test_support::kDeadlock_Guard_Ms))
+      << "the showing never ended";
   EXPECT_TRUE(spy.contains(QVariantList{CRDGridAnyKey}));  // the canvas redraws without it
   EXPECT_EQ(grid_pixels(grid, QRectF(0, 0, 40, 40)), 0);
 

@@ -6,6 +6,7 @@
 
 #include "canvas/ui/CRDRulerView.h"
 #include "canvas/ui/CRDZoomingScrollView.h"
+#include "support/Pending_Events.h"
 
 #include <QPaintEvent>
 #include <QScrollBar>
@@ -44,7 +45,7 @@ class Rulers : public test_support::Design_Test {
     view->resize(900, 700);
     view->show();
     view->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get(), test_support::kDeadlock_Guard_Ms));
   }
   void TearDown() override {
     view.reset();
@@ -57,11 +58,9 @@ class Rulers : public test_support::Design_Test {
   }
   CRDRulerView* across() const { return view->horizontalRulerView(); }
   CRDRulerView* down() const { return view->verticalRulerView(); }
-  void settle() {
-    QCoreApplication::processEvents();
-    QTest::qWait(20);
-    QCoreApplication::processEvents();
-  }
+  // What the change asked to be painted is painted now: a paint that did not come then was
+  // never asked for (not only late).
+  void settle() { test_support::Paint_Pending(view.get()); }
   void mouse(QEvent::Type type, QPointF point) {
     test_support::Send_Canvas_Mouse(canvas, canvas->zoomFactor(), type, point);
   }

@@ -74,7 +74,7 @@ TEST_F(Invitation_Wizard_Test, TheStartScreenNamesTheDataFolderFromHome) {
             QDir::toNativeSeparators(QStringLiteral("~/") + QFileInfo(Resource_Path).fileName()));
     // On screen every word of it shows: the label is as tall as its lines need.
     wizard->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(wizard));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(wizard, test_support::kDeadlock_Guard_Ms));
     EXPECT_GE(label->height(), label->heightForWidth(label->width()));
     EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()),
               label->width() * (label->height() / label->fontMetrics().lineSpacing()));

@@ -59,7 +59,7 @@ TEST(Worker_Pool, StopAllWorkStopsEveryRunAndServesThemUntilTheyEnd) {
     platform::Running_Work running([&] { cancel = true; }, [&] { return ended.load(); });
     EXPECT_EQ(platform::Running_Work_Count(), before + 2);
     while (rounds < 10) std::this_thread::sleep_for(1ms);
-    ASSERT_TRUE(platform::Stop_All_Work(30000));
+    ASSERT_TRUE(platform::Stop_All_Work(test_support::kDeadlock_Guard_Ms));
     EXPECT_TRUE(pool.Finished());
     EXPECT_TRUE(ended);
   }

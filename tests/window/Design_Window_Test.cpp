@@ -11,6 +11,7 @@
 #include "model/Shared_Design_State.h"
 #include "platform/Scripted_Platform.h"
 #include "series/SpreadsheetWriter.h"
+#include "support/Pending_Events.h"
 #include "support/Test_Support.h"
 #include "window/Tool_Placement.h"
 #include "window/Window_Files.h"
@@ -402,14 +403,13 @@ class Paint_Counter : public QObject {
 
 TEST_F(Design_Window, RefreshRedrawsTheCurrentSideExceptDuringBatchExport) {
   auto window = make();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), test_support::kDeadlock_Guard_Ms));
   Paint_Counter front, back;
   window->_graphicView->installEventFilter(&front);
   window->_graphicView_BACK->installEventFilter(&back);
-  auto settle = [] {
-    QCoreApplication::processEvents();
-    QTest::qWait(20);
-  };
+  // What the change asked to be painted is painted now: a paint that did not come then was
+  // never asked for (not only late).
+  auto settle = [&] { test_support::Paint_Pending(window.get()); };
   settle();
   front.paints = back.paints = 0;
 

@@ -63,9 +63,10 @@ TEST(Start_Road, Driver) {
   bool finished = false;
   QTimer::singleShot(0, [&] {
     Invitation_Wizard* wizard = Invitation_Wizard::defaultInstance();
-    if (!QTest::qWaitFor([&] { return wizard->isVisible() && wizard->isActiveWindow(); }, 20000))
-      wizard->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(wizard));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return wizard->isVisible(); }, test_support::kDeadlock_Guard_Ms));
+    if (!wizard->isActiveWindow()) wizard->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(wizard, test_support::kDeadlock_Guard_Ms));
     ASSERT_TRUE(click_to(wizard, wizard->Using_Wizard_btn, 1));
     ASSERT_EQ(wizard->width_Stepper->value(), 120.0);
     // A short card: 120 x 80 mm.

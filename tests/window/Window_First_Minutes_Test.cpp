@@ -10,6 +10,7 @@
 #include "model/Shape_Control.h"
 #include "model/Shared_Design_State.h"
 #include "platform/Scripted_Platform.h"
+#include "support/Pending_Events.h"
 #include "support/Test_Support.h"
 #include "window/Tool_Placement.h"
 #include "window/Window_Placement.h"
@@ -78,7 +79,8 @@ TEST_F(First_Minutes, KeysActOnTheSelectionAfterTheZoomPopUpOrABackdropClick) {
          window->Sides_ComboBox->setFocus();  // wherever the focus was before
          QTest::mouseClick(pop_up, Qt::LeftButton);
          QAbstractItemView* list = pop_up->view();
-         ASSERT_TRUE(QTest::qWaitForWindowExposed(list->window()));
+         ASSERT_TRUE(
+             QTest::qWaitForWindowExposed(list->window(), test_support::kDeadlock_Guard_Ms));
          QTest::keyClick(list, Qt::Key_Down);  // 100% -> 125%
          QTest::keyClick(list, Qt::Key_Return);
        },
@@ -321,7 +323,8 @@ TEST_F(First_Minutes, TheSmallestWindowKeepsTheCanvasUsableAndScrollBarsFollow) 
   const QSize start = window->size();
   auto resize = [&](QSize size) {
     window->resize(size);
-    QTest::qWait(50);  // the resizes reach every widget in their own time
+    // The resizes and layouts it sets going reach every widget.
+    ASSERT_TRUE(test_support::Deliver_Pending_Events());
   };
 
   resize({500, 350});  // below the minimum width: the minimum holds
@@ -330,7 +333,7 @@ TEST_F(First_Minutes, TheSmallestWindowKeepsTheCanvasUsableAndScrollBarsFollow) 
   // A zoom at which the card is a little taller than the smallest viewport.
   const int card_height = scroll->viewport()->height() + 40;
   window->setZoomFactor(card_height / window->_graphicView->bounds().height());
-  QTest::qWait(50);
+  ASSERT_TRUE(test_support::Deliver_Pending_Events());
   EXPECT_GE(scroll->viewport()->width(), CRDWindowController::Minimum_Canvas_Viewport.width());
   EXPECT_GE(scroll->viewport()->height(), CRDWindowController::Minimum_Canvas_Viewport.height());
   // The scroll view fills the design area, its bars wholly in sight.

@@ -30,7 +30,7 @@ class Window_Fixture : public Design_Test {
     window = std::make_unique<CRDWindowController>(&document,
                                                    scratch.filePath(QStringLiteral("Lumigrove")));
     window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get(), test_support::kDeadlock_Guard_Ms));
   }
   void TearDown() override {
     window.reset();

@@ -9,6 +9,7 @@
 #include "model/CRDSignature.h"
 #include "model/CRDText.h"
 #include "model/Fonts.h"
+#include "support/Pending_Events.h"
 #include "window/ui/Window_Icons.h"
 
 #include <QAbstractItemView>
@@ -169,7 +170,7 @@ TEST_F(Window_Look_Test, ToolButtonsShowPicturesAndTheCheckedOneFollowsTheTool) 
 
 TEST_F(Window_Look_Test, EveryToolbarCommandHasAnIconATooltipAndRoomAtTheDefaultWidth) {
   window->resize(1000, 800);
-  QTest::qWait(0);
+  test_support::Deliver_Pending_Events();
   ASSERT_EQ(window->width(), 1000);
   const QList<QToolButton*> buttons = toolbar_buttons();
   ASSERT_GE(buttons.size(), 20);
@@ -312,7 +313,7 @@ TEST_F(Window_Look_Test, FontNamesAndSizesShowOnOneLine) {
     ASSERT_TRUE(label->text().endsWith(QStringLiteral(".00 )"))) << label->text().toStdString();
     for (const QSize size : {QSize(1000, 800), window->minimumSize()}) {
       window->resize(size);
-      QTest::qWait(0);
+      test_support::Deliver_Pending_Events();
       EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()),
                 label->contentsRect().width())
           << label->text().toStdString() << " at " << size.width() << " x " << size.height();
@@ -345,7 +346,7 @@ TEST_F(Window_Look_Test, EveryTabOfASelectionShowsWhole) {
     std::shared_ptr<CRDGraphic> graphic = make();
     if (graphic) put(graphic);
     window->Show_RHS_Properties(graphic);
-    QTest::qWait(0);
+    test_support::Deliver_Pending_Events();
     const QString kind = graphic ? graphic->className() : QStringLiteral("card");
     EXPECT_EQ(window->sett_tab->width(), width) << kind.toStdString();
     ASSERT_GE(bar->count(), graphic ? 2 : 3) << kind.toStdString();
