@@ -206,9 +206,10 @@ bool Print_Run::room_to_take() const {
 bool Print_Run::room_for(long long record, qint64 expected) const {
   if (record <= wanted_) return true;
   // Room goes to the records in their order: a record far ahead that a quicker worker
-  // took does not fill it while one the printer needs sooner waits (the printer would then
-  // take that one past the limit, and more so the more workers wait).
-  if (!reserving_.empty() && reserving_.begin()->first < record) return false;
+  // took does not fill it while one the printer needs sooner waits for it or is still
+  // being sized (the printer would then take that one past the limit, and the further past
+  // the more workers took records ahead).
+  if (!unplaced_.empty() && unplaced_.begin()->first < record) return false;
   const qint64 held = held_pixels_ + making_pixels_;
   return held == 0 || held + expected <= held_limit_;
 }
@@ -221,8 +222,8 @@ Print_Run::Drawing_Ahead Print_Run::Drawing_Ahead_State() const {
   if (painting_done_) return state;
   if (next_record_ < cards_to_render_ && next_record_ < allowed_ && !room_to_take())
     state.held_for_room += taking_;
-  for (const auto& [record, expected] : reserving_)
-    if (!room_for(record, expected)) ++state.held_for_room;
+  for (const auto& [record, expected] : unplaced_)
+    if (expected >= 0 && !room_for(record, expected)) ++state.held_for_room;
   return state;
 }
 
@@ -239,21 +240,28 @@ void Print_Run::render_records(Record_Renderer& renderer) {
       --taking_;
       if (painting_done_ || next_record_ >= cards_to_render_) return;
       record = next_record_++;
+      unplaced_.emplace(record, -1);
     }
     // The pixels the record's pictures will hold (their files' headers say) wait for room
     // beside the drawings not yet printed and those being made, so that what a job holds
     // does not grow with its workers; the record the painter waits for (or one alone) goes.
     qint64 expected = 0;
-    if (render_back_) expected += renderer.Bound_Picture_Pixels(int(record), Card_Side::Back);
-    if (render_front_) expected += renderer.Bound_Picture_Pixels(int(record), Card_Side::Front);
+    try {
+      if (render_back_) expected += renderer.Bound_Picture_Pixels(int(record), Card_Side::Back);
+      if (render_front_) expected += renderer.Bound_Picture_Pixels(int(record), Card_Side::Front);
+    } catch (const std::exception&) {
+      expected = 0;  // the drawing fails too, and is counted so
+    }
     {
       std::unique_lock<std::mutex> lock(mutex_);
-      const auto waiting = reserving_.emplace(record, expected);
+      unplaced_[record] = expected;
+      changed_.notify_all();  // a later record sized first may wait for this one
       changed_.wait(lock, [&] { return painting_done_ || room_for(record, expected); });
-      reserving_.erase(waiting);
+      unplaced_.erase(record);
       if (painting_done_) return;
       making_pixels_ += expected;
     }
+    changed_.notify_all();  // the next record in order may take the room left
     Rendered pictures;
     try {
       Render_Report report;

@@ -238,7 +238,8 @@ class Print_Run : public QObject {
   qint64 held_limit_ = Held_Record_Pixels;
   long long wanted_ = 0;    // the record the painter waits for (or will first)
   int taking_ = 0;          // workers waiting to take a record
-  std::multimap<long long, qint64> reserving_;  // workers waiting for room: record, pixels
+  // The records taken that have no room yet, with their pixels (-1 while still sized).
+  std::map<long long, qint64> unplaced_;
 
   Print_Run_Result result_;
   Print_Run_Result painted_;  // written by the painting task, read once it has ended

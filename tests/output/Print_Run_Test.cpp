@@ -399,6 +399,46 @@ TEST_F(Print_Run_Test, LaterSheetsAreDrawnAheadAgainOnceTheEarlierOnesAreLetGo) 
   EXPECT_EQ(run.result().failure_count, 0) << run.result().failures.join("|");
 }
 
+// Room for drawing ahead goes to the records in their order: while record 1's large
+// picture waits for room, record 2's small one, which would fit, waits behind it (taken
+// first, it would leave record 1 to be drawn past the limit once the printer needs it, and
+// the more workers took records ahead, the further past). Every drawing takes its pixels
+// from the renderer's budget, which the test holds: record 0 is being drawn meanwhile.
+TEST_F(Print_Run_Test, RoomForDrawingAheadGoesToTheRecordsInTheirOrder) {
+  const QSize sizes[] = {{200, 100}, {400, 200}, {100, 50}};  // pixels of records 0, 1, 2
+  QStringList files;
+  for (const QSize size : sizes) {
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Record_Color(int(files.size()), Card_Side::Front));
+    files << folder.filePath(QStringLiteral("order%1.png").arg(files.size()));
+    ASSERT_TRUE(image.save(files.last()));
+  }
+  const Card_Side_Snapshot side =
+      Side_With({Bound_To<CRDImage>(QStringLiteral("Photos"), QRectF(0, 0, 100, 50))});
+  const Record_Renderer prototype(side, side, One_Series(QStringLiteral("Photos"), files),
+                                  Barcode_Designer());
+  Record_Picture_Budget& budget = prototype.Picture_Budget();
+  const qint64 whole = budget.max_pixels();
+  budget.Take(whole);
+  Print_Run run(Job(1, 1, 3, 3), &prototype, Pdf(QStringLiteral("order.pdf")), 3);
+  // Records 0 and 2 fit beside each other, records 0 and 1 do not.
+  run.Set_Held_Pixels_Limit(30000);
+  run.start();
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return budget.waiting() >= 2 || run.Drawing_Ahead_State().held_for_room >= 2; },
+      test_support::kDeadlock_Guard_Ms));
+  const int drawing = budget.waiting();
+  const Print_Run::Drawing_Ahead held = run.Drawing_Ahead_State();
+  budget.Give_Back(whole);
+  run.waitForFinished();
+  EXPECT_EQ(drawing, 1) << "record 2 took the room record 1 waits for";
+  EXPECT_EQ(held.held_for_room, 2) << "records 1 and 2 wait for room while record 0 is drawn";
+  EXPECT_EQ(held.making_pixels, 20000);
+  EXPECT_TRUE(run.result().closed);
+  EXPECT_EQ(run.result().sent, 3);
+  EXPECT_EQ(run.result().failure_count, 0) << run.result().failures.join("|");
+}
+
 // What the process holds in memory now (resident), in bytes.
 qint64 Resident_Bytes() {
   long pages = 0, resident = 0;
