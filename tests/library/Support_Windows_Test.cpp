@@ -116,24 +116,26 @@ class Support_Windows : public Design_Test {
   // The messages shown once every opener started so far has answered and its answer was
   // handled (a message that should have come and did not is missing then, at once).
   QStringList messages_after_the_openers() {
-    const test_support::Watchdog guard("waiting for the opener's answer");
-    while (Openers_Running()) QTest::qWait(20);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !Openers_Running(); },
+                                test_support::kDeadlock_Guard_Ms))
+        << "the opener never answered";
     QCoreApplication::processEvents();
     return platform.messages;
   }
   // The addresses the stub received: at least `count` of them, or all there are once no
   // opener runs.
   QStringList arrived(int count) const {
-    const test_support::Watchdog guard("waiting for the opener to take the address");
     QStringList lines;
-    for (;;) {
-      const bool running = Openers_Running();
-      QFile f(log_);
-      if (f.open(QIODevice::ReadOnly))
-        lines = QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
-      if (lines.size() >= count || !running) break;
-      QTest::qWait(20);
-    }
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+          const bool running = Openers_Running();
+          QFile f(log_);
+          if (f.open(QIODevice::ReadOnly))
+            lines = QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
+          return lines.size() >= count || !running;
+        },
+        test_support::kDeadlock_Guard_Ms))
+        << "the opener neither took the address nor ended";
     return lines;
   }
 
@@ -293,17 +295,14 @@ TEST_F(Support_Windows, AHangingTypeQueryLeavesTheWindowGoing) {
   query.close();
   Help_Support window;
   window._Help_File_Label->click();  // returns while the query hangs
-  {
-    const test_support::Watchdog guard("waiting for the type query to start");
-    while (!QFileInfo::exists(asked)) QTest::qWait(20);
-  }
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(asked); },
+                              test_support::kDeadlock_Guard_Ms))
+      << "the type query never started";
   // The window's thread takes events meanwhile.
   bool timer_ran = false;
   QTimer::singleShot(0, [&] { timer_ran = true; });
-  {
-    const test_support::Watchdog guard("waiting for the window's events");
-    while (!timer_ran) QTest::qWait(20);
-  }
+  ASSERT_TRUE(QTest::qWaitFor([&] { return timer_ran; }, test_support::kDeadlock_Guard_Ms))
+      << "the window's thread took no events while the query ran";
   EXPECT_FALSE(QFileInfo::exists(log_)) << "opened before the desktop answered";
   QFile(release).open(QIODevice::WriteOnly);
   EXPECT_EQ(arrived(1), QStringList({QUrl::fromLocalFile(help).toString(QUrl::FullyEncoded)}));
