@@ -69,7 +69,7 @@ def main():
     ap.add_argument('--cards', default='500')
     ap.add_argument('--workers', default='1,8,32')
     ap.add_argument('--formats', default='png,jpeg')
-    ap.add_argument('--pictures', type=int, default=40, help='distinct pictures a format')
+    ap.add_argument('--pictures', type=int, default=16, help='distinct pictures a format')
     ap.add_argument('--size', default='6928x4618', help='the pictures\' pixels (32 million)')
     ap.add_argument('--grid', default='2x4', help='columns x rows of cards on an A4 sheet; '
                     '"" for one card a sheet of --card-mm')

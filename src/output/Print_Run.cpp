@@ -249,8 +249,8 @@ void Print_Run::render_records(Record_Renderer& renderer) {
     try {
       if (render_back_) expected += renderer.Bound_Picture_Pixels(int(record), Card_Side::Back);
       if (render_front_) expected += renderer.Bound_Picture_Pixels(int(record), Card_Side::Front);
-    } catch (const std::exception&) {
-      expected = 0;  // the drawing fails too, and is counted so
+    } catch (...) {
+      expected = 0;  // the drawing fails too, and is counted so; later records still go
     }
     {
       std::unique_lock<std::mutex> lock(mutex_);

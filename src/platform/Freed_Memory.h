@@ -7,7 +7,7 @@
 // space an arena keeps at its end before it gives any back (up to 64 MB). malloc_trim gives
 // back the free pages within the arenas but not that end of a worker's arena, so a run of N
 // workers that decode, scale and hand on large pictures kept up to N arenas' ends of freed
-// pictures: its peak grew with the number of cores, not with what it holds (a print of 500
+// pictures: its peak grew with the number of cores, not with what it holds (a print of 200
 // cards of 32-million-pixel PNGs on 1, 8 and 32 workers: 323, 456 and 701 MB).
 //
 // Return_Freed_Memory fixes both sizes for the process at Large_Block_Bytes the first time
