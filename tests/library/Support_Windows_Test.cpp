@@ -356,10 +356,9 @@ TEST_F(Support_Windows, TheOpenersHelpersEndWithTheProgram) {
     program.start(QStringLiteral(EXIT_WHILE_OPENING),
                   {c.open, c.killed ? QStringLiteral("-") : exit_file});
     ASSERT_TRUE(program.waitForStarted(test_support::kDeadlock_Guard_Ms));
-    {
-      const test_support::Watchdog guard("waiting for the stand-in to start");
-      while (!QFileInfo::exists(started)) QTest::qWait(20);
-    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(started); },
+                                test_support::kDeadlock_Guard_Ms))
+        << "the stand-in never started";
     QFile pid_file(started);
     ASSERT_TRUE(pid_file.open(QIODevice::ReadOnly));
     const pid_t stand_in = pid_t(pid_file.readAll().trimmed().toLongLong());
