@@ -1,14 +1,11 @@
 #include "model/Picture.h"
 
 #include "model/Sized_Picture_Reader.h"
+#include "platform/Freed_Memory.h"
 
 #include <QImageReader>
 
 #include <algorithm>
-
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 
 namespace {
 // Qt's readers make no picture larger than what one reading of a picture may hold: every
@@ -17,15 +14,14 @@ namespace {
 // stops there too.
 const bool allocation_limit_set = [] {
   QImageReader::setAllocationLimit(int(Sized_Picture_Reader::Max_Reading_Bytes >> 20));
-#if defined(__GLIBC__)
   // Blocks of a megabyte or more (pictures, the decoders' buffers) are mapped on their own
-  // and given back as soon as they are freed. glibc otherwise raises that threshold once a
+  // and given back as soon as they are freed (platform::Return_Freed_Memory fixes glibc's
+  // thresholds the first time it is called). glibc otherwise raises that threshold once a
   // large block was freed (up to 32 MB), and what a reading freed stays in its thread's
   // arena: readings on several threads one after the other held as much as readings at once
   // (a browser's thumbnails of 48-million-pixel progressive JPEGs, one at a time, 285 MiB
   // where one takes 147).
-  mallopt(M_MMAP_THRESHOLD, 1 << 20);
-#endif
+  platform::Return_Freed_Memory();
   return true;
 }();
 
