@@ -111,10 +111,8 @@ TEST_F(Exit_During_Mail, TheMailScriptEndsWithAProgramEndedBySigterm) {
     return QDir(QDir::tempPath())
         .entryList({QStringLiteral("lumigrove-mail-%1-*").arg(pid)}, QDir::Dirs | QDir::Hidden);
   };
-  {
-    test_support::Watchdog guard("the mail script reaching the silent server");
-    while (silent.Held() == 0) QTest::qWait(20);
-  }
+  ASSERT_TRUE(QTest::qWaitFor([&] { return silent.Held() > 0; }, test_support::kDeadlock_Guard_Ms))
+      << "the mail script never reached the silent server";
   const QList<qint64> scripts = mail_test::Processes_With_Argument(script);
   ASSERT_EQ(scripts.size(), 1) << "no mail script runs";
   const pid_t script_pid = pid_t(scripts[0]);
@@ -168,18 +166,15 @@ TEST_F(Exit_During_Mail, TheMailScriptEndsWhenItsParentIsGone) {
                               "< \"$3\"; exit 0"),
                test_support::System_Python(), script, silent.port_text(), input});
   ASSERT_TRUE(shell.waitForStarted(test_support::kDeadlock_Guard_Ms));
-  {
-    test_support::Watchdog guard("the mail script reaching the silent server");
-    while (silent.Held() == 0) QTest::qWait(20);
-  }
+  ASSERT_TRUE(QTest::qWaitFor([&] { return silent.Held() > 0; }, test_support::kDeadlock_Guard_Ms))
+      << "the mail script never reached the silent server";
   // The shell and the script it started.
   ASSERT_EQ(mail_test::Processes_With_Argument(script).size(), 2) << "no mail script runs";
   shell.kill();  // SIGKILL: the shell can pass nothing on
-  {
-    test_support::Watchdog guard("the mail script ending after its parent");
-    ASSERT_TRUE(shell.waitForFinished(-1));
-    while (!mail_test::Processes_With_Argument(script).isEmpty()) QTest::qWait(20);
-  }
+  ASSERT_TRUE(shell.waitForFinished(test_support::kDeadlock_Guard_Ms));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return mail_test::Processes_With_Argument(script).isEmpty(); },
+                              test_support::kDeadlock_Guard_Ms))
+      << "the mail script outlived its parent";
 }
 
 }  // namespace
