@@ -3,6 +3,7 @@
 #include "model/CRDImage.h"
 #include "model/Shared_Design_State.h"
 #include "output/Card_Picture_File.h"
+#include "output/Stop_Question_Hold.h"
 #include "platform/Whole_File.h"
 
 #include <QDir>
@@ -11,8 +12,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <chrono>
-#include <thread>
 
 namespace {
 constexpr size_t kept_failures = 10;
@@ -201,21 +200,13 @@ void Batch_Export::start() {
 }
 
 bool Batch_Export::may_begin_record() {
-  bool holding = false;
-  const auto answer = [&](bool may) {
-    if (holding) --holding_;
-    return may;
-  };
-  for (;;) {
-    if (pool_.Stopping() || Stop_SMS_Sending_Now) return answer(false);
-    if (!Stop_Question_Open) return answer(true);
-    // The user is deciding whether to stop: nothing new begins until the answer.
-    if (!holding) {
-      holding = true;
-      ++holding_;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
+  return Wait_For_Stop_Answer([this] { return pool_.Stopping() || Stop_SMS_Sending_Now; },
+                              [this](bool held) {
+                                if (held)
+                                  ++holding_;
+                                else
+                                  --holding_;
+                              });
 }
 
 void Batch_Export::work(Worker& worker) {

@@ -5,6 +5,7 @@
 #include "model/Common_Functions.h"
 #include "model/Shared_Design_State.h"
 #include "output/Card_Picture_File.h"
+#include "output/Stop_Question_Hold.h"
 #include "platform/Platform.h"
 #include "platform/Thread_Handover.h"
 
@@ -128,19 +129,8 @@ bool Mail_Sender::more_to_send(int step) const {
 }
 
 bool Mail_Sender::may_begin() {
-  for (;;) {
-    if (Stop_SMS_Sending_Now || cancel_) {
-      holding_for_answer_ = false;
-      return false;
-    }
-    if (!Stop_Question_Open) {
-      holding_for_answer_ = false;
-      return true;
-    }
-    // The user is deciding whether to stop: nothing new begins until the answer.
-    holding_for_answer_ = true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
+  return Wait_For_Stop_Answer([this] { return Stop_SMS_Sending_Now || cancel_; },
+                              [this](bool held) { holding_for_answer_ = held; });
 }
 
 void Mail_Sender::remove_card_files(QStringList* files) {

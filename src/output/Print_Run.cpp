@@ -2,6 +2,7 @@
 
 #include "model/Shared_Design_State.h"
 #include "output/Batch_Export.h"
+#include "output/Stop_Question_Hold.h"
 #include "platform/Child_Programs.h"
 #include "platform/Freed_Memory.h"
 #include "platform/Platform.h"
@@ -18,10 +19,8 @@
 #include <QPainter>
 
 #include <algorithm>
-#include <chrono>
 #include <climits>
 #include <exception>
-#include <thread>
 
 
 namespace {
@@ -145,19 +144,8 @@ bool Print_Run::stopping() const {
 }
 
 bool Print_Run::may_begin_sheet() {
-  for (;;) {
-    if (stopping()) {
-      holding_for_answer_ = false;
-      return false;
-    }
-    if (!Stop_Question_Open) {
-      holding_for_answer_ = false;
-      return true;
-    }
-    // The user is deciding whether to stop: no sheet begins until the answer.
-    holding_for_answer_ = true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
+  return Wait_For_Stop_Answer([this] { return stopping(); },
+                              [this](bool held) { holding_for_answer_ = held; });
 }
 
 void Print_Run::allow_until(long long card) {
@@ -528,8 +516,7 @@ void Print_Run::write_job(Print_Run_Result& r) {
         if (printer) {
           // A stop asked for while the sheets were painted has ended the painting (the
           // sheets begun are sent); one asked for from now on withdraws the job.
-          while (Stop_Question_Open && !pool_.Stopping())
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+          (void)Wait_For_Stop_Answer([this] { return pool_.Stopping(); });
           Stop_SMS_Sending_Now = false;
           emit handOverBegun();
         }
