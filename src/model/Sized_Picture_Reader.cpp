@@ -1247,18 +1247,25 @@ Picture Sized_Picture_Reader::read_jpeg(QSize at) {
   return finish(oriented(reducer.Take(), transformation_), at, dpm_x, dpm_y);
 }
 
+namespace {
+
+// Why a PNG whose header was read cannot be decoded after all, or nothing when it can.
+QString Png_Start_Refusal(Png_Decoder& decoder, QSize stored) {
+  if (!decoder.Start()) return QStringLiteral("it cannot be decoded (%1)").arg(decoder.Error());
+  if (decoder.Size() != stored) return QStringLiteral("it gives another size than its header");
+  return {};
+}
+
+}  // namespace
+
 // A PNG a row at a time: every row of a picture that is not interlaced, or the rows of an
 // interlaced picture's last pass (every second row, whole), averaged into the result.
 Picture Sized_Picture_Reader::read_png(QSize at) {
   if (!device_->seek(0)) return {};
   const QSize stored = stored_at(at);
   Png_Decoder decoder(*device_);
-  if (!decoder.Start()) {
-    error_ = QStringLiteral("it cannot be decoded (%1)").arg(decoder.Error());
-    return {};
-  }
-  if (decoder.Size() != stored_) {
-    error_ = QStringLiteral("it gives another size than its header");
+  if (const QString refusal = Png_Start_Refusal(decoder, stored_); !refusal.isEmpty()) {
+    error_ = refusal;
     return {};
   }
   const bool alpha = decoder.Alpha();
@@ -1293,12 +1300,8 @@ Picture Sized_Picture_Reader::read_png(QSize at) {
 Picture Sized_Picture_Reader::read_png_whole(QSize at) {
   if (!device_->seek(0)) return {};
   Png_Decoder decoder(*device_);
-  if (!decoder.Start()) {
-    error_ = QStringLiteral("it cannot be decoded (%1)").arg(decoder.Error());
-    return {};
-  }
-  if (decoder.Size() != stored_) {
-    error_ = QStringLiteral("it gives another size than its header");
+  if (const QString refusal = Png_Start_Refusal(decoder, stored_); !refusal.isEmpty()) {
+    error_ = refusal;
     return {};
   }
   const bool alpha = decoder.Alpha();
