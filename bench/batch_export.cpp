@@ -24,6 +24,7 @@
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
+#include "support/Bench_Memory.h"
 #include "support/Bench_Scenes.h"
 
 namespace {
@@ -119,12 +120,6 @@ Card& card() {
   return instance;
 }
 
-long peak_rss_kib() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;
-}
-
 // Exports the first `records` records of the series as `type` into `folder`; false when a
 // record failed.
 bool export_records(Card& c, int records, Card_File_Type type, int threads, const QString& folder) {
@@ -153,7 +148,7 @@ void BM_Batch_Export(benchmark::State& state) {
   }
   state.counters["records_per_s"] =
       benchmark::Counter(double(records) * state.iterations(), benchmark::Counter::kIsRate);
-  state.counters["peak_rss_MiB"] = double(peak_rss_kib()) / 1024;
+  state.counters["peak_rss_MiB"] = double(bench_support::Peak_Rss_Kib()) / 1024;
 }
 // Second argument: worker threads (0: one per core).
 BENCHMARK(BM_Batch_Export)

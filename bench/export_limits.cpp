@@ -26,6 +26,7 @@
 #include "output/Card_Picture_File.h"
 #include "output/Print_Run.h"
 #include "series/Data_Series_Store.h"
+#include "support/Bench_Memory.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -44,21 +45,10 @@
 
 namespace {
 
-long peak_rss_kib() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;
-}
-
-QTemporaryDir& scratch() {
-  static QTemporaryDir folder;
-  return folder;
-}
-
 // A picture of 5,600 x 5,700 pixels (31.9 million) as PNG or TIFF (LZW), made once, in a
 // process of its own so that the peak memory measured is the export's.
 QString large_picture(const char* type) {
-  const QString file = scratch().filePath(QStringLiteral("large.%1").arg(type));
+  const QString file = bench_support::Scratch().filePath(QStringLiteral("large.%1").arg(type));
   if (QFileInfo::exists(file)) return file;
   const pid_t child = fork();
   if (child == 0) {
@@ -79,7 +69,7 @@ QString large_picture(const char* type) {
 void BM_Export_Bound_Large_Pictures(benchmark::State& state) {
   const int workers = int(state.range(0));
   const char* type = state.range(1) != 0 ? "tiff" : "png";
-  Data_Folder_Path = scratch().filePath(QStringLiteral("DataSet"));
+  Data_Folder_Path = bench_support::Scratch().filePath(QStringLiteral("DataSet"));
   QDir().mkpath(Data_Folder_Path);
   const QString picture_file = large_picture(type);
   Card_Side_Snapshot front;
@@ -112,7 +102,7 @@ void BM_Export_Bound_Large_Pictures(benchmark::State& state) {
   }
   state.counters["written"] = written;
   state.counters["incomplete_records"] = incomplete;
-  state.counters["peak_rss_MiB"] = double(peak_rss_kib()) / 1024;
+  state.counters["peak_rss_MiB"] = double(bench_support::Peak_Rss_Kib()) / 1024;
 }
 // Arguments: workers, PNG (0) or TIFF (1).
 BENCHMARK(BM_Export_Bound_Large_Pictures)
@@ -137,7 +127,7 @@ Card_Side_Snapshot large_card(double mm) {
 
 void BM_Export_Large_Cards(benchmark::State& state) {
   const double mm = double(state.range(0));
-  Data_Folder_Path = scratch().filePath(QStringLiteral("DataSet"));
+  Data_Folder_Path = bench_support::Scratch().filePath(QStringLiteral("DataSet"));
   QDir().mkpath(Data_Folder_Path);
   if (!Write_Series_File(Series_Path(QStringLiteral("Names")),
                          {"Ann", "Bob", "Cy", "Di", "Ed", "Flo", "Gus", "Hal"})) {
@@ -163,7 +153,7 @@ void BM_Export_Large_Cards(benchmark::State& state) {
   state.counters["written"] = written;
   state.counters["failed"] = failed;
   state.counters["threads"] = threads;
-  state.counters["peak_rss_MiB"] = double(peak_rss_kib()) / 1024;
+  state.counters["peak_rss_MiB"] = double(bench_support::Peak_Rss_Kib()) / 1024;
 }
 // Argument: the card's side in millimetres.
 BENCHMARK(BM_Export_Large_Cards)->Arg(1000)->Arg(690)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -173,7 +163,7 @@ BENCHMARK(BM_Export_Large_Cards)->Arg(1000)->Arg(690)->Iterations(1)->Unit(bench
 // than the card pictures of a run may take.
 void BM_Print_Large_Cards(benchmark::State& state) {
   const double mm = double(state.range(0));
-  Data_Folder_Path = scratch().filePath(QStringLiteral("DataSet"));
+  Data_Folder_Path = bench_support::Scratch().filePath(QStringLiteral("DataSet"));
   QDir().mkpath(Data_Folder_Path);
   if (!Write_Series_File(Series_Path(QStringLiteral("Names")),
                          {"Ann", "Bob", "Cy", "Di", "Ed", "Flo"})) {
@@ -210,7 +200,7 @@ void BM_Print_Large_Cards(benchmark::State& state) {
   }
   state.counters["sheets"] = sent;
   state.counters["failed"] = failed;
-  state.counters["peak_rss_MiB"] = double(peak_rss_kib()) / 1024;
+  state.counters["peak_rss_MiB"] = double(bench_support::Peak_Rss_Kib()) / 1024;
 }
 // Argument: the card's side in millimetres.
 BENCHMARK(BM_Print_Large_Cards)->Arg(400)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -22,6 +22,7 @@
 
 #include "model/Picture.h"
 #include "model/Sized_Picture_Reader.h"
+#include "support/Bench_Memory.h"
 
 #include <QDir>
 #include <QImage>
@@ -39,30 +40,10 @@
 
 namespace {
 
-QTemporaryDir& scratch() {
-  static QTemporaryDir folder;
-  return folder;
-}
-
-long rss_kib() {
-  long pages = 0, resident = 0;
-  if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
-    if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) resident = 0;
-    std::fclose(statm);
-  }
-  return resident * (sysconf(_SC_PAGESIZE) / 1024);
-}
-
-long peak_rss_kib() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;
-}
-
 // A picture file of the size and type, made once in a process of its own.
 QString picture(int width, int height, const char* type) {
   const QString file =
-      scratch().filePath(QStringLiteral("%1x%2.%3").arg(width).arg(height).arg(type));
+      bench_support::Scratch().filePath(QStringLiteral("%1x%2.%3").arg(width).arg(height).arg(type));
   if (QFileInfo::exists(file)) return file;
   const pid_t child = fork();
   if (child == 0) {
@@ -93,9 +74,9 @@ double reading_peak_mib(const std::function<bool()>& reading) {
   const pid_t child = fork();
   if (child == 0) {
     close(answer[0]);
-    const long before = rss_kib();
+    const long before = bench_support::Rss_Kib();
     const bool read_ok = reading();
-    const long peak = read_ok ? peak_rss_kib() - before : -1;
+    const long peak = read_ok ? bench_support::Peak_Rss_Kib() - before : -1;
     const ssize_t written = ::write(answer[1], &peak, sizeof peak);
     _exit(written == ssize_t(sizeof peak) ? 0 : 1);
   }

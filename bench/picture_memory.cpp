@@ -34,6 +34,7 @@
 #include "library/Image_Browser_Model.h"
 #include "model/Picture.h"
 #include "model/Sized_Picture_Reader.h"
+#include "support/Bench_Memory.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -56,26 +57,6 @@
 #include <vector>
 
 namespace {
-
-QTemporaryDir& scratch() {
-  static QTemporaryDir folder;
-  return folder;
-}
-
-long rss_kib() {
-  long pages = 0, resident = 0;
-  if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
-    if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) resident = 0;
-    std::fclose(statm);
-  }
-  return resident * (sysconf(_SC_PAGESIZE) / 1024);
-}
-
-long peak_rss_kib() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;
-}
 
 // A photo-like pattern (gradients and a texture), no flat colour.
 QRgb photo(int x, int y, int width, int height) {
@@ -170,7 +151,7 @@ QByteArray hostile_gif() {
 
 // The picture file of a row, made once in a process of its own.
 QString picture(const char* name) {
-  const QString file = scratch().filePath(QString::fromLatin1(name));
+  const QString file = bench_support::Scratch().filePath(QString::fromLatin1(name));
   if (QFileInfo::exists(file)) return file;
   const pid_t child = fork();
   if (child == 0) {
@@ -216,13 +197,13 @@ Outcome in_child(
   if (child == 0) {
     close(answer[0]);
     before_reading();
-    const long before = rss_kib();
+    const long before = bench_support::Rss_Kib();
     QElapsedTimer timer;
     timer.start();
     Outcome outcome;
     outcome.read = reading() ? 1 : 0;
     outcome.ms = timer.elapsed();
-    outcome.peak_kib = peak_rss_kib() - before;
+    outcome.peak_kib = bench_support::Peak_Rss_Kib() - before;
     const ssize_t written = ::write(answer[1], &outcome, sizeof outcome);
     _exit(written == ssize_t(sizeof outcome) ? 0 : 1);
   }
@@ -256,7 +237,7 @@ bool read_on(Road road, const QString& path) {
     case Road::Folder_Of_8: {
       // Eight names of the file (hard links: eight files to the browser), every thumbnail
       // asked for at once, as a view showing the folder does.
-      const QDir folder(scratch().filePath(QStringLiteral("folder_") + QFileInfo(path).fileName()));
+      const QDir folder(bench_support::Scratch().filePath(QStringLiteral("folder_") + QFileInfo(path).fileName()));
       folder.mkpath(QStringLiteral("."));
       Image_Browser_Model model;
       int arrived = 0, pictures = 0;
