@@ -53,7 +53,6 @@ class Bound_Series_Gone : public test_support::Window_Fixture {
       pixels.fill(Qt::darkGreen);
       ASSERT_TRUE(pixels.save(scratch.filePath(QString::fromLatin1(name))));
     }
-    platform.on_run_modal = [this](QObject* modal) { return answer ? answer(modal) : 0; };
   }
   void TearDown() override {
     server.reset();
@@ -88,36 +87,6 @@ class Bound_Series_Gone : public test_support::Window_Fixture {
     bind_new("Text_Tool_btn", QStringLiteral("Names"));
   }
 
-  void save(const QString& name) {
-    answer = nullptr;
-    platform.save_answers.push_back(scratch.filePath(name));
-    window->SaveAs_btn->click();
-    ASSERT_EQ(platform.messages.value(0).trimmed(),
-              QStringLiteral("Greeting Card Design Log has been saved successfully."));
-    platform.messages.clear();
-  }
-  // New, without saving; the start screen's wizard is finished.
-  void new_design() {
-    platform.yes_no_answers = {false};
-    answer = [](QObject* modal) {
-      if (auto* wizard = qobject_cast<Invitation_Wizard*>(modal)) {
-        wizard->Using_Wizard_Click();
-        for (int page = 1; page <= 5; ++page) wizard->OK_Click();
-      }
-      return 0;
-    };
-    window->New_btn->click();
-    answer = nullptr;
-    platform.yes_no_answers.clear();
-    ASSERT_FALSE(platform.terminated.has_value());
-  }
-  void open(const QString& name) {
-    answer = nullptr;
-    platform.yes_no_answers = {false};
-    platform.open_answers.push_back({scratch.filePath(name)});
-    window->Open_btn->click();
-    platform.yes_no_answers.clear();
-  }
   // The series manager, from the toolbar: `work` acts on it, then it is closed.
   void series_manager(const std::function<void(BatchWizard&)>& work) {
     answer = [work](QObject* modal) {
@@ -203,7 +172,6 @@ class Bound_Series_Gone : public test_support::Window_Fixture {
   }
 
   std::unique_ptr<mail_test::Smtp_Server> server;
-  std::function<int(QObject*)> answer;
 };
 
 // The series goes on each road a user takes; then Export, Print and Mail say why they make

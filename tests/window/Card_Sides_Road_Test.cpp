@@ -36,7 +36,6 @@ class Card_Sides_Road : public test_support::Window_Fixture {
     Window_Fixture::SetUp();
     QDir(Templates_Folder()).removeRecursively();
     ASSERT_TRUE(QDir().mkpath(User_Templates_Folder()));
-    platform.on_run_modal = [this](QObject* modal) { return answer ? answer(modal) : 0; };
   }
 
   // The side the window works on: its label, the side the outputs and panels take, the
@@ -89,19 +88,6 @@ class Card_Sides_Road : public test_support::Window_Fixture {
 
   void sides(int item) { window->Sides_ComboBox->setCurrentIndex(item); }
   void outline(int row) { window->card_panel->card_shape_group->button(row)->click(); }
-  // New, without saving; the start screen's wizard is finished.
-  void new_design() {
-    platform.yes_no_answers = {false};
-    answer = [](QObject* modal) {
-      if (auto* wizard = qobject_cast<Invitation_Wizard*>(modal)) {
-        wizard->Using_Wizard_Click();
-        for (int page = 1; page <= 5; ++page) wizard->OK_Click();
-      }
-      return 0;
-    };
-    window->New_btn->click();
-    ASSERT_FALSE(platform.terminated.has_value());
-  }
   // File > Card Wizard...: a card of 90 x 60 mm, the outline row clicked (-1 none), OK or
   // Cancel.
   void card_wizard(int row, bool ok) {
@@ -115,20 +101,6 @@ class Card_Sides_Road : public test_support::Window_Fixture {
       return 0;
     };
     window->Card_Wizard_menu_item->trigger();
-  }
-  void save(const QString& name) {
-    answer = nullptr;
-    platform.save_answers.push_back(scratch.filePath(name));
-    window->SaveAs_btn->click();
-    ASSERT_EQ(platform.messages.value(0).trimmed(),
-              QStringLiteral("Greeting Card Design Log has been saved successfully."));
-    platform.messages.clear();
-  }
-  void open(const QString& name) {
-    answer = nullptr;
-    platform.yes_no_answers = {false};
-    platform.open_answers.push_back({scratch.filePath(name)});
-    window->Open_btn->click();
   }
   // The design as a template of the library; File > New from Template... chooses it (or the
   // library is cancelled).
@@ -155,7 +127,6 @@ class Card_Sides_Road : public test_support::Window_Fixture {
     window->New_Template_menu_item->trigger();
   }
 
-  std::function<int(QObject*)> answer;
 };
 
 TEST_F(Card_Sides_Road, TheWindowTheOutputsAndTheFileAgreeOnEveryRoad) {
