@@ -18,6 +18,7 @@
 #include "platform/Platform.h"
 #include "platform/Worker_Runs.h"
 #include "platform/ui/Qt_Platform.h"
+#include "programs/Terminate_When.h"
 
 #include <QApplication>
 #include <QDir>
@@ -119,13 +120,9 @@ int main(int argc, char* argv[]) {
       [] { return true; });
 
   QTimer poll;
-  QObject::connect(&poll, &QTimer::timeout, [&] {
-    const int begun = int(curr_barcode_count.load());
-    if (begun < end_after && !run->isFinished()) return;
-    std::printf("ending after %d of %d\n", begun, records);
-    std::fflush(stdout);
-    platform::Terminate(0);
-  });
-  poll.start(1);
+  test_programs::Terminate_When(
+      poll, 1,
+      [&] { return int(curr_barcode_count.load()) >= end_after || run->isFinished(); },
+      [&] { std::printf("ending after %d of %d\n", int(curr_barcode_count.load()), records); });
   return app.exec();
 }

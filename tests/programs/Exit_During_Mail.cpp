@@ -10,9 +10,9 @@
 #include "output/Mail_Sender.h"
 #include "platform/Platform.h"
 #include "platform/ui/Qt_Platform.h"
+#include "programs/Terminate_When.h"
 
 #include <QApplication>
-#include <QFileInfo>
 #include <QTimer>
 
 #include <cstdio>
@@ -55,15 +55,7 @@ int main(int argc, char* argv[]) {
   std::atexit(print_result);
   run->start();
 
-  const QString exit_file = QString::fromLocal8Bit(argv[3]);
   QTimer poll;
-  QObject::connect(&poll, &QTimer::timeout, [&] {
-    if (!QFileInfo::exists(exit_file)) return;
-    poll.stop();
-    std::printf("exiting\n");
-    std::fflush(stdout);
-    platform::Terminate(0);
-  });
-  poll.start(10);
+  test_programs::Terminate_When_File_Appears(poll, QString::fromLocal8Bit(argv[3]));
   return app.exec();
 }

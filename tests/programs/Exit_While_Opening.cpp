@@ -9,6 +9,7 @@
 
 #include "platform/Platform.h"
 #include "platform/ui/Qt_Platform.h"
+#include "programs/Terminate_When.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -35,15 +36,7 @@ int main(int argc, char* argv[]) {
     std::fflush(stdout);
   });
 
-  const QString exit_file = QString::fromLocal8Bit(argv[2]);
   QTimer poll;
-  QObject::connect(&poll, &QTimer::timeout, [&] {
-    if (exit_file == u"-" || !QFileInfo::exists(exit_file)) return;
-    poll.stop();
-    std::printf("exiting\n");
-    std::fflush(stdout);
-    platform::Terminate(0);
-  });
-  poll.start(10);
+  test_programs::Terminate_When_File_Appears(poll, QString::fromLocal8Bit(argv[2]));
   return app.exec();
 }
