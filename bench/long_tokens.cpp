@@ -105,27 +105,13 @@ void BM_Long_Token(benchmark::State& state, Kind kind) {
     state.counters["tag_per_text"] = seconds / text->second;
   }
 }
+// The token sizes, each read three times.
+void Token_Sizes(benchmark::internal::Benchmark* b) {
+  b->ArgName("MiB")->Arg(60)->Arg(120)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+}
 // The texts first: the tags' ratios need their times.
-BENCHMARK_CAPTURE(BM_Long_Token, text, Text)
-    ->ArgName("MiB")
-    ->Arg(60)
-    ->Arg(120)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3)
-    ->UseManualTime();
-BENCHMARK_CAPTURE(BM_Long_Token, attribute, Attribute)
-    ->ArgName("MiB")
-    ->Arg(60)
-    ->Arg(120)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3)
-    ->UseManualTime();
-BENCHMARK_CAPTURE(BM_Long_Token, element_name, Element_Name)
-    ->ArgName("MiB")
-    ->Arg(60)
-    ->Arg(120)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3)
-    ->UseManualTime();
+BENCHMARK_CAPTURE(BM_Long_Token, text, Text)->Apply(Token_Sizes);
+BENCHMARK_CAPTURE(BM_Long_Token, attribute, Attribute)->Apply(Token_Sizes);
+BENCHMARK_CAPTURE(BM_Long_Token, element_name, Element_Name)->Apply(Token_Sizes);
 
 }  // namespace
