@@ -55,6 +55,16 @@ std::string Tokens(Xml_Pull_Reader& reader) {
   }
 }
 
+// The document read through a device and from memory gives the tokens expected both ways.
+void Expect_Tokens(QByteArray document, const std::string& expected) {
+  QBuffer device(&document);
+  ASSERT_TRUE(device.open(QIODevice::ReadOnly));
+  Xml_Pull_Reader from_device(&device);
+  EXPECT_EQ(Tokens(from_device), expected) << "read through a device";
+  Xml_Pull_Reader from_memory(document);
+  EXPECT_EQ(Tokens(from_memory), expected) << "read from memory";
+}
+
 // Each kind of markup, and a text, placed so that the device's first read ends at every
 // offset within it, from just before its first byte to just after its last: the reader
 // finds where each ends (a tag, "-->", "?>", "]]>") however it was cut.
@@ -89,12 +99,8 @@ TEST(Xml_Pull_Reader, ATokenCutByTheEndOfARead) {
            c.tokens + QStringList{"</root>"})
               .join(QStringLiteral(" | "))
               .toStdString();
-      QBuffer device(&document);
-      ASSERT_TRUE(device.open(QIODevice::ReadOnly));
-      Xml_Pull_Reader from_device(&device);
-      ASSERT_EQ(Tokens(from_device), expected);
-      Xml_Pull_Reader from_memory(document);
-      ASSERT_EQ(Tokens(from_memory), expected);
+      Expect_Tokens(document, expected);
+      if (HasFailure()) return;
     }
   }
 }
@@ -121,15 +127,11 @@ TEST(Xml_Pull_Reader, ATagSpanningManyReads) {
                   "</root>"}
           .join(QStringLiteral(" | "))
           .toStdString();
+  Expect_Tokens(document, expected);
+  // The long attribute's name and its value as read.
   QBuffer device(&document);
   ASSERT_TRUE(device.open(QIODevice::ReadOnly));
-  Xml_Pull_Reader from_device(&device);
-  EXPECT_EQ(Tokens(from_device), expected);
-  Xml_Pull_Reader from_memory(document);
-  EXPECT_EQ(Tokens(from_memory), expected);
-  // The long attribute's name and its value as read.
   Xml_Pull_Reader reader(&device);
-  ASSERT_TRUE(device.seek(0));
   for (Xml_Pull_Reader::Token token = reader.next();
        token != Xml_Pull_Reader::Start_Element || reader.name() != name.toStdString();
        token = reader.next())
@@ -170,12 +172,7 @@ TEST(Xml_Pull_Reader, AReferenceToACharacterXmlDoesNotAllowInAnAttribute) {
                   .arg(offset)
                   .toStdString()
             : QStringLiteral("<root> | <c b=%1> | </c> | </root>").arg(c.value).toStdString();
-    QBuffer device(&document);
-    ASSERT_TRUE(device.open(QIODevice::ReadOnly));
-    Xml_Pull_Reader from_device(&device);
-    EXPECT_EQ(Tokens(from_device), expected);
-    Xml_Pull_Reader from_memory(document);
-    EXPECT_EQ(Tokens(from_memory), expected);
+    Expect_Tokens(document, expected);
   }
 }
 
