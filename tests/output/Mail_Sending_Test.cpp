@@ -168,6 +168,18 @@ class Mail_Sending_Test : public test_support::Design_Test {
 
 QString Shown(const QString& text) { return QStringLiteral("\n") + text; }
 
+// The one box a run ends with: the result, then the reason when one is named (its words).
+void Expect_Result_Box(const QStringList& messages, const QString& result,
+                       const char* reason_part) {
+  ASSERT_EQ(messages.size(), 1) << messages.join('|').toStdString();
+  if (reason_part) {
+    EXPECT_TRUE(messages[0].startsWith(Shown(result))) << messages[0];
+    EXPECT_TRUE(messages[0].contains(QString::fromLatin1(reason_part))) << messages[0];
+  } else {
+    EXPECT_EQ(messages[0], Shown(result));
+  }
+}
+
 TEST_F(Mail_Sending_Test, WhatArrivesInEachMode) {
   struct Case {
     const char* what;
@@ -363,14 +375,7 @@ TEST_F(Mail_Sending_Test, TheHeadlineSaysHowManyOfTheEMailsWereSent) {
     const int arrived = int(server->Messages().size());
     EXPECT_EQ(arrived - before, c.arrived);
     before = arrived;
-    ASSERT_EQ(scripted.messages.size(), 1);
-    if (c.reason_part) {
-      EXPECT_TRUE(scripted.messages[0].startsWith(Shown(c.result))) << scripted.messages[0];
-      EXPECT_TRUE(scripted.messages[0].contains(QString::fromLatin1(c.reason_part)))
-          << scripted.messages[0];
-    } else {
-      EXPECT_EQ(scripted.messages[0], Shown(c.result));
-    }
+    Expect_Result_Box(scripted.messages, c.result, c.reason_part);
   }
 }
 
@@ -519,14 +524,7 @@ TEST_F(Mail_Sending_Test, EveryCardThatFitsTheTemporaryFolderAloneIsSent) {
     ASSERT_EQ(all.size() - before, c.arrived);
     for (const auto& message : all.mid(before)) EXPECT_EQ(message.attachments.size(), 2);
     before = int(all.size());
-    ASSERT_EQ(scripted.messages.size(), 1);
-    if (c.reason_part) {
-      EXPECT_TRUE(scripted.messages[0].startsWith(Shown(c.result))) << scripted.messages[0];
-      EXPECT_TRUE(scripted.messages[0].contains(QString::fromLatin1(c.reason_part)))
-          << scripted.messages[0];
-    } else {
-      EXPECT_EQ(scripted.messages[0], Shown(c.result));
-    }
+    Expect_Result_Box(scripted.messages, c.result, c.reason_part);
     EXPECT_TRUE(QDir(small).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
   }
 }
