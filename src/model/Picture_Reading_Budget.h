@@ -1,8 +1,10 @@
 #pragma once
-// The memory that readings of picture files in flight together may hold: each reading takes
-// what Sized_Picture_Reader::Reading_Bytes says before it reads and gives it back after;
-// one that does not fit waits, in turn, until the readings before it are done (a request
-// larger than the whole budget waits until it is the only one). Shared between threads.
+// The memory that readings of picture files in flight together may hold, counted in the
+// owner's unit: each reading takes what Sized_Picture_Reader says it needs (Reading_Bytes
+// for thumbnails, Reading_Pixels for a run's records) before it reads and gives it back
+// after; one that does not fit waits, in turn, until the readings before it are done (a
+// request larger than the whole budget waits until it is the only one). Shared between
+// threads.
 
 #include <QtGlobal>
 
@@ -11,15 +13,15 @@
 
 class Picture_Reading_Budget {
  public:
-  explicit Picture_Reading_Budget(qint64 max_bytes) : max_(max_bytes) {}
+  explicit Picture_Reading_Budget(qint64 max) : max_(max) {}
   Picture_Reading_Budget(const Picture_Reading_Budget&) = delete;
   Picture_Reading_Budget& operator=(const Picture_Reading_Budget&) = delete;
 
-  // Waits until the bytes fit, then holds them.
-  void Take(qint64 bytes);
-  void Give_Back(qint64 bytes);
+  // Waits until the amount (at most the whole budget) fits, then holds it.
+  void Take(qint64 amount);
+  void Give_Back(qint64 amount);
 
-  qint64 max_bytes() const { return max_; }
+  qint64 max() const { return max_; }
   qint64 held() const;
   // The most held at once so far.
   qint64 peak() const;
@@ -34,18 +36,18 @@ class Picture_Reading_Budget {
   quint64 next_ticket_ = 0, serving_ = 0;  // requests in the order they came
 };
 
-// Holds bytes of a budget for as long as it lives.
+// Holds an amount of a budget for as long as it lives.
 class Picture_Reading_Hold {
  public:
-  Picture_Reading_Hold(Picture_Reading_Budget& budget, qint64 bytes)
-      : budget_(budget), bytes_(bytes) {
-    budget_.Take(bytes_);
+  Picture_Reading_Hold(Picture_Reading_Budget& budget, qint64 amount)
+      : budget_(budget), amount_(amount) {
+    budget_.Take(amount_);
   }
-  ~Picture_Reading_Hold() { budget_.Give_Back(bytes_); }
+  ~Picture_Reading_Hold() { budget_.Give_Back(amount_); }
   Picture_Reading_Hold(const Picture_Reading_Hold&) = delete;
   Picture_Reading_Hold& operator=(const Picture_Reading_Hold&) = delete;
 
  private:
   Picture_Reading_Budget& budget_;
-  qint64 bytes_;
+  qint64 amount_;
 };

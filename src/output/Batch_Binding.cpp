@@ -150,22 +150,6 @@ Batch_Values Batch_Check(const Graphic_List& front, const Graphic_List& back, bo
 }
 
 namespace {
-// The budget's pixels held while a reading is in flight.
-class Reading_Hold {
- public:
-  Reading_Hold(Record_Picture_Budget& budget, qint64 pixels)
-      : budget_(budget), pixels_(std::clamp<qint64>(pixels, 0, budget.max_pixels())) {
-    budget_.Take(pixels_);
-  }
-  ~Reading_Hold() { budget_.Give_Back(pixels_); }
-  Reading_Hold(const Reading_Hold&) = delete;
-  Reading_Hold& operator=(const Reading_Hold&) = delete;
-
- private:
-  Record_Picture_Budget& budget_;
-  qint64 pixels_;
-};
-
 QString entry_key(const QString& path, QSize at) {
   QString key = path + QLatin1Char('\n');
   if (at.isValid()) key += QString::number(at.width()) + QLatin1Char('x') + QString::number(at.height());
@@ -217,7 +201,7 @@ Picture Picture_File_Cache::Picture_Of(const QString& path, QSize at) {
   Sized_Picture_Reader reader(path);
   // The reading holds its share of the budget until its picture is kept: a thread that
   // waited for the budget to read the same file finds the picture then, and reads nothing.
-  const Reading_Hold hold(reading_, reader.Reading_Pixels(at.isValid() ? at : reader.size()));
+  const Picture_Reading_Hold hold(reading_, reader.Reading_Pixels(at.isValid() ? at : reader.size()));
   // Read meanwhile by another thread while this one waited for the budget.
   if (kept(&picture)) return picture;
   picture = reader.Read(at.isValid() ? at : reader.size());
@@ -256,36 +240,6 @@ QSize Picture_File_Cache::Size_Of(const QString& path) {
   if (headers_.size() >= 4096) headers_.clear();
   headers_.insert(path, {size, modified, picture});
   return picture;
-}
-
-void Record_Picture_Budget::Take(qint64 pixels) {
-  pixels = std::clamp<qint64>(pixels, 0, max_);
-  std::unique_lock<std::mutex> lock(mutex_);
-  // In turn: a large request is not passed over for ever by small ones that keep fitting.
-  const quint64 ticket = next_ticket_++;
-  freed_.wait(lock, [&] { return ticket == serving_ && held_ + pixels <= max_; });
-  held_ += pixels;
-  ++serving_;
-  lock.unlock();
-  freed_.notify_all();  // the next in line may fit as well
-}
-
-void Record_Picture_Budget::Give_Back(qint64 pixels) {
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    held_ = std::max<qint64>(0, held_ - std::clamp<qint64>(pixels, 0, max_));
-  }
-  freed_.notify_all();
-}
-
-qint64 Record_Picture_Budget::held() const {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return held_;
-}
-
-int Record_Picture_Budget::waiting() const {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return int(next_ticket_ - serving_);
 }
 
 int Picture_File_Cache::Waiting_For_Readings() const {

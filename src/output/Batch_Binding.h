@@ -14,6 +14,7 @@
 
 #include "model/CRDGraphic.h"
 #include "model/Graphic_Archive.h"
+#include "model/Picture_Reading_Budget.h"
 #include "series/Data_From_Excel.h"
 
 #include <QDateTime>
@@ -87,24 +88,11 @@ Batch_Values Batch_Check(const Graphic_List& front, const Graphic_List& back, bo
 // So a run holds no more of such pictures with eight workers than with one. The same kind
 // of budget keeps the readings in flight of a Picture_File_Cache. Safe to share between
 // threads.
-class Record_Picture_Budget {
+class Record_Picture_Budget : public Picture_Reading_Budget {
  public:
   explicit Record_Picture_Budget(qint64 max_pixels = Graphic_Read_Budget::Default_Picture_Pixels)
-      : max_(max_pixels) {}
-  qint64 max_pixels() const { return max_; }
-  // Holds the pixels (at most max_pixels) once they are free, in the order asked.
-  void Take(qint64 pixels);
-  void Give_Back(qint64 pixels);
-  qint64 held() const;
-  // The requests waiting for their pixels.
-  int waiting() const;
-
- private:
-  const qint64 max_;
-  mutable std::mutex mutex_;
-  std::condition_variable freed_;
-  qint64 held_ = 0;
-  quint64 next_ticket_ = 0, serving_ = 0;  // requests in the order they came
+      : Picture_Reading_Budget(max_pixels) {}
+  qint64 max_pixels() const { return max(); }
 };
 
 // Pictures read from files, kept while their file stays as it was (same size, same time
