@@ -1,0 +1,84 @@
+#pragma once
+// PNG files: libpng decoding rows on a device.
+
+#include "model/Picture_Rows.h"
+
+#include <png.h>
+
+namespace picture_reading {
+
+
+// libpng on a device, rows as B G R A (alpha premultiplied by the caller) or B G R X.
+class Png_Decoder {
+ public:
+  explicit Png_Decoder(QIODevice& device) : device_(device) {
+    png_ = png_create_read_struct(PNG_LIBPNG_VER_STRING, this, failed,
+                                  [](png_structp, png_const_charp) {});
+    if (png_) info_ = png_create_info_struct(png_);
+  }
+  ~Png_Decoder() {
+    if (png_) png_destroy_read_struct(&png_, info_ ? &info_ : nullptr, nullptr);
+  }
+  Png_Decoder(const Png_Decoder&) = delete;
+  Png_Decoder& operator=(const Png_Decoder&) = delete;
+
+  // Reads the header and sets the rows up as 8-bit B G R A or B G R X, whatever the
+  // file's depth and colour type (a palette, grey and 16-bit samples converted).
+  bool Start() {
+    if (!png_ || !info_) return false;
+    if (setjmp(png_jmpbuf(png_))) return false;
+    png_set_read_fn(png_, this, [](png_structp png, png_bytep data, size_t length) {
+      auto* self = static_cast<Png_Decoder*>(png_get_io_ptr(png));
+      if (self->device_.read(reinterpret_cast<char*>(data), qint64(length)) != qint64(length))
+        png_error(png, "the data ends early");
+    });
+    // The size was checked from the header already: libpng's own limit (a million rows) is
+    // no reason to refuse.
+    png_set_user_limits(png_, 0x7fffffff, 0x7fffffff);
+    png_read_info(png_, info_);
+    const int colour = png_get_color_type(png_, info_);
+    alpha_ = (colour & PNG_COLOR_MASK_ALPHA) || png_get_valid(png_, info_, PNG_INFO_tRNS);
+    png_set_expand(png_);  // palettes, grey under 8 bits, transparency as alpha
+    png_set_scale_16(png_);
+    if (!(colour & PNG_COLOR_MASK_COLOR)) png_set_gray_to_rgb(png_);
+    png_set_bgr(png_);
+    if (!alpha_) png_set_filler(png_, 0xFF, PNG_FILLER_AFTER);
+    passes_ = png_set_interlace_handling(png_);
+    png_read_update_info(png_, info_);
+    return png_get_channels(png_, info_) == 4 && png_get_bit_depth(png_, info_) == 8 &&
+           png_get_rowbytes(png_, info_) == size_t(png_get_image_width(png_, info_)) * 4;
+  }
+  QSize Size() const {
+    return QSize(int(png_get_image_width(png_, info_)), int(png_get_image_height(png_, info_)));
+  }
+  bool Alpha() const { return alpha_; }
+  // 1, or 7 for an interlaced picture: Read_Row is called the picture's height times for
+  // each pass, and the rows of pass p land in their places of the rows given.
+  int Passes() const { return passes_; }
+  void Resolution(int* x, int* y) const {
+    *x = int(png_get_x_pixels_per_meter(png_, info_));
+    *y = int(png_get_y_pixels_per_meter(png_, info_));
+  }
+  bool Read_Row(uchar* row) {
+    if (setjmp(png_jmpbuf(png_))) return false;
+    png_read_row(png_, row, nullptr);
+    return true;
+  }
+  QString Error() const { return error_; }
+
+ private:
+  static void failed(png_structp png, png_const_charp message) {
+    auto* self = static_cast<Png_Decoder*>(png_get_error_ptr(png));
+    if (self) self->error_ = QString::fromLocal8Bit(message);
+    png_longjmp(png, 1);
+  }
+
+  QIODevice& device_;
+  png_structp png_ = nullptr;
+  png_infop info_ = nullptr;
+  bool alpha_ = false;
+  int passes_ = 1;
+  QString error_;
+};
+
+}  // namespace picture_reading
