@@ -153,7 +153,6 @@ class Row_Reducer {
     return std::move(out_);
   }
 
- private:
   // Each source column (row) lies in one or two result columns (rows): result `index`
   // takes the part `first` of it, the next one the rest (none for the last).
   struct Split {
@@ -171,6 +170,8 @@ class Row_Reducer {
     }
     return split;
   }
+
+ private:
   // The means of the row of sums as pixels: a plain loop the compiler vectorises (sums are
   // never negative; rounding may take one just past 255, or a colour past its alpha).
   void flush(int y) {

@@ -75,7 +75,7 @@ Sized_Picture_Reader::Sized_Picture_Reader(const QString& path) {
     return;
   }
   device_ = &file_;
-  start(QFileInfo(path).suffix().toLower().toLatin1());
+  start();
 }
 
 Sized_Picture_Reader::Sized_Picture_Reader(const QByteArray& data) {
@@ -85,22 +85,27 @@ Sized_Picture_Reader::Sized_Picture_Reader(const QByteArray& data) {
     return;
   }
   device_ = &buffer_;
-  start(QByteArray());
+  start();
 }
 
-void Sized_Picture_Reader::start(const QByteArray& format) {
+// The file is read as what its bytes are, whatever its name says.
+void Sized_Picture_Reader::start() {
   const QByteArray head = device_->peek(32);
   const auto* h = reinterpret_cast<const uchar*>(head.constData());
   QSize from_header;  // the size JPEG and PNG headers give, read here (not by Qt's readers)
   bool progressive = false;
-  if (head.size() >= 29 && head.startsWith("\x89PNG\r\n\x1a\n") && head.mid(12, 4) == "IHDR") {
+  if (head.startsWith("\x89PNG\r\n\x1a\n")) {
+    // Read by libpng alone, its header by us.
     kind_ = Kind::Png;
-    const quint32 width = qFromBigEndian<quint32>(h + 16), height = qFromBigEndian<quint32>(h + 20);
-    from_header = QSize(int(std::min<quint32>(width, 0x7fffffff)),
-                        int(std::min<quint32>(height, 0x7fffffff)));
-    png_depth_ = h[24];
-    png_interlaced_ = h[28] != 0;
-    format_name_ = png_interlaced_ ? QStringLiteral("interlaced PNG") : QStringLiteral("PNG");
+    format_name_ = QStringLiteral("PNG");
+    if (head.size() >= 29 && head.mid(12, 4) == "IHDR") {
+      const quint32 width = qFromBigEndian<quint32>(h + 16),
+                    height = qFromBigEndian<quint32>(h + 20);
+      from_header = QSize(int(std::min<quint32>(width, 0x7fffffff)),
+                          int(std::min<quint32>(height, 0x7fffffff)));
+      png_interlaced_ = h[28] != 0;
+      if (png_interlaced_) format_name_ = QStringLiteral("interlaced PNG");
+    }
   } else if (head.size() >= 3 && h[0] == 0xFF && h[1] == 0xD8 && h[2] == 0xFF) {
     const Jpeg_Facts facts = jpeg_facts(*device_);
     kind_ = facts.known && facts.one_scan ? Kind::Jpeg_One_Scan : Kind::Jpeg_Coefficients;
@@ -143,9 +148,11 @@ void Sized_Picture_Reader::start(const QByteArray& format) {
     refusal_ = QStringLiteral("it cannot be read");
     return;
   }
-  reader_.setDevice(device_);
-  if (!format.isEmpty()) reader_.setFormat(format);
-  reader_.setAutoTransform(true);
+  if (kind_ != Kind::Png) {
+    reader_.setDecideFormatFromContent(true);  // not from the file's name
+    reader_.setDevice(device_);
+    reader_.setAutoTransform(true);
+  }
   if (kind_ == Kind::Other) {
     // Named by its content, not by its file name.
     const QByteArray qt_format = QImageReader::imageFormat(device_).toUpper();
@@ -194,7 +201,7 @@ void Sized_Picture_Reader::start(const QByteArray& format) {
                          .arg(a_format(format_name_));
     return;
   }
-  transformation_ = reader_.transformation();
+  if (kind_ != Kind::Png) transformation_ = reader_.transformation();
   turned_ = transformation_ & QImageIOHandler::TransformationRotate90;
   shown_ = turned_ ? stored_.transposed() : stored_;
   if (const QString why = Size_Refusal(stored_); !why.isEmpty()) {
@@ -251,12 +258,6 @@ void Sized_Picture_Reader::choose_held_size() {
       break;
     case Kind::Png:
       held = Size_Within(stored_, Picture::Max_Pixels);
-      if (png_interlaced_ && held != stored_ && stored_.height() >= 2) {
-        // Read from the last pass's rows: at most half the picture's rows.
-        const int rows = stored_.height() / 2;
-        if (held.height() > rows)
-          held = QSize(std::max(1, int(qint64(stored_.width()) * rows / stored_.height())), rows);
-      }
       if (!fits(held)) held = QSize();
       if (!held.isValid())
         refusal_ =
@@ -338,12 +339,7 @@ Sized_Picture_Reader::Road Sized_Picture_Reader::road(QSize at) const {
   switch (kind_) {
     case Kind::Jpeg_One_Scan:
     case Kind::Jpeg_Coefficients: return at == shown_ ? Road::Qt_Whole : Road::Jpeg_Rows;
-    case Kind::Png:
-      if (!png_interlaced_)
-        return at == shown_ && png_depth_ <= 8 ? Road::Qt_Whole : Road::Png_Rows;
-      if (stored_.height() >= 2 && stored_at(at).height() <= stored_.height() / 2)
-        return Road::Png_Last_Pass;
-      return at == shown_ && png_depth_ <= 8 ? Road::Qt_Whole : Road::Png_Whole_8_Bit;
+    case Kind::Png: return Road::Png;
     case Kind::Bmp:
     case Kind::Tiff: return Road::Rows;
     case Kind::Webp: return Road::Webp_Scaled;
@@ -359,13 +355,7 @@ qint64 Sized_Picture_Reader::bytes_at(QSize at) const {
   const qint64 reducing = 4 * Row_Reducer::Working_Pixels(at.width()) +
                           8 * (qint64(stored_.width()) + stored_.height());
   switch (road(at)) {
-    case Road::Png_Rows:
-    case Road::Png_Last_Pass:
-      // libpng's current and previous rows (up to 8 bytes a pixel) and ours.
-      return result + turning + reducing + 20 * qint64(stored_.width());
-    case Road::Png_Whole_8_Bit:
-      return 4 * pixels_of(stored_) + (at != shown_ ? result : 0) + turning + reducing +
-             20 * qint64(stored_.width());
+    case Road::Png: return Png_Reading_Bytes(stored_, stored_at(at), png_interlaced_) + turning;
     case Road::Jpeg_Rows: {
       const int d = jpeg_denominator(stored_at(at));
       // The decoder's rows of a band of blocks, and the whole picture's coefficients when
@@ -408,9 +398,7 @@ Picture Sized_Picture_Reader::Read(QSize at) {
   switch (road(at)) {
     case Road::Qt_Whole: picture = at == shown_ ? read_whole() : read_other(at); break;
     case Road::Jpeg_Rows: picture = read_jpeg(at); break;
-    case Road::Png_Rows:
-    case Road::Png_Last_Pass: picture = read_png(at); break;
-    case Road::Png_Whole_8_Bit: picture = read_png_whole(at); break;
+    case Road::Png: picture = read_png(at); break;
     case Road::Rows: picture = read_rows(at); break;
     case Road::Webp_Scaled: picture = read_webp(at); break;
   }
@@ -497,88 +485,15 @@ Picture Sized_Picture_Reader::read_jpeg(QSize at) {
   return finish(oriented(reducer.Take(), transformation_), at, dpm_x, dpm_y);
 }
 
-namespace {
-
-// Why a PNG whose header was read cannot be decoded after all, or nothing when it can.
-QString Png_Start_Refusal(Png_Decoder& decoder, QSize stored) {
-  if (!decoder.Start()) return QStringLiteral("it cannot be decoded (%1)").arg(decoder.Error());
-  if (decoder.Size() != stored) return QStringLiteral("it gives another size than its header");
-  return {};
-}
-
-}  // namespace
-
-// A PNG a row at a time: every row of a picture that is not interlaced, or the rows of an
-// interlaced picture's last pass (every second row, whole), averaged into the result.
+// A PNG by libpng alone: whole, or each row averaged into the result as it comes.
 Picture Sized_Picture_Reader::read_png(QSize at) {
   if (!device_->seek(0)) return {};
-  const QSize stored = stored_at(at);
-  Png_Decoder decoder(*device_);
-  if (const QString refusal = Png_Start_Refusal(decoder, stored_); !refusal.isEmpty()) {
-    error_ = refusal;
+  Png_Picture read = Read_Png(*device_, stored_, stored_at(at));
+  if (read.image.isNull()) {
+    error_ = read.error;
     return {};
   }
-  const bool alpha = decoder.Alpha();
-  const int passes = decoder.Passes();
-  const int rows = passes > 1 ? stored_.height() / 2 : stored_.height();
-  Row_Reducer reducer(stored_.width(), rows, stored, alpha);
-  std::vector<QRgb> row(size_t(stored_.width()));
-  if (!reducer.ok()) {
-    error_ = QStringLiteral("there is no memory for it");
-    return {};
-  }
-  for (int pass = 0; pass < passes; ++pass) {
-    const bool last = pass == passes - 1;
-    for (int y = 0; y < stored_.height(); ++y) {
-      if (!decoder.Read_Row(reinterpret_cast<uchar*>(row.data()))) {
-        error_ = QStringLiteral("it cannot be decoded (%1)").arg(decoder.Error());
-        return {};
-      }
-      // The last pass of seven holds the odd rows whole.
-      if (!last || (passes > 1 && y % 2 == 0)) continue;
-      if (alpha)
-        for (QRgb& p : row) p = qPremultiply(p);
-      reducer.Add(row.data());
-    }
-  }
-  int dpm_x = 0, dpm_y = 0;
-  decoder.Resolution(&dpm_x, &dpm_y);
-  return finish(oriented(reducer.Take(), transformation_), at, dpm_x, dpm_y);
-}
-
-// An interlaced PNG whole, in 8 bits a sample, then scaled down to `at`.
-Picture Sized_Picture_Reader::read_png_whole(QSize at) {
-  if (!device_->seek(0)) return {};
-  Png_Decoder decoder(*device_);
-  if (const QString refusal = Png_Start_Refusal(decoder, stored_); !refusal.isEmpty()) {
-    error_ = refusal;
-    return {};
-  }
-  const bool alpha = decoder.Alpha();
-  QImage whole(stored_, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-  if (whole.isNull()) {
-    error_ = QStringLiteral("there is no memory for it");
-    return {};
-  }
-  for (int pass = 0; pass < decoder.Passes(); ++pass)
-    for (int y = 0; y < stored_.height(); ++y)
-      if (!decoder.Read_Row(whole.scanLine(y))) {
-        error_ = QStringLiteral("it cannot be decoded (%1)").arg(decoder.Error());
-        return {};
-      }
-  if (alpha) {
-    for (int y = 0; y < stored_.height(); ++y) {
-      auto* line = reinterpret_cast<QRgb*>(whole.scanLine(y));
-      for (int x = 0; x < stored_.width(); ++x) line[x] = qPremultiply(line[x]);
-    }
-    whole.reinterpretAsFormat(QImage::Format_ARGB32_Premultiplied);
-  }
-  int dpm_x = 0, dpm_y = 0;
-  decoder.Resolution(&dpm_x, &dpm_y);
-  const QSize stored = stored_at(at);
-  QImage image = stored == stored_ ? std::move(whole) : Area_Scaled(whole, stored);
-  whole = QImage();
-  return finish(oriented(std::move(image), transformation_), at, dpm_x, dpm_y);
+  return finish(oriented(std::move(read.image), transformation_), at, read.dpm_x, read.dpm_y);
 }
 
 // A BMP or TIFF a row at a time, each row averaged into the result.

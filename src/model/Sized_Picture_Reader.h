@@ -116,13 +116,11 @@ class Sized_Picture_Reader {
   enum class Road {
     Qt_Whole,         // Qt decodes the picture whole (then scaled down when smaller)
     Jpeg_Rows,        // libjpeg, scaled, a scan line at a time
-    Png_Rows,         // libpng, a row at a time
-    Png_Last_Pass,    // libpng, the rows of an interlaced picture's last pass
-    Png_Whole_8_Bit,  // libpng, interlaced, whole in 8 bits a sample (then scaled down)
+    Png,              // libpng, whole, or every row (every pass) averaged as it comes
     Rows,             // our BMP reader or libtiff, a row (a band of rows) at a time
     Webp_Scaled       // libwebp, scaled as it decodes
   };
-  void start(const QByteArray& format);
+  void start();
   void choose_held_size();
   // The size stored in the file (before orientation) of a reading at `at`.
   QSize stored_at(QSize at) const { return turned_ ? at.transposed() : at; }
@@ -133,7 +131,6 @@ class Sized_Picture_Reader {
   Picture read_whole();
   Picture read_jpeg(QSize at);
   Picture read_png(QSize at);
-  Picture read_png_whole(QSize at);
   Picture read_other(QSize at);
   Picture read_rows(QSize at);
   Picture read_webp(QSize at);
@@ -154,7 +151,6 @@ class Sized_Picture_Reader {
   int tiff_band_rows_ = 0;      // rows libtiff decodes at once
   qint64 tiff_band_bytes_ = 0;  // their raw samples
   bool webp_lossless_ = false;  // decoded whole (4 bytes a pixel) however it is read
-  int png_depth_ = 8;
   QString format_name_;
   QString refusal_;
   QString error_;

@@ -118,11 +118,11 @@ TEST_F(Large_Pictures, AreReadWithinTheLimitKeepingTheirSizeInPoints) {
        square,
        {},
        0},
-      // the rows of its last pass: half its rows, and as many columns
+      // every pass averaged in: the largest size within the bound, as any other PNG
       {"interlaced.png",
-       Large_Png{.size = square, .dpi = dpi, .colours = kColours, .interlaced = true},
-       square,
-       {3000, 3000},
+       Large_Png{.size = {8000, 6001}, .dpi = dpi, .colours = kColours, .interlaced = true},
+       {8000, 6001},
+       {6531, 4899},
        0},
       // 16 bits a sample and interlaced: read whole in 8 bits
       {"deep-interlaced.png",

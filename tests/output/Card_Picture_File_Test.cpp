@@ -250,6 +250,27 @@ TEST(Card_PNG_Encoder, TheResolutionIsTheOneThePictureWasMadeAt) {
   const auto phys = png_phys(Encode_Card_PNG(Picture(image, QSizeF(72, 36))));
   EXPECT_EQ(phys[0], 11811u);
   EXPECT_EQ(phys[1], 11811u);
+  // A picture of 72 x 72 points carrying 300 dpi: its resolution is kept while its pixels are
+  // within 1 % of 300 (the rounding up of a raster), else the pixels over the size are
+  // written (306 pixels: 12,047 per metre).
+  const struct {
+    int pixels;
+    quint32 written;
+  } near[] = {
+      {300, 11811}, {302, 11811}, {298, 11811},  // within 1 %
+      {306, 12047}, {294, 11575},                // 2 % off
+      {315, 12402}, {285, 11220},                // 5 % off
+  };
+  for (const auto& c : near) {
+    SCOPED_TRACE(c.pixels);
+    QImage square(c.pixels, c.pixels, QImage::Format_RGB32);
+    square.fill(Qt::green);
+    square.setDotsPerMeterX(11811);
+    square.setDotsPerMeterY(11811);
+    const auto written = png_phys(Encode_Card_PNG(Picture(square, QSizeF(72, 72))));
+    EXPECT_EQ(written[0], c.written);
+    EXPECT_EQ(written[1], c.written);
+  }
 }
 
 TEST(Card_Picture_Encoder, NamesAndTheTypeAPathIsWrittenAs) {
