@@ -22,11 +22,11 @@
 //   as it comes (a progressive or multi-scan JPEG holds its coefficients too, within what
 //   the bound leaves: one whose coefficients pass it is refused: "save it as a baseline
 //   JPEG");
-// - PNG files (any depth, colour type and interlacing) are decoded by libpng row by row, in
-//   8 bits a sample, each row averaged into the result as it comes; an interlaced one takes
-//   the rows of its last pass (every second row, whole) when the size asked has at most half
-//   its rows, and is decoded whole (in 8 bits) first otherwise, which a picture of at most
-//   Picture::Max_Pixels is; a larger one is read at half its size or less;
+// - PNG files (any depth, colour type and interlacing) are decoded by libpng alone (never
+//   by Qt, not even their header), in 8 bits a sample, each row averaged into the result as
+//   it comes; an interlaced one pixel by pixel as each of its seven passes comes, each pixel
+//   where it lies, into sums of the result's size (8 bytes a pixel, which then become the
+//   result); chunks a card does not use (text, profiles, Exif) are skipped unread;
 // - BMP files (uncompressed) are read a row at a time where each row lies, TIFF files by
 //   libtiff a band of rows (whole strips, or a row of tiles) at a time, each averaged into
 //   the result; WebP files are decoded by libwebp at the size asked (a lossless one holds
@@ -37,6 +37,8 @@
 //   small one is made; the whole picture, the band and the result must fit the bound.
 // Reading_Bytes says beforehand how much a reading holds at most, so that readings in flight
 // on several threads can be kept to a budget.
+//
+// A file is read as what its bytes are, whatever its name says.
 //
 // One reader per file and thread; nothing is shared.
 
