@@ -30,6 +30,11 @@
 //   progressive JPEG, 48 MP     192 / 150 / 190 / 146 /   888  ->  191 / 149 / 189 / 145 / 147
 //   PNG of zeros, 65,535 x 15,000: read in 9.7 to 10.9 s (20 s the folder) -> refused in
 //   under 0.1 s; the largest PNG read (250 million pixels) takes 2.3 to 4.2 s.
+// PNG read by libpng alone, its text and other chunks a card does not use skipped unread:
+//   64 x 64 PNG of 753 KB holding 100 texts of 7.9 MB: 3.8 GB on Browse, paste and design
+//   open, 4.5 GB bound, 8-15 s  ->  4 / 4 / 2 / 4 / 6, each in under 10 ms;
+//   16-bit interlaced PNG of 50 MP, every pass averaged in, held at 32 MP (was at 12 MP, from
+//   its last pass alone): 247 / 12 / 246 / 4 / 7 in 0.8 to 2 s.
 
 #include "library/Image_Browser_Model.h"
 #include "model/Picture.h"
@@ -54,6 +59,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -116,6 +122,37 @@ bool write_png(const QString& file, int width, int height, bool deep_interlaced)
   return std::fclose(out) == 0;
 }
 
+// A 64 x 64 PNG holding 100 compressed texts of 7.9 MB each (a few KB each in the file).
+bool write_text_chunks_png(const QString& file) {
+  FILE* out = std::fopen(QFile::encodeName(file).constData(), "wb");
+  if (!out) return false;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (!info || setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    std::fclose(out);
+    return false;
+  }
+  png_init_io(png, out);
+  png_set_IHDR(png, info, 64, 64, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  std::string text(7900000, 'a');
+  std::vector<png_text> texts(100);
+  for (png_text& t : texts) {
+    t.compression = PNG_TEXT_COMPRESSION_zTXt;
+    t.key = const_cast<char*>("Comment");
+    t.text = text.data();
+    t.text_length = text.size();
+  }
+  png_set_text(png, info, texts.data(), int(texts.size()));
+  png_write_info(png, info);
+  std::vector<png_byte> row(64 * 3, 128);
+  for (int y = 0; y < 64; ++y) png_write_row(png, row.data());
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return std::fclose(out) == 0;
+}
+
 QByteArray big_endian(int n) { return QByteArray(1, char((n >> 8) & 0xFF)) + char(n & 0xFF); }
 QByteArray little_endian(int n) { return QByteArray(1, char(n & 0xFF)) + char((n >> 8) & 0xFF); }
 
@@ -163,6 +200,8 @@ QString picture(const char* name) {
            out.write(which == "hostile_screen.gif"
                          ? hostile_gif()
                          : hostile_jpeg(which == "hostile_progressive.jpg")) > 0;
+    } else if (which == "text_chunks.png") {
+      ok = write_text_chunks_png(file);
     } else if (which == "deep_interlaced_50MP.png") {
       ok = write_png(file, 8160, 6120, true);
     } else if (which.startsWith("zeros_")) {
@@ -309,6 +348,7 @@ void BM_Read(benchmark::State& state, const char* name, Road road) {
 PICTURE_ROADS(hostile_progressive_jpeg, "hostile_progressive.jpg");
 PICTURE_ROADS(hostile_gif, "hostile_screen.gif");
 PICTURE_ROADS(png_16bit_interlaced_50MP, "deep_interlaced_50MP.png");
+PICTURE_ROADS(png_text_chunks, "text_chunks.png");
 PICTURE_ROADS(tiff_60MP, "photo_60MP.tiff");
 PICTURE_ROADS(bmp_48MP, "photo_48MP.bmp");
 PICTURE_ROADS(progressive_jpeg_48MP, "progressive_48MP.jpg");
