@@ -82,9 +82,10 @@ class Pass_Sums {
     void* data = std::realloc(sums_, std::max<size_t>(pixels * 4, 1));
     if (!data) data = sums_;
     sums_ = nullptr;
-    QImage image(static_cast<uchar*>(data), tw_, th_, qsizetype(tw_) * 4,
-                 alpha_ ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32,
-                 [](void* block) { std::free(block); }, data);
+    QImage image(
+        static_cast<uchar*>(data), tw_, th_, qsizetype(tw_) * 4,
+        alpha_ ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32,
+        [](void* block) { std::free(block); }, data);
     if (image.isNull()) std::free(data);
     return image;
   }

@@ -8,8 +8,8 @@
 
 #include "model/Picture_Rows.h"
 
-#include <QImage>
 #include <QIODevice>
+#include <QImage>
 #include <QSize>
 #include <QString>
 
@@ -37,7 +37,6 @@ Png_Picture Read_Png(QIODevice& device, QSize stored, QSize at);
 // The bytes Read_Png holds at most: the result, libpng's rows, the reducer's sums (for an
 // interlaced picture read smaller, 8 bytes a pixel of the result, which then become it).
 qint64 Png_Reading_Bytes(QSize stored, QSize at, bool interlaced);
-
 
 // libpng on a device, rows as B G R A (alpha premultiplied by the caller) or B G R X.
 class Png_Decoder {

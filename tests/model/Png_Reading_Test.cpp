@@ -49,7 +49,9 @@ const Png_Kind kKinds[] = {
     {"16-bit RGBA", Colours::Rgba, 16},
 };
 
-bool has_alpha(Colours c) { return c == Colours::Grey_Alpha || c == Colours::Rgba || c == Colours::Palette; }
+bool has_alpha(Colours c) {
+  return c == Colours::Grey_Alpha || c == Colours::Rgba || c == Colours::Palette;
+}
 
 // A palette of 256 colours, each with its own opacity.
 QRgb palette_entry(int i) {
@@ -166,9 +168,9 @@ QByteArray Chunk(const char* type, const QByteArray& data) {
   QByteArray chunk(4, '\0');
   qToBigEndian<quint32>(quint32(data.size()), chunk.data());
   chunk += QByteArray(type, 4) + data;
-  const quint32 crc = quint32(
-      crc32(crc32(0, reinterpret_cast<const Bytef*>(type), 4),
-            reinterpret_cast<const Bytef*>(data.constData()), uInt(data.size())));
+  const quint32 crc =
+      quint32(crc32(crc32(0, reinterpret_cast<const Bytef*>(type), 4),
+                    reinterpret_cast<const Bytef*>(data.constData()), uInt(data.size())));
   QByteArray tail(4, '\0');
   qToBigEndian<quint32>(crc, tail.data());
   return chunk + tail;
@@ -272,10 +274,11 @@ TEST(Png_Reading, ChunksACardDoesNotUseAreNeitherInflatedNorKept) {
   };
   std::vector<Case> cases;
   for (const bool interlaced : {false, true})
-    for (const Png_Kind kind : {Png_Kind{"RGB", Colours::Rgb}, Png_Kind{"RGBA", Colours::Rgba, 16}}) {
+    for (const Png_Kind kind :
+         {Png_Kind{"RGB", Colours::Rgb}, Png_Kind{"RGBA", Colours::Rgba, 16}}) {
       const QByteArray png = Png_Of(Source(size, kind.colours), kind, interlaced);
-      cases.push_back({interlaced ? "texts, interlaced" : "texts", With_Chunks(png, texts, texts),
-                       true});
+      cases.push_back(
+          {interlaced ? "texts, interlaced" : "texts", With_Chunks(png, texts, texts), true});
       if (!interlaced) cases.push_back({"1 GB of text", png.left(33) + claiming, false});
     }
   for (const Case& c : cases) {
@@ -290,13 +293,13 @@ TEST(Png_Reading, ChunksACardDoesNotUseAreNeitherInflatedNorKept) {
       QStringList got;
       const auto add = [&](const QString& road, const Picture& picture, const QString& why) {
         got << road + ": " +
-                   (picture.isNull() ? QStringLiteral("refused") + (why.contains(QLatin1String(
-                                                                        "cannot be decoded"))
-                                                                        ? QString()
-                                                                        : " " + why)
-                                     : QStringLiteral("%1 x %2")
-                                           .arg(picture.image().width())
-                                           .arg(picture.image().height()));
+                   (picture.isNull()
+                        ? QStringLiteral("refused") +
+                              (why.contains(QLatin1String("cannot be decoded")) ? QString()
+                                                                                : " " + why)
+                        : QStringLiteral("%1 x %2")
+                              .arg(picture.image().width())
+                              .arg(picture.image().height()));
       };
       {
         Sized_Picture_Reader header(path);
@@ -375,9 +378,9 @@ TEST(Png_Reading, ADamagedPngGivesNoPicture) {
         ASSERT_EQ(reader.size(), size);
         const Picture picture = reader.Read(at);
         EXPECT_TRUE(picture.isNull());
-        EXPECT_TRUE(reader.error().startsWith(QStringLiteral(
-            "it is %1 of 120 x 90 pixels and cannot be decoded (")
-                                                   .arg(interlaced ? "an interlaced PNG" : "a PNG")))
+        EXPECT_TRUE(reader.error().startsWith(
+            QStringLiteral("it is %1 of 120 x 90 pixels and cannot be decoded (")
+                .arg(interlaced ? "an interlaced PNG" : "a PNG")))
             << reader.error().toStdString();
       }
     }
@@ -405,7 +408,8 @@ class Stderr_Capture {
     std::rewind(file_);
     QByteArray all;
     char block[4096];
-    for (size_t n; (n = std::fread(block, 1, sizeof block, file_)) > 0;) all.append(block, qsizetype(n));
+    for (size_t n; (n = std::fread(block, 1, sizeof block, file_)) > 0;)
+      all.append(block, qsizetype(n));
     return all;
   }
 
@@ -416,8 +420,8 @@ class Stderr_Capture {
 
 // A file is read as what its bytes are, whatever its name says (pictures saved from the web
 // often have another format's name): a JPEG named .png keeps its Exif orientation, a PNG
-// named .jpg and a GIF named .bmp are read, on every road, with no message. Named by its
-// suffix, the JPEG lost its orientation (6,000 x 8,000 read as 8,000 x 6,000) and libpng
+// named .jpg and a GIF named .bmp or .jpg are read, on every road, with no message. Named by
+// its suffix, the JPEG lost its orientation (6,000 x 8,000 read as 8,000 x 6,000) and libpng
 // said "Not a PNG file"; the GIF was refused.
 TEST(Png_Reading, AFileIsReadAsWhatItsBytesAre) {
   QTemporaryDir folder;
@@ -434,8 +438,10 @@ TEST(Png_Reading, AFileIsReadAsWhatItsBytesAre) {
       picture.setPixel(x, y, test_support::Quadrant_Colour(colours, picture.size(), x, y));
   const QString png =
       Written(folder, QStringLiteral("picture.jpg"), Png_Of(picture, {"RGB", Colours::Rgb}, false));
-  const QString gif = Written(folder, QStringLiteral("picture.bmp"),
-                              test_support::Gif_Claiming_Size({4, 3}));
+  const QString gif =
+      Written(folder, QStringLiteral("picture.bmp"), test_support::Gif_Claiming_Size({4, 3}));
+  const QString gif_as_jpeg =
+      Written(folder, QStringLiteral("animation.jpg"), test_support::Gif_Claiming_Size({4, 3}));
   const struct {
     QString path;
     QSize size;
@@ -445,6 +451,7 @@ TEST(Png_Reading, AFileIsReadAsWhatItsBytesAre) {
       {jpeg, {60, 80}, colours[2], "JPEG"},
       {png, {64, 48}, colours[0], "PNG"},
       {gif, {4, 3}, qRgb(0, 0, 0), "GIF"},
+      {gif_as_jpeg, {4, 3}, qRgb(0, 0, 0), "GIF"},
   };
   const test_support::Log_Capture log;
   Stderr_Capture errors;
