@@ -7,6 +7,7 @@
 #include "model/Resource_Folder.h"
 #include "model/Shape_Control.h"
 #include "model/Shared_Design_State.h"
+#include "model/ui/Number_Field.h"
 #include "platform/Platform.h"
 #include "series/SpreadsheetWriter.h"
 #include "window/Card_Units.h"
@@ -435,7 +436,8 @@ void CRDWindowController::build_sidebar() {
 
   Card_bor_Text = new QLineEdit(card_brdr_tab);
   Card_bor_Text->setObjectName(QStringLiteral("Card_bor_Text"));
-  Card_bor_Stepper = new QSpinBox(card_brdr_tab);
+  Card_bor_Stepper =
+      new Whole_Number_Field(QStringLiteral("The card's border width"), card_brdr_tab);
   Card_bor_Stepper->setObjectName(QStringLiteral("Card_bor_Stepper"));
   Card_bor_Stepper->setRange(0, 100);
   Card_border_style = make_border_style_combo(card_brdr_tab, "Card_border_style");
