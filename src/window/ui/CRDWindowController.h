@@ -726,8 +726,10 @@ class CRDWindowController : public QMainWindow, public Design_Window_Services {
   // Writes the design to Project_File_Name, asking for a name first when there is none or
   // save_as is set. Answers whether the file was written (whole, or the old one stays);
   // a cancelled panel or a failed write puts the name back. With show_msg the result is
-  // shown and the title follows. *failure gets the reason of a failed write.
-  [[nodiscard]] bool Save_project_file(bool save_as, bool show_msg, QString* failure = nullptr);
+  // shown and the title follows. *failure gets the reason of a failed write, *failed_file
+  // the file it did not write.
+  [[nodiscard]] bool Save_project_file(bool save_as, bool show_msg, QString* failure = nullptr,
+                                       QString* failed_file = nullptr);
   // Asks the question and saves on Yes; false when Yes did not save (a cancelled panel or a
   // failed write), and the design must then stay as it is.
   [[nodiscard]] bool Save_Changes_First(const QString& question, bool show_msg);
