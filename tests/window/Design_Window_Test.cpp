@@ -646,7 +646,8 @@ TEST_F(Design_Window, TheWholeExportResultCanBeRead) {
 }
 
 // The desktop cannot open what was exported (at once, or its opener fails afterwards): the
-// user is told, with the folder's or the file's path.
+// user is told, with the folder's or the file's path. A folder is called a folder also when
+// it is no longer there by the time the opener fails.
 TEST_F(Design_Window, AResultThatCannotBeOpenedSaysWhereItIs) {
   auto window = make();
   const QString file = scratch.filePath(QStringLiteral("Card.png"));
@@ -659,14 +660,20 @@ TEST_F(Design_Window, AResultThatCannotBeOpenedSaysWhereItIs) {
   const QString as_file =
       "\nThe exported file could not be opened: no program for its type was found, or it "
       "failed.\n\nThe card is the file\n" + file;
+  const QString gone = scratch.filePath(QStringLiteral("ZELK Festival Greeting Card"));
+  const QString in_gone_folder =
+      "\nThe folder could not be opened: no file manager was found, or it failed.\n\nThe cards "
+      "are in the folder\n" + gone;
   const struct {
     QString path;
     bool at_once;
     QString said;
+    bool folder_removed = false;  // before OK is pressed
   } cases[] = {
       {scratch.path(), false, in_folder},
       {scratch.path(), true, in_folder},
       {file, false, as_file},
+      {gone, true, in_gone_folder, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path.toStdString() + (c.at_once ? " at once" : " later"));
@@ -675,7 +682,13 @@ TEST_F(Design_Window, AResultThatCannotBeOpenedSaysWhereItIs) {
     platform.open_url_result = !c.at_once;
     Export_File_Path = c.path;
     Export_File_Message = QStringLiteral("Card has been exported successfully.");
-    platform.on_run_modal = [](QObject* box) {
+    if (c.folder_removed) {
+      ASSERT_TRUE(QDir().mkpath(gone));
+    }
+    platform.on_run_modal = [&](QObject* box) {
+      if (c.folder_removed) {
+        EXPECT_TRUE(QDir(gone).removeRecursively());
+      }
       qobject_cast<Open_Export_Log*>(box)->OKPressed();
       return 1;
     };

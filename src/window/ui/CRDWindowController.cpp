@@ -950,16 +950,12 @@ bool CRDWindowController::Check_And_Validate_File_Path(const QString& path) cons
   return ::Check_And_Validate_File_Path(path);
 }
 
-void CRDWindowController::Open_Export_File_Box() {
-  platform::Run_On_Main_Thread([this] {
+void CRDWindowController::Open_Export_File_Box(std::optional<bool> folder) {
+  platform::Run_On_Main_Thread([this, folder] {
     if (!Open_Export_Files) Open_Export_Files = new Open_Export_Log(this);
     const QString path = Export_File_Path.get();
-    Open_Export_Files->_open_log_chk->setText(QFileInfo(path).isDir()
-                                                  ? QStringLiteral("Open containing folder.")
-                                                  : QStringLiteral("Open exported file."));
-    Open_Export_Files->_open_log_path->setText(path);
-    Open_Export_Files->_open_log_message->setText(Export_File_Message.get());
-    Open_Export_Files->Fit_To_Text();
+    Open_Export_Files->Show_Result(path, Export_File_Message.get(),
+                                   folder.value_or(QFileInfo(path).isDir()));
     platform::Run_Modal(Open_Export_Files);
     Open_Export_Files->hide();
   });

@@ -35,6 +35,7 @@
 #include <QVariantList>
 
 #include <memory>
+#include <optional>
 
 class QCheckBox;
 class QListView;
@@ -179,8 +180,9 @@ class CRDWindowController : public QMainWindow, public Design_Window_Services {
   QString Get_time_Value(const QString& pattern) const;
   QString Convert_Path_From_URL(const QUrl& url) const;
   bool Check_And_Validate_File_Path(const QString& path) const;
-  // The export result box for Export_File_Path and Export_File_Message.
-  void Open_Export_File_Box();
+  // The export result box for Export_File_Path and Export_File_Message; the path is a
+  // folder as `folder` says, or, when it says nothing, when a folder is there.
+  void Open_Export_File_Box(std::optional<bool> folder = std::nullopt);
   // The please-wait sheet over the design window, and its end.
   void Show_Create_Modeless();
   void Hide_Destroy_Modeless();

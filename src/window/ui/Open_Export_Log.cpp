@@ -112,6 +112,15 @@ void Open_Export_Log::Fit_To_Text() {
   resize(width, height);
 }
 
+void Open_Export_Log::Show_Result(const QString& path, const QString& message, bool folder) {
+  folder_ = folder;
+  _open_log_chk->setText(folder ? QStringLiteral("Open containing folder.")
+                                : QStringLiteral("Open exported file."));
+  _open_log_path->setText(path);
+  _open_log_message->setText(message);
+  Fit_To_Text();
+}
+
 QString Open_Export_Log::Open_Failure_Message(const QString& path, bool folder) {
   const QString shown = QDir::toNativeSeparators(path);
   return folder ? QStringLiteral("The folder could not be opened: no file manager was found, "
@@ -125,7 +134,8 @@ QString Open_Export_Log::Open_Failure_Message(const QString& path, bool folder) 
 void Open_Export_Log::OKPressed() {
   if (_open_log_chk->isChecked()) {
     const QString path = Export_File_Path.get();
-    const bool folder = QFileInfo(path).isDir();
+    // What the box offered to open, whatever became of it since.
+    const bool folder = folder_;
     platform::Open_Url(QUrl::fromLocalFile(path),
                        [path, folder] { Show_MessageBox(Open_Failure_Message(path, folder)); });
   }
