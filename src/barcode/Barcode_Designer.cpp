@@ -273,6 +273,7 @@ std::shared_ptr<LinBarcode> Barcode_Designer::generate(bool preview, const QStri
   const Barcode_Gen_Binding bind(*this);
   work_.failure.clear();
   work_.refusal.clear();
+  work_.note.clear();
   if (value.isEmpty()) {
     work_.image_2d = Picture();
     return nullptr;
@@ -297,6 +298,7 @@ std::shared_ptr<LinBarcode> Barcode_Designer::generate(bool preview, const QStri
         if (preview) Set_Blank_Image();
         return nullptr;
       }
+      work_.note = model->contentNote();
       model->setHeader(header);
       model->setFooter(footer);
       model->setPrintsCaption(prints);

@@ -202,6 +202,9 @@ class Barcode_Designer : public Barcode_Gen {
   // character, length or check digit that is wrong and what the symbology takes, or how much
   // a two-dimensional symbol holds); empty otherwise.
   const QString& Value_Refusal() const { return work_.refusal; }
+  // What the user must be told of how the last generation's value was encoded although it
+  // was (small letters in capitals); empty otherwise.
+  const QString& Value_Note() const { return work_.note; }
   const std::shared_ptr<LinBarcode>& testBarcode() const { return work_.testBarcode; }
   const std::shared_ptr<LinBarcode>& testBarcode_EXP() const { return work_.testBarcode_EXP; }
 
@@ -229,6 +232,7 @@ class Barcode_Designer : public Barcode_Gen {
       failure.clear();
       blank_reason.clear();
       refusal.clear();
+      note.clear();
       pdf_barcode = pdf417View();
       return *this;
     }
@@ -241,6 +245,7 @@ class Barcode_Designer : public Barcode_Gen {
     QString failure;  // Drawing_Failure()
     QString blank_reason;
     QString refusal;  // Value_Refusal()
+    QString note;     // Value_Note()
     pdf417View pdf_barcode;
   };
 

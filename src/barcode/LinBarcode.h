@@ -95,6 +95,9 @@ class LinBarcode {
   // check digit that is wrong and what the symbology takes, as words that follow
   // "cannot encode <value>: " (no full stop).
   virtual QString contentRefusal() const;
+  // What the user must be told of a value the symbol holds other than as typed (small
+  // letters encoded as capitals), as a sentence; "" when it holds the value as it is.
+  virtual QString contentNote() const { return {}; }
   // Computes and stores the check character; nothing in a symbology without one.
   virtual void generateChecksum() {}
 

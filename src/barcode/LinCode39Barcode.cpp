@@ -72,6 +72,7 @@ QString LinCode39Barcode::Start_Stop() { return Pattern('*'); }
 
 bool LinCode39Barcode::initWithContent(const std::optional<QString>& content, bool printsCaption) {
   if (!content) return false;
+  typed_ = *content;
   return LinBarcode::initWithContent(Ascii_Upper(*content), printsCaption);
 }
 
@@ -90,6 +91,14 @@ QString LinCode39Barcode::contentRefusal() const {
         "\u201c*\u201d frames every Code 39 symbol and cannot be in its value "
         "(Extended Code 39 takes it)");
   return LinBarcode::contentRefusal();
+}
+
+QString LinCode39Barcode::contentNote() const {
+  if (typed_ == content_ || !isContentValid()) return {};
+  return QStringLiteral(
+             "Code 39 has no small letters: \u201c%1\u201d is encoded as \u201c%2\u201d, and a "
+             "scanner reads it in capitals. Extended Code 39 keeps small letters.")
+      .arg(typed_, content_);
 }
 
 void LinCode39Barcode::generateChecksum() {

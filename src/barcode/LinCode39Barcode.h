@@ -19,6 +19,8 @@ class LinCode39Barcode : public LinBarcode {
   // Every character has a pattern, and none is the start/stop character.
   bool isContentValid() const override;
   QString contentRefusal() const override;
+  // Small letters typed are encoded as capitals, which a scanner reads: said here.
+  QString contentNote() const override;
   // The modulo-43 check character of the content (no symbol carries it).
   void generateChecksum() override;
 
@@ -30,6 +32,9 @@ class LinCode39Barcode : public LinBarcode {
  protected:
   QString _encodeChar(char c) const override { return Pattern(c); }
   QString takenCharacters() const override;
+
+ private:
+  QString typed_;  // the value as given, before the capitals
 };
 
 // Full-ASCII Code 39: characters outside Code 39 are written as pairs of Code 39
@@ -40,6 +45,7 @@ class LinExtendedCode39Barcode : public LinCode39Barcode {
   bool initWithContent(const std::optional<QString>& content, bool printsCaption) override;
   bool isContentValid() const override { return LinBarcode::isContentValid(); }
   QString contentRefusal() const override { return LinBarcode::contentRefusal(); }
+  QString contentNote() const override { return {}; }  // it keeps small letters
 
   // The Code 39 characters that stand for an ASCII character: itself, a pair, or ""
   // when it has none (control characters other than TAB and LF, DEL).

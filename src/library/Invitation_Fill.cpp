@@ -100,17 +100,20 @@ QList<Invitation_Text> Fit_Invitation_Texts(const QList<Invitation_Text>& texts,
     total += heights[i];
     if (i > 0) between += gaps[i];
   }
-  if (!grown && out.last().rect.bottom() <= card_h) return out;  // the card holds them
+  // The last text keeps the margin the first one keeps at the top at least: its descenders
+  // never touch the card's edge.
+  const double least_top = std::min({gaps[0], Least_Top, card_h / 20});
+  const double floor = card_h - least_top;
+  if (!grown && out.last().rect.bottom() <= floor) return out;  // the card holds them
 
   double top = gaps[0], spread = 1.0, scale = 1.0;
-  const double least_top = std::min({gaps[0], Least_Top, card_h / 20});
-  if (top + total + between <= card_h) {
+  if (top + total + between <= floor) {
     // Only grown boxes: the usual gaps below them.
-  } else if (least_top + total + between <= card_h) {
-    top = card_h - total - between;  // moved up
-  } else if (least_top + total <= card_h) {
+  } else if (least_top + total + between <= floor) {
+    top = floor - total - between;  // moved up
+  } else if (least_top + total <= floor) {
     top = least_top;
-    spread = between > 0 ? (card_h - least_top - total) / between : 0.0;  // gaps shrunk
+    spread = between > 0 ? (floor - least_top - total) / between : 0.0;  // gaps shrunk
   } else {
     // The fonts and boxes shrink together: the largest scale at which they fit.
     top = least_top;
@@ -124,7 +127,7 @@ QList<Invitation_Text> Fit_Invitation_Texts(const QList<Invitation_Text>& texts,
       }
       return sum;
     };
-    const double room = card_h - top;
+    const double room = floor - top;
     if (height_at(Least_Scale, &heights) > room) {
       // Too small even then: each box gets its share of the card's height.
       scale = Least_Scale;
@@ -150,8 +153,8 @@ QList<Invitation_Text> Fit_Invitation_Texts(const QList<Invitation_Text>& texts,
     out[i].font_scale = scale;
     y += heights[i];
   }
-  // Rounding never leaves the last box past the card's edge.
-  const double over = out.last().rect.bottom() - card_h;
+  // Rounding never leaves the last box in the bottom margin.
+  const double over = out.last().rect.bottom() - floor;
   if (over > 0)
     for (Invitation_Text& t : out) t.rect.translate(0, -std::min(over, t.rect.top()));
   return out;

@@ -39,7 +39,9 @@ using Invitation_Text_Height = std::function<double(int index, double width, dou
 // - down, a box grows where its text needs more height than its usual one, and the texts
 //   keep their usual places when the card holds them there. Otherwise, in this order, the
 //   stack moves up (the top margin down to 10 points), the gaps between the texts shrink
-//   (to none), then the texts' fonts and boxes shrink together until they fit.
+//   (to none), then the texts' fonts and boxes shrink together until they fit. Below the
+//   last text the card keeps a margin as large as that top margin (a twentieth of the
+//   card's height on a card under 200 points tall).
 // A card too small to hold them even at a twentieth of their size gives each box a share of
 // its height, and their texts are cut off.
 QList<Invitation_Text> Fit_Invitation_Texts(const QList<Invitation_Text>& texts, QSizeF card,

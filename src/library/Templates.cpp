@@ -79,14 +79,40 @@ QString Create_New_File_Path(const QString& preview_path) {
 }
 
 Template_Result Delete_Template(const QString& preview_path) {
+  // Both files go or neither: the library lists a template by its preview, so the preview
+  // goes first, and comes back when the design file cannot follow it.
   Template_Result result;
-  QStringList kept;
-  for (const QString& path : {preview_path, Template_Design_Path(preview_path)})
-    if (!deleted(path)) kept << path;
-  result.ok = kept.isEmpty();
-  if (!result.ok)
-    result.reason = QStringLiteral("The template's files could not be deleted:\n") +
-                    kept.join(QLatin1Char('\n'));
+  const QString design_path = Template_Design_Path(preview_path);
+  QByteArray preview;
+  bool preview_read = false;
+  if (QFile file(preview_path); file.open(QIODevice::ReadOnly)) {
+    preview = file.readAll();
+    preview_read = file.error() == QFileDevice::NoError;
+  }
+  const auto not_deleted = [&](const QString& kept) {
+    result.reason = QStringLiteral(
+                        "The template was not deleted: %1 could not be deleted. Both "
+                        "its files stay:\n%2\n%3")
+                        .arg(kept == preview_path ? QStringLiteral("its preview picture")
+                                                  : QStringLiteral("its design file"),
+                             preview_path, design_path);
+    return result;
+  };
+  if (!deleted(preview_path)) return not_deleted(preview_path);
+  if (deleted(design_path)) {
+    result.ok = true;
+    return result;
+  }
+  QString why;
+  if (preview_read && Write_Whole_File(preview_path, preview, &why))
+    return not_deleted(design_path);
+  result.reason = QStringLiteral(
+                      "The template's preview picture was deleted, so the library no "
+                      "longer lists it, but its design file could not be deleted and "
+                      "stays:\n%1")
+                      .arg(design_path);
+  if (!why.isEmpty())
+    Show_NSLog_Message(QStringLiteral("%1 was not put back: %2").arg(preview_path, why));
   return result;
 }
 

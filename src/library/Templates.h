@@ -37,7 +37,9 @@ struct [[nodiscard]] Template_Result {
   QString note;
 };
 
-// Deletes the preview and its design file.
+// Deletes the preview and its design file: both or neither. A design file that cannot be
+// deleted puts the preview back; the reason names the file that could not be deleted and
+// the files that stay.
 Template_Result Delete_Template(const QString& preview_path);
 // Copies the preview and the design file to the preview path given and its design path.
 // Both copies are made or neither: a failed copy removes what it made.

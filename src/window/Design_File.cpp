@@ -241,6 +241,15 @@ QString Missing_Pictures_Message(const QStringList& files) {
       .arg(list);
 }
 
+QString Save_Failure_Message(const QString& path, const QString& reason) {
+  QString why = reason.trimmed().isEmpty() ? QStringLiteral("unknown reason") : reason.trimmed();
+  if (!why.endsWith(QLatin1Char('.'))) why += QLatin1Char('.');
+  return QStringLiteral(
+             "The design was not saved to %1: %2\n\nThe design is still open; you can save it "
+             "somewhere else with Save As.")
+      .arg(path, why);
+}
+
 QString Flag_Text(bool value) { return value ? QStringLiteral("Y") : QStringLiteral("N"); }
 bool Flag_From_Text(const QString& text) { return text == QLatin1String("Y"); }
 

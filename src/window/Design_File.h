@@ -120,6 +120,10 @@ QString Table_Past_Limit(qint64 rows, qint64 columns, const File_Limits& limits 
 // more) and that their frames are empty.
 QString Missing_Pictures_Message(const QStringList& files);
 
+// What a save that failed says: the file, why, and that the design was not saved but is
+// still open.
+QString Save_Failure_Message(const QString& path, const QString& reason);
+
 // "Y" exactly for true; reading takes "Y" as true and every other text as false.
 QString Flag_Text(bool value);
 bool Flag_From_Text(const QString& text);

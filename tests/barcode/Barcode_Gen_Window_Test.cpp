@@ -572,6 +572,36 @@ TEST_F(Designer_Dialog, ARefusedValueSaysWhy) {
   });
 }
 
+// Code 39 has no small letters: a value typed with them is still encoded (stored designs keep
+// their barcodes), in capitals, and the preview says so; a value it holds as typed, or a
+// symbology that keeps small letters, says nothing.
+TEST_F(Designer_Dialog, SmallLettersEncodedAsCapitalsAreSaid) {
+  const struct {
+    const char* title;
+    const char* value;
+    const char* said;
+  } cases[] = {
+      {"Code 39", "abc1",
+       "Code 39 has no small letters: \u201cabc1\u201d is encoded as \u201cABC1\u201d, and a "
+       "scanner reads it in capitals. Extended Code 39 keeps small letters."},
+      {"Code 39", "ABC1", ""},
+      {"Extended Code 39", "abc1", ""},
+  };
+  run([&] {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.title) + " " + c.value);
+      choose("barcodeTypePopup", QString::fromLatin1(c.title));
+      type_value(QString::fromLatin1(c.value));
+      EXPECT_FALSE(dialog->designer().barcodeImage().isNull());
+      EXPECT_TRUE(dialog->barcode_error_label->isHidden());
+      EXPECT_EQ(dialog->barcode_note_label->text(), QString::fromUtf8(c.said));
+      EXPECT_EQ(dialog->barcode_note_label->isHidden(), !*c.said);
+      EXPECT_TRUE(dialog->OK_Btn->isEnabled());
+    }
+    dialog->Cancel_Btn->click();
+  });
+}
+
 // A series or column gives each card its own value: a first value the symbology refuses
 // does not keep the settings from being stored, and the preview says why it is blank.
 TEST_F(Designer_Dialog, ABoundSourceIsStoredWhenItsFirstValueIsRefused) {

@@ -162,6 +162,9 @@ TEST(Invitation_Fill, EveryTextLiesWithinTheCardWhateverItsSize) {
       if (c.fonts_kept) EXPECT_EQ(t.font_scale, 1.0);
       if (c.usual_places) EXPECT_EQ(t.rect, usual[i].rect);
     }
+    // Below the last text the card keeps the margin the stack keeps above the first.
+    EXPECT_GE(card.height() - texts.last().rect.bottom(),
+              std::min({texts.first().rect.top(), 10.0, card.height() / 20}) - 1e-6);
     if (!c.usual_places && c.card_mm.width() >= 60) {
       // Across, the texts keep their places on a card wide enough.
       for (int i = 0; i < texts.size(); ++i) EXPECT_EQ(texts[i].rect.left(), usual[i].rect.left());
@@ -181,15 +184,17 @@ TEST(Invitation_Fill, AShortCardMovesTheStackUpBeforeItShrinksAnything) {
   const QList<Invitation_Text> usual = Invitation_Texts(wizard, card_120mm);
   const Invitation_Text_Height measure = lines_of(usual);
   // Usual: title 40..70, To 90..110, message 120..200, From 250..290. A card 270 points tall
-  // takes the whole stack 20 points higher, gaps and all.
+  // takes the whole stack 30 points higher, gaps and all: below the sender it keeps the
+  // margin of 10 points the title keeps above it.
   QList<Invitation_Text> texts = Fit_Invitation_Texts(usual, QSizeF(card_120mm, 270), measure);
   for (int i = 0; i < texts.size(); ++i) {
-    EXPECT_DOUBLE_EQ(texts[i].rect.top(), usual[i].rect.top() - 20);
+    EXPECT_DOUBLE_EQ(texts[i].rect.top(), usual[i].rect.top() - 30);
     EXPECT_EQ(texts[i].rect.height(), usual[i].rect.height());
   }
-  // 200 points: the top margin is down to 10, then the gaps (20, 10 and 50) shrink alike.
+  // 200 points: the top margin is down to 10 (and so is the bottom one), then the gaps (20,
+  // 10 and 50) shrink alike.
   texts = Fit_Invitation_Texts(usual, QSizeF(card_120mm, 200), measure);
-  const double spread = (200.0 - 10 - 170) / 80;
+  const double spread = (200.0 - 10 - 10 - 170) / 80;
   const QList<double> tops = {10, 10 + 30 + 20 * spread, 10 + 50 + 30 * spread,
                               10 + 130 + 80 * spread};
   for (int i = 0; i < texts.size(); ++i) {
@@ -199,8 +204,8 @@ TEST(Invitation_Fill, AShortCardMovesTheStackUpBeforeItShrinksAnything) {
   // 150 points: no gaps left, so the fonts and boxes shrink.
   texts = Fit_Invitation_Texts(usual, QSizeF(card_120mm, 150), measure);
   EXPECT_LT(texts[0].font_scale, 1.0);
-  EXPECT_GT(texts[0].font_scale, 0.8);
-  EXPECT_NEAR(texts.last().rect.bottom(), 150, 0.5);
+  EXPECT_GT(texts[0].font_scale, 0.75);
+  EXPECT_NEAR(texts.last().rect.bottom(), 150 - 7.5, 0.5);  // a twentieth of the card below
   for (int i = 1; i < texts.size(); ++i)
     EXPECT_NEAR(texts[i].rect.top(), texts[i - 1].rect.bottom(), 1e-9);
 }

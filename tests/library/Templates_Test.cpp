@@ -260,7 +260,8 @@ bool Keep_One_File(const QString& path) { return path != Kept_File && QFile::rem
 
 // A rename whose old files cannot be deleted says so: with the old preview kept, the old
 // template stays whole (listed under both names); with only the old design file kept, that
-// file is named. A Delete that cannot delete says so too.
+// file is named. A Delete deletes both files or neither, says which file could not be
+// deleted, and the template stays whole: listed, and opened with its design.
 TEST_F(Templates_Test, OldFilesThatCannotBeDeletedAreSaid) {
   const File_Remover system = Replace_File_Remover(&Keep_One_File);
   const auto put_back = qScopeGuard([system] { Replace_File_Remover(system); });
@@ -286,11 +287,18 @@ TEST_F(Templates_Test, OldFilesThatCannotBeDeletedAreSaid) {
        "\nThe template was renamed to \u201cInvite\u201d, but its old files could not be "
        "deleted:\n" +
            folder + "/Card.dcard"},
-      {"delete, the preview stays",
+      {"delete, the preview stays: so does the design file",
        folder + "/Card.png",
        false,
-       {"Card.png"},
-       "\nThe template's files could not be deleted:\n" + folder + "/Card.png"},
+       {"Card.dcard", "Card.png"},
+       "\nThe template was not deleted: its preview picture could not be deleted. Both its "
+       "files stay:\n" + folder + "/Card.png\n" + folder + "/Card.dcard"},
+      {"delete, the design file stays: so does the preview",
+       folder + "/Card.dcard",
+       false,
+       {"Card.dcard", "Card.png"},
+       "\nThe template was not deleted: its design file could not be deleted. Both its files "
+       "stay:\n" + folder + "/Card.png\n" + folder + "/Card.dcard"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -316,6 +324,10 @@ TEST_F(Templates_Test, OldFilesThatCannotBeDeletedAreSaid) {
     library->Open_Template_Window();
     EXPECT_EQ(names(folder), c.left);
     EXPECT_EQ(platform.messages, QStringList{c.said});
+    if (!c.rename) {  // the template as it was
+      EXPECT_EQ(read(folder + "/Card.png"), "preview of Card");
+      EXPECT_EQ(read(folder + "/Card.dcard"), "design of Card");
+    }
   }
 }
 

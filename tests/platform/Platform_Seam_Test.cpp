@@ -161,4 +161,47 @@ TEST(QtPlatform, ShortAlertsAndWindowsAreWideEnoughForTheirTitles) {
   }
 }
 
+
+// A result naming a long path (an export folder deep in the user's folders) wraps within a
+// sane width instead of running across the screen on one line: the alert stays narrow and
+// every character is shown.
+TEST(QtPlatform, AlertsWrapLongPathsWithinASaneWidth) {
+  platform::Qt_Platform qt;
+  const QString folder = "/home/someone/Pictures/" +
+                         QString("guests_of_the_summer_party/").repeated(12) +
+                         "ZELK Festival Greeting Card";
+  const QString name = QString("x").repeated(150);  // a name without any break
+  const struct {
+    const char* what;
+    QString text;
+  } cases[] = {
+      {"a long path", "\nThe folder could not be opened: no file manager was found, or it "
+                      "failed.\n\nThe cards are in the folder\n" + folder},
+      {"a long name without a break", "\nThe picture " + name + ".png could not be read."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    int width = 0;
+    bool whole = false;
+    QString shown;
+    QTimer::singleShot(0, [&] {
+      QWidget* box = QApplication::activeModalWidget();
+      ASSERT_NE(box, nullptr);
+      width = box->width();
+      auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+      ASSERT_NE(label, nullptr);
+      shown = label->text();
+      whole = label->height() >= label->heightForWidth(label->width());
+      QTest::keyClick(box, Qt::Key_Escape);
+    });
+    qt.Message_Box(c.text);
+    EXPECT_LE(width, 720);
+    EXPECT_TRUE(whole) << "the text is cut off";
+    EXPECT_EQ(QString(shown).remove(QChar(0x200B)), c.text);
+  }
+  // Texts without long runs are shown as they are.
+  EXPECT_EQ(platform::Breakable_Text("Do you want to delete this template?"),
+            "Do you want to delete this template?");
+}
+
 }  // namespace

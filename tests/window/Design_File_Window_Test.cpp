@@ -436,7 +436,7 @@ TEST_F(Design_File_Window, AFileThatCannotBeWrittenReportsAndTheOldOneStays) {
   name_card(QStringLiteral("bad\x01name"));
   window->Save_btn->click();
   ASSERT_EQ(platform.messages.size(), 2);
-  EXPECT_TRUE(platform.messages[1].startsWith("\nfail: ")) << platform.messages[1].toStdString();
+  EXPECT_TRUE(platform.messages[1].startsWith("\nThe design was not saved to ")) << platform.messages[1].toStdString();
   EXPECT_TRUE(platform.messages[1].contains("control character"));
   EXPECT_EQ(File_Bytes(path("kept.dcard")), old);
 
@@ -445,12 +445,13 @@ TEST_F(Design_File_Window, AFileThatCannotBeWrittenReportsAndTheOldOneStays) {
   platform.save_answers = {path("kept.dcard") + "/inside.dcard"};
   window->SaveAs_btn->click();
   ASSERT_EQ(platform.messages.size(), 3);
-  EXPECT_TRUE(platform.messages[2].startsWith("\nfail: "));
+  EXPECT_TRUE(platform.messages[2].startsWith("\nThe design was not saved to "));
   EXPECT_EQ(File_Bytes(path("kept.dcard")), old);
 }
 
-// Saving onto a disk that takes no more (files may not grow past a limit) says "fail:" with
-// the system's reason, never "saved", and the design saved before stays as it was.
+// Saving onto a disk that takes no more (files may not grow past a limit) names the file,
+// says that the design was not saved, why (the system's reason) and that it is still open,
+// never "saved"; the design saved before stays as it was.
 TEST_F(Design_File_Window, ASaveOntoAFullDiskSaysWhyAndTheOldOneStays) {
   const struct {
     const char* name;
@@ -474,10 +475,13 @@ TEST_F(Design_File_Window, ASaveOntoAFullDiskSaysWhyAndTheOldOneStays) {
           platform.messages.clear();
           window->Save_btn->click();
           *shown = platform.messages.join(u'|');
-          return !platform.messages.value(0).startsWith(QStringLiteral("\nfail: "));
+          return !platform.messages.value(0).startsWith(
+              QStringLiteral("\nThe design was not saved"));
         });
-    EXPECT_EQ(child.reason,
-              QStringLiteral("\nfail: writing failed: ") + test_support::File_Too_Large_Text());
+    EXPECT_EQ(child.reason, "\nThe design was not saved to " + file +
+                                ": writing failed: " + test_support::File_Too_Large_Text() +
+                                ".\n\nThe design is still open; you can save it somewhere else "
+                                "with Save As.");
   }
 }
 
@@ -519,7 +523,7 @@ TEST_F(Design_File_Window, ExitAsksToSave) {
   EXPECT_FALSE(platform.terminated.has_value());
   EXPECT_EQ(platform.save_requests.size(), 2);  // no panel: the design has its file
   ASSERT_EQ(platform.messages.size(), 1);
-  EXPECT_TRUE(platform.messages[0].startsWith("\nfail: "));
+  EXPECT_TRUE(platform.messages[0].startsWith("\nThe design was not saved to "));
 }
 
 TEST_F(Design_File_Window, NewAndOpenKeepTheDesignWhenYesDoesNotSave) {

@@ -11,6 +11,7 @@
 #include "model/Shared_Design_State.h"
 #include "platform/Scripted_Platform.h"
 #include "series/SpreadsheetWriter.h"
+#include "support/Deadlock_Guard.h"
 #include "support/Pending_Events.h"
 #include "support/Test_Support.h"
 #include "window/Tool_Placement.h"
@@ -32,6 +33,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QApplication>
+#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSpinBox>
@@ -645,8 +647,52 @@ TEST_F(Design_Window, TheWholeExportResultCanBeRead) {
   }
 }
 
+// On a wide screen (under a private X server 1600 points wide) the result box of an export
+// into a folder deep in the user's folders wraps the path within a sane width instead of
+// spreading it over most of the screen on one line; every character still shows.
+TEST(Export_Result_Box, Driver) {
+  if (qEnvironmentVariable("LUMIGROVE_RESULT_BOX_DRIVER").isEmpty())
+    GTEST_SKIP() << "run by Export_Result_Box.ALongPathWrapsOnAWideScreen";
+  const struct {
+    const char* what;
+    QString path;
+  } cases[] = {
+      {"a long folder path", "/home/someone/Pictures/" +
+                                 QString("guests_of_the_summer_party/").repeated(12) +
+                                 "ZELK Festival Greeting Card"},
+      {"a short one", "/home/someone/ZELK Festival Greeting Card"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Open_Export_Log box;
+    box.Show_Result(c.path, QStringLiteral("3 cards have been exported."), true);
+    box.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&box, test_support::kDeadlock_Guard_Ms));
+    ASSERT_GT(box.screen()->availableGeometry().width(), 1200);
+    EXPECT_LE(box.width(), 720);
+    EXPECT_GE(box.width(), 460);
+    QLabel* path = box._open_log_path;
+    EXPECT_GE(path->height(), path->heightForWidth(path->width())) << "the path is cut off";
+    EXPECT_EQ(path->text(), c.path);
+  }
+}
+
+TEST(Export_Result_Box, ALongPathWrapsOnAWideScreen) {
+  if (!test_support::Have_Program(QStringLiteral("xvfb-run")))
+    GTEST_SKIP() << "xvfb-run is needed (deps/test/start.list)";
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("LUMIGROVE_RESULT_BOX_DRIVER"), QStringLiteral("1"));
+  const test_support::Process_Result run = test_support::Run_Under_Xvfb(
+      {QCoreApplication::applicationFilePath(),
+       QStringLiteral("--gtest_filter=Export_Result_Box.Driver")},
+      env);
+  EXPECT_EQ(run.exit_code, 0) << run.out.toStdString() << run.err.toStdString();
+  EXPECT_TRUE(run.out.contains("[  PASSED  ] 1 test")) << run.out.toStdString();
+}
+
 // The desktop cannot open what was exported (at once, or its opener fails afterwards): the
-// user is told, with the folder's or the file's path.
+// user is told, with the folder's or the file's path. A folder is called a folder also when
+// it is no longer there by the time the opener fails.
 TEST_F(Design_Window, AResultThatCannotBeOpenedSaysWhereItIs) {
   auto window = make();
   const QString file = scratch.filePath(QStringLiteral("Card.png"));
@@ -659,14 +705,20 @@ TEST_F(Design_Window, AResultThatCannotBeOpenedSaysWhereItIs) {
   const QString as_file =
       "\nThe exported file could not be opened: no program for its type was found, or it "
       "failed.\n\nThe card is the file\n" + file;
+  const QString gone = scratch.filePath(QStringLiteral("ZELK Festival Greeting Card"));
+  const QString in_gone_folder =
+      "\nThe folder could not be opened: no file manager was found, or it failed.\n\nThe cards "
+      "are in the folder\n" + gone;
   const struct {
     QString path;
     bool at_once;
     QString said;
+    bool folder_removed = false;  // before OK is pressed
   } cases[] = {
       {scratch.path(), false, in_folder},
       {scratch.path(), true, in_folder},
       {file, false, as_file},
+      {gone, true, in_gone_folder, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path.toStdString() + (c.at_once ? " at once" : " later"));
@@ -675,7 +727,13 @@ TEST_F(Design_Window, AResultThatCannotBeOpenedSaysWhereItIs) {
     platform.open_url_result = !c.at_once;
     Export_File_Path = c.path;
     Export_File_Message = QStringLiteral("Card has been exported successfully.");
-    platform.on_run_modal = [](QObject* box) {
+    if (c.folder_removed) {
+      ASSERT_TRUE(QDir().mkpath(gone));
+    }
+    platform.on_run_modal = [&](QObject* box) {
+      if (c.folder_removed) {
+        EXPECT_TRUE(QDir(gone).removeRecursively());
+      }
       qobject_cast<Open_Export_Log*>(box)->OKPressed();
       return 1;
     };

@@ -29,6 +29,7 @@
 #include "support/Watchdog.h"
 
 #include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
@@ -51,6 +52,7 @@
 
 #include <sys/stat.h>
 
+#include <cmath>
 #include <functional>
 
 namespace {
@@ -281,6 +283,105 @@ TEST_F(Object_Panels, LinePanelWritesCapOrientationAndOpacity) {
   EXPECT_EQ(l->_line_ori, 0);
   lines().Line_border_style->setCurrentIndex(1);
   EXPECT_EQ(l->_stroke_border_type, QStringLiteral("DA"));
+}
+
+// ---- Number fields -------------------------------------------------------------------------
+
+// A number typed into a panel's field that the field cannot hold (outside its range, a
+// fraction in a whole-number field, more decimals than it shows) is refused with the range
+// when the user leaves the field with Tab: the object keeps its value, the field shows that
+// value again and keeps the focus. A number it holds goes into the object, and Tab moves on.
+TEST_F(Object_Panels, ANumberFieldSaysItsRangeAndWaits) {
+  auto rect = shape("RR");  // a rounded rectangle shows its corner radius
+  auto line = add<CRDLine>();
+  auto words = text(QStringLiteral("Hello"));
+  auto photo = add<CRDImage>();
+  auto sign = add<CRDSignature>();
+  for (const auto& g : {rect, words, photo, sign}) {
+    g->_isDrawingStroke = true;
+    g->_strokeWidth = 2;
+  }
+  for (const auto& g : {rect, words}) g->alpha_val = 1;
+  line->alpha_val_stroke = 1;
+  using Stored = std::function<double()>;
+  const auto opacity = [](const std::shared_ptr<CRDGraphic>& g) -> Stored {
+    return [g] { return std::round(g->alpha_val * 100); };
+  };
+  const auto border = [](const std::shared_ptr<CRDGraphic>& g) -> Stored {
+    return [g] { return g->_strokeWidth; };
+  };
+  const struct {
+    const char* field;
+    std::function<QAbstractSpinBox*()> show;  // selects what the field belongs to
+    const char* refused;
+    QString said;
+    const char* taken;
+    Stored stored;
+    double expected;
+  } cases[] = {
+      {"shape opacity", [&] { select({rect}); return shapes().shape_alpha_Stepper; }, "150",
+       "The opacity must be between 0 and 100 %, not 150 %.", "40", opacity(rect), 40},
+      {"shape opacity, a fraction", [&] { select({rect}); return shapes().shape_alpha_Stepper; },
+       "40.5", "The opacity must be a whole number between 0 and 100 %, not 40.5 %.", "45",
+       opacity(rect), 45},
+      {"shape border width", [&] { select({rect}); return shapes().border.width; }, "9999",
+       "The border width must be between 0 and 100 pt, not 9999 pt.", "7", border(rect), 7},
+      {"corner radius", [&] { select({rect}); return shapes().shape_cor_radius_Stepper; }, "-5",
+       "The corner radius must be between 0 and 500 pt, not -5 pt.", "12.5",
+       [&] { return double(rect->cor_rad_val_val); }, 12.5},
+      {"line width", [&] { select({line}); return lines().Line_Wdt_Stepper; }, "0",
+       "The line width must be between 1 and 100 pt, not 0 pt.", "5",
+       [&] { return line->_strokeWidth; }, 5},
+      {"line opacity", [&] { select({line}); return lines().Line_alpha_Stepper; }, "250",
+       "The opacity must be between 0 and 100 %, not 250 %.", "25",
+       [&] { return std::round(line->alpha_val_stroke * 100); }, 25},
+      {"text opacity", [&] { select({words}); return texts().Text_alpha_Stepper; }, "101",
+       "The opacity must be between 0 and 100 %, not 101 %.", "60", opacity(words), 60},
+      {"kerning", [&] { select({words}); return texts().Text_Kern_Stepper; }, "1.25",
+       "The kerning must be between -20 and 100 pt with at most 1 decimal, not 1.25 pt.", "-2.5",
+       [&] { return double(words->text_kerning); }, -2.5},
+      {"picture border width", [&] { select({photo}); return pictures().border.width; }, "9999",
+       "The border width must be between 0 and 100 pt, not 9999 pt.", "3", border(photo), 3},
+      {"signature border width",
+       [&] { select({sign}); return window->signature_panel->border.width; }, "500",
+       "The border width must be between 0 and 100 pt, not 500 pt.", "4", border(sign), 4},
+      {"card opacity",
+       [&] {
+         window->Show_RHS_Properties(nullptr);
+         return window->card_panel->Card_alpha_Stepper;
+       },
+       "150", "The card's opacity must be between 0 and 100 %, not 150 %.", "80",
+       [&] { return std::round(window->Front_card_Prop.Card_alpha_Stepper * 100); }, 80},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.field);
+    QAbstractSpinBox* box = c.show();
+    // The user opens the page that holds the field and clicks into it.
+    for (int i = 0; i < window->sett_tab->count(); ++i)
+      if (window->sett_tab->widget(i)->isAncestorOf(box)) window->sett_tab->setCurrentIndex(i);
+    ASSERT_TRUE(box->isVisible() && box->isEnabled());
+    box->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(box->hasFocus());
+    const double before = c.stored();
+    const QString shown = box->text();
+    platform.messages.clear();
+
+    box->selectAll();
+    QTest::keyClicks(box, QString::fromLatin1(c.refused));
+    QTest::keyClick(box, Qt::Key_Tab);
+    ASSERT_EQ(platform.messages.size(), 1);
+    EXPECT_EQ(platform.messages[0].trimmed(), c.said);
+    EXPECT_EQ(c.stored(), before);
+    EXPECT_EQ(box->text(), shown);
+    EXPECT_TRUE(box->hasFocus());
+
+    box->selectAll();
+    QTest::keyClicks(box, QString::fromLatin1(c.taken));
+    QTest::keyClick(box, Qt::Key_Tab);
+    EXPECT_EQ(platform.messages.size(), 1) << platform.messages;
+    EXPECT_DOUBLE_EQ(c.stored(), c.expected);
+    EXPECT_FALSE(box->hasFocus());
+  }
 }
 
 // ---- Text panel ----------------------------------------------------------------------------

@@ -146,7 +146,7 @@ TEST_F(Replace_Design, EveryRoadKeepsTheDesignWhenYesDoesNotSave) {
           EXPECT_TRUE(platform.messages.isEmpty()) << platform.messages;
         } else {
           ASSERT_EQ(platform.messages.size(), 1) << platform.messages;
-          EXPECT_TRUE(platform.messages[0].startsWith("\nfail: "))
+          EXPECT_TRUE(platform.messages[0].startsWith("\nThe design was not saved to "))
               << platform.messages[0].toStdString();
         }
         EXPECT_FALSE(QFileInfo::exists(not_a_folder + "/design.dcard"));

@@ -12,11 +12,14 @@
 #include "window/ui/Text_Panel.h"
 
 #include <QDoubleSpinBox>
+#include <QImage>
+#include <QPainter>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include <cmath>
 #include <stdexcept>
 
 namespace {
@@ -121,6 +124,46 @@ TEST_F(Start_Window, EveryTextOfTheWizardLiesWithinTheCard) {
     // The title comes first, the sender last.
     EXPECT_LT(front("PARTY_TITLE")->bounds().top(), front("PARTY_TO")->bounds().top());
     EXPECT_LT(front("PARTY_MSG")->bounds().bottom(), front("PARTY_FROM")->bounds().top() + 0.01);
+  }
+}
+
+// A long sender on a small card: the sender's drawn ink (its descenders) keeps off the card's
+// bottom edge by at least the margin the title keeps from the top edge.
+TEST_F(Start_Window, TheSendersInkKeepsTheCardsMargin) {
+  const struct {
+    double width, height;  // mm
+  } cards[] = {{60, 40}, {85.6, 54}};
+  const QString sender = QStringLiteral("Peggy, Gregory and Jacqueline Pyjqgpqyj");  // 40 at most;
+  for (const auto& c : cards) {
+    SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << " mm");
+    wizard_finishes(c.width, c.height, sender, QStringLiteral("Bob"));
+    window->New_btn->click();
+    const QRectF card = window->Front_Canvas_Bounds();
+    const auto from = front("PARTY_FROM");
+    const auto title = front("PARTY_TITLE");
+    ASSERT_TRUE(from && title);
+    ASSERT_EQ(text_of(from), QStringLiteral("From:\n") + sender);
+    // The sender alone, drawn at 8 pixels a point on a clear card.
+    constexpr int scale = 8;
+    QImage ink(QSize(int(std::ceil(card.width() * scale)), int(std::ceil(card.height() * scale))),
+               QImage::Format_ARGB32_Premultiplied);
+    ink.fill(Qt::transparent);
+    {
+      QPainter painter(&ink);
+      painter.scale(scale, scale);
+      from->drawContentsInView(painter, false);
+    }
+    int lowest = -1;
+    for (int y = ink.height() - 1; y >= 0 && lowest < 0; --y)
+      for (int x = 0; x < ink.width(); ++x)
+        if (qAlpha(ink.pixel(x, y)) > 0) {
+          lowest = y;
+          break;
+        }
+    ASSERT_GE(lowest, 0) << "the sender drew nothing";
+    const double ink_bottom = (lowest + 1) / double(scale);
+    EXPECT_GE(card.height() - ink_bottom, title->bounds().top() - 0.01)
+        << "ink ends at " << ink_bottom << " of " << card.height() << " points";
   }
 }
 

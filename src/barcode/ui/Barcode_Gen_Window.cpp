@@ -357,6 +357,10 @@ void Barcode_Gen_Window::build() {
   barcode_error_label->setStyleSheet(QStringLiteral("color: #b00020"));
   barcode_error_label->setWordWrap(true);  // reasons run to a few lines
   right->addWidget(barcode_error_label);
+  barcode_note_label = named(new QLabel(this), "barcode_note_label");
+  barcode_note_label->setWordWrap(true);
+  barcode_note_label->hide();
+  right->addWidget(barcode_note_label);
   auto* preview_row = new QHBoxLayout;
   bar_align_combo = list(this, "bar_align_combo",
                          {"Center", "Top", "TopLeft", "TopRight", "Left", "Bottom", "BottomLeft",
@@ -670,6 +674,9 @@ void Barcode_Gen_Window::show_preview() {
   const bool bound = binding_.data_source_type != 0;
   if (picture.isNull()) barcode_error_label->setText(blank_reason(bound));
   barcode_error_label->setVisible(picture.isNull());
+  const QString note = picture.isNull() ? QString() : designer_.Value_Note();
+  barcode_note_label->setText(note);
+  barcode_note_label->setVisible(!note.isEmpty());
   OK_Btn->setEnabled(!picture.isNull() || bound);
   show_dm_least_size();
 }

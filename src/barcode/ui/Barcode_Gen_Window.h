@@ -126,6 +126,8 @@ class Barcode_Gen_Window : public QDialog {
   QLabel* barcodeImage = nullptr;
   QComboBox* bar_align_combo = nullptr;
   QLabel* barcode_error_label = nullptr;
+  // Beside a preview whose value is encoded other than as typed (Code 39 in capitals).
+  QLabel* barcode_note_label = nullptr;
   QComboBox* Data_source_type = nullptr;
   QComboBox* Batch_Series = nullptr;
   QPushButton* view_series_btn = nullptr;

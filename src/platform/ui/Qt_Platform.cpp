@@ -39,6 +39,38 @@ int Title_Width(const QWidget& window) {
   return QFontMetrics(font).horizontalAdvance(title) + 4 * bar;
 }
 
+QString Breakable_Text(const QString& text) {
+  constexpr QChar Break(0x200B);
+  QString shown;
+  shown.reserve(text.size() + text.size() / 8);
+  qsizetype start = 0;
+  while (start < text.size()) {
+    qsizetype end = start;
+    while (end < text.size() && !text[end].isSpace()) ++end;
+    const QStringView run = QStringView(text).mid(start, end - start);
+    if (run.size() <= Unbroken_Run) {
+      shown += run;
+    } else {
+      int since_break = 0;
+      for (qsizetype i = 0; i < run.size(); ++i) {
+        const QChar c = run[i];
+        shown += c;
+        ++since_break;
+        const bool last = i + 1 == run.size();
+        if (!last && (c == u'/' || c == u'\\' || c == u'_' || c == u'-' ||
+                      since_break >= Unbroken_Run)) {
+          shown += Break;
+          since_break = 0;
+        }
+      }
+    }
+    // The spaces and line breaks up to the next run, as they are.
+    start = end;
+    while (start < text.size() && text[start].isSpace()) shown += text[start++];
+  }
+  return shown;
+}
+
 namespace {
 QWidget* parent_window() { return QApplication::activeWindow(); }
 
@@ -62,7 +94,7 @@ QString name_filter(const QStringList& extensions) {
 void Qt_Platform::Message_Box(const QString& text) {
   QMessageBox box(parent_window());
   box.setIcon(QMessageBox::NoIcon);
-  box.setText(text);
+  box.setText(Breakable_Text(text));
   box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
   hold_title(box);
   box.exec();
@@ -71,7 +103,7 @@ void Qt_Platform::Message_Box(const QString& text) {
 bool Qt_Platform::Yes_No_Box(const QString& text) {
   QMessageBox box(parent_window());
   box.setIcon(QMessageBox::Question);
-  box.setText(text);
+  box.setText(Breakable_Text(text));
   QPushButton* yes = box.addButton(QStringLiteral("Yes"), QMessageBox::YesRole);
   box.addButton(QStringLiteral("No"), QMessageBox::NoRole);
   box.setDefaultButton(yes);

@@ -16,6 +16,13 @@ namespace platform {
 // the window icon and three title-bar buttons, each as wide as the title bar is high.
 int Title_Width(const QWidget& window);
 
+// An alert's text as it is shown: every run of more than Unbroken_Run characters without a
+// space (a path, a long name) gets a break opportunity, an invisible zero-width space,
+// after each "/", "\\", "_" and "-", and after every Unbroken_Run characters where it has
+// none. A long path then wraps within the alert instead of widening it across the screen.
+constexpr int Unbroken_Run = 32;
+QString Breakable_Text(const QString& text);
+
 class Qt_Platform final : public Platform {
  public:
   void Message_Box(const QString& text) override;

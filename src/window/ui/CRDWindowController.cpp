@@ -7,6 +7,7 @@
 #include "model/Resource_Folder.h"
 #include "model/Shape_Control.h"
 #include "model/Shared_Design_State.h"
+#include "model/ui/Number_Field.h"
 #include "platform/Platform.h"
 #include "series/SpreadsheetWriter.h"
 #include "window/Card_Units.h"
@@ -435,7 +436,8 @@ void CRDWindowController::build_sidebar() {
 
   Card_bor_Text = new QLineEdit(card_brdr_tab);
   Card_bor_Text->setObjectName(QStringLiteral("Card_bor_Text"));
-  Card_bor_Stepper = new QSpinBox(card_brdr_tab);
+  Card_bor_Stepper =
+      new Whole_Number_Field(QStringLiteral("The card's border width"), card_brdr_tab);
   Card_bor_Stepper->setObjectName(QStringLiteral("Card_bor_Stepper"));
   Card_bor_Stepper->setRange(0, 100);
   Card_border_style = make_border_style_combo(card_brdr_tab, "Card_border_style");
@@ -948,16 +950,12 @@ bool CRDWindowController::Check_And_Validate_File_Path(const QString& path) cons
   return ::Check_And_Validate_File_Path(path);
 }
 
-void CRDWindowController::Open_Export_File_Box() {
-  platform::Run_On_Main_Thread([this] {
+void CRDWindowController::Open_Export_File_Box(std::optional<bool> folder) {
+  platform::Run_On_Main_Thread([this, folder] {
     if (!Open_Export_Files) Open_Export_Files = new Open_Export_Log(this);
     const QString path = Export_File_Path.get();
-    Open_Export_Files->_open_log_chk->setText(QFileInfo(path).isDir()
-                                                  ? QStringLiteral("Open containing folder.")
-                                                  : QStringLiteral("Open exported file."));
-    Open_Export_Files->_open_log_path->setText(path);
-    Open_Export_Files->_open_log_message->setText(Export_File_Message.get());
-    Open_Export_Files->Fit_To_Text();
+    Open_Export_Files->Show_Result(path, Export_File_Message.get(),
+                                   folder.value_or(QFileInfo(path).isDir()));
     platform::Run_Modal(Open_Export_Files);
     Open_Export_Files->hide();
   });

@@ -35,6 +35,7 @@
 #include <QVariantList>
 
 #include <memory>
+#include <optional>
 
 class QCheckBox;
 class QListView;
@@ -179,8 +180,9 @@ class CRDWindowController : public QMainWindow, public Design_Window_Services {
   QString Get_time_Value(const QString& pattern) const;
   QString Convert_Path_From_URL(const QUrl& url) const;
   bool Check_And_Validate_File_Path(const QString& path) const;
-  // The export result box for Export_File_Path and Export_File_Message.
-  void Open_Export_File_Box();
+  // The export result box for Export_File_Path and Export_File_Message; the path is a
+  // folder as `folder` says, or, when it says nothing, when a folder is there.
+  void Open_Export_File_Box(std::optional<bool> folder = std::nullopt);
   // The please-wait sheet over the design window, and its end.
   void Show_Create_Modeless();
   void Hide_Destroy_Modeless();
@@ -726,8 +728,10 @@ class CRDWindowController : public QMainWindow, public Design_Window_Services {
   // Writes the design to Project_File_Name, asking for a name first when there is none or
   // save_as is set. Answers whether the file was written (whole, or the old one stays);
   // a cancelled panel or a failed write puts the name back. With show_msg the result is
-  // shown and the title follows. *failure gets the reason of a failed write.
-  [[nodiscard]] bool Save_project_file(bool save_as, bool show_msg, QString* failure = nullptr);
+  // shown and the title follows. *failure gets the reason of a failed write, *failed_file
+  // the file it did not write.
+  [[nodiscard]] bool Save_project_file(bool save_as, bool show_msg, QString* failure = nullptr,
+                                       QString* failed_file = nullptr);
   // Asks the question and saves on Yes; false when Yes did not save (a cancelled panel or a
   // failed write), and the design must then stay as it is.
   [[nodiscard]] bool Save_Changes_First(const QString& question, bool show_msg);

@@ -240,7 +240,7 @@ void CRDWindowController::batch_export_ended(const QString& folder, int side_bef
   Select_first_row_value_for_design(false);
   Card_Front_Or_Back = side_before;
   Refresh_Canvas();
-  Open_Export_File_Box();
+  Open_Export_File_Box(true);  // the run's folder, whatever it holds
 }
 
 Batch_Export* CRDWindowController::Current_Batch_Export() const { return batch_export_.data(); }

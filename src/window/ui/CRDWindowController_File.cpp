@@ -180,7 +180,8 @@ QString CRDWindowController::Design_Refuses_Table_Rows(const QStringList& titles
 
 // ---- Saving --------------------------------------------------------------------------------
 
-bool CRDWindowController::Save_project_file(bool save_as, bool show_msg, QString* failure) {
+bool CRDWindowController::Save_project_file(bool save_as, bool show_msg, QString* failure,
+                                            QString* failed_file) {
   const QString remembered = Project_File_Name;
   if (save_as) Project_File_Name.clear();
   Project_File_Name = Trim_Str(Project_File_Name);
@@ -202,6 +203,7 @@ bool CRDWindowController::Save_project_file(bool save_as, bool show_msg, QString
     Project_File_Name = chosen;
   }
 
+  const QString target = Project_File_Name;
   QString error;
   bool written = false;
   try {
@@ -212,12 +214,13 @@ bool CRDWindowController::Save_project_file(bool save_as, bool show_msg, QString
   if (!written) {
     Show_NSLog_Message(QStringLiteral("Design not saved to %1: %2").arg(Project_File_Name, error));
     if (failure) *failure = error.isEmpty() ? QStringLiteral("unknown reason") : error;
+    if (failed_file) *failed_file = target;
     // The design was not written there: it keeps the file it had (a name chosen in the
     // panel is asked for again on the next Save).
     Project_File_Name = remembered;
   }
   if (show_msg) {
-    Show_MessageBox(written ? Saved_Message : QStringLiteral("fail: ") + error);
+    Show_MessageBox(written ? Saved_Message : design_file::Save_Failure_Message(target, error));
     Set_Log_Name_In_Title();
   }
   return written;
@@ -340,10 +343,11 @@ int CRDWindowController::Open_Log_File() {
 
 bool CRDWindowController::Save_Changes_First(const QString& question, bool show_msg) {
   if (!Show_YES_NO_MessageBox(question)) return true;
-  QString failure;
-  if (Save_project_file(false, show_msg, &failure)) return true;
+  QString failure, file;
+  if (Save_project_file(false, show_msg, &failure, &file)) return true;
   // Not saved: the design stays. A cancelled panel says nothing.
-  if (!show_msg && !failure.isEmpty()) Show_MessageBox(QStringLiteral("fail: ") + failure);
+  if (!show_msg && !failure.isEmpty())
+    Show_MessageBox(design_file::Save_Failure_Message(file, failure));
   return false;
 }
 

@@ -5,6 +5,7 @@
 #include "model/Common_Functions.h"
 #include "model/Fonts.h"
 #include "model/Shared_Design_State.h"
+#include "model/ui/Number_Field.h"
 #include "model/ui/Set_Obj_Enabled.h"
 #include "platform/Platform.h"
 #include "window/Card_Units.h"
@@ -124,7 +125,8 @@ void Card_Panel::build_background_page() {
   Card_fill_clr = new Color_Well(box, QStringLiteral("Card_fill_clr"));
   Card_fill_Grd_1_clr = new Color_Well(box, QStringLiteral("Card_fill_Grd_1_clr"));
   Card_fill_Grd_2_clr = new Color_Well(box, QStringLiteral("Card_fill_Grd_2_clr"));
-  Card_grad_Stepper = Named(new QDoubleSpinBox(box), "Card_grad_Stepper");
+  Card_grad_Stepper = Named(new Decimal_Number_Field(QStringLiteral("The gradient angle"), box),
+                            "Card_grad_Stepper");
   Card_grad_Stepper->setRange(0, 360);
   Card_grad_Stepper->setDecimals(1);
   Card_grad_Stepper->setSuffix(QStringLiteral("°"));
@@ -153,7 +155,8 @@ void Card_Panel::build_background_page() {
   fill->addRow(Card_Image_fill_rd);
   fill->addRow(Card_image_box);
 
-  Card_alpha_Stepper = Named(new QSpinBox(page), "Card_alpha_Stepper");
+  Card_alpha_Stepper = Named(new Whole_Number_Field(QStringLiteral("The card's opacity"), page),
+                             "Card_alpha_Stepper");
   Card_alpha_Stepper->setRange(0, 100);
   Card_alpha_Stepper->setSuffix(QStringLiteral(" %"));
   Card_alpha_Stepper->setKeyboardTracking(false);

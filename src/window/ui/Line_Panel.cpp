@@ -18,7 +18,8 @@ Line_Panel::Line_Panel(CRDWindowController& window) : QObject(&window), window_(
   QWidget* page = window.line_tab;
   auto* layout = Fresh_Page_Layout(page);
   Line_clr = new Color_Well(page, QStringLiteral("Line_clr"));
-  Line_Wdt_Stepper = Make_Int_Stepper(page, "Line_Wdt_Stepper", 1, 100, QStringLiteral(" pt"));
+  Line_Wdt_Stepper = Make_Int_Stepper(page, "Line_Wdt_Stepper", QStringLiteral("The line width"), 1,
+                                      100, QStringLiteral(" pt"));
   Line_border_style = Named(new QComboBox(page), "Line_border_style");
   Add_Border_Style_Items(Line_border_style);
   // The orientation is only stored; the cap items follow the platform's cap values.
@@ -29,7 +30,8 @@ Line_Panel::Line_Panel(CRDWindowController& window) : QObject(&window), window_(
       "Kept with the line; the line runs between its two end handles whatever this says."));
   Line_cap_style = Named(new QComboBox(page), "Line_cap_style");
   Line_cap_style->addItems({QStringLiteral("Butt"), QStringLiteral("Round"), QStringLiteral("Square")});
-  Line_alpha_Stepper = Make_Int_Stepper(page, "Line_alpha_Stepper", 0, 100, QStringLiteral(" %"));
+  Line_alpha_Stepper = Make_Int_Stepper(page, "Line_alpha_Stepper", QStringLiteral("The opacity"),
+                                        0, 100, QStringLiteral(" %"));
   auto* form = new QFormLayout;
   form->addRow(QStringLiteral("Colour"), Line_clr);
   form->addRow(QStringLiteral("Width"), Line_Wdt_Stepper);

@@ -16,14 +16,35 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTextLayout>
 #include <QUrl>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 constexpr int Least_Width = 460;  // the text's width when it is short
+constexpr int Most_Width = 640;   // longer lines wrap (a path after its "/")
+
+// The widest piece of the text that cannot be wrapped: as narrow as the box may get.
+int widest_unbreakable(const QString& text, const QFont& font) {
+  QString one_line = text;
+  one_line.replace(QLatin1Char('\n'), QChar::LineSeparator);
+  QTextLayout layout(one_line, font);
+  QTextOption option;
+  option.setWrapMode(QTextOption::WordWrap);
+  layout.setTextOption(option);
+  layout.beginLayout();
+  qreal widest = 0;
+  for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+    line.setLineWidth(1);
+    widest = std::max(widest, line.naturalTextWidth());
+  }
+  layout.endLayout();
+  return int(std::ceil(widest));
 }
+}  // namespace
 
 Open_Export_Log::Open_Export_Log(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("Open_Export_Files"));
@@ -83,20 +104,23 @@ Open_Export_Log::Open_Export_Log(QWidget* parent) : QDialog(parent) {
 }
 
 void Open_Export_Log::Fit_To_Text() {
-  // As wide as the longest line (a path does not break), as high as the wrapped texts,
-  // within most of the screen; the scroll area takes what is left over.
+  // As wide as the longest line up to Most_Width (longer lines wrap; a path breaks after
+  // its "/"), wider only for a piece that cannot break; as high as the wrapped texts, within
+  // most of the screen; the scroll area takes what is left over.
   const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
   const QRect room = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
   const int max_width = std::max(Least_Width, room.width() * 4 / 5);
   const int max_height = std::max(200, room.height() * 4 / 5);
   const QMargins margins = layout()->contentsMargins();
   const int bar = _open_log_scroll->verticalScrollBar()->sizeHint().width();
-  int widest = 0;
+  int widest = 0, unbreakable = 0;
   for (const QLabel* label : {_open_log_message, _open_log_path}) {
     const QFontMetrics metrics(label->font());
     for (const QString& line : label->text().split(QLatin1Char('\n')))
       widest = std::max(widest, metrics.horizontalAdvance(line));
+    unbreakable = std::max(unbreakable, widest_unbreakable(label->text(), label->font()));
   }
+  widest = std::max(std::min(widest, Most_Width), unbreakable);
   const int text_width = std::clamp(widest + 4, Least_Width,
                                      max_width - margins.left() - margins.right() - bar);
   QWidget* texts = _open_log_scroll->widget();
@@ -112,6 +136,15 @@ void Open_Export_Log::Fit_To_Text() {
   resize(width, height);
 }
 
+void Open_Export_Log::Show_Result(const QString& path, const QString& message, bool folder) {
+  folder_ = folder;
+  _open_log_chk->setText(folder ? QStringLiteral("Open containing folder.")
+                                : QStringLiteral("Open exported file."));
+  _open_log_path->setText(path);
+  _open_log_message->setText(message);
+  Fit_To_Text();
+}
+
 QString Open_Export_Log::Open_Failure_Message(const QString& path, bool folder) {
   const QString shown = QDir::toNativeSeparators(path);
   return folder ? QStringLiteral("The folder could not be opened: no file manager was found, "
@@ -125,7 +158,8 @@ QString Open_Export_Log::Open_Failure_Message(const QString& path, bool folder) 
 void Open_Export_Log::OKPressed() {
   if (_open_log_chk->isChecked()) {
     const QString path = Export_File_Path.get();
-    const bool folder = QFileInfo(path).isDir();
+    // What the box offered to open, whatever became of it since.
+    const bool folder = folder_;
     platform::Open_Url(QUrl::fromLocalFile(path),
                        [path, folder] { Show_MessageBox(Open_Failure_Message(path, folder)); });
   }

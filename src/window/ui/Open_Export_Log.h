@@ -22,6 +22,9 @@ class Open_Export_Log : public QDialog {
 
   // Sizes the box to its texts (call after setting them, before showing it).
   void Fit_To_Text();
+  // Fills the box for an exported file or folder: the path, the message, the check box's
+  // title; then sizes it. What OK opens is called a folder or a file as said here.
+  void Show_Result(const QString& path, const QString& message, bool folder);
 
   // What the user is told when the exported file or folder cannot be opened.
   static QString Open_Failure_Message(const QString& path, bool folder);
@@ -32,4 +35,7 @@ class Open_Export_Log : public QDialog {
   // Ticks the box again and ends the run with 0.
   void CancelPressed();
   void reject() override { CancelPressed(); }  // closing the box cancels
+
+ private:
+  bool folder_ = false;  // the result is a folder
 };

@@ -1,5 +1,6 @@
 #include "window/ui/Panel_Controls.h"
 
+#include "model/ui/Number_Field.h"
 #include "model/ui/Set_Obj_Enabled.h"
 #include "window/ui/Color_Well.h"
 
@@ -104,18 +105,19 @@ QHBoxLayout* Row_Of(std::initializer_list<QWidget*> widgets) {
   return row;
 }
 
-QSpinBox* Make_Int_Stepper(QWidget* parent, const char* name, int minimum, int maximum,
-                           const QString& suffix) {
-  auto* stepper = Named(new QSpinBox(parent), name);
+QSpinBox* Make_Int_Stepper(QWidget* parent, const char* name, const QString& what, int minimum,
+                           int maximum, const QString& suffix) {
+  auto* stepper = Named(new Whole_Number_Field(what, parent), name);
   stepper->setRange(minimum, maximum);
   stepper->setSuffix(suffix);
   stepper->setKeyboardTracking(false);
   return stepper;
 }
 
-QDoubleSpinBox* Make_Decimal_Stepper(QWidget* parent, const char* name, double minimum,
-                                     double maximum, int decimals, const QString& suffix) {
-  auto* stepper = Named(new QDoubleSpinBox(parent), name);
+QDoubleSpinBox* Make_Decimal_Stepper(QWidget* parent, const char* name, const QString& what,
+                                     double minimum, double maximum, int decimals,
+                                     const QString& suffix) {
+  auto* stepper = Named(new Decimal_Number_Field(what, parent), name);
   stepper->setRange(minimum, maximum);
   stepper->setDecimals(decimals);
   stepper->setSuffix(suffix);
@@ -148,7 +150,8 @@ Border_Controls Make_Border_Controls(QWidget* page, QVBoxLayout* layout,
   Border_Controls c;
   c.check = Named(new QCheckBox(QStringLiteral("Border"), page), n[0]);
   c.box = Named(new QGroupBox(page), n[1]);
-  c.width = Make_Int_Stepper(c.box, n[2], 0, 100, QStringLiteral(" pt"));
+  c.width = Make_Int_Stepper(c.box, n[2], QStringLiteral("The border width"), 0, 100,
+                             QStringLiteral(" pt"));
   c.color = new Color_Well(c.box, QString::fromLatin1(n[3]));
   if (!style) {
     style = Named(new QComboBox(c.box), n[4]);

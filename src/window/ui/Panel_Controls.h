@@ -35,12 +35,14 @@ QHBoxLayout* Row_Of(std::initializer_list<QWidget*> widgets);
 // left to right, a group's controls where the group stands).
 void Tab_Order_As_Laid_Out(QWidget* page);
 
-// A whole-number and a decimal spin box that report only finished edits (no keyboard
-// tracking) within a range.
-QSpinBox* Make_Int_Stepper(QWidget* parent, const char* name, int minimum, int maximum,
-                           const QString& suffix = {});
-QDoubleSpinBox* Make_Decimal_Stepper(QWidget* parent, const char* name, double minimum,
-                                     double maximum, int decimals, const QString& suffix = {});
+// A whole-number and a decimal number field (model/ui/Number_Field.h) that report only
+// finished edits (no keyboard tracking) within a range. `what` names the value in the
+// refusal of a typed number the field does not hold ("The opacity").
+QSpinBox* Make_Int_Stepper(QWidget* parent, const char* name, const QString& what, int minimum,
+                           int maximum, const QString& suffix = {});
+QDoubleSpinBox* Make_Decimal_Stepper(QWidget* parent, const char* name, const QString& what,
+                                     double minimum, double maximum, int decimals,
+                                     const QString& suffix = {});
 
 // The five border styles, items 0 to 4 in the order of the codes "S" to "DDD".
 void Add_Border_Style_Items(QComboBox* combo);

@@ -43,7 +43,8 @@ Shape_Panel::Shape_Panel(CRDWindowController& window) : QObject(&window), window
   shape_fill_clr = new Color_Well(box, QStringLiteral("shape_fill_clr"));
   shape_fill_Grd_1_clr = new Color_Well(box, QStringLiteral("shape_fill_Grd_1_clr"));
   shape_fill_Grd_2_clr = new Color_Well(box, QStringLiteral("shape_fill_Grd_2_clr"));
-  shape_grad_Stepper = Make_Int_Stepper(box, "shape_grad_Stepper", 0, 360, QStringLiteral("°"));
+  shape_grad_Stepper = Make_Int_Stepper(
+      box, "shape_grad_Stepper", QStringLiteral("The gradient angle"), 0, 360, QStringLiteral("°"));
   shape_hatch_style->setParent(box);
   shape_hatch_bk_clr = new Color_Well(box, QStringLiteral("shape_hatch_bk_clr"));
   auto* fill = new QFormLayout(box);
@@ -55,14 +56,17 @@ Shape_Panel::Shape_Panel(CRDWindowController& window) : QObject(&window), window
   layout->addWidget(Shape_fill_chk);
   layout->addWidget(Shape_Fill_Box);
 
-  shape_alpha_Stepper = Make_Int_Stepper(page, "shape_alpha_Stepper", 0, 100, QStringLiteral(" %"));
+  shape_alpha_Stepper = Make_Int_Stepper(page, "shape_alpha_Stepper", QStringLiteral("The opacity"),
+                                         0, 100, QStringLiteral(" %"));
   shape_cor_radius_Label = Named(new QLabel(QStringLiteral("Corner radius"), page), "shape_cor_radius_Label");
   shape_cor_radius_Stepper =
-      Make_Decimal_Stepper(page, "shape_cor_radius_Stepper", 0, 500, 1, QStringLiteral(" pt"));
+      Make_Decimal_Stepper(page, "shape_cor_radius_Stepper", QStringLiteral("The corner radius"), 0,
+                           500, 1, QStringLiteral(" pt"));
   double_star_Label = Named(new QLabel(QStringLiteral("Points"), page), "double_star_Label");
-  double_star_Stepper = Make_Int_Stepper(page, "double_star_Stepper", 1, 5);
+  double_star_Stepper =
+      Make_Int_Stepper(page, "double_star_Stepper", QStringLiteral("The number of points"), 1, 5);
   polygon_Label = Named(new QLabel(QStringLiteral("Variant"), page), "polygon_Label");
-  polygon_Stepper = Make_Int_Stepper(page, "polygon_Stepper", 1, 5);
+  polygon_Stepper = Make_Int_Stepper(page, "polygon_Stepper", QStringLiteral("The variant"), 1, 5);
   auto* more = new QFormLayout;
   more->addRow(QStringLiteral("Opacity"), shape_alpha_Stepper);
   more->addRow(shape_cor_radius_Label, shape_cor_radius_Stepper);

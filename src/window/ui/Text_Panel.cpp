@@ -68,7 +68,8 @@ void Text_Panel::build_properties_page() {
   Text_font_btn = Named(new QPushButton(QStringLiteral("Font..."), page), "Text_font_btn");
   Text_font_value = Named(new QLabel(page), "Text_font_value");
   Text_font_value->setWordWrap(true);
-  Text_Kern_Stepper = Make_Decimal_Stepper(page, "Text_Kern_Stepper", -20, 100, 1, QStringLiteral(" pt"));
+  Text_Kern_Stepper = Make_Decimal_Stepper(page, "Text_Kern_Stepper", QStringLiteral("The kerning"),
+                                           -20, 100, 1, QStringLiteral(" pt"));
   auto* text = new QFormLayout;
   // The font's name and size take a row of their own, the page's whole width.
   text->addRow(Row_Of({Text_font_btn}));
@@ -91,14 +92,16 @@ void Text_Panel::build_properties_page() {
   Text_fill_clr = new Color_Well(box, QStringLiteral("Text_fill_clr"));
   Text_fill_Grd_1_clr = new Color_Well(box, QStringLiteral("Text_fill_Grd_1_clr"));
   Text_fill_Grd_2_clr = new Color_Well(box, QStringLiteral("Text_fill_Grd_2_clr"));
-  Text_grad_Stepper = Make_Int_Stepper(box, "Text_grad_Stepper", 0, 360, QStringLiteral("°"));
+  Text_grad_Stepper = Make_Int_Stepper(
+      box, "Text_grad_Stepper", QStringLiteral("The gradient angle"), 0, 360, QStringLiteral("°"));
   auto* fill = new QFormLayout(box);
   fill->addRow(Text_solid_fill_rd, Text_fill_clr);
   fill->addRow(Text_gradient_fill_rd, Row_Of({Text_fill_Grd_1_clr, Text_fill_Grd_2_clr}));
   fill->addRow(QStringLiteral("Angle"), Text_grad_Stepper);
   layout->addWidget(Text_fill_chk);
   layout->addWidget(Text_Fill_Box);
-  Text_alpha_Stepper = Make_Int_Stepper(page, "Text_alpha_Stepper", 0, 100, QStringLiteral(" %"));
+  Text_alpha_Stepper = Make_Int_Stepper(page, "Text_alpha_Stepper", QStringLiteral("The opacity"),
+                                        0, 100, QStringLiteral(" %"));
   auto* opacity = new QFormLayout;
   opacity->addRow(QStringLiteral("Opacity"), Text_alpha_Stepper);
   layout->addLayout(opacity);

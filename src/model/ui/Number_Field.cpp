@@ -1,0 +1,109 @@
+#include "model/ui/Number_Field.h"
+
+#include "model/Common_Functions.h"
+
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+
+#include <cmath>
+#include <type_traits>
+
+template <class Spin_Box>
+Number_Field<Spin_Box>::Number_Field(const QString& what, QWidget* parent, const QString& unit)
+    : Spin_Box(parent), what_(what), unit_(unit) {}
+
+template <class Spin_Box>
+QString Number_Field<Spin_Box>::body(const QString& text) const {
+  QString body = text;
+  if (!this->prefix().isEmpty() && body.startsWith(this->prefix()))
+    body.remove(0, this->prefix().size());
+  const QString unit = this->suffix().trimmed();
+  body = body.trimmed();
+  if (!unit.isEmpty() && body.endsWith(unit)) body.chop(unit.size());
+  return body.trimmed();
+}
+
+template <class Spin_Box>
+Number_Range Number_Field<Spin_Box>::range() const {
+  Number_Range range;
+  range.minimum = this->minimum();
+  range.maximum = this->maximum();
+  if constexpr (std::is_same_v<Spin_Box, QDoubleSpinBox>) range.decimals = this->decimals();
+  range.unit = unit_.isEmpty() ? this->suffix() : unit_;
+  return range;
+}
+
+template <class Spin_Box>
+std::optional<double> Number_Field<Spin_Box>::Typed_Number() const {
+  return ::Typed_Number(body(this->lineEdit()->text()), this->locale());
+}
+
+template <class Spin_Box>
+QValidator::State Number_Field<Spin_Box>::validate(QString& text, int&) const {
+  const QString typed = body(text);
+  // What a number starts with may still become one.
+  if (typed.isEmpty() || typed == QLatin1String("-") || typed == QLatin1String("+") ||
+      typed == this->locale().decimalPoint() || typed == QLatin1String("."))
+    return QValidator::Intermediate;
+  const std::optional<double> value = ::Typed_Number(typed, this->locale());
+  if (!value) return QValidator::Invalid;
+  return Range_Holds(range(), *value) ? QValidator::Acceptable : QValidator::Intermediate;
+}
+
+template <class Spin_Box>
+typename Number_Field<Spin_Box>::Value Number_Field<Spin_Box>::valueFromText(
+    const QString& text) const {
+  const std::optional<double> value = ::Typed_Number(body(text), this->locale());
+  if (!value) return this->value();
+  if constexpr (std::is_same_v<Value, int>)
+    return int(std::lround(std::clamp(*value, double(INT_MIN), double(INT_MAX))));
+  else
+    return *value;
+}
+
+template <class Spin_Box>
+void Number_Field<Spin_Box>::fixup(QString&) const {
+  // Nothing is changed silently: Accept_Typed says what is wrong.
+}
+
+template <class Spin_Box>
+QString Number_Field<Spin_Box>::Range_Message(const QString& typed) const {
+  return Typed_Number_Refusal(what_, body(typed), range(), this->locale());
+}
+
+template <class Spin_Box>
+bool Number_Field<Spin_Box>::Accept_Typed() {
+  const QString typed = this->lineEdit()->text();
+  const QString refusal = Range_Message(typed);
+  if (refusal.isEmpty()) {
+    this->setValue(valueFromText(typed));
+    return true;
+  }
+  if (refusing_) return false;
+  refusing_ = true;
+  this->setValue(this->value());  // the field shows the value it keeps
+  Show_MessageBox(refusal);
+  this->setFocus(Qt::OtherFocusReason);
+  this->selectAll();
+  refusing_ = false;
+  return false;
+}
+
+template <class Spin_Box>
+void Number_Field<Spin_Box>::focusOutEvent(QFocusEvent* event) {
+  if (!refusing_) Accept_Typed();
+  Spin_Box::focusOutEvent(event);
+}
+
+template <class Spin_Box>
+void Number_Field<Spin_Box>::keyPressEvent(QKeyEvent* event) {
+  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !Accept_Typed()) {
+    event->accept();  // a dialog's default button does not go on with a refused value
+    return;
+  }
+  Spin_Box::keyPressEvent(event);
+}
+
+template class Number_Field<QSpinBox>;
+template class Number_Field<QDoubleSpinBox>;
