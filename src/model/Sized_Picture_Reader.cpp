@@ -93,6 +93,7 @@ void Sized_Picture_Reader::start(const QByteArray& format) {
   const auto* h = reinterpret_cast<const uchar*>(head.constData());
   QSize from_header;  // the size JPEG and PNG headers give, read here (not by Qt's readers)
   bool progressive = false;
+  std::optional<Jpeg_Facts> jpeg;  // a JPEG is read by us alone: Qt's reader is asked nothing
   if (head.size() >= 29 && head.startsWith("\x89PNG\r\n\x1a\n") && head.mid(12, 4) == "IHDR") {
     kind_ = Kind::Png;
     const quint32 width = qFromBigEndian<quint32>(h + 16), height = qFromBigEndian<quint32>(h + 20);
@@ -101,8 +102,8 @@ void Sized_Picture_Reader::start(const QByteArray& format) {
     png_depth_ = h[24];
     png_interlaced_ = h[28] != 0;
     format_name_ = png_interlaced_ ? QStringLiteral("interlaced PNG") : QStringLiteral("PNG");
-  } else if (head.size() >= 3 && h[0] == 0xFF && h[1] == 0xD8 && h[2] == 0xFF) {
-    const Jpeg_Facts facts = jpeg_facts(*device_);
+  } else if (head.size() >= 2 && h[0] == 0xFF && h[1] == 0xD8) {
+    const Jpeg_Facts& facts = jpeg.emplace(jpeg_facts(*device_));
     kind_ = facts.known && facts.one_scan ? Kind::Jpeg_One_Scan : Kind::Jpeg_Coefficients;
     coefficient_bytes_ = facts.known ? facts.coefficients : -1;
     from_header = facts.size;
@@ -190,11 +191,14 @@ void Sized_Picture_Reader::start(const QByteArray& format) {
     stored_ = QSize();
     refusal_ = format_name_.isEmpty()
                    ? Size_Refusal(stored_)
-                   : QStringLiteral("it is %1 whose header gives no picture size")
-                         .arg(a_format(format_name_));
+                   : QStringLiteral("it is %1 %2")
+                         .arg(a_format(format_name_),
+                              jpeg && !jpeg->problem.isEmpty()
+                                  ? jpeg->problem
+                                  : QStringLiteral("whose header gives no picture size"));
     return;
   }
-  transformation_ = reader_.transformation();
+  transformation_ = jpeg ? jpeg_transformation(jpeg->orientation) : reader_.transformation();
   turned_ = transformation_ & QImageIOHandler::TransformationRotate90;
   shown_ = turned_ ? stored_.transposed() : stored_;
   if (const QString why = Size_Refusal(stored_); !why.isEmpty()) {
@@ -330,14 +334,13 @@ qint64 Sized_Picture_Reader::whole_decode_bytes() const {
   qint64 decoded = (whole * std::max(1, bits) + 7) / 8;
   decoded += decoded / 8;
   if (transformation_ != QImageIOHandler::TransformationNone) decoded *= 2;
-  if (kind_ == Kind::Jpeg_Coefficients) decoded += coefficient_bytes_;
   return decoded;
 }
 
 Sized_Picture_Reader::Road Sized_Picture_Reader::road(QSize at) const {
   switch (kind_) {
     case Kind::Jpeg_One_Scan:
-    case Kind::Jpeg_Coefficients: return at == shown_ ? Road::Qt_Whole : Road::Jpeg_Rows;
+    case Kind::Jpeg_Coefficients: return Road::Jpeg_Rows;
     case Kind::Png:
       if (!png_interlaced_)
         return at == shown_ && png_depth_ <= 8 ? Road::Qt_Whole : Road::Png_Rows;
@@ -458,10 +461,10 @@ Picture Sized_Picture_Reader::read_jpeg(QSize at) {
   // The decoder's own memory (its coefficients above all) within what the reading may hold.
   const qint64 own = Max_Reading_Bytes - 4 * pixels_of(at) * 2;
   if (!decoder.Start(d, long(std::max<qint64>(own, 1 << 20)))) {
-    error_ = QStringLiteral("it cannot be decoded (%1)").arg(decoder.Error());
+    error_ = QStringLiteral("it ") + decoder.Error();
     return {};
   }
-  const QSize decoded = decoder.Output_Size();
+  const QSize decoded = decoded_ = decoder.Output_Size();
   if (decoded.width() < stored.width() || decoded.height() < stored.height() ||
       decoded.width() > stored_.width() || decoded.height() > stored_.height()) {
     error_ = QStringLiteral("it gives another size than its header");
@@ -476,7 +479,7 @@ Picture Sized_Picture_Reader::read_jpeg(QSize at) {
   const bool cmyk = decoder.Cmyk();
   for (int y = 0; y < decoded.height(); ++y) {
     if (!decoder.Read_Row(reinterpret_cast<uchar*>(row.data()))) {
-      error_ = QStringLiteral("it cannot be decoded (%1)").arg(decoder.Error());
+      error_ = QStringLiteral("it ") + decoder.Error();
       return {};
     }
     if (cmyk) {
@@ -493,7 +496,10 @@ Picture Sized_Picture_Reader::read_jpeg(QSize at) {
   }
   int dpm_x = 0, dpm_y = 0;
   decoder.Resolution(&dpm_x, &dpm_y);
-  decoder.Finish();
+  if (!decoder.Finish()) {
+    error_ = QStringLiteral("it ") + decoder.Error();
+    return {};
+  }
   return finish(oriented(reducer.Take(), transformation_), at, dpm_x, dpm_y);
 }
 
