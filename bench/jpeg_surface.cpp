@@ -1,23 +1,28 @@
 // JPEG files that make a decoder work far past their size, read as a design reads a picture
-// file (Picture::fromFile): a progressive picture whose last scan is repeated (each copy a
-// few bytes, each decoded over the whole picture), the largest progressive picture that is
-// read, with as many scans as are read, markers by the million between two scans, and the
-// markers of a valid file before its frame (comments, an ICC profile of 5 MB in 80
-// segments). The files are made once, in memory, by libjpeg and by copying their bytes.
+// file (Picture::fromFile): a progressive picture whose last scan (a refinement of every
+// coefficient of a component, a few bytes) is repeated, the largest progressive pictures
+// read with as much scan work as is read, an arithmetic-coded one whose repeated scans hold
+// no data at all, a million markers between two scans, and the markers of a valid file
+// before its frame (600 comments, an ICC profile of 5 MB in 80 segments). The files are
+// made once, in memory, by libjpeg and by copying their bytes.
 //
 // "refused" is 1 when the reading gave no picture (its reason is printed once); the time is
 // the reading's, to its picture or to its refusal.
 //
-// Measured on a busy 8-core machine (load 20-28), CPU time:
-// - 4,000 x 3,000, its last scan repeated 20,000 times (591 KB): 17.3 s read before, refused
-//   in 0.03 s after ("it has more than 1,000 scans"); 100,000 times (2.9 MB): 86 s before,
-//   0.03 s after;
-// - 10,000 x 10,000 grey (the largest progressive picture read: its coefficients take
-//   191 MiB), 1,000 scans, read reduced to 2,500 x 2,500: 3.4 s (a picture of 5,000 scans:
-//   refused in 3.7 s before? see below); 8,000 x 6,000 in colour, 1,000 scans: 2.0 s;
-// - 1,000,000 comment markers (4 MB) between two scans of 4,000 x 3,000: 0.12 s;
+// Measured on a busy 8-core machine (load 17-30), CPU time, before (JPEGs read whole by
+// Qt's reader, scans and markers without bound) and after:
+// - 4,000 x 3,000, its last scan there 20,000 times (577 KB): read in 183 s before (319 s
+//   on the clock); refused in 0.25 s after ("has scans that would go over its whole picture
+//   more than 16 times"); 100,000 times (2.6 MB): 0.24 s after;
+// - at the bound, read: 8,000 x 6,000 in colour, its last scan 20 times, 1.1 s (0.34 s
+//   with its own 10 scans); 10,000 x 10,000 grey (its coefficients 191 MiB, the largest
+//   progressive picture read), its last scan 13 times, 1.4 s (0.45 s with its own 6); the
+//   same with a DC refinement 110 times, 1.8 s; 1,000 times, refused in 2.1 s; arithmetic
+//   coded, 13 empty scans, 1.5 s;
+// - 1,000,000 comments (4 MB) between two scans of 4,000 x 3,000: not done after 300 s
+//   before (Qt's reader keeps every comment as the picture's text); 0.13 s after;
 // - 600 comments, or an ICC profile of 5 MB in 80 segments, before the frame: refused
-//   ("whose header gives no picture size") before, read in 0.06 s after.
+//   before ("whose header gives no picture size"); read in 7 and 6 ms after.
 
 #include "model/Picture.h"
 #include "model/Sized_Picture_Reader.h"
@@ -39,7 +44,8 @@
 namespace {
 
 // A flat grey picture (its scans take a few bytes each) in memory.
-QByteArray flat_jpeg(QSize size, bool grey, bool progressive) {
+QByteArray flat_jpeg(QSize size, bool grey, bool progressive,
+                     const std::vector<jpeg_scan_info>& script = {}, bool arithmetic = false) {
   jpeg_compress_struct info{};
   jpeg_error_mgr error{};
   info.err = jpeg_std_error(&error);
@@ -53,6 +59,11 @@ QByteArray flat_jpeg(QSize size, bool grey, bool progressive) {
   info.in_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
   jpeg_set_defaults(&info);
   if (progressive) jpeg_simple_progression(&info);
+  info.arith_code = arithmetic ? TRUE : FALSE;
+  if (!script.empty()) {
+    info.scan_info = script.data();
+    info.num_scans = int(script.size());
+  }
   jpeg_start_compress(&info, TRUE);
   std::vector<JSAMPLE> row(size_t(size.width()) * size_t(info.input_components), 128);
   for (int y = 0; y < size.height(); ++y) {
@@ -114,18 +125,45 @@ void read(benchmark::State& state, const QString& path) {
   state.counters["file_KB"] = double(QFileInfo(path).size()) / 1024;
 }
 
-void BM_Repeated_Scan(benchmark::State& state, QSize size, bool grey, int scans) {
+// A flat progressive picture (libjpeg's progression) with its last scan, a refinement of
+// every coefficient of the first component, there `copies` times in all.
+void BM_Repeated_Scan(benchmark::State& state, QSize size, bool grey, int copies) {
   const QString name = QStringLiteral("%1x%2-%3-%4.jpg")
                            .arg(size.width())
                            .arg(size.height())
                            .arg(grey ? "grey" : "colour")
-                           .arg(scans);
+                           .arg(copies);
+  QString path = bench_support::Scratch().filePath(name);
+  if (!QFile::exists(path)) path = written(name, last_scan_repeated(flat_jpeg(size, grey, true), copies));
+  read(state, path);
+}
+
+// A flat grey progressive picture whose last scan, a refinement of the DC of every block
+// (a bit a block), is there `copies` times in all.
+void BM_Repeated_DC_Scan(benchmark::State& state, QSize size, int copies) {
+  const QString name = QStringLiteral("%1x%2-dc-%3.jpg").arg(size.width()).arg(size.height()).arg(copies);
   QString path = bench_support::Scratch().filePath(name);
   if (!QFile::exists(path)) {
-    const QByteArray jpeg = flat_jpeg(size, grey, true);
-    // Ten scans of its own (six for grey); the last one repeated to make `scans` in all.
-    const int own = int(jpeg.count(QByteArray("\xFF\xDA", 2)));
-    path = written(name, last_scan_repeated(jpeg, scans - own + 1));
+    const std::vector<jpeg_scan_info> script = {
+        {1, {0}, 0, 0, 0, 1}, {1, {0}, 1, 63, 0, 0}, {1, {0}, 0, 0, 1, 0}};
+    path = written(name, last_scan_repeated(flat_jpeg(size, true, true, script), copies));
+  }
+  read(state, path);
+}
+
+// An arithmetic-coded one whose last scan (its data: none, the decoder reads zeros) is
+// there `copies` times in all.
+void BM_Repeated_Empty_Arithmetic_Scan(benchmark::State& state, QSize size, int copies) {
+  const QString name = QStringLiteral("%1x%2-arithmetic-%3.jpg").arg(size.width()).arg(size.height()).arg(copies);
+  QString path = bench_support::Scratch().filePath(name);
+  if (!QFile::exists(path)) {
+    const QByteArray jpeg = flat_jpeg(size, true, true, {}, true);
+    const qsizetype last = jpeg.lastIndexOf(QByteArray("\xFF\xDA", 2));
+    const int header = 2 + (uchar(jpeg[last + 2]) << 8 | uchar(jpeg[last + 3]));
+    QByteArray scan = jpeg.mid(last, header);
+    QByteArray out = jpeg.left(last);
+    for (int i = 0; i < copies; ++i) out += scan;
+    path = written(name, out + QByteArray("\xFF\xD9", 2));
   }
   read(state, path);
 }
@@ -145,16 +183,31 @@ void BM_Markers_Before_Frame(benchmark::State& state, int count, int marker, int
 
 }  // namespace
 
-BENCHMARK_CAPTURE(BM_Repeated_Scan, scans_20000, QSize(4000, 3000), false, 20000)
+BENCHMARK_CAPTURE(BM_Repeated_Scan, copies_20000, QSize(4000, 3000), false, 20000)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
-BENCHMARK_CAPTURE(BM_Repeated_Scan, scans_100000, QSize(4000, 3000), false, 100000)
+BENCHMARK_CAPTURE(BM_Repeated_Scan, copies_100000, QSize(4000, 3000), false, 100000)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
-BENCHMARK_CAPTURE(BM_Repeated_Scan, largest_grey_1000_scans, QSize(10000, 10000), true, 1000)
+BENCHMARK_CAPTURE(BM_Repeated_Scan, colour_48MP, QSize(8000, 6000), false, 1)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
-BENCHMARK_CAPTURE(BM_Repeated_Scan, colour_48MP_1000_scans, QSize(8000, 6000), false, 1000)
+BENCHMARK_CAPTURE(BM_Repeated_Scan, colour_48MP_copies_20, QSize(8000, 6000), false, 20)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(BM_Repeated_Scan, grey_100MP, QSize(10000, 10000), true, 1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(BM_Repeated_Scan, grey_100MP_copies_13, QSize(10000, 10000), true, 13)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(BM_Repeated_DC_Scan, grey_100MP_copies_110, QSize(10000, 10000), 110)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(BM_Repeated_DC_Scan, grey_100MP_copies_1000, QSize(10000, 10000), 1000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(BM_Repeated_Empty_Arithmetic_Scan, grey_100MP_copies_13, QSize(10000, 10000), 13)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 BENCHMARK_CAPTURE(BM_Markers_Between_Scans, million_comments, 1000000)

@@ -149,8 +149,10 @@ QImageIOHandler::Transformations jpeg_transformation(int orientation) {
 }
 
 namespace {
-constexpr int Too_Many_Scans = -1;  // our own error code
-}
+// Our own error codes.
+constexpr int Too_Many_Scans = -1;
+constexpr int Too_Much_Scan_Work = -2;
+}  // namespace
 
 Jpeg_Decoder::Jpeg_Decoder(QIODevice& device) : device_(device) {
   info_.err = jpeg_std_error(&error_.manager);
@@ -244,6 +246,11 @@ QString Jpeg_Decoder::Error() const {
                  "has more than %1 scans (a JPEG has about ten), which would take too long "
                  "to decode")
           .arg(grouped(Max_Jpeg_Scans));
+    case Too_Much_Scan_Work:
+      return QStringLiteral(
+                 "has scans that would go over its whole picture more than %1 times (a "
+                 "JPEG's go over it about three times), which would take too long to decode")
+          .arg(Max_Jpeg_Passes);
     case JWRN_HUFF_BAD_CODE:
     case JWRN_ARITH_BAD_CODE:
     case JWRN_MUST_RESYNC:
@@ -290,12 +297,27 @@ void Jpeg_Decoder::skip(j_decompress_ptr info, long count) {
 }
 
 void Jpeg_Decoder::monitor(j_common_ptr common) {
-  // Called as the decoder goes (between scans, and at each row of blocks): a scan past
-  // the bound ends the reading before it is decoded.
+  // Called as the decoder goes (as each scan begins, and at each row of blocks): a scan
+  // past the bounds ends the reading before it is decoded.
   const auto* info = reinterpret_cast<j_decompress_ptr>(common);
-  if (info->input_scan_number <= Max_Jpeg_Scans) return;
+  auto* self = static_cast<Jpeg_Decoder*>(info->client_data);
+  if (info->input_scan_number == self->scans_counted_) return;
+  self->scans_counted_ = info->input_scan_number;
+  const auto blocks = [](const jpeg_component_info* c) {
+    return qint64(c->width_in_blocks) * c->height_in_blocks;
+  };
+  qint64 in_scan = 0, in_picture = 0;
+  for (int i = 0; i < info->comps_in_scan; ++i) in_scan += blocks(info->cur_comp_info[i]);
+  for (int c = 0; c < info->num_components; ++c) in_picture += blocks(&info->comp_info[c]);
+  self->scan_work_ += in_scan * (8 + std::max(0, info->Se - info->Ss + 1));
+  int code = 0;
+  if (info->input_scan_number > Max_Jpeg_Scans)
+    code = Too_Many_Scans;
+  else if (self->scan_work_ > Max_Jpeg_Passes * (8 + 64) * in_picture)
+    code = Too_Much_Scan_Work;
+  if (code == 0) return;
   auto* error = reinterpret_cast<Error_Manager*>(common->err);
-  error->code = Too_Many_Scans;
+  error->code = code;
   std::longjmp(error->jump, 1);
 }
 

@@ -4,7 +4,8 @@
 //
 // What a file makes the decoder do is bounded, not only what its header says: markers are
 // skipped by seeking (a walk bounded by the file's size and Max_Jpeg_Markers), a picture of
-// more than Max_Jpeg_Scans scans is refused as the scan past them begins (a scan of a few
+// more than Max_Jpeg_Scans scans, or whose scans would take the decoder over the picture
+// more than Max_Jpeg_Passes times, is refused as the scan past them begins (a scan of a few
 // bytes may make the decoder go over every block of the picture), and a file that ends
 // before its picture does, or whose data cannot be decoded as it is, gives no picture
 // (libjpeg would fill the rest with grey and only warn).
@@ -29,7 +30,12 @@ namespace picture_reading {
 constexpr int Max_Jpeg_Markers = 100000;
 // Scans a picture may have: a progressive JPEG has about ten (libjpeg's own progression
 // ten, a tuned one a few dozen).
-constexpr int Max_Jpeg_Scans = 1000;
+constexpr int Max_Jpeg_Scans = 500;
+// How many times a picture's scans may take the decoder over the whole picture: each scan
+// goes over the blocks of its components, and over the coefficients of its band in each
+// (a refinement scan of all 63 at every block, however few bytes it has). libjpeg's own
+// progression goes over it about three times, a baseline picture once.
+constexpr int Max_Jpeg_Passes = 16;
 
 struct Jpeg_Facts {
   bool known = false;     // the frame header and the first scan's were read
@@ -97,6 +103,8 @@ class Jpeg_Decoder {
   bool created_ = false;
   bool cmyk_ = false;
   bool ended_ = false;  // the device ended before the decoder had all it read
+  int scans_counted_ = 0;
+  qint64 scan_work_ = 0;  // of the scans so far, in blocks x (8 + coefficients of the band)
 };
 
 }  // namespace picture_reading
