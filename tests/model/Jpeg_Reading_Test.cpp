@@ -210,7 +210,7 @@ TEST_F(Jpeg_Reading, TheDecoderScalesToTheSmallestSizeNotSmallerThanAsked) {
                                     << c.at.height());
     Sized_Picture_Reader reader(c.path);
     const Picture picture = reader.Read(c.at);
-    ASSERT_FALSE(picture.isNull()) << reader.error().toStdString();
+    EXPECT_FALSE(picture.isNull()) << reader.error().toStdString();
     EXPECT_EQ(picture.image().size(), c.at);
     EXPECT_EQ(reader.jpeg_decoded_size(), c.decoded);
   }
@@ -313,7 +313,8 @@ TEST_F(Jpeg_Reading, TheMarkersBeforeTheFrameAreWalkedToThePicture) {
     const Picture picture = Picture::fromFile(Write(c.name, c.bytes), Picture::Max_Pixels,
                                               nullptr, &why);
     if (c.why.isEmpty()) {
-      ASSERT_FALSE(picture.isNull()) << why.toStdString();
+      EXPECT_FALSE(picture.isNull()) << why.toStdString();
+      if (picture.isNull()) continue;
       EXPECT_EQ(picture.image().size(), QSize(120, 80));
       EXPECT_TRUE(Near(picture.image().pixelColor(90, 60), QColor(kColours[3]), 8));
     } else {
@@ -354,7 +355,7 @@ TEST_F(Jpeg_Reading, AFileThatEndsBeforeItsPictureDoesGivesNoPicture) {
       Sized_Picture_Reader reader(path);
       const Picture picture = reader.Read(at);
       if (c.read) {
-        ASSERT_FALSE(picture.isNull()) << reader.error().toStdString();
+        EXPECT_FALSE(picture.isNull()) << reader.error().toStdString();
         if (at == size) {
           EXPECT_TRUE(picture.image() == whole);
         }
