@@ -22,7 +22,9 @@
 // - 1,000,000 comments (4 MB) between two scans of 4,000 x 3,000: not done after 300 s
 //   before (Qt's reader keeps every comment as the picture's text); 0.13 s after;
 // - 600 comments, or an ICC profile of 5 MB in 80 segments, before the frame: refused
-//   before ("whose header gives no picture size"); read in 7 and 6 ms after.
+//   before ("whose header gives no picture size"); read in 7 and 6 ms after;
+// - a 12-million-pixel photo read whole: 139 ms by the reader (62-65 ms CPU), 127-140 ms
+//   by Qt's reader (65-69 ms CPU), in the same run.
 
 #include "model/Picture.h"
 #include "model/Sized_Picture_Reader.h"
@@ -30,6 +32,8 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QImageReader>
+#include <QImageWriter>
 #include <QSize>
 #include <QString>
 
@@ -181,8 +185,36 @@ void BM_Markers_Before_Frame(benchmark::State& state, int count, int marker, int
                       with_markers(jpeg, 2, count, marker, size)));
 }
 
+// A 12-million-pixel photo-like JPEG (gradients and a texture) read whole, by the reader
+// (libjpeg, as every JPEG is now) and by Qt's reader (as a whole JPEG was read before).
+QString photo() {
+  const QString path = bench_support::Scratch().filePath(QStringLiteral("photo.jpg"));
+  if (QFile::exists(path)) return path;
+  QImage image(4000, 3000, QImage::Format_RGB32);
+  for (int y = 0; y < image.height(); ++y) {
+    auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+    for (int x = 0; x < image.width(); ++x)
+      line[x] = qRgb(x * 255 / 4000, y * 255 / 3000, 128 + ((x * 7 + y * 13) % 64) - ((x ^ y) & 31));
+  }
+  QImageWriter writer(path, "jpeg");
+  writer.setQuality(90);
+  writer.write(image);
+  return path;
+}
+
+void BM_Whole_Photo(benchmark::State& state, bool qt) {
+  const QString path = photo();
+  for (auto _ : state) {
+    const QImage image = qt ? QImageReader(path).read() : Picture::fromFile(path).image();
+    if (image.isNull()) state.SkipWithError("no picture");
+    benchmark::DoNotOptimize(image.constBits());
+  }
+}
+
 }  // namespace
 
+BENCHMARK_CAPTURE(BM_Whole_Photo, reader, false)->Unit(benchmark::kMillisecond)->Iterations(6);
+BENCHMARK_CAPTURE(BM_Whole_Photo, qt, true)->Unit(benchmark::kMillisecond)->Iterations(6);
 BENCHMARK_CAPTURE(BM_Repeated_Scan, copies_20000, QSize(4000, 3000), false, 20000)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);

@@ -201,7 +201,7 @@ bool Jpeg_Decoder::Start(int denominator, long max_memory) {
   info_.scale_num = 1;
   info_.scale_denom = unsigned(denominator);
   cmyk_ = info_.jpeg_color_space == JCS_CMYK || info_.jpeg_color_space == JCS_YCCK;
-  info_.out_color_space = cmyk_ ? JCS_CMYK : JCS_EXT_BGRX;
+  info_.out_color_space = cmyk_ ? JCS_CMYK : JCS_EXT_BGRA;  // opaque: A is 255
   jpeg_start_decompress(&info_);
   // A picture of several scans was read whole here: one that ended early lacks some.
   if (ended_ && jpeg_has_multiple_scans(&info_)) return false;

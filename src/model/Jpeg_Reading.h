@@ -75,7 +75,7 @@ class Jpeg_Decoder {
   bool Cmyk() const { return cmyk_; }
   // The resolution as the JFIF header gives it, in dots per metre, each way as stored.
   void Resolution(int* x, int* y) const;
-  // The next scan line: four bytes a pixel, B G R X (or C M Y K).
+  // The next scan line: four bytes a pixel, B G R A (A 255; or C M Y K).
   bool Read_Row(uchar* row);
   // After the last row: false when the picture's data was not all there after all.
   bool Finish();

@@ -470,29 +470,34 @@ Picture Sized_Picture_Reader::read_jpeg(QSize at) {
     error_ = QStringLiteral("it gives another size than its header");
     return {};
   }
-  Row_Reducer reducer(decoded.width(), decoded.height(), stored, false);
-  std::vector<QRgb> row(size_t(decoded.width()));
-  if (!reducer.ok()) {
+  // Decoded at the size asked: its rows straight into the picture; else each averaged in.
+  QImage image;
+  std::optional<Row_Reducer> reducer;
+  if (decoded == stored)
+    image = QImage(decoded, QImage::Format_RGB32);
+  else
+    reducer.emplace(decoded.width(), decoded.height(), stored, false);
+  std::vector<QRgb> row(reducer ? size_t(decoded.width()) : 0);
+  if (reducer ? !reducer->ok() : image.isNull()) {
     error_ = QStringLiteral("there is no memory for it");
     return {};
   }
   const bool cmyk = decoder.Cmyk();
   for (int y = 0; y < decoded.height(); ++y) {
-    if (!decoder.Read_Row(reinterpret_cast<uchar*>(row.data()))) {
+    QRgb* line = reducer ? row.data() : reinterpret_cast<QRgb*>(image.scanLine(y));
+    if (!decoder.Read_Row(reinterpret_cast<uchar*>(line))) {
       error_ = QStringLiteral("it ") + decoder.Error();
       return {};
     }
     if (cmyk) {
       // Adobe's inverted CMYK, as Qt's reader takes every CMYK JPEG.
-      for (QRgb& p : row) {
-        const auto* c = reinterpret_cast<const uchar*>(&p);
+      for (QRgb* p = line; p != line + decoded.width(); ++p) {
+        const auto* c = reinterpret_cast<const uchar*>(p);
         const int k = c[3];
-        p = qRgb(k * c[0] / 255, k * c[1] / 255, k * c[2] / 255);
+        *p = qRgb(k * c[0] / 255, k * c[1] / 255, k * c[2] / 255);
       }
-    } else {
-      for (QRgb& p : row) p |= 0xFF000000u;
     }
-    reducer.Add(row.data());
+    if (reducer) reducer->Add(line);
   }
   int dpm_x = 0, dpm_y = 0;
   decoder.Resolution(&dpm_x, &dpm_y);
@@ -500,7 +505,8 @@ Picture Sized_Picture_Reader::read_jpeg(QSize at) {
     error_ = QStringLiteral("it ") + decoder.Error();
     return {};
   }
-  return finish(oriented(reducer.Take(), transformation_), at, dpm_x, dpm_y);
+  return finish(oriented(reducer ? reducer->Take() : std::move(image), transformation_), at,
+                dpm_x, dpm_y);
 }
 
 namespace {
