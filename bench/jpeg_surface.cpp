@@ -19,6 +19,8 @@
 //   progressive picture read), its last scan 13 times, 1.4 s (0.45 s with its own 6); the
 //   same with a DC refinement 110 times, 1.8 s; 1,000 times, refused in 2.1 s; arithmetic
 //   coded, 13 empty scans, 1.5 s;
+// - a restart marker after every MCU of 4,000 x 3,000 (the file 50 % larger): 43 ms, 40
+//   without;
 // - 1,000,000 comments (4 MB) between two scans of 4,000 x 3,000: not done after 300 s
 //   before (Qt's reader keeps every comment as the picture's text); 0.13 s after;
 // - 600 comments, or an ICC profile of 5 MB in 80 segments, before the frame: refused
@@ -49,7 +51,8 @@ namespace {
 
 // A flat grey picture (its scans take a few bytes each) in memory.
 QByteArray flat_jpeg(QSize size, bool grey, bool progressive,
-                     const std::vector<jpeg_scan_info>& script = {}, bool arithmetic = false) {
+                     const std::vector<jpeg_scan_info>& script = {}, bool arithmetic = false,
+                     int restart_interval = 0) {
   jpeg_compress_struct info{};
   jpeg_error_mgr error{};
   info.err = jpeg_std_error(&error);
@@ -64,6 +67,7 @@ QByteArray flat_jpeg(QSize size, bool grey, bool progressive,
   jpeg_set_defaults(&info);
   if (progressive) jpeg_simple_progression(&info);
   info.arith_code = arithmetic ? TRUE : FALSE;
+  info.restart_interval = unsigned(restart_interval);
   if (!script.empty()) {
     info.scan_info = script.data();
     info.num_scans = int(script.size());
@@ -172,6 +176,13 @@ void BM_Repeated_Empty_Arithmetic_Scan(benchmark::State& state, QSize size, int 
   read(state, path);
 }
 
+// A baseline picture with a restart marker after every block row of a component (every
+// MCU), against the same without.
+void BM_Restart_Markers(benchmark::State& state, int interval) {
+  read(state, written(QStringLiteral("restart-%1.jpg").arg(interval),
+                      flat_jpeg({4000, 3000}, false, false, {}, false, interval)));
+}
+
 void BM_Markers_Between_Scans(benchmark::State& state, int count) {
   const QByteArray jpeg = flat_jpeg({4000, 3000}, false, true);
   read(state, written(QStringLiteral("markers-%1.jpg").arg(count),
@@ -242,6 +253,8 @@ BENCHMARK_CAPTURE(BM_Repeated_DC_Scan, grey_100MP_copies_1000, QSize(10000, 1000
 BENCHMARK_CAPTURE(BM_Repeated_Empty_Arithmetic_Scan, grey_100MP_copies_13, QSize(10000, 10000), 13)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
+BENCHMARK_CAPTURE(BM_Restart_Markers, none, 0)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_Restart_Markers, every_MCU, 1)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(BM_Markers_Between_Scans, million_comments, 1000000)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);

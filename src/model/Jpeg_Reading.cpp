@@ -52,6 +52,7 @@ Jpeg_Facts jpeg_facts(QIODevice& file) {
   Jpeg_Facts facts;
   int frame = -1, components = 0;
   bool exif_seen = false;
+  qint64 fill_bytes = 0;
   const qint64 end = file.size();
   const auto stop = [&](const QString& why) {
     facts.problem = why;
@@ -68,10 +69,11 @@ Jpeg_Facts jpeg_facts(QIODevice& file) {
     if (!read_byte(file, &byte)) return stop(ends);
     if (byte != 0xFF)
       return stop(QStringLiteral("whose header is damaged (no marker at byte %1)").arg(grouped(at)));
-    // Fill bytes before the marker's code.
+    // Fill bytes before the marker's code (a few in all, if any).
     uchar code = 0xFF;
-    for (int fill = 0; code == 0xFF; ++fill) {
-      if (fill == 65536)
+    if (!read_byte(file, &code)) return stop(ends);
+    while (code == 0xFF) {
+      if (++fill_bytes > 65536)
         return stop(QStringLiteral("whose header is damaged (no marker at byte %1)").arg(grouped(at)));
       if (!read_byte(file, &code)) return stop(ends);
     }
