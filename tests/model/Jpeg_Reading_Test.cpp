@@ -37,6 +37,7 @@ struct Jpeg_Spec {
   bool progressive = false;
   bool texture = false;  // fine noise over the quadrants: data of some size
   std::vector<jpeg_scan_info> script = {};  // a progressive picture's scans, when not libjpeg's
+  int restart_rows = 0;                      // a restart marker after each so many rows of MCUs
 };
 
 // The four quadrants' colours, written by libjpeg in memory.
@@ -58,6 +59,7 @@ QByteArray Jpeg(const Jpeg_Spec& spec) {
   info.X_density = UINT16(spec.x_dpi);
   info.Y_density = UINT16(spec.y_dpi);
   if (spec.progressive) jpeg_simple_progression(&info);
+  info.restart_in_rows = spec.restart_rows;
   if (!spec.script.empty()) {
     info.scan_info = spec.script.data();
     info.num_scans = int(spec.script.size());
@@ -325,25 +327,34 @@ TEST_F(Jpeg_Reading, TheMarkersBeforeTheFrameAreWalkedToThePicture) {
 }
 
 // A file that ends before its picture does (cut in its data, or between the scans of a
-// progressive one) gives no picture on any road, whole or reduced, where libjpeg filled the
-// rest grey and only warned (a truncated photo bound to a record was printed mostly grey).
-// A file that lacks only its end marker has its whole picture.
-TEST_F(Jpeg_Reading, AFileThatEndsBeforeItsPictureDoesGivesNoPicture) {
+// progressive one), or whose data cannot be decoded as it is (a restart marker out of its
+// order), gives no picture on any road, whole or reduced, where libjpeg filled the rest
+// grey and only warned (a truncated photo bound to a record was printed mostly grey). A
+// file that lacks only its end marker has its whole picture.
+TEST_F(Jpeg_Reading, AFileThatEndsEarlyOrIsDamagedGivesNoPicture) {
   const QSize size(1200, 900);
   const QByteArray baseline = Jpeg({size, 300, 300, 1, false, true});
   const QByteArray progressive = Jpeg({size, 300, 300, 1, true, true});
   ASSERT_GT(baseline.size(), 60000);
   ASSERT_GT(progressive.size(), 60000);
+  // Restart markers after every row of MCUs, RST0 to RST7 in turn: the fourth says RST5.
+  QByteArray restarts = Jpeg({size, 300, 300, 1, false, true, {}, 1});
+  const qsizetype fourth = restarts.indexOf(QByteArray("\xFF\xD3", 2));
+  ASSERT_GT(fourth, restarts.indexOf(kScan));
+  restarts[fourth + 1] = char(0xD5);
+  const QString ends = QStringLiteral(" pixels and ends before its picture does");
+  const QString damaged = QStringLiteral(" pixels and has damaged data (");
   const struct {
     const char* name;
     QByteArray bytes;
-    bool read;
+    QString why;  // in the reason; empty: read
   } cases[] = {
-      {"whole.jpg", baseline, true},
-      {"no-end.jpg", baseline.chopped(2), true},
-      {"cut.jpg", baseline.left(30000), false},
-      {"cut-progressive.jpg", progressive.left(30000), false},
-      {"cut-between-scans.jpg", progressive.left(progressive.lastIndexOf(kScan)), false},
+      {"whole.jpg", baseline, {}},
+      {"no-end.jpg", baseline.chopped(2), {}},
+      {"cut.jpg", baseline.left(30000), ends},
+      {"cut-progressive.jpg", progressive.left(30000), ends},
+      {"cut-between-scans.jpg", progressive.left(progressive.lastIndexOf(kScan)), ends},
+      {"restart-out-of-order.jpg", restarts, damaged},
   };
   Sized_Picture_Reader whole_reader(Write("whole.jpg", baseline));
   const QImage whole = whole_reader.Read().image();
@@ -354,19 +365,19 @@ TEST_F(Jpeg_Reading, AFileThatEndsBeforeItsPictureDoesGivesNoPicture) {
     for (const QSize at : {size, QSize(300, 225), QSize(250, 180)}) {
       Sized_Picture_Reader reader(path);
       const Picture picture = reader.Read(at);
-      if (c.read) {
+      if (c.why.isEmpty()) {
         EXPECT_FALSE(picture.isNull()) << reader.error().toStdString();
         if (at == size) {
           EXPECT_TRUE(picture.image() == whole);
         }
       } else {
         EXPECT_TRUE(picture.isNull()) << at.width();
-        EXPECT_TRUE(reader.error().endsWith(" pixels and ends before its picture does"))
-            << reader.error().toStdString();
+        EXPECT_TRUE(reader.error().contains(c.why)) << reader.error().toStdString();
       }
     }
     QString why;
-    EXPECT_EQ(Picture::fromFile(path, Picture::Max_Pixels, nullptr, &why).isNull(), !c.read);
+    EXPECT_EQ(Picture::fromFile(path, Picture::Max_Pixels, nullptr, &why).isNull(),
+              !c.why.isEmpty());
   }
 }
 
