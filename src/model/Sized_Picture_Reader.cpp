@@ -94,6 +94,7 @@ void Sized_Picture_Reader::start() {
   const auto* h = reinterpret_cast<const uchar*>(head.constData());
   QSize from_header;  // the size JPEG and PNG headers give, read here (not by Qt's readers)
   bool progressive = false;
+  std::optional<Jpeg_Facts> jpeg;  // a JPEG is read by us alone: Qt's reader is asked nothing
   if (head.startsWith("\x89PNG\r\n\x1a\n")) {
     // Read by libpng alone, its header by us.
     kind_ = Kind::Png;
@@ -106,8 +107,8 @@ void Sized_Picture_Reader::start() {
       png_interlaced_ = h[28] != 0;
       if (png_interlaced_) format_name_ = QStringLiteral("interlaced PNG");
     }
-  } else if (head.size() >= 3 && h[0] == 0xFF && h[1] == 0xD8 && h[2] == 0xFF) {
-    const Jpeg_Facts facts = jpeg_facts(*device_);
+  } else if (head.size() >= 2 && h[0] == 0xFF && h[1] == 0xD8) {
+    const Jpeg_Facts& facts = jpeg.emplace(jpeg_facts(*device_));
     kind_ = facts.known && facts.one_scan ? Kind::Jpeg_One_Scan : Kind::Jpeg_Coefficients;
     coefficient_bytes_ = facts.known ? facts.coefficients : -1;
     from_header = facts.size;
@@ -197,11 +198,17 @@ void Sized_Picture_Reader::start() {
     stored_ = QSize();
     refusal_ = format_name_.isEmpty()
                    ? Size_Refusal(stored_)
-                   : QStringLiteral("it is %1 whose header gives no picture size")
-                         .arg(a_format(format_name_));
+                   : QStringLiteral("it is %1 %2")
+                         .arg(a_format(format_name_),
+                              jpeg && !jpeg->problem.isEmpty()
+                                  ? jpeg->problem
+                                  : QStringLiteral("whose header gives no picture size"));
     return;
   }
-  if (kind_ != Kind::Png) transformation_ = reader_.transformation();
+  if (jpeg)
+    transformation_ = jpeg_transformation(jpeg->orientation);
+  else if (kind_ != Kind::Png)
+    transformation_ = reader_.transformation();
   turned_ = transformation_ & QImageIOHandler::TransformationRotate90;
   shown_ = turned_ ? stored_.transposed() : stored_;
   if (const QString why = Size_Refusal(stored_); !why.isEmpty()) {
@@ -331,14 +338,13 @@ qint64 Sized_Picture_Reader::whole_decode_bytes() const {
   qint64 decoded = (whole * std::max(1, bits) + 7) / 8;
   decoded += decoded / 8;
   if (transformation_ != QImageIOHandler::TransformationNone) decoded *= 2;
-  if (kind_ == Kind::Jpeg_Coefficients) decoded += coefficient_bytes_;
   return decoded;
 }
 
 Sized_Picture_Reader::Road Sized_Picture_Reader::road(QSize at) const {
   switch (kind_) {
     case Kind::Jpeg_One_Scan:
-    case Kind::Jpeg_Coefficients: return at == shown_ ? Road::Qt_Whole : Road::Jpeg_Rows;
+    case Kind::Jpeg_Coefficients: return Road::Jpeg_Rows;
     case Kind::Png: return Road::Png;
     case Kind::Bmp:
     case Kind::Tiff: return Road::Rows;
@@ -446,43 +452,52 @@ Picture Sized_Picture_Reader::read_jpeg(QSize at) {
   // The decoder's own memory (its coefficients above all) within what the reading may hold.
   const qint64 own = Max_Reading_Bytes - 4 * pixels_of(at) * 2;
   if (!decoder.Start(d, long(std::max<qint64>(own, 1 << 20)))) {
-    error_ = QStringLiteral("it cannot be decoded (%1)").arg(decoder.Error());
+    error_ = QStringLiteral("it ") + decoder.Error();
     return {};
   }
-  const QSize decoded = decoder.Output_Size();
+  const QSize decoded = decoded_ = decoder.Output_Size();
   if (decoded.width() < stored.width() || decoded.height() < stored.height() ||
       decoded.width() > stored_.width() || decoded.height() > stored_.height()) {
     error_ = QStringLiteral("it gives another size than its header");
     return {};
   }
-  Row_Reducer reducer(decoded.width(), decoded.height(), stored, false);
-  std::vector<QRgb> row(size_t(decoded.width()));
-  if (!reducer.ok()) {
+  // Decoded at the size asked: its rows straight into the picture; else each averaged in.
+  QImage image;
+  std::optional<Row_Reducer> reducer;
+  if (decoded == stored)
+    image = QImage(decoded, QImage::Format_RGB32);
+  else
+    reducer.emplace(decoded.width(), decoded.height(), stored, false);
+  std::vector<QRgb> row(reducer ? size_t(decoded.width()) : 0);
+  if (reducer ? !reducer->ok() : image.isNull()) {
     error_ = QStringLiteral("there is no memory for it");
     return {};
   }
   const bool cmyk = decoder.Cmyk();
   for (int y = 0; y < decoded.height(); ++y) {
-    if (!decoder.Read_Row(reinterpret_cast<uchar*>(row.data()))) {
-      error_ = QStringLiteral("it cannot be decoded (%1)").arg(decoder.Error());
+    QRgb* line = reducer ? row.data() : reinterpret_cast<QRgb*>(image.scanLine(y));
+    if (!decoder.Read_Row(reinterpret_cast<uchar*>(line))) {
+      error_ = QStringLiteral("it ") + decoder.Error();
       return {};
     }
     if (cmyk) {
       // Adobe's inverted CMYK, as Qt's reader takes every CMYK JPEG.
-      for (QRgb& p : row) {
-        const auto* c = reinterpret_cast<const uchar*>(&p);
+      for (QRgb* p = line; p != line + decoded.width(); ++p) {
+        const auto* c = reinterpret_cast<const uchar*>(p);
         const int k = c[3];
-        p = qRgb(k * c[0] / 255, k * c[1] / 255, k * c[2] / 255);
+        *p = qRgb(k * c[0] / 255, k * c[1] / 255, k * c[2] / 255);
       }
-    } else {
-      for (QRgb& p : row) p |= 0xFF000000u;
     }
-    reducer.Add(row.data());
+    if (reducer) reducer->Add(line);
   }
   int dpm_x = 0, dpm_y = 0;
   decoder.Resolution(&dpm_x, &dpm_y);
-  decoder.Finish();
-  return finish(oriented(reducer.Take(), transformation_), at, dpm_x, dpm_y);
+  if (!decoder.Finish()) {
+    error_ = QStringLiteral("it ") + decoder.Error();
+    return {};
+  }
+  return finish(oriented(reducer ? reducer->Take() : std::move(image), transformation_), at,
+                dpm_x, dpm_y);
 }
 
 // A PNG by libpng alone: whole, or each row averaged into the result as it comes.

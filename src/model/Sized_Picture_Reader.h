@@ -15,13 +15,14 @@
 // its decoder takes, no size at all, or data that cannot be decoded.
 //
 // A frame of a card picture shows its picture at the frame's pixels (its size in points x
-// dpi / 72), so a record renderer reads a bound picture only at that size. While reading
-// smaller than the file:
-// - JPEG files are decoded by libjpeg at the smallest of 1/8, 1/4, 1/2 and 1/1 that is not
-//   smaller than the size asked, scan line by scan line, each line averaged into the result
-//   as it comes (a progressive or multi-scan JPEG holds its coefficients too, within what
-//   the bound leaves: one whose coefficients pass it is refused: "save it as a baseline
-//   JPEG");
+// dpi / 72), so a record renderer reads a bound picture only at that size. JPEG files, at
+// every size (whole too: Qt's reader is never asked about a JPEG), are decoded by libjpeg
+// at the smallest of 1/8, 1/4, 1/2 and 1/1 that is not smaller than the size asked, scan
+// line by scan line, each line averaged into the result as it comes (a progressive or
+// multi-scan JPEG holds its coefficients too, within what the bound leaves: one whose
+// coefficients pass it is refused: "save it as a baseline JPEG"); one of more scans than a
+// picture has, or that ends before its picture does, gives no picture (Jpeg_Reading.h).
+// While reading smaller than the file:
 // - PNG files (any depth, colour type and interlacing) are decoded by libpng alone (never
 //   by Qt, not even their header), in 8 bits a sample, each row averaged into the result as
 //   it comes; an interlaced one pixel by pixel as each of its seven passes comes, each pixel
@@ -89,6 +90,9 @@ class Sized_Picture_Reader {
   QString format() const { return format_name_; }
   // After a reading that gave no picture: why.
   QString error() const { return error_; }
+  // After a reading of a JPEG: the size its decoder gave (it scales by 1/2, 1/4 or 1/8 as
+  // it decodes), before the picture was reduced to the size asked; invalid before.
+  QSize jpeg_decoded_size() const { return decoded_; }
 
   // The bytes a reading at `at` (see Read) holds at most while it reads: about the result
   // for the files decoded row by row (a progressive or multi-scan JPEG holds its
@@ -153,6 +157,7 @@ class Sized_Picture_Reader {
   int tiff_band_rows_ = 0;      // rows libtiff decodes at once
   qint64 tiff_band_bytes_ = 0;  // their raw samples
   bool webp_lossless_ = false;  // decoded whole (4 bytes a pixel) however it is read
+  QSize decoded_;  // a JPEG's, as its decoder gave it
   QString format_name_;
   QString refusal_;
   QString error_;

@@ -1,0 +1,326 @@
+#include "model/Jpeg_Reading.h"
+
+#include <QByteArray>
+#include <QtEndian>
+
+#include <algorithm>
+
+#include <jerror.h>
+
+namespace picture_reading {
+
+namespace {
+
+// The orientation an Exif segment (APP1: "Exif\0\0" and a TIFF structure) gives in its
+// first directory, or 0.
+int exif_orientation(const QByteArray& segment) {
+  if (!segment.startsWith(QByteArray("Exif\0\0", 6))) return 0;
+  const QByteArray tiff = segment.mid(6);
+  const auto* t = reinterpret_cast<const uchar*>(tiff.constData());
+  const qint64 size = tiff.size();
+  if (size < 8) return 0;
+  const bool little = tiff.startsWith(QByteArray("II*\0", 4));
+  if (!little && !tiff.startsWith(QByteArray("MM\0*", 4))) return 0;
+  const auto u16 = [&](qint64 at) {
+    return little ? qFromLittleEndian<quint16>(t + at) : qFromBigEndian<quint16>(t + at);
+  };
+  const auto u32 = [&](qint64 at) {
+    return little ? qFromLittleEndian<quint32>(t + at) : qFromBigEndian<quint32>(t + at);
+  };
+  const qint64 directory = u32(4);
+  if (directory + 2 > size) return 0;
+  const int entries = u16(directory);
+  for (int i = 0; i < entries; ++i) {
+    const qint64 entry = directory + 2 + 12 * qint64(i);
+    if (entry + 12 > size) return 0;
+    if (u16(entry) != 0x0112) continue;
+    // A SHORT, one of them.
+    if (u16(entry + 2) != 3 || u32(entry + 4) != 1) return 0;
+    const int value = u16(entry + 8);
+    return value >= 1 && value <= 8 ? value : 0;
+  }
+  return 0;
+}
+
+bool read_byte(QIODevice& file, uchar* byte) {
+  return file.getChar(reinterpret_cast<char*>(byte));
+}
+
+}  // namespace
+
+Jpeg_Facts jpeg_facts(QIODevice& file) {
+  Jpeg_Facts facts;
+  int frame = -1, components = 0;
+  bool exif_seen = false;
+  qint64 fill_bytes = 0;
+  const qint64 end = file.size();
+  const auto stop = [&](const QString& why) {
+    facts.problem = why;
+    return facts;
+  };
+  const QString ends = QStringLiteral("that ends before its header does");
+  if (!file.seek(2)) return stop(ends);
+  for (int n = 0;; ++n) {
+    if (n == Max_Jpeg_Markers)
+      return stop(QStringLiteral("with more than %1 markers before its picture")
+                      .arg(grouped(Max_Jpeg_Markers)));
+    const qint64 at = file.pos();
+    uchar byte = 0;
+    if (!read_byte(file, &byte)) return stop(ends);
+    if (byte != 0xFF)
+      return stop(QStringLiteral("whose header is damaged (no marker at byte %1)").arg(grouped(at)));
+    // Fill bytes before the marker's code (a few in all, if any).
+    uchar code = 0xFF;
+    if (!read_byte(file, &code)) return stop(ends);
+    while (code == 0xFF) {
+      if (++fill_bytes > 65536)
+        return stop(QStringLiteral("whose header is damaged (no marker at byte %1)").arg(grouped(at)));
+      if (!read_byte(file, &code)) return stop(ends);
+    }
+    if (code == 0x01 || code == 0xD8 || (code >= 0xD0 && code <= 0xD7)) continue;
+    if (code == 0xD9) return stop(QStringLiteral("with no picture (its end comes before its frame)"));
+    uchar length_bytes[2];
+    if (!read_exactly(file, reinterpret_cast<char*>(length_bytes), 2)) return stop(ends);
+    const int length = qFromBigEndian<quint16>(length_bytes);
+    if (length < 2)
+      return stop(QStringLiteral("whose header is damaged (a marker of no length at byte %1)")
+                      .arg(grouped(at)));
+    const qint64 next = file.pos() + length - 2;
+    if (next > end) return stop(ends);
+    const bool frame_header =
+        code >= 0xC0 && code <= 0xCF && code != 0xC4 && code != 0xC8 && code != 0xCC;
+    if (frame_header && frame < 0) {
+      QByteArray header(length - 2, Qt::Uninitialized);
+      if (!read_exactly(file, header.data(), header.size())) return stop(ends);
+      const auto* h = reinterpret_cast<const uchar*>(header.constData());
+      components = header.size() >= 6 ? h[5] : 0;
+      if (components == 0 || header.size() < 6 + 3 * components)
+        return stop(QStringLiteral("whose frame header is damaged"));
+      const qint64 height = qFromBigEndian<quint16>(h + 1), width = qFromBigEndian<quint16>(h + 3);
+      facts.size = QSize(int(width), int(height));
+      facts.progressive = code == 0xC2 || code == 0xC6 || code == 0xCA || code == 0xCE;
+      if (height == 0)
+        return stop(QStringLiteral(
+            "whose frame header leaves its height to a marker after its first scan (DNL), "
+            "which is not read"));
+      int h_max = 1, v_max = 1;
+      for (int c = 0; c < components; ++c) {
+        h_max = std::max(h_max, h[6 + 3 * c + 1] >> 4);
+        v_max = std::max(v_max, h[6 + 3 * c + 1] & 15);
+      }
+      facts.coefficients = 0;
+      for (int c = 0; c < components; ++c) {
+        const int hs = std::max(1, h[6 + 3 * c + 1] >> 4), vs = std::max(1, h[6 + 3 * c + 1] & 15);
+        const qint64 blocks_x = (width * hs / h_max + 7) / 8 + 1;
+        const qint64 blocks_y = (height * vs / v_max + 7) / 8 + 1;
+        facts.coefficients += blocks_x * blocks_y * 64 * 2;
+      }
+      frame = code;
+    } else if (code == 0xDA) {
+      uchar in_scan = 0;
+      if (frame < 0) return stop(QStringLiteral("whose header is damaged (a scan before its frame)"));
+      if (!read_byte(file, &in_scan)) return stop(ends);
+      facts.known = true;
+      facts.one_scan = (frame == 0xC0 || frame == 0xC1) && in_scan == components;
+      return facts;
+    } else if (code == 0xE1 && !exif_seen && length >= 2 + 14) {
+      // The first Exif segment's orientation; others (XMP, a second Exif) say nothing of it.
+      QByteArray segment(length - 2, Qt::Uninitialized);
+      if (!read_exactly(file, segment.data(), segment.size())) return stop(ends);
+      if (segment.startsWith(QByteArray("Exif\0\0", 6))) {
+        exif_seen = true;
+        facts.orientation = std::max(1, exif_orientation(segment));
+      }
+    }
+    // Skipping a segment is a seek.
+    if (!file.seek(next)) return stop(ends);
+  }
+}
+
+QImageIOHandler::Transformations jpeg_transformation(int orientation) {
+  switch (orientation) {
+    case 2: return QImageIOHandler::TransformationMirror;
+    case 3: return QImageIOHandler::TransformationRotate180;
+    case 4: return QImageIOHandler::TransformationFlip;
+    case 5: return QImageIOHandler::TransformationFlipAndRotate90;
+    case 6: return QImageIOHandler::TransformationRotate90;
+    case 7: return QImageIOHandler::TransformationMirrorAndRotate90;
+    case 8: return QImageIOHandler::TransformationRotate270;
+    default: return QImageIOHandler::TransformationNone;
+  }
+}
+
+namespace {
+// Our own error codes.
+constexpr int Too_Many_Scans = -1;
+constexpr int Too_Much_Scan_Work = -2;
+}  // namespace
+
+Jpeg_Decoder::Jpeg_Decoder(QIODevice& device) : device_(device) {
+  info_.err = jpeg_std_error(&error_.manager);
+  error_.manager.error_exit = [](j_common_ptr info) {
+    auto* error = reinterpret_cast<Error_Manager*>(info->err);
+    error->code = info->err->msg_code;
+    (*info->err->format_message)(info, error->message);
+    std::longjmp(error->jump, 1);
+  };
+  error_.manager.emit_message = [](j_common_ptr info, int level) {
+    // Warnings that the data is not all there or cannot be decoded as it is end the reading
+    // (libjpeg would go on with the rest of the picture grey); other warnings and traces
+    // are not errors.
+    if (level >= 0) return;
+    switch (info->err->msg_code) {
+      case JWRN_HIT_MARKER:
+      case JWRN_HUFF_BAD_CODE:
+      case JWRN_ARITH_BAD_CODE:
+      case JWRN_MUST_RESYNC: (*info->err->error_exit)(info); break;
+      default: ++info->err->num_warnings;
+    }
+  };
+  jpeg_create_decompress(&info_);
+  created_ = true;
+  source_.next_input_byte = nullptr;
+  source_.bytes_in_buffer = 0;
+  source_.init_source = [](j_decompress_ptr) {};
+  source_.fill_input_buffer = fill;
+  source_.skip_input_data = skip;
+  source_.resync_to_restart = jpeg_resync_to_restart;
+  source_.term_source = [](j_decompress_ptr) {};
+  info_.src = &source_;
+  progress_.progress_monitor = monitor;
+  info_.progress = &progress_;
+  info_.client_data = this;
+}
+
+Jpeg_Decoder::~Jpeg_Decoder() {
+  if (created_) jpeg_destroy_decompress(&info_);
+}
+
+bool Jpeg_Decoder::Start(int denominator, long max_memory) {
+  if (setjmp(error_.jump)) return false;
+  info_.mem->max_memory_to_use = max_memory;
+  jpeg_read_header(&info_, TRUE);
+  info_.scale_num = 1;
+  info_.scale_denom = unsigned(denominator);
+  cmyk_ = info_.jpeg_color_space == JCS_CMYK || info_.jpeg_color_space == JCS_YCCK;
+  info_.out_color_space = cmyk_ ? JCS_CMYK : JCS_EXT_BGRA;  // opaque: A is 255
+  jpeg_start_decompress(&info_);
+  // A picture of several scans was read whole here: one that ended early lacks some.
+  if (ended_ && jpeg_has_multiple_scans(&info_)) return false;
+  return info_.output_components == 4;
+}
+
+void Jpeg_Decoder::Resolution(int* x, int* y) const {
+  *x = *y = 0;
+  if (info_.density_unit == 1) {
+    *x = int(100. * info_.X_density / 2.54);
+    *y = int(100. * info_.Y_density / 2.54);
+  } else if (info_.density_unit == 2) {
+    *x = int(100. * info_.X_density);
+    *y = int(100. * info_.Y_density);
+  }
+}
+
+bool Jpeg_Decoder::Read_Row(uchar* row) {
+  if (setjmp(error_.jump)) return false;
+  JSAMPROW rows[1] = {row};
+  return jpeg_read_scanlines(&info_, rows, 1) == 1;
+}
+
+bool Jpeg_Decoder::Finish() {
+  if (setjmp(error_.jump)) return false;
+  // Huffman decoding says when a scan's data runs short (see emit_message); arithmetic
+  // decoding goes on with zeros without a word, so a file that ended is not whole.
+  const bool whole = !(ended_ && info_.arith_code);
+  jpeg_abort_decompress(&info_);
+  return whole;
+}
+
+QString Jpeg_Decoder::Error() const {
+  if (ended_ || error_.code == JWRN_HIT_MARKER)
+    return QStringLiteral("ends before its picture does");
+  switch (error_.code) {
+    case JERR_NO_BACKING_STORE:
+    case JERR_OUT_OF_MEMORY:
+      return QStringLiteral("would take more memory to decode than a picture may take");
+    case Too_Many_Scans:
+      return QStringLiteral(
+                 "has more than %1 scans (a JPEG has about ten), which would take too long "
+                 "to decode")
+          .arg(grouped(Max_Jpeg_Scans));
+    case Too_Much_Scan_Work:
+      return QStringLiteral(
+                 "has scans that would go over its whole picture more than %1 times (a "
+                 "JPEG's go over it about three times), which would take too long to decode")
+          .arg(Max_Jpeg_Passes);
+    case JWRN_HUFF_BAD_CODE:
+    case JWRN_ARITH_BAD_CODE:
+    case JWRN_MUST_RESYNC:
+      return QStringLiteral("has damaged data (%1)").arg(QString::fromLocal8Bit(error_.message));
+    case 0: return QStringLiteral("cannot be decoded");
+    default:
+      return QStringLiteral("cannot be decoded (%1)").arg(QString::fromLocal8Bit(error_.message));
+  }
+}
+
+boolean Jpeg_Decoder::fill(j_decompress_ptr info) {
+  auto* self = static_cast<Jpeg_Decoder*>(info->client_data);
+  const qint64 got = self->device_.read(reinterpret_cast<char*>(self->buffer_.data()),
+                                        qint64(self->buffer_.size()));
+  if (got <= 0) {
+    // The data ends early: an end marker ends it for the decoder, which says whether it
+    // needed more (see emit_message, Start and Finish).
+    self->ended_ = true;
+    self->buffer_[0] = 0xFF;
+    self->buffer_[1] = JPEG_EOI;
+    info->src->next_input_byte = self->buffer_.data();
+    info->src->bytes_in_buffer = 2;
+    return TRUE;
+  }
+  info->src->next_input_byte = self->buffer_.data();
+  info->src->bytes_in_buffer = size_t(got);
+  return TRUE;
+}
+
+void Jpeg_Decoder::skip(j_decompress_ptr info, long count) {
+  if (count <= 0) return;
+  if (size_t(count) <= info->src->bytes_in_buffer) {
+    info->src->next_input_byte += count;
+    info->src->bytes_in_buffer -= size_t(count);
+    return;
+  }
+  // Past what is buffered: a seek (to the end at most, where the data ends).
+  auto* self = static_cast<Jpeg_Decoder*>(info->client_data);
+  const qint64 to = self->device_.pos() + (count - qint64(info->src->bytes_in_buffer));
+  info->src->bytes_in_buffer = 0;
+  const qint64 size = self->device_.size();
+  if (to > size || !self->device_.seek(to)) (void)self->device_.seek(size);
+  (void)fill(info);
+}
+
+void Jpeg_Decoder::monitor(j_common_ptr common) {
+  // Called as the decoder goes (as each scan begins, and at each row of blocks): a scan
+  // past the bounds ends the reading before it is decoded.
+  const auto* info = reinterpret_cast<j_decompress_ptr>(common);
+  auto* self = static_cast<Jpeg_Decoder*>(info->client_data);
+  if (info->input_scan_number == self->scans_counted_) return;
+  self->scans_counted_ = info->input_scan_number;
+  const auto blocks = [](const jpeg_component_info* c) {
+    return qint64(c->width_in_blocks) * c->height_in_blocks;
+  };
+  qint64 in_scan = 0, in_picture = 0;
+  for (int i = 0; i < info->comps_in_scan; ++i) in_scan += blocks(info->cur_comp_info[i]);
+  for (int c = 0; c < info->num_components; ++c) in_picture += blocks(&info->comp_info[c]);
+  self->scan_work_ += in_scan * (8 + std::max(0, info->Se - info->Ss + 1));
+  int code = 0;
+  if (info->input_scan_number > Max_Jpeg_Scans)
+    code = Too_Many_Scans;
+  else if (self->scan_work_ > Max_Jpeg_Passes * (8 + 64) * in_picture)
+    code = Too_Much_Scan_Work;
+  if (code == 0) return;
+  auto* error = reinterpret_cast<Error_Manager*>(common->err);
+  error->code = code;
+  std::longjmp(error->jump, 1);
+}
+
+}  // namespace picture_reading

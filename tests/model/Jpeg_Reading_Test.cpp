@@ -1,0 +1,404 @@
+// JPEG files read on every road as what their markers say: turned as their Exif orientation
+// says with their densities on the right axes, at the decoder's scale that gives the size
+// asked, through as many markers as a valid file has, and refused with the reason when they
+// end before their picture does or have more scans than a picture has. The files are
+// written here by libjpeg, and their segments and scans by the test.
+
+#include "model/Jpeg_Reading.h"
+#include "model/Picture.h"
+#include "model/Sized_Picture_Reader.h"
+#include "support/Large_Pictures.h"
+
+#include <QBuffer>
+#include <QColor>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include <jpeglib.h>
+
+namespace {
+
+using picture_reading::Jpeg_Decoder;
+using picture_reading::Max_Jpeg_Markers;
+using picture_reading::Max_Jpeg_Scans;
+
+const test_support::Quadrant_Colours kColours = {qRgb(220, 30, 30), qRgb(30, 200, 60),
+                                                 qRgb(40, 50, 210), qRgb(240, 220, 40)};
+
+struct Jpeg_Recipe {
+  QSize size{120, 80};
+  int x_dpi = 300, y_dpi = 300;
+  int orientation = 1;  // Exif (none written for 1)
+  bool progressive = false;
+  bool texture = false;  // fine noise over the quadrants: data of some size
+  std::vector<jpeg_scan_info> script = {};  // a progressive picture's scans, when not libjpeg's
+  int restart_rows = 0;                      // a restart marker after each so many rows of MCUs
+};
+
+// The four quadrants' colours, written by libjpeg in memory.
+QByteArray Jpeg(const Jpeg_Recipe& spec) {
+  jpeg_compress_struct info{};
+  jpeg_error_mgr error{};
+  info.err = jpeg_std_error(&error);
+  jpeg_create_compress(&info);
+  unsigned char* data = nullptr;
+  unsigned long length = 0;
+  jpeg_mem_dest(&info, &data, &length);
+  info.image_width = JDIMENSION(spec.size.width());
+  info.image_height = JDIMENSION(spec.size.height());
+  info.input_components = 3;
+  info.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&info);
+  jpeg_set_quality(&info, 92, TRUE);
+  info.density_unit = 1;
+  info.X_density = UINT16(spec.x_dpi);
+  info.Y_density = UINT16(spec.y_dpi);
+  if (spec.progressive) jpeg_simple_progression(&info);
+  info.restart_in_rows = spec.restart_rows;
+  if (!spec.script.empty()) {
+    info.scan_info = spec.script.data();
+    info.num_scans = int(spec.script.size());
+  }
+  jpeg_start_compress(&info, TRUE);
+  if (spec.orientation != 1) {
+    // Exif: a big-endian TIFF header and one entry, Orientation (274), a SHORT.
+    QByteArray exif("Exif\0\0MM\0*\0\0\0\x08\0\x01\x01\x12\0\x03\0\0\0\x01\0", 25);
+    exif += char(spec.orientation);
+    exif += QByteArray(6, '\0');  // the value's rest, and no next directory
+    jpeg_write_marker(&info, JPEG_APP0 + 1, reinterpret_cast<const JOCTET*>(exif.constData()),
+                      unsigned(exif.size()));
+  }
+  std::vector<JSAMPLE> row(size_t(spec.size.width()) * 3);
+  unsigned noise = 1;
+  for (int y = 0; y < spec.size.height(); ++y) {
+    for (int x = 0; x < spec.size.width(); ++x) {
+      const QRgb c = test_support::Quadrant_Colour(kColours, spec.size, x, y);
+      noise = noise * 1103515245u + 12345u;
+      const int n = spec.texture ? int(noise >> 27) - 16 : 0;
+      row[size_t(x) * 3] = JSAMPLE(std::clamp(qRed(c) + n, 0, 255));
+      row[size_t(x) * 3 + 1] = JSAMPLE(std::clamp(qGreen(c) + n, 0, 255));
+      row[size_t(x) * 3 + 2] = JSAMPLE(std::clamp(qBlue(c) + n, 0, 255));
+    }
+    JSAMPROW rows[1] = {row.data()};
+    jpeg_write_scanlines(&info, rows, 1);
+  }
+  jpeg_finish_compress(&info);
+  jpeg_destroy_compress(&info);
+  QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(length));
+  std::free(data);
+  return bytes;
+}
+
+// A marker segment: the marker, its length and `body`.
+QByteArray Segment(int marker, const QByteArray& body) {
+  const int length = int(body.size()) + 2;
+  return QByteArray("\xFF", 1) + char(marker) + char(length >> 8) + char(length & 0xFF) + body;
+}
+
+const QByteArray kScan("\xFF\xDA", 2);
+
+// The file with its last scan (to its end marker) there `times` times in all.
+QByteArray Last_Scan_Repeated(const QByteArray& jpeg, int times) {
+  const qsizetype last = jpeg.lastIndexOf(kScan);
+  const QByteArray scan = jpeg.mid(last, jpeg.size() - 2 - last);
+  QByteArray out = jpeg.left(last);
+  for (int i = 0; i < times; ++i) out += scan;
+  return out + QByteArray("\xFF\xD9", 2);
+}
+
+class Jpeg_Reading : public ::testing::Test {
+ protected:
+  QString Write(const QString& name, const QByteArray& bytes) {
+    QFile out(folder_.filePath(name));
+    EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+    EXPECT_EQ(out.write(bytes), bytes.size());
+    return out.fileName();
+  }
+  QTemporaryDir folder_;
+};
+
+// Where the file's pixel (x, y) of a `stored` picture is shown, as Exif orientation says:
+// 2 to 4 mirrored, flipped or turned half round, 5 to 8 turned a quarter (5 and 7 mirrored
+// across a diagonal).
+QPoint Shown_At(int orientation, QSize stored, QPoint p) {
+  const int w = stored.width(), h = stored.height();
+  switch (orientation) {
+    case 2: return {w - 1 - p.x(), p.y()};
+    case 3: return {w - 1 - p.x(), h - 1 - p.y()};
+    case 4: return {p.x(), h - 1 - p.y()};
+    case 5: return {p.y(), p.x()};
+    case 6: return {h - 1 - p.y(), p.x()};
+    case 7: return {h - 1 - p.y(), w - 1 - p.x()};
+    case 8: return {p.y(), w - 1 - p.x()};
+    default: return p;
+  }
+}
+
+bool Near(const QColor& a, const QColor& b, int steps) {
+  return std::abs(a.red() - b.red()) <= steps && std::abs(a.green() - b.green()) <= steps &&
+         std::abs(a.blue() - b.blue()) <= steps;
+}
+
+// A JPEG of 120 x 80 pixels at 72 dpi across and 144 down (120 x 40 points as stored) is
+// shown turned as its Exif orientation says: 80 x 120 pixels and 40 x 120 points for 5 to
+// 8. Every road gives that: its size, a reading whole and reduced, the file read as a
+// design reads it, the same bytes pasted, and the file named as another type. The whole
+// picture was read by Qt's reader, which turns the picture but not its densities (120 x 20
+// points for a picture shown 80 x 120), and took the file's name for its type.
+TEST_F(Jpeg_Reading, EveryRoadGivesTheOrientedPictureItsSizeInPoints) {
+  const QSize stored(120, 80);
+  struct Case {
+    int orientation;
+    const char* name;
+  };
+  const Case cases[] = {{1, "1.jpg"}, {2, "2.jpg"}, {3, "3.jpg"}, {4, "4.jpg"}, {5, "5.jpg"},
+                        {6, "6.jpg"}, {7, "7.jpg"}, {8, "8.jpg"}, {6, "6-named.png"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QByteArray bytes = Jpeg({stored, 72, 144, c.orientation});
+    const QString path = Write(c.name, bytes);
+    const bool turned = c.orientation >= 5;
+    const QSize shown = turned ? stored.transposed() : stored;
+    const QSizeF points = turned ? QSizeF(40, 120) : QSizeF(120, 40);
+    EXPECT_EQ(Sized_Picture_Reader(path).size(), shown);
+    const auto expect_points = [&](const Picture& picture, QSize pixels, const char* road) {
+      ASSERT_FALSE(picture.isNull()) << road;
+      EXPECT_EQ(picture.image().size(), pixels) << road;
+      EXPECT_NEAR(picture.size().width(), points.width(), 0.5) << road;
+      EXPECT_NEAR(picture.size().height(), points.height(), 0.5) << road;
+    };
+    Sized_Picture_Reader whole_reader(path);
+    const Picture whole = whole_reader.Read();
+    expect_points(whole, shown, "whole");
+    expect_points(Sized_Picture_Reader(path).Read(shown / 2), shown / 2, "reduced");
+    expect_points(Picture::fromFile(path), shown, "from the file");
+    expect_points(Sized_Picture_Reader(bytes).Read(), shown, "pasted");
+    if (whole.isNull()) continue;
+    // Each quadrant's centre where the orientation puts it.
+    const QPoint centres[4] = {{30, 20}, {90, 20}, {30, 60}, {90, 60}};
+    for (int q = 0; q < 4; ++q) {
+      const QColor got = whole.image().pixelColor(Shown_At(c.orientation, stored, centres[q]));
+      EXPECT_TRUE(Near(got, QColor(kColours[size_t(q)]), 8))
+          << "quadrant " << q << ": " << got.name().toStdString();
+    }
+  }
+}
+
+// libjpeg decodes at 1/2, 1/4 or 1/8 of the picture's size (rounded up) for the work of that
+// size: a size asked that one of them gives exactly is decoded at it, one a pixel more at
+// the scale above. A picture turned a quarter is asked its size turned.
+TEST_F(Jpeg_Reading, TheDecoderScalesToTheSmallestSizeNotSmallerThanAsked) {
+  const QString path = Write("odd.jpg", Jpeg({{801, 601}}));
+  const QString turned = Write("turned.jpg", Jpeg({{801, 601}, 300, 300, 6}));
+  const struct {
+    QString path;
+    QSize at;
+    QSize decoded;
+  } cases[] = {
+      {path, {801, 601}, {801, 601}}, {path, {401, 301}, {401, 301}},
+      {path, {402, 301}, {801, 601}}, {path, {401, 302}, {801, 601}},
+      {path, {201, 151}, {201, 151}}, {path, {202, 151}, {401, 301}},
+      {path, {101, 76}, {101, 76}},   {path, {101, 77}, {201, 151}},
+      {path, {40, 30}, {101, 76}},    {turned, {301, 401}, {401, 301}},
+      {turned, {301, 402}, {801, 601}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.path.toStdString() << " at " << c.at.width() << " x "
+                                    << c.at.height());
+    Sized_Picture_Reader reader(c.path);
+    const Picture picture = reader.Read(c.at);
+    EXPECT_FALSE(picture.isNull()) << reader.error().toStdString();
+    EXPECT_EQ(picture.image().size(), c.at);
+    EXPECT_EQ(reader.jpeg_decoded_size(), c.decoded);
+  }
+}
+
+// A scan of a few bytes may make the decoder go over every block of the picture (a
+// refinement scan over every coefficient of each): one scan repeated 20,000 times in a
+// progressive picture of 4,000 x 3,000 took 16 to 23 s to read, and more. A picture of more
+// scans than a picture has, or whose scans would take the decoder over the whole picture
+// more times than a picture's do, is refused as the scan past them begins, on every road;
+// one within both reads, as a normal progressive one does.
+TEST_F(Jpeg_Reading, APictureOfMoreScansThanAPictureHasIsRefused) {
+  const QSize size(64, 48);
+  // libjpeg's progression, the last scan refining every coefficient of Y (48 of 72 blocks).
+  const QByteArray progressive = Jpeg({size, 300, 300, 1, true});
+  // Each component's DC, then its AC, then its DC refined: the last one, Cr's, takes the
+  // decoder over 12 blocks, their DC only.
+  const QByteArray dc_last = Jpeg({size, 300, 300, 1, true, false,
+                                   {{1, {0}, 0, 0, 0, 1},
+                                    {1, {1}, 0, 0, 0, 1},
+                                    {1, {2}, 0, 0, 0, 1},
+                                    {1, {0}, 1, 63, 0, 0},
+                                    {1, {1}, 1, 63, 0, 0},
+                                    {1, {2}, 1, 63, 0, 0},
+                                    {1, {0}, 0, 0, 1, 0},
+                                    {1, {1}, 0, 0, 1, 0},
+                                    {1, {2}, 0, 0, 1, 0}}});
+  const int own = int(progressive.count(kScan));
+  ASSERT_EQ(own, 10);
+  ASSERT_EQ(dc_last.count(kScan), 9);
+  const QString english_scans = QLocale(QLocale::English).toString(Max_Jpeg_Scans);
+  const QString more_scans =
+      QStringLiteral("it is a progressive JPEG of 64 x 48 pixels and has more than %1 scans")
+          .arg(english_scans);
+  const QString over_again = QStringLiteral(
+                                 "it is a progressive JPEG of 64 x 48 pixels and has scans "
+                                 "that would go over its whole picture more than %1 times")
+                                 .arg(picture_reading::Max_Jpeg_Passes);
+  const struct {
+    const char* name;
+    QByteArray bytes;
+    QString why;  // empty: read
+  } cases[] = {
+      {"progressive.jpg", progressive, {}},
+      {"refined-again.jpg", Last_Scan_Repeated(progressive, 10), {}},
+      {"refined-over-again.jpg", Last_Scan_Repeated(progressive, 40), over_again},
+      {"most-scans.jpg", Last_Scan_Repeated(dc_last, Max_Jpeg_Scans - 8), {}},
+      {"more-scans.jpg", Last_Scan_Repeated(dc_last, Max_Jpeg_Scans - 7), more_scans},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString path = Write(c.name, c.bytes);
+    for (const QSize at : {size, QSize(16, 12)}) {
+      Sized_Picture_Reader reader(path);
+      const Picture picture = reader.Read(at);
+      EXPECT_EQ(picture.isNull(), !c.why.isEmpty()) << at.width();
+      if (c.why.isEmpty())
+        EXPECT_TRUE(Near(picture.image().pixelColor(at.width() / 4, at.height() / 4),
+                         QColor(kColours[0]), 8));
+      else
+        EXPECT_TRUE(reader.error().startsWith(c.why)) << reader.error().toStdString();
+    }
+  }
+}
+
+// A valid file may have many markers before its frame: 600 comments, or an ICC profile of
+// 5 MB in 80 segments, were refused as "its header gives no picture size" (the walk stopped
+// after 512 markers or 4 MB). Skipping a marker is a seek; the walk gives up only past
+// Max_Jpeg_Markers or where the file says no more, and says why.
+TEST_F(Jpeg_Reading, TheMarkersBeforeTheFrameAreWalkedToThePicture) {
+  const QByteArray jpeg = Jpeg({});
+  QByteArray comments, profile, too_many;
+  for (int i = 0; i < 600; ++i) comments += Segment(0xFE, "a comment");
+  for (int i = 0; i < 80; ++i) profile += Segment(0xE2, QByteArray(65533, char(i)));
+  for (int i = 0; i <= Max_Jpeg_Markers; ++i) too_many += Segment(0xFE, {});
+  const qsizetype frame = jpeg.indexOf("\xFF\xC0");
+  ASSERT_GT(frame, 0);
+  QByteArray no_height = jpeg;
+  no_height[frame + 5] = no_height[frame + 6] = '\0';
+  const struct {
+    const char* name;
+    QByteArray bytes;
+    QString why;  // empty: read
+  } cases[] = {
+      {"comments.jpg", jpeg.left(2) + comments + jpeg.mid(2), {}},
+      {"profile.jpg", jpeg.left(2) + profile + jpeg.mid(2), {}},
+      {"too-many.jpg", jpeg.left(2) + too_many + jpeg.mid(2),
+       QStringLiteral("it is a JPEG with more than %1 markers before its picture")
+           .arg(QLocale(QLocale::English).toString(Max_Jpeg_Markers))},
+      {"cut.jpg", (jpeg.left(2) + profile).left(3000000),
+       "it is a JPEG that ends before its header does"},
+      {"no-height.jpg", no_height,
+       "it is a JPEG whose frame header leaves its height to a marker after its first scan"},
+      {"no-marker.jpg", jpeg.left(2) + "nothing" + jpeg.mid(2),
+       "it is a JPEG whose header is damaged (no marker at byte 2)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QString why;
+    const Picture picture = Picture::fromFile(Write(c.name, c.bytes), Picture::Max_Pixels,
+                                              nullptr, &why);
+    if (c.why.isEmpty()) {
+      EXPECT_FALSE(picture.isNull()) << why.toStdString();
+      if (picture.isNull()) continue;
+      EXPECT_EQ(picture.image().size(), QSize(120, 80));
+      EXPECT_TRUE(Near(picture.image().pixelColor(90, 60), QColor(kColours[3]), 8));
+    } else {
+      EXPECT_TRUE(picture.isNull());
+      EXPECT_TRUE(why.startsWith(c.why)) << why.toStdString();
+    }
+  }
+}
+
+// A file that ends before its picture does (cut in its data, or between the scans of a
+// progressive one), or whose data cannot be decoded as it is (a restart marker out of its
+// order), gives no picture on any road, whole or reduced, where libjpeg filled the rest
+// grey and only warned (a truncated photo bound to a record was printed mostly grey). A
+// file that lacks only its end marker has its whole picture.
+TEST_F(Jpeg_Reading, AFileThatEndsEarlyOrIsDamagedGivesNoPicture) {
+  const QSize size(1200, 900);
+  const QByteArray baseline = Jpeg({size, 300, 300, 1, false, true});
+  const QByteArray progressive = Jpeg({size, 300, 300, 1, true, true});
+  ASSERT_GT(baseline.size(), 60000);
+  ASSERT_GT(progressive.size(), 60000);
+  // Restart markers after every row of MCUs, RST0 to RST7 in turn: the fourth says RST5.
+  QByteArray restarts = Jpeg({size, 300, 300, 1, false, true, {}, 1});
+  const qsizetype fourth = restarts.indexOf(QByteArray("\xFF\xD3", 2));
+  ASSERT_GT(fourth, restarts.indexOf(kScan));
+  restarts[fourth + 1] = char(0xD5);
+  const QString ends = QStringLiteral(" pixels and ends before its picture does");
+  const QString damaged = QStringLiteral(" pixels and has damaged data (");
+  const struct {
+    const char* name;
+    QByteArray bytes;
+    QString why;  // in the reason; empty: read
+  } cases[] = {
+      {"whole.jpg", baseline, {}},
+      {"no-end.jpg", baseline.chopped(2), {}},
+      {"cut.jpg", baseline.left(30000), ends},
+      {"cut-progressive.jpg", progressive.left(30000), ends},
+      {"cut-between-scans.jpg", progressive.left(progressive.lastIndexOf(kScan)), ends},
+      {"restart-out-of-order.jpg", restarts, damaged},
+  };
+  Sized_Picture_Reader whole_reader(Write("whole.jpg", baseline));
+  const QImage whole = whole_reader.Read().image();
+  ASSERT_FALSE(whole.isNull());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString path = Write(c.name, c.bytes);
+    for (const QSize at : {size, QSize(300, 225), QSize(250, 180)}) {
+      Sized_Picture_Reader reader(path);
+      const Picture picture = reader.Read(at);
+      if (c.why.isEmpty()) {
+        EXPECT_FALSE(picture.isNull()) << reader.error().toStdString();
+        if (at == size) {
+          EXPECT_TRUE(picture.image() == whole);
+        }
+      } else {
+        EXPECT_TRUE(picture.isNull()) << at.width();
+        EXPECT_TRUE(reader.error().contains(c.why)) << reader.error().toStdString();
+      }
+    }
+    QString why;
+    EXPECT_EQ(Picture::fromFile(path, Picture::Max_Pixels, nullptr, &why).isNull(),
+              !c.why.isEmpty());
+  }
+}
+
+// The decoder keeps a progressive picture's coefficients within the memory it is given
+// (libjpeg's max_memory_to_use; it has no file to put them in): the reader gives it what
+// the bound of one reading leaves, which its header check keeps any file within.
+TEST(Jpeg_Decoder, AProgressivePicturesCoefficientsKeepWithinTheMemoryGiven) {
+  // 1,000 x 1,000 pixels in 4:2:0: 23,688 blocks of coefficients, 3 MB.
+  QByteArray bytes = Jpeg({{1000, 1000}, 300, 300, 1, true});
+  for (const long memory : {1L << 20, 16L << 20}) {
+    SCOPED_TRACE(memory);
+    QBuffer device(&bytes);
+    ASSERT_TRUE(device.open(QIODevice::ReadOnly));
+    Jpeg_Decoder decoder(device);
+    const bool started = decoder.Start(8, memory);
+    EXPECT_EQ(started, memory > (4L << 20));
+    if (!started) {
+      EXPECT_EQ(decoder.Error().toStdString(),
+                "would take more memory to decode than a picture may take");
+    }
+  }
+}
+
+}  // namespace
