@@ -5,6 +5,7 @@
 #include "model/Picture_Rows.h"
 #include "model/Png_Reading.h"
 #include "model/Tiff_Reading.h"
+#include "model/Webp_Reading.h"
 #include "platform/Bounded_File.h"
 
 #include <QFileInfo>
@@ -28,7 +29,6 @@
 #include <jpeglib.h>
 #include <png.h>
 #include <tiffio.h>
-#include <webp/decode.h>
 
 using namespace picture_reading;
 
@@ -128,16 +128,15 @@ void Sized_Picture_Reader::start(const QByteArray& format) {
       format_name_ = QStringLiteral("TIFF");
     }
   } else if (head.size() >= 12 && head.startsWith("RIFF") && head.mid(8, 4) == "WEBP") {
-    const QByteArray start = device_->peek(4096);
-    WebPBitstreamFeatures features;
-    if (WebPGetFeatures(reinterpret_cast<const uint8_t*>(start.constData()), size_t(start.size()),
-                        &features) == VP8_STATUS_OK &&
-        !features.has_animation) {
+    const Webp_Facts facts = webp_facts(*device_);
+    if (facts.known && !facts.animated) {
       kind_ = Kind::Webp;
-      from_header = QSize(features.width, features.height);
-      webp_lossless_ = features.format != 1;  // lossless, or mixed
+      webp_lossless_ = facts.lossless;
+      webp_alpha_ = facts.alpha;
+      webp_data_bytes_ = facts.data_bytes;
       format_name_ = webp_lossless_ ? QStringLiteral("lossless WebP") : QStringLiteral("WebP");
     }
+    from_header = facts.size;  // an animation's canvas, which Qt decodes onto
   }
   if (!device_->seek(0)) {
     refusal_ = QStringLiteral("it cannot be read");
@@ -268,6 +267,14 @@ void Sized_Picture_Reader::choose_held_size() {
     case Kind::Bmp:
     case Kind::Tiff:
     case Kind::Webp: {
+      if (kind_ == Kind::Webp) {
+        // libwebp's bands take at most half of what its decoding leaves; the whole picture
+        // is counted when no band fits, and refused so.
+        const Webp_Facts facts = webp_reading();
+        const int rows =
+            Webp_Band_Rows(facts, (Max_Reading_Bytes - Webp_Decoding_Bytes(facts, 0)) / 2);
+        webp_band_rows_ = rows > 0 ? rows : stored_.height();
+      }
       // What the decoder holds besides the result, and the result within what that leaves.
       const qint64 fixed = bytes_at(QSize(1, 1));
       const int times = transformation_ != QImageIOHandler::TransformationNone ? 2 : 1;
@@ -334,6 +341,16 @@ qint64 Sized_Picture_Reader::whole_decode_bytes() const {
   return decoded;
 }
 
+Webp_Facts Sized_Picture_Reader::webp_reading() const {
+  Webp_Facts facts;
+  facts.known = kind_ == Kind::Webp;
+  facts.size = stored_;
+  facts.lossless = webp_lossless_;
+  facts.alpha = webp_alpha_;
+  facts.data_bytes = webp_data_bytes_;
+  return facts;
+}
+
 Sized_Picture_Reader::Road Sized_Picture_Reader::road(QSize at) const {
   switch (kind_) {
     case Kind::Jpeg_One_Scan:
@@ -345,8 +362,8 @@ Sized_Picture_Reader::Road Sized_Picture_Reader::road(QSize at) const {
         return Road::Png_Last_Pass;
       return at == shown_ && png_depth_ <= 8 ? Road::Qt_Whole : Road::Png_Whole_8_Bit;
     case Kind::Bmp:
-    case Kind::Tiff: return Road::Rows;
-    case Kind::Webp: return Road::Webp_Scaled;
+    case Kind::Tiff:
+    case Kind::Webp: return Road::Rows;
     case Kind::Other: break;
   }
   return Road::Qt_Whole;
@@ -376,15 +393,12 @@ qint64 Sized_Picture_Reader::bytes_at(QSize at) const {
     }
     case Road::Rows:
       // A row read and converted; libtiff's band of rows as raw samples, as compressed data
-      // and as RGBA.
+      // and as RGBA; libwebp's band, its own picture and the file.
       return result + turning + reducing + 8 * qint64(stored_.width()) +
              (kind_ == Kind::Tiff
                   ? 2 * tiff_band_bytes_ + 4 * qint64(stored_.width()) * tiff_band_rows_
-                  : 0);
-    case Road::Webp_Scaled:
-      // The decoder's rows (a lossless picture whole) and a chunk of the file.
-      return result + turning + (qint64(1) << 16) +
-             4 * qint64(stored_.width()) * (webp_lossless_ ? stored_.height() + 32 : 64);
+                  : 0) +
+             (kind_ == Kind::Webp ? Webp_Decoding_Bytes(webp_reading(), webp_band_rows_) : 0);
     case Road::Qt_Whole: break;
   }
   // Decoded whole, then (for a smaller size) scaled a band at a time.
@@ -412,7 +426,6 @@ Picture Sized_Picture_Reader::Read(QSize at) {
     case Road::Png_Last_Pass: picture = read_png(at); break;
     case Road::Png_Whole_8_Bit: picture = read_png_whole(at); break;
     case Road::Rows: picture = read_rows(at); break;
-    case Road::Webp_Scaled: picture = read_webp(at); break;
   }
   if (picture.isNull()) {
     if (error_.isEmpty()) error_ = QStringLiteral("it cannot be decoded");
@@ -581,7 +594,7 @@ Picture Sized_Picture_Reader::read_png_whole(QSize at) {
   return finish(oriented(std::move(image), transformation_), at, dpm_x, dpm_y);
 }
 
-// A BMP or TIFF a row at a time, each row averaged into the result.
+// A BMP, TIFF or WebP a row at a time, each row averaged into the result.
 Picture Sized_Picture_Reader::read_rows(QSize at) {
   std::optional<Bmp_Layout> bmp;
   std::optional<Tiff_Handle> tiff;
@@ -589,6 +602,11 @@ Picture Sized_Picture_Reader::read_rows(QSize at) {
   if (kind_ == Kind::Bmp) {
     bmp = bmp_layout(*device_);
     if (bmp->ok && bmp->size == stored_) rows = std::make_unique<Bmp_Rows>(*device_, *bmp);
+  } else if (kind_ == Kind::Webp) {
+    const Webp_Facts facts = webp_facts(*device_);
+    if (facts.known && !facts.animated && facts.size == stored_ && facts.alpha == webp_alpha_ &&
+        facts.lossless == webp_lossless_)
+      rows = std::make_unique<Webp_Rows>(*device_, facts, webp_band_rows_);
   } else {
     tiff.emplace(*device_);
     auto tiff_rows = std::make_unique<Tiff_Rows>(*tiff, tiff_band_rows_);
@@ -618,59 +636,6 @@ Picture Sized_Picture_Reader::read_rows(QSize at) {
   }
   // Qt gives a picture without a resolution its default one (one point a pixel).
   return finish(oriented(reducer.Take(), transformation_), at, rows->dpm_x, rows->dpm_y);
-}
-
-// A WebP decoded by libwebp at the size asked, the file given to it a chunk at a time.
-Picture Sized_Picture_Reader::read_webp(QSize at) {
-  if (!device_->seek(0)) return {};
-  const QSize stored = stored_at(at);
-  WebPDecoderConfig config;
-  if (!WebPInitDecoderConfig(&config)) return {};
-  const QByteArray start = device_->peek(4096);
-  if (WebPGetFeatures(reinterpret_cast<const uint8_t*>(start.constData()), size_t(start.size()),
-                      &config.input) != VP8_STATUS_OK ||
-      QSize(config.input.width, config.input.height) != stored_) {
-    error_ = QStringLiteral("it gives another size than its header");
-    return {};
-  }
-  const bool alpha = config.input.has_alpha;
-  QImage image(stored, alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
-  if (image.isNull()) {
-    error_ = QStringLiteral("there is no memory for it");
-    return {};
-  }
-  if (stored != stored_) {
-    config.options.use_scaling = 1;
-    config.options.scaled_width = stored.width();
-    config.options.scaled_height = stored.height();
-  }
-  // B G R A in memory: Qt's 32-bit pixels on a little-endian machine.
-  config.output.colorspace = alpha ? MODE_bgrA : MODE_BGRA;
-  config.output.is_external_memory = 1;
-  config.output.u.RGBA.rgba = image.bits();
-  config.output.u.RGBA.stride = int(image.bytesPerLine());
-  config.output.u.RGBA.size = size_t(image.sizeInBytes());
-  WebPIDecoder* decoder = WebPIDecode(nullptr, 0, &config);
-  if (!decoder) {
-    error_ = QStringLiteral("there is no memory for it");
-    return {};
-  }
-  std::vector<char> chunk(size_t(1) << 16);
-  VP8StatusCode status = VP8_STATUS_SUSPENDED;
-  while (status == VP8_STATUS_SUSPENDED) {
-    const qint64 got = device_->read(chunk.data(), qint64(chunk.size()));
-    if (got <= 0) break;
-    status = WebPIAppend(decoder, reinterpret_cast<const uint8_t*>(chunk.data()), size_t(got));
-  }
-  WebPIDelete(decoder);
-  WebPFreeDecBuffer(&config.output);
-  if (status != VP8_STATUS_OK) {
-    error_ = status == VP8_STATUS_SUSPENDED
-                 ? QStringLiteral("it cannot be decoded (the data ends early)")
-                 : QStringLiteral("it cannot be decoded (libwebp's status %1)").arg(int(status));
-    return {};
-  }
-  return finish(oriented(std::move(image), transformation_), at, 0, 0);
 }
 
 // The picture read at `at`, its size in points the whole picture's (from the file's

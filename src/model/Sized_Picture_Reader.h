@@ -51,6 +51,10 @@
 #include <QSize>
 #include <QString>
 
+namespace picture_reading {
+struct Webp_Facts;
+}
+
 class Sized_Picture_Reader {
  public:
   // Past these a file is no picture any camera makes: refused whatever its format.
@@ -119,8 +123,7 @@ class Sized_Picture_Reader {
     Png_Rows,         // libpng, a row at a time
     Png_Last_Pass,    // libpng, the rows of an interlaced picture's last pass
     Png_Whole_8_Bit,  // libpng, interlaced, whole in 8 bits a sample (then scaled down)
-    Rows,             // our BMP reader or libtiff, a row (a band of rows) at a time
-    Webp_Scaled       // libwebp, scaled as it decodes
+    Rows              // our BMP reader, libtiff or libwebp, a row (a band of rows) at a time
   };
   void start(const QByteArray& format);
   void choose_held_size();
@@ -130,13 +133,13 @@ class Sized_Picture_Reader {
   Road road(QSize at) const;
   qint64 bytes_at(QSize at) const;  // Reading_Bytes for a size within shown_
   qint64 whole_decode_bytes() const;
+  picture_reading::Webp_Facts webp_reading() const;  // a still WebP's, from its header
   Picture read_whole();
   Picture read_jpeg(QSize at);
   Picture read_png(QSize at);
   Picture read_png_whole(QSize at);
   Picture read_other(QSize at);
   Picture read_rows(QSize at);
-  Picture read_webp(QSize at);
   Picture finish(QImage image, QSize at, int dpm_x, int dpm_y);
 
   QFile file_;
@@ -154,6 +157,9 @@ class Sized_Picture_Reader {
   int tiff_band_rows_ = 0;      // rows libtiff decodes at once
   qint64 tiff_band_bytes_ = 0;  // their raw samples
   bool webp_lossless_ = false;  // decoded whole (4 bytes a pixel) however it is read
+  bool webp_alpha_ = false;
+  qint64 webp_data_bytes_ = 0;  // the file, as libwebp is given it
+  int webp_band_rows_ = 0;      // rows libwebp decodes at once
   int png_depth_ = 8;
   QString format_name_;
   QString refusal_;
