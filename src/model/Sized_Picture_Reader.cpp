@@ -6,6 +6,7 @@
 #include "model/Png_Reading.h"
 #include "model/Tiff_Reading.h"
 #include "model/Webp_Reading.h"
+#include "model/Whole_Picture_Headers.h"
 #include "platform/Bounded_File.h"
 
 #include <QFileInfo>
@@ -109,11 +110,12 @@ void Sized_Picture_Reader::start(const QByteArray& format) {
     progressive = facts.progressive;
     format_name_ = progressive ? QStringLiteral("progressive JPEG") : QStringLiteral("JPEG");
   } else if (head.startsWith("BM")) {
-    if (const Bmp_Layout layout = bmp_layout(*device_); layout.ok) {
+    const Bmp_Layout layout = bmp_layout(*device_);
+    if (layout.ok) {
       kind_ = Kind::Bmp;
-      from_header = layout.size;
       format_name_ = QStringLiteral("BMP");
     }
+    from_header = layout.size;  // whatever its compression (Qt decodes the others)
   } else if (head.startsWith("II*") || head.startsWith(QByteArray("MM\0*", 4))) {
     const Tiff_Handle handle(*device_);
     if (const int rows = handle.Band_Rows(); rows > 0) {
@@ -137,6 +139,7 @@ void Sized_Picture_Reader::start(const QByteArray& format) {
       format_name_ = webp_lossless_ ? QStringLiteral("lossless WebP") : QStringLiteral("WebP");
     }
     from_header = facts.size;  // an animation's canvas, which Qt decodes onto
+    if (facts.animated) whole_extra_bytes_ = 4 * pixels_of(facts.size);  // and its frame
   }
   if (!device_->seek(0)) {
     refusal_ = QStringLiteral("it cannot be read");
@@ -153,6 +156,14 @@ void Sized_Picture_Reader::start(const QByteArray& format) {
       return;
     }
     format_name_ = qt_format == "WEBP" ? QStringLiteral("WebP") : QString::fromLatin1(qt_format);
+    const Whole_Picture_Header whole = whole_picture_header(*device_);
+    if (!device_->seek(0)) {
+      refusal_ = QStringLiteral("it cannot be read");
+      return;
+    }
+    if (!from_header.isValid()) from_header = whole.size;
+    whole_extra_bytes_ += whole.extra_bytes;
+    if (format_name_.isEmpty()) format_name_ = whole.format;
   }
   // "its W x H pixels are more than ..." becomes "it is a PNG of W x H pixels, more than ...".
   const auto refuse = [&](const QString& why) {
@@ -178,7 +189,7 @@ void Sized_Picture_Reader::start(const QByteArray& format) {
       return;
     }
   }
-  stored_ = kind_ == Kind::Other ? reader_.size() : from_header;
+  stored_ = kind_ == Kind::Other && !from_header.isValid() ? reader_.size() : from_header;
   if (format_name_ == QLatin1String("GIF") && head.size() >= 10 && stored_.isValid()) {
     // Qt's reader tells the first frame's size but decodes onto the whole screen, which
     // the header gives.
@@ -213,10 +224,10 @@ void Sized_Picture_Reader::choose_held_size() {
            bytes_at(oriented_size(stored)) <= Max_Reading_Bytes;
   };
   QSize held;
-  if (kind_ == Kind::Png || kind_ == Kind::Bmp || kind_ == Kind::Tiff || kind_ == Kind::Webp) {
+  if (kind_ != Kind::Jpeg_One_Scan && kind_ != Kind::Jpeg_Coefficients) {
     if (pixels_of(stored_) > Max_Decoded_Pixels) {
-      const QString base =
-          kind_ == Kind::Png ? QStringLiteral("PNG") : format_name_.section(' ', -1);
+      QString base = kind_ == Kind::Png ? QStringLiteral("PNG") : format_name_.section(' ', -1);
+      if (base.isEmpty()) base = QStringLiteral("picture");
       refusal_ = QStringLiteral(
                      "it is %1 of %2 pixels, more than the %3 million a %4 is read up to "
                      "(every pixel is decoded, which would take too long): save it smaller, or "
@@ -338,7 +349,7 @@ qint64 Sized_Picture_Reader::whole_decode_bytes() const {
   decoded += decoded / 8;
   if (transformation_ != QImageIOHandler::TransformationNone) decoded *= 2;
   if (kind_ == Kind::Jpeg_Coefficients) decoded += coefficient_bytes_;
-  return decoded;
+  return decoded + whole_extra_bytes_;
 }
 
 Webp_Facts Sized_Picture_Reader::webp_reading() const {

@@ -160,6 +160,7 @@ class Sized_Picture_Reader {
   bool webp_alpha_ = false;
   qint64 webp_data_bytes_ = 0;  // the file, as libwebp is given it
   int webp_band_rows_ = 0;      // rows libwebp decodes at once
+  qint64 whole_extra_bytes_ = 0;  // what Qt's decoder holds besides the picture it makes
   int png_depth_ = 8;
   QString format_name_;
   QString refusal_;

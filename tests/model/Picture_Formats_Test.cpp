@@ -71,6 +71,50 @@ QImage Whole_Webp(const QByteArray& webp) {
   return image;
 }
 
+QByteArray Le16(int n) {
+  const char bytes[2] = {char(n & 0xFF), char((n >> 8) & 0xFF)};
+  return QByteArray(bytes, 2);
+}
+QByteArray Le32(qint64 n) { return Le16(int(n & 0xFFFF)) + Le16(int((n >> 16) & 0xFFFF)); }
+
+// A BMP whose pixels are run lengths of 8 bits: the header, a grey palette, and the end.
+QByteArray Run_Length_Bmp(QSize size) {
+  QByteArray palette;
+  for (int i = 0; i < 256; ++i) palette += QByteArray(3, char(i)) + '\0';
+  const QByteArray pixels("\0\1", 2);  // the end of the picture
+  const int offset = 14 + 40 + int(palette.size());
+  return "BM" + Le32(offset + pixels.size()) + Le32(0) + Le32(offset) + Le32(40) +
+         Le32(size.width()) + Le32(size.height()) + Le16(1) + Le16(8) + Le32(1) +
+         Le32(pixels.size()) + Le32(2835) + Le32(2835) + Le32(0) + Le32(0) + palette + pixels;
+}
+
+// An animated WebP: its extended header with the canvas, and the animation's chunk.
+QByteArray Animated_Webp(QSize canvas) {
+  const auto le24 = [](int n) { return Le16(n & 0xFFFF) + char((n >> 16) & 0xFF); };
+  const QByteArray chunks = "VP8X" + Le32(10) + QByteArray("\x02\0\0\0", 4) +
+                            le24(canvas.width() - 1) + le24(canvas.height() - 1) + "ANIM" +
+                            Le32(6) + Le32(0) + Le16(0);
+  return "RIFF" + Le32(4 + chunks.size()) + "WEBP" + chunks;
+}
+
+// A GIF whose first frame covers the screen and, when `restores`, puts the screen back as
+// it was after it is shown.
+QByteArray Gif_Of_Screen(QSize screen, bool restores) {
+  QByteArray gif = "GIF89a" + Le16(screen.width()) + Le16(screen.height()) +
+                   QByteArray("\x80\0\0\0\0\0\xFF\xFF\xFF", 9);
+  gif += QByteArray("\x21\xF9\x04", 3) + char(restores ? 3 << 2 : 1 << 2) + QByteArray(3, '\0') +
+         '\0';
+  gif += "\x2C" + Le16(0) + Le16(0) + Le16(screen.width()) + Le16(screen.height()) + '\0';
+  return gif + QByteArray("\x02\x02\x44\x01\x00\x3B", 6);
+}
+
+// An icon whose directory says 256 x 256 and whose picture is a PNG of `size`.
+QByteArray Icon_Holding_Png(QSize size) {
+  const QByteArray png = test_support::Png_Claiming_Size(size);
+  return QByteArray("\0\0\1\0\1\0", 6) + QByteArray("\0\0\0\0", 4) + Le16(1) + Le16(32) +
+         Le32(png.size()) + Le32(22) + png;
+}
+
 class Picture_Formats : public ::testing::Test {
  protected:
   QString write(const QString& name, const QByteArray& bytes) {
@@ -139,6 +183,78 @@ TEST_F(Picture_Formats, AWebpsRowsInBandsAreTheWholePicturesRows) {
         EXPECT_FALSE(rows.Next(row.data()));
       }
     }
+  }
+}
+
+// A header that gives a size is read for it, whatever the decoder: a file too large is
+// refused for what it is (such files were refused as "giving no picture size").
+TEST_F(Picture_Formats, AFileIsRefusedForItsRealReason) {
+  const QString whole = QStringLiteral("which is decoded whole before it is reduced and would take");
+  const struct {
+    const char* name;
+    QByteArray bytes;
+    QStringList why;
+  } cases[] = {
+      {"run-lengths.bmp",
+       Run_Length_Bmp({30000, 30000}),
+       {"it is a BMP of 30,000 x 30,000 pixels, more than the 250 million a BMP is read up to"}},
+      {"run-lengths-within.bmp",
+       Run_Length_Bmp({20000, 12000}),
+       {"it is a BMP of 20,000 x 12,000 pixels, " + whole, "more than the 256 MB"}},
+      {"wide.pbm",
+       QByteArray("P4\n# a comment\n65535 15000\n") + QByteArray(64, '\0'),
+       {"it is a PBM of 65,535 x 15,000 pixels, more than the 250 million a PBM is read up to"}},
+      {"animated.webp",
+       Animated_Webp({16383, 16383}),
+       {"it is a WebP of 16,383 x 16,383 pixels, more than the 250 million a WebP is read up to"}},
+      {"animated-within.webp",
+       Animated_Webp({7000, 7000}),
+       {"it is a WebP of 7,000 x 7,000 pixels, " + whole, "more than the 256 MB"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Sized_Picture_Reader reader(write(QString::fromLatin1(c.name), c.bytes));
+    EXPECT_FALSE(reader.size().isValid());
+    for (const QString& part : c.why)
+      EXPECT_TRUE(reader.refusal().contains(part)) << reader.refusal() << "\nlacks: " << part;
+  }
+}
+
+// What a decoder holds besides the picture it makes is counted before it reads: a GIF's
+// screen kept while a frame that puts it back is shown, an icon's PNG at its own size (not
+// the directory's). A reading that would pass the bound so is refused, saying so.
+TEST_F(Picture_Formats, WhatADecoderHoldsIsCountedBeforeItReads) {
+  const qint64 mb = 1 << 20;
+  const struct {
+    const char* name;
+    QByteArray bytes;
+    qint64 holds;     // at least, at any size
+    QString refused;  // empty: read
+  } cases[] = {
+      {"screen.gif", Gif_Of_Screen({5000, 5000}, false), 4 * 25'000'000, {}},
+      {"restoring.gif", Gif_Of_Screen({5000, 5000}, true), 8 * 25'000'000, {}},
+      {"restoring-large.gif",
+       Gif_Of_Screen({7000, 7000}, true),
+       0,
+       "it is a GIF of 7,000 x 7,000 pixels, which is decoded whole before it is reduced and "
+       "would take 398 MB"},
+      {"small.ico", Icon_Holding_Png({2000, 1500}), 4 * 3'000'000, {}},
+      {"large.ico",
+       Icon_Holding_Png({8000, 7900}),
+       0,
+       "it is an ICO of 8,000 x 7,900 pixels, which is decoded whole before it is reduced and "
+       "would take 272 MB"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Sized_Picture_Reader reader(write(QString::fromLatin1(c.name), c.bytes));
+    if (!c.refused.isEmpty()) {
+      EXPECT_TRUE(reader.refusal().startsWith(c.refused)) << reader.refusal();
+      continue;
+    }
+    ASSERT_TRUE(reader.size().isValid()) << reader.refusal();
+    EXPECT_GE(reader.Reading_Bytes({1, 1}), c.holds) << reader.Reading_Bytes({1, 1}) / mb << " MB";
+    EXPECT_LE(reader.Reading_Bytes(reader.size()), Sized_Picture_Reader::Max_Reading_Bytes);
   }
 }
 
