@@ -146,5 +146,4 @@ class Bmp_Rows : public Row_Source {
   int y_ = 0;
 };
 
-// A TIFF through libtiff's RGBA interface a band of rows at a time (a band is whole strips
 }  // namespace picture_reading

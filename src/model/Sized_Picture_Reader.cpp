@@ -123,8 +123,9 @@ void Sized_Picture_Reader::start(const QByteArray& format) {
       TIFFGetField(handle.tiff, TIFFTAG_IMAGEWIDTH, &width);
       TIFFGetField(handle.tiff, TIFFTAG_IMAGELENGTH, &height);
       kind_ = Kind::Tiff;
-      tiff_band_rows_ = rows;
-      tiff_band_bytes_ = handle.Band_Raw_Bytes(rows);
+      tiff_scanlines_ = handle.Reads_Scanlines(rows);
+      tiff_band_rows_ = tiff_scanlines_ ? 1 : rows;
+      tiff_band_bytes_ = handle.Holding_Bytes(rows, tiff_scanlines_);
       from_header = QSize(int(std::min<uint32_t>(width, 0x7fffffff)),
                           int(std::min<uint32_t>(height, 0x7fffffff)));
       format_name_ = QStringLiteral("TIFF");
@@ -291,6 +292,9 @@ void Sized_Picture_Reader::choose_held_size() {
       const int times = transformation_ != QImageIOHandler::TransformationNone ? 2 : 1;
       const qint64 left = (Max_Reading_Bytes - fixed) / 4 / times;
       held = Size_Within(stored_, std::min(left, Picture::Max_Pixels));
+      // The reducer's sums grow with the result's width.
+      for (int tries = 0; tries < 8 && left >= 1 && !fits(held); ++tries)
+        held = Size_Within(stored_, pixels_of(held) * 15 / 16);
       if (left < 1 || !fits(held)) {
         held = QSize();
         refusal_ =
@@ -403,12 +407,11 @@ qint64 Sized_Picture_Reader::bytes_at(QSize at) const {
              (kind_ == Kind::Jpeg_Coefficients ? coefficient_bytes_ : 0);
     }
     case Road::Rows:
-      // A row read and converted; libtiff's band of rows as raw samples, as compressed data
-      // and as RGBA; libwebp's band, its own picture and the file.
+      // A row read and converted; what libtiff holds (a scan line, or a band of rows as
+      // raw samples, as compressed data and as RGBA); libwebp's band, its own picture and
+      // the file.
       return result + turning + reducing + 8 * qint64(stored_.width()) +
-             (kind_ == Kind::Tiff
-                  ? 2 * tiff_band_bytes_ + 4 * qint64(stored_.width()) * tiff_band_rows_
-                  : 0) +
+             (kind_ == Kind::Tiff ? tiff_band_bytes_ : 0) +
              (kind_ == Kind::Webp ? Webp_Decoding_Bytes(webp_reading(), webp_band_rows_) : 0);
     case Road::Qt_Whole: break;
   }
@@ -620,12 +623,17 @@ Picture Sized_Picture_Reader::read_rows(QSize at) {
       rows = std::make_unique<Webp_Rows>(*device_, facts, webp_band_rows_);
   } else {
     tiff.emplace(*device_);
-    auto tiff_rows = std::make_unique<Tiff_Rows>(*tiff, tiff_band_rows_);
-    if (!tiff_rows->ok()) {
-      error_ = QStringLiteral("it cannot be decoded (%1)").arg(tiff_rows->error());
-      return {};
+    if (tiff_scanlines_) {
+      auto lines = std::make_unique<Tiff_Scanlines>(*tiff);
+      if (lines->ok() && lines->size() == stored_) rows = std::move(lines);
+    } else {
+      auto tiff_rows = std::make_unique<Tiff_Rows>(*tiff, tiff_band_rows_);
+      if (!tiff_rows->ok()) {
+        error_ = QStringLiteral("it cannot be decoded (%1)").arg(tiff_rows->error());
+        return {};
+      }
+      if (tiff_rows->size() == stored_) rows = std::move(tiff_rows);
     }
-    if (tiff_rows->size() == stored_) rows = std::move(tiff_rows);
   }
   if (!rows) {
     error_ = QStringLiteral("it gives another size than its header");

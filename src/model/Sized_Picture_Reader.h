@@ -154,8 +154,9 @@ class Sized_Picture_Reader {
   Kind kind_ = Kind::Other;
   qint64 coefficient_bytes_ = 0;  // a JPEG's coefficient buffers
   bool png_interlaced_ = false;
-  int tiff_band_rows_ = 0;      // rows libtiff decodes at once
-  qint64 tiff_band_bytes_ = 0;  // their raw samples
+  int tiff_band_rows_ = 0;       // rows libtiff decodes at once
+  qint64 tiff_band_bytes_ = 0;   // what libtiff holds meanwhile
+  bool tiff_scanlines_ = false;  // a scan line at a time
   bool webp_lossless_ = false;  // decoded whole (4 bytes a pixel) however it is read
   bool webp_alpha_ = false;
   qint64 webp_data_bytes_ = 0;  // the file, as libwebp is given it
