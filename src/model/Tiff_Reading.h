@@ -49,8 +49,8 @@ struct Tiff_Handle {
     return int(std::clamp<uint32_t>(rows, 1, std::max<uint32_t>(height, 1)));
   }
   // Whether the rows are read a scan line at a time: strips so large that a band of them
-  // would take more than a little, stored so that libtiff decodes a strip a scan line at a
-  // time (uncompressed, LZW or deflate, samples together) in a layout read here.
+  // decoded would take more than a little, stored so that libtiff decodes a strip a scan
+  // line at a time (uncompressed, LZW or deflate, samples together), in a layout read here.
   bool Reads_Scanlines(int band_rows) const {
     if (!tiff || TIFFIsTiled(tiff) || !Scanline_Layout()) return false;
     uint32_t width = 0;
@@ -58,13 +58,13 @@ struct Tiff_Handle {
     return 4 * qint64(width) * band_rows + 2 * qint64(TIFFVStripSize64(tiff, uint32_t(band_rows))) >
            kLarge_Band;
   }
-  // What libtiff holds while it reads: a scan line and the compressed data it reads ahead;
+  // What libtiff holds while it reads: a strip as stored and a scan line decoded from it;
   // or a band's strips (or a tile, each plane's when planes are stored apart) as decoded, a
   // strip's or tile's compressed data, and the band as RGBA.
   qint64 Holding_Bytes(int band_rows, bool scanlines) const {
     if (!tiff) return 0;
     const qint64 line = qint64(TIFFScanlineSize64(tiff));
-    if (scanlines) return 40 * line + (qint64(1) << 20);
+    if (scanlines) return Largest_Stored_Piece() + 4 * line + (qint64(1) << 20);
     uint32_t width = 0;
     uint16_t planar = PLANARCONFIG_CONTIG, samples = 1;
     TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width);
@@ -73,7 +73,19 @@ struct Tiff_Handle {
     const qint64 piece = TIFFIsTiled(tiff) ? qint64(TIFFTileSize64(tiff))
                                            : qint64(TIFFVStripSize64(tiff, uint32_t(band_rows)));
     const qint64 planes = planar == PLANARCONFIG_SEPARATE ? std::max<qint64>(1, samples) : 1;
-    return piece * planes + std::min(piece, device.size()) + 4 * qint64(width) * band_rows;
+    return piece * planes + Largest_Stored_Piece() + 4 * qint64(width) * band_rows;
+  }
+  // The largest strip or tile as stored (libtiff reads one whole before it decodes it),
+  // within the file.
+  qint64 Largest_Stored_Piece() const {
+    const bool tiled = TIFFIsTiled(tiff);
+    uint64_t* counts = nullptr;
+    const uint32_t pieces = tiled ? TIFFNumberOfTiles(tiff) : TIFFNumberOfStrips(tiff);
+    uint64_t largest = 0;
+    if (TIFFGetField(tiff, tiled ? TIFFTAG_TILEBYTECOUNTS : TIFFTAG_STRIPBYTECOUNTS, &counts) &&
+        counts)
+      for (uint32_t i = 0; i < pieces; ++i) largest = std::max(largest, counts[i]);
+    return std::min<qint64>(qint64(std::min<uint64_t>(largest, uint64_t(INT64_MAX))), device.size());
   }
   // Why its data cannot be decoded, in a reader's words: a strip or tile past the end of
   // the file, or data that is not what its compression makes.
