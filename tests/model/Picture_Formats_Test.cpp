@@ -504,26 +504,36 @@ TEST_F(Picture_Formats, ATiffsScanLinesAreTheRowsOfItsRgbaReading) {
   }
 }
 
-// Large pictures whose decoder holds much besides the result are read within the bound of
-// one reading, what the decoder holds counted: a TIFF in one strip (read a scan line at a
-// time; it was refused as taking 239 MB), the same with its planes apart (libtiff decodes
-// the strip of every plane), a lossless WebP (libwebp holds the whole picture). Each reading
-// runs where no more than the bound and a little are free.
-TEST_F(Picture_Formats, LargePicturesAreReadWithinTheBoundWhatTheirDecoderHoldsCounted) {
+// A large picture's reading holds no more than it counts beforehand, whatever its decoder
+// holds besides the result: each is read where only what it counts and a little are free.
+// A TIFF in one strip is read a scan line at a time, holding little more than the result
+// and the strip as stored (libtiff decoded the whole strip, and it was refused as taking
+// 239 MB); with its planes apart libtiff decodes the strip of every plane; a lossless WebP
+// is held whole by libwebp.
+TEST_F(Picture_Formats, ALargePicturesReadingHoldsNoMoreThanItCounts) {
   if (!test_support::kMemory_Limit_Works) GTEST_SKIP() << "no address-space limit here";
-  const QSize square(5000, 5000);
+  const QSize square(5000, 5000), frame(1200, 1200);
   const struct {
     const char* name;
     Tiff_Layout tiff;
     QSize webp;  // a lossless WebP of this size, when valid
+    QSize at;    // invalid: size()
+    bool little = false;  // counted: little more than the result and the file
   } cases[] = {
-      {"one-strip.tif", {.size = square}, {}},
+      {"one-strip.tif", {.size = square}, {}, frame, true},
       {"one-strip-lzw.tif",
        {.size = square, .photometric = PHOTOMETRIC_MINISBLACK, .bits = 16, .samples = 1,
         .compression = COMPRESSION_LZW},
-       {}},
-      {"planes-apart.tif", {.size = square, .planes_apart = true}, {}},
-      {"lossless.webp", {}, {7000, 5000}},
+       {},
+       frame,
+       true},
+      {"one-strip-whole.tif", {.size = square}, {}, {}},
+      {"planes-apart.tif", {.size = square, .planes_apart = true}, {}, {}},
+      {"planes-apart-alpha.tif",
+       {.size = {4000, 4000}, .extra = EXTRASAMPLE_UNASSALPHA, .planes_apart = true},
+       {},
+       frame},
+      {"lossless.webp", {}, {7000, 5000}, {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -535,22 +545,30 @@ TEST_F(Picture_Formats, LargePicturesAreReadWithinTheBoundWhatTheirDecoderHoldsC
     } else {
       ASSERT_TRUE(Write_Tiff(path, c.tiff));
     }
-    const QString answer = test_support::Run_With_Memory_Limit(
-        Sized_Picture_Reader::Max_Reading_Bytes + (qint64(16) << 20), [&] {
-          // Blocks of a megabyte or more counted as they are made, in one arena.
-          mallopt(M_MMAP_THRESHOLD, 1 << 20);
-          mallopt(M_ARENA_MAX, 1);
-          Sized_Picture_Reader reader(path);
-          if (!reader.size().isValid()) return QStringLiteral("refused: ") + reader.refusal();
-          if (reader.Reading_Bytes(reader.size()) > Sized_Picture_Reader::Max_Reading_Bytes)
-            return QStringLiteral("a reading of %1 bytes").arg(reader.Reading_Bytes(reader.size()));
-          const Picture picture = reader.Read();
-          if (picture.isNull()) return QStringLiteral("no picture: ") + reader.error();
-          return QStringLiteral("read %1 x %2")
-              .arg(picture.image().width())
-              .arg(picture.image().height());
-        });
-    EXPECT_TRUE(answer.startsWith(QLatin1String("read "))) << answer.toStdString();
+    qint64 counted = 0;
+    QSize at;
+    {
+      Sized_Picture_Reader reader(path);
+      ASSERT_TRUE(reader.size().isValid()) << reader.refusal();
+      at = c.at.isValid() ? c.at : reader.size();
+      counted = reader.Reading_Bytes(at);
+    }
+    EXPECT_LE(counted, Sized_Picture_Reader::Max_Reading_Bytes);
+    if (c.little) {
+      EXPECT_LE(counted, 4 * qint64(at.width()) * at.height() + QFile(path).size() + (8 << 20));
+    }
+    const QString answer = test_support::Run_With_Memory_Limit(counted + (qint64(16) << 20), [&] {
+      // Blocks of a megabyte or more counted as they are made, in one arena.
+      mallopt(M_MMAP_THRESHOLD, 1 << 20);
+      mallopt(M_ARENA_MAX, 1);
+      Sized_Picture_Reader reader(path);
+      const Picture picture = reader.Read(at);
+      if (picture.isNull()) return QStringLiteral("no picture: ") + reader.error();
+      return QStringLiteral("read %1 x %2").arg(picture.image().width()).arg(picture.image().height());
+    });
+    EXPECT_EQ(answer.toStdString(),
+              QStringLiteral("read %1 x %2").arg(at.width()).arg(at.height()).toStdString())
+        << (counted >> 20) << " MB counted, the file " << (QFile(path).size() >> 20) << " MB";
     QFile::remove(path);
   }
 }
