@@ -87,9 +87,12 @@ struct Tiff_Handle {
       for (uint32_t i = 0; i < pieces; ++i) largest = std::max(largest, counts[i]);
     return std::min<qint64>(qint64(std::min<uint64_t>(largest, uint64_t(INT64_MAX))), device.size());
   }
-  // Why its data cannot be decoded, in a reader's words: a strip or tile past the end of
-  // the file, or data that is not what its compression makes.
+  // Why its data cannot be decoded, in a reader's words: no memory for it, a strip or tile
+  // past the end of the file, or data that is not what its compression makes.
   QString Data_Fault() const {
+    if (error.contains(QLatin1String("memory"), Qt::CaseInsensitive) ||
+        error.contains(QLatin1String("allocate"), Qt::CaseInsensitive))
+      return QStringLiteral("there is no memory for it");
     if (!tiff) return QStringLiteral("its data is damaged");
     const bool tiled = TIFFIsTiled(tiff);
     uint64_t* offsets = nullptr;
