@@ -608,7 +608,7 @@ TEST_F(Picture_Formats, ATiffThatCannotBeDecodedSaysWhy) {
     Sized_Picture_Reader reader(write(QString::fromLatin1(c.name), c.bytes));
     ASSERT_TRUE(reader.size().isValid()) << reader.refusal();
     EXPECT_TRUE(reader.Read({300, 200}).isNull());
-    EXPECT_EQ(reader.error(), c.why);
+    EXPECT_EQ(reader.error().toStdString(), c.why.toStdString());
   }
 }
 
