@@ -93,6 +93,7 @@ void Sized_Picture_Reader::start(const QByteArray& format) {
   const QByteArray head = device_->peek(32);
   const auto* h = reinterpret_cast<const uchar*>(head.constData());
   QSize from_header;  // the size JPEG and PNG headers give, read here (not by Qt's readers)
+  bool damaged = false;  // a header no decoder reads
   bool progressive = false;
   if (head.size() >= 29 && head.startsWith("\x89PNG\r\n\x1a\n") && head.mid(12, 4) == "IHDR") {
     kind_ = Kind::Png;
@@ -116,6 +117,8 @@ void Sized_Picture_Reader::start(const QByteArray& format) {
       format_name_ = QStringLiteral("BMP");
     }
     from_header = layout.size;  // whatever its compression (Qt decodes the others)
+    if (layout.damaged) format_name_ = QStringLiteral("BMP");
+    damaged = layout.damaged;
   } else if (head.startsWith("II*") || head.startsWith(QByteArray("MM\0*", 4))) {
     const Tiff_Handle handle(*device_);
     if (const int rows = handle.Band_Rows(); rows > 0) {
@@ -214,6 +217,11 @@ void Sized_Picture_Reader::start(const QByteArray& format) {
   }
   if ((kind_ == Kind::Jpeg_One_Scan || kind_ == Kind::Jpeg_Coefficients) && coefficient_bytes_ < 0)
     coefficient_bytes_ = 8 * pixels_of(stored_);  // four components, unknown layout
+  if (damaged) {
+    refusal_ = QStringLiteral("it is %1 of %2 pixels and cannot be decoded (its data is damaged)")
+                   .arg(a_format(format_name_), size_text(shown_));
+    return;
+  }
   choose_held_size();
 }
 

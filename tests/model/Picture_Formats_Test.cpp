@@ -375,6 +375,13 @@ TEST_F(Picture_Formats, AFileIsRefusedForItsRealReason) {
       {"wide.pbm",
        QByteArray("P4\n# a comment\n65535 15000\n") + QByteArray(64, '\0'),
        {"it is a PBM of 65,535 x 15,000 pixels, more than the 250 million a PBM is read up to"}},
+      // Its pixels said to lie within its own header (it was decoded whole, 50 million
+      // pixels from 64 bytes).
+      {"inside-header.bmp",
+       "BM" + Le32(64) + Le32(0) + Le32(51) + Le32(40) + Le32(2069) + Le32(24333) + Le16(1) +
+           Le16(24) + Le32(0) + Le32(0) + Le32(2835) + Le32(2835) + Le32(0) + Le32(0) +
+           QByteArray(10, '\x7A'),
+       {"it is a BMP of 2,069 x 24,333 pixels and cannot be decoded (its data is damaged)"}},
       {"animated.webp",
        Animated_Webp({16383, 16383}),
        {"it is a WebP of 16,383 x 16,383 pixels, more than the 250 million a WebP is read up to"}},
