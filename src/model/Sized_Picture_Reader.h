@@ -28,13 +28,17 @@
 //   its rows, and is decoded whole (in 8 bits) first otherwise, which a picture of at most
 //   Picture::Max_Pixels is; a larger one is read at half its size or less;
 // - BMP files (uncompressed) are read a row at a time where each row lies, TIFF files by
-//   libtiff a band of rows (whole strips, or a row of tiles) at a time, each averaged into
-//   the result; WebP files are decoded by libwebp at the size asked (a lossless one holds
-//   its whole picture while it is decoded);
-// - every other file (GIF, BMP with run lengths, TIFF libtiff's RGBA interface does not
-//   take, an animated WebP) is decoded whole by Qt and scaled down at once by area
+//   libtiff a band of rows (whole strips, or a row of tiles) at a time, or a scan line at a
+//   time when its strips are large, still WebP files by libwebp at their own size a band of
+//   rows at a time (the whole picture when it fits; a lossless one holds its whole picture
+//   while it is decoded), each row averaged into the result;
+// - every other file (GIF, ICO, PNM, BMP with run lengths, TIFF libtiff's RGBA interface
+//   does not take, an animated WebP) is decoded whole by Qt and scaled down at once by area
 //   averaging a band of rows at a time, so that the whole picture is let go as soon as the
-//   small one is made; the whole picture, the band and the result must fit the bound.
+//   small one is made; the whole picture (at the size its own header gives: a GIF's screen,
+//   an icon's PNG, an animation's canvas), what Qt holds besides (a GIF's screen kept for a
+//   frame that puts it back, an animation's frame), the band and the result must fit the
+//   bound.
 // Reading_Bytes says beforehand how much a reading holds at most, so that readings in flight
 // on several threads can be kept to a budget.
 //
@@ -64,7 +68,7 @@ class Sized_Picture_Reader {
   static constexpr qint64 Max_Reading_Bytes = qint64(256) << 20;
   // libjpeg decodes at most this many pixels a side.
   static constexpr int Max_Jpeg_Side = 65500;
-  // A PNG, TIFF, BMP or WebP is decoded pixel by pixel whatever the size it is read at: past
+  // Any picture but a JPEG is decoded pixel by pixel whatever the size it is read at: past
   // this many pixels (a panorama of 250 million; a camera's photo has 100 million at most)
   // its reading would take more than a few seconds, and it is refused.
   static constexpr qint64 Max_Decoded_Pixels = 250LL * 1000 * 1000;
