@@ -16,6 +16,9 @@ namespace {
 constexpr int kLossy_Margin = 4;
 // No more bands than this: each is decoded from the top of the picture.
 constexpr int kMax_Bands = 16;
+// A band holds at most this (a photo of 16 million pixels is one band; one of 24 million
+// two, decoded in 1.5 times the time of one).
+constexpr qint64 kMax_Band_Bytes = qint64(64) << 20;
 // libwebp's own rows besides the band (its caches of decoded and filtered rows).
 constexpr int kDecoder_Rows = 48;
 
@@ -58,7 +61,7 @@ int Webp_Band_Rows(const Webp_Facts& facts, qint64 room) {
   const int height = facts.size.height();
   const qint64 row = 4 * qint64(facts.size.width());
   if (row <= 0 || height <= 0) return 0;
-  const qint64 rows = room / row - 2 * margin(facts);
+  const qint64 rows = std::min(room, kMax_Band_Bytes) / row - 2 * margin(facts);
   if (rows >= height) return height;
   if (facts.alpha && !facts.lossless) return 0;
   if (rows < 2 || rows * kMax_Bands < height) return 0;

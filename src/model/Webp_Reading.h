@@ -25,8 +25,9 @@ Webp_Facts webp_facts(QIODevice& device);
 
 // The rows of a still WebP are decoded a band at a time, each band decoded from the top of
 // the picture (libwebp decodes no row without those above it): the whole picture in one
-// band when it fits `room` bytes, else as many rows as fit (a translucent lossy picture only
-// whole: libwebp's bands of its alpha are not those of the whole). 0 when no band fits.
+// band when it fits `room` bytes and 64 MiB, else as many rows as fit (a translucent lossy
+// picture only whole: libwebp's bands of its alpha are not those of the whole). 0 when no
+// band fits.
 int Webp_Band_Rows(const Webp_Facts& facts, qint64 room);
 // What a reading in bands of `band_rows` holds besides the result: the file's data, the
 // band (and the rows decoded past its ends), and for a lossless picture the decoder's whole
