@@ -14,8 +14,9 @@ namespace {
 // makes a row's colours from the rows of colour next to it, and takes the first and last
 // rows it decodes for the picture's edges.
 constexpr int kLossy_Margin = 4;
-// No more bands than this: each is decoded from the top of the picture.
-constexpr int kMax_Bands = 16;
+// No more bands than this: each is decoded from the top of the picture (the largest
+// picture read, of 250 million pixels, takes 4.5 times the time of one decoding).
+constexpr int kMax_Bands = 8;
 // A band holds at most this (a photo of 16 million pixels is one band; one of 24 million
 // two, decoded in 1.5 times the time of one).
 constexpr qint64 kMax_Band_Bytes = qint64(64) << 20;
@@ -61,11 +62,14 @@ int Webp_Band_Rows(const Webp_Facts& facts, qint64 room) {
   const int height = facts.size.height();
   const qint64 row = 4 * qint64(facts.size.width());
   if (row <= 0 || height <= 0) return 0;
-  const qint64 rows = std::min(room, kMax_Band_Bytes) / row - 2 * margin(facts);
+  const qint64 fit = room / row - 2 * margin(facts);  // the most rows the room takes
+  const qint64 rows = std::min(fit, kMax_Band_Bytes / row - 2 * margin(facts));
   if (rows >= height) return height;
-  if (facts.alpha && !facts.lossless) return 0;
-  if (rows < 2 || rows * kMax_Bands < height) return 0;
-  return int(rows) & ~1;  // bands start on even rows, as libwebp crops
+  if (facts.alpha && !facts.lossless) return fit >= height ? height : 0;
+  // Larger bands than 64 MiB rather than more bands than kMax_Bands.
+  const qint64 needed = std::max(rows, (qint64(height) + kMax_Bands - 1) / kMax_Bands + 1);
+  if (needed < 2 || needed > fit) return 0;
+  return int(std::min<qint64>(needed, height)) & ~1;  // bands start on even rows, as libwebp crops
 }
 
 qint64 Webp_Decoding_Bytes(const Webp_Facts& facts, int band_rows) {
