@@ -3,7 +3,11 @@
 // says 20,000 x 16,000, a 35-byte GIF whose screen is 14,000 x 14,000, a 50-million-pixel
 // 16-bit interlaced PNG, a 60-million-pixel TIFF, a 48-million-pixel BMP, a 48-million-pixel
 // progressive JPEG, and a 2.8 MB PNG whose 65,535 x 15,000 pixels are all there (zeros), and
-// one of 15,800 x 15,800 (the largest PNG read).
+// one of 15,800 x 15,800 (the largest PNG read); headers that understate what the decoder
+// holds (a 46-byte GIF of 7,000 x 7,000 that puts its screen back, an icon whose directory
+// says 256 x 256 holding a PNG of 8,000 x 7,900, a TIFF of 100 x 100 in one tile of 9,216 x
+// 9,216), a TIFF of 25 million pixels in one strip, a 24-million-pixel WebP and a lossless one
+// of 35 million.
 // Roads: Browse and every road that reads a file whole (Picture::fromFile: the picture
 // tools, the background, signatures, the library, the profile photo, a design's pictures),
 // a bound picture in a frame of 1,200 x 900 pixels (export, print, mail), paste (the same
@@ -53,6 +57,8 @@
 
 #include <benchmark/benchmark.h>
 #include <png.h>
+#include <tiffio.h>
+#include <webp/encode.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -186,6 +192,98 @@ QByteArray hostile_gif() {
   return gif;
 }
 
+// A GIF whose screen of 7,000 x 7,000 is put back after its one frame ("restore to
+// previous": Qt keeps a copy of the screen), 46 bytes.
+QByteArray hostile_restoring_gif() {
+  QByteArray gif("GIF89a");
+  gif += little_endian(7000) + little_endian(7000) + QByteArray("\x80\x00\x00", 3);
+  gif += QByteArray("\x00\x00\x00\xFF\xFF\xFF", 6);
+  gif += QByteArray("\x21\xF9\x04\x0C\x00\x00\x00\x00", 8);
+  gif += QByteArray("\x2C\x00\x00\x00\x00", 5) + little_endian(7000) + little_endian(7000) + '\0';
+  gif += QByteArray("\x02\x02\x44\x01\x00\x3B", 6);
+  return gif;
+}
+
+QByteArray little_endian_32(qint64 n) {
+  return little_endian(int(n & 0xFFFF)) + little_endian(int((n >> 16) & 0xFFFF));
+}
+
+// An icon whose directory says 256 x 256 and whose picture is a PNG of 8,000 x 7,900 zeros.
+bool write_icon_holding_png(const QString& file) {
+  const QString png_file = file + QStringLiteral(".png");
+  if (!write_png(png_file, 8000, 7900, false)) return false;
+  QFile png(png_file);
+  if (!png.open(QIODevice::ReadOnly)) return false;
+  const QByteArray data = png.readAll();
+  QFile out(file);
+  return out.open(QIODevice::WriteOnly) &&
+         out.write(QByteArray("\0\0\1\0\1\0\0\0\0\0\1\0\x20\0", 14) +
+                   little_endian_32(data.size()) + little_endian_32(22) + data) > 0;
+}
+
+// A TIFF of 100 x 100 pixels in one deflate tile of 9,216 x 9,216 (zeros), or of 5,000 x
+// 5,000 photo-like pixels in one deflate strip.
+bool write_tiff(const QString& file, bool one_tile) {
+  TIFF* tiff = TIFFOpen(QFile::encodeName(file).constData(), "w");
+  if (!tiff) return false;
+  const uint32_t side = one_tile ? 100 : 5000, tile = 9216;
+  TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, side);
+  TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, side);
+  TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+  TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 3);
+  TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+  TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
+  TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+  bool ok = true;
+  if (one_tile) {
+    TIFFSetField(tiff, TIFFTAG_TILEWIDTH, tile);
+    TIFFSetField(tiff, TIFFTAG_TILELENGTH, tile);
+    std::vector<uint8_t> zeros(size_t(tile) * tile * 3, 0);
+    ok = TIFFWriteEncodedTile(tiff, 0, zeros.data(), tmsize_t(zeros.size())) > 0;
+  } else {
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, side);
+    std::vector<uint8_t> row(size_t(side) * 3);
+    for (uint32_t y = 0; y < side && ok; ++y) {
+      for (uint32_t x = 0; x < side; ++x) {
+        const QRgb c = photo(int(x), int(y), int(side), int(side));
+        row[x * 3] = uint8_t(qRed(c)), row[x * 3 + 1] = uint8_t(qGreen(c)),
+        row[x * 3 + 2] = uint8_t(qBlue(c));
+      }
+      ok = TIFFWriteScanline(tiff, row.data(), y, 0) >= 0;
+    }
+  }
+  TIFFClose(tiff);
+  return ok;
+}
+
+// A photo-like WebP, lossy or lossless (encoded at libwebp's fastest).
+bool write_webp(const QString& file, int width, int height, bool lossless) {
+  WebPConfig config;
+  WebPPicture picture;
+  if (!WebPConfigInit(&config) || !WebPPictureInit(&picture)) return false;
+  config.lossless = lossless ? 1 : 0;
+  config.method = lossless ? 0 : 4;
+  config.quality = lossless ? 0 : 90;
+  picture.use_argb = 1;
+  picture.width = width;
+  picture.height = height;
+  if (!WebPPictureAlloc(&picture)) return false;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      picture.argb[size_t(y) * size_t(picture.argb_stride) + size_t(x)] = photo(x, y, width, height);
+  WebPMemoryWriter writer;
+  WebPMemoryWriterInit(&writer);
+  picture.writer = WebPMemoryWrite;
+  picture.custom_ptr = &writer;
+  bool ok = WebPEncode(&config, &picture);
+  WebPPictureFree(&picture);
+  QFile out(file);
+  ok = ok && out.open(QIODevice::WriteOnly) &&
+       out.write(reinterpret_cast<const char*>(writer.mem), qint64(writer.size)) > 0;
+  WebPMemoryWriterClear(&writer);
+  return ok;
+}
+
 // The picture file of a row, made once in a process of its own.
 QString picture(const char* name) {
   const QString file = bench_support::Scratch().filePath(QString::fromLatin1(name));
@@ -194,12 +292,19 @@ QString picture(const char* name) {
   if (child == 0) {
     const QByteArray which(name);
     bool ok = false;
-    if (which.startsWith("hostile_")) {
+    if (which == "hostile_icon.ico") {
+      ok = write_icon_holding_png(file);
+    } else if (which == "hostile_tile.tiff" || which == "one_strip_25MP.tiff") {
+      ok = write_tiff(file, which == "hostile_tile.tiff");
+    } else if (which.startsWith("hostile_")) {
       QFile out(file);
       ok = out.open(QIODevice::WriteOnly) &&
-           out.write(which == "hostile_screen.gif"
-                         ? hostile_gif()
-                         : hostile_jpeg(which == "hostile_progressive.jpg")) > 0;
+           out.write(which == "hostile_screen.gif"      ? hostile_gif()
+                     : which == "hostile_restoring.gif" ? hostile_restoring_gif()
+                                                        : hostile_jpeg(which == "hostile_progressive.jpg")) > 0;
+    } else if (which == "photo_24MP.webp" || which == "lossless_35MP.webp") {
+      const bool lossless = which == "lossless_35MP.webp";
+      ok = write_webp(file, lossless ? 7000 : 6000, lossless ? 5000 : 4000, lossless);
     } else if (which == "text_chunks.png") {
       ok = write_text_chunks_png(file);
     } else if (which == "deep_interlaced_50MP.png") {
@@ -353,6 +458,12 @@ PICTURE_ROADS(tiff_60MP, "photo_60MP.tiff");
 PICTURE_ROADS(bmp_48MP, "photo_48MP.bmp");
 PICTURE_ROADS(progressive_jpeg_48MP, "progressive_48MP.jpg");
 PICTURE_ROADS(png_zeros_65535x15000, "zeros_65535x15000.png");
+PICTURE_ROADS(hostile_restoring_gif, "hostile_restoring.gif");
+PICTURE_ROADS(hostile_icon, "hostile_icon.ico");
+PICTURE_ROADS(hostile_tiff_tile, "hostile_tile.tiff");
+PICTURE_ROADS(tiff_one_strip_25MP, "one_strip_25MP.tiff");
+PICTURE_ROADS(webp_24MP, "photo_24MP.webp");
+PICTURE_ROADS(webp_lossless_35MP, "lossless_35MP.webp");
 // A baseline JPEG whose header says 65,500 x 15,000 (the largest libjpeg reads): decoded at
 // 1/4 or 1/8 as its data runs out.
 BENCHMARK_CAPTURE(BM_Read, hostile_baseline_jpeg_browse, "hostile_baseline.jpg", Road::Browse)

@@ -23,6 +23,9 @@ struct Bmp_Layout {
   std::array<quint32, 4> masks{};  // red, green, blue, alpha (16 and 32 bits)
   std::vector<QRgb> palette;
   int dpm_x = 0, dpm_y = 0;
+  // Its pixels lie within its own header, or the file ends in its masks or colour table:
+  // no decoder can read it.
+  bool damaged = false;
 };
 
 inline Bmp_Layout bmp_layout(QIODevice& device) {
@@ -59,7 +62,10 @@ inline Bmp_Layout bmp_layout(QIODevice& device) {
       masks = device.read(12);
       after_header += 12;
     }
-    if (masks.size() < 12) return layout;
+    if (masks.size() < 12) {
+      layout.damaged = true;
+      return layout;
+    }
     const auto* m = reinterpret_cast<const uchar*>(masks.constData());
     for (int i = 0; i < 3; ++i) layout.masks[size_t(i)] = qFromLittleEndian<quint32>(m + 4 * i);
     if (header >= 56 && masks.size() >= 16) layout.masks[3] = qFromLittleEndian<quint32>(m + 12);
@@ -71,7 +77,10 @@ inline Bmp_Layout bmp_layout(QIODevice& device) {
     if (colours == 0 || colours > (1u << bits)) colours = 1u << bits;
     if (!device.seek(after_header)) return layout;
     const QByteArray table = device.read(qint64(colours) * 4);
-    if (table.size() < qsizetype(colours) * 4) return layout;
+    if (table.size() < qsizetype(colours) * 4) {
+      layout.damaged = true;
+      return layout;
+    }
     const auto* t = reinterpret_cast<const uchar*>(table.constData());
     layout.palette.assign(size_t(1) << bits, qRgb(0, 0, 0));
     for (quint32 i = 0; i < colours; ++i)
@@ -79,7 +88,10 @@ inline Bmp_Layout bmp_layout(QIODevice& device) {
   } else if (bits != 16 && bits != 24 && bits != 32) {
     return layout;
   }
-  if (layout.pixels_at < after_header) return layout;
+  if (layout.pixels_at < after_header) {
+    layout.damaged = true;
+    return layout;
+  }
   layout.ok = true;
   return layout;
 }
@@ -146,5 +158,4 @@ class Bmp_Rows : public Row_Source {
   int y_ = 0;
 };
 
-// A TIFF through libtiff's RGBA interface a band of rows at a time (a band is whole strips
 }  // namespace picture_reading

@@ -5,6 +5,8 @@
 #include "model/Picture_Rows.h"
 #include "model/Png_Reading.h"
 #include "model/Tiff_Reading.h"
+#include "model/Webp_Reading.h"
+#include "model/Whole_Picture_Headers.h"
 #include "platform/Bounded_File.h"
 
 #include <QFileInfo>
@@ -28,7 +30,6 @@
 #include <jpeglib.h>
 #include <png.h>
 #include <tiffio.h>
-#include <webp/decode.h>
 
 using namespace picture_reading;
 
@@ -93,6 +94,7 @@ void Sized_Picture_Reader::start() {
   const QByteArray head = device_->peek(32);
   const auto* h = reinterpret_cast<const uchar*>(head.constData());
   QSize from_header;  // the size JPEG and PNG headers give, read here (not by Qt's readers)
+  bool damaged = false;  // a header no decoder reads
   bool progressive = false;
   std::optional<Jpeg_Facts> jpeg;  // a JPEG is read by us alone: Qt's reader is asked nothing
   if (head.startsWith("\x89PNG\r\n\x1a\n")) {
@@ -115,11 +117,14 @@ void Sized_Picture_Reader::start() {
     progressive = facts.progressive;
     format_name_ = progressive ? QStringLiteral("progressive JPEG") : QStringLiteral("JPEG");
   } else if (head.startsWith("BM")) {
-    if (const Bmp_Layout layout = bmp_layout(*device_); layout.ok) {
+    const Bmp_Layout layout = bmp_layout(*device_);
+    if (layout.ok) {
       kind_ = Kind::Bmp;
-      from_header = layout.size;
       format_name_ = QStringLiteral("BMP");
     }
+    from_header = layout.size;  // whatever its compression (Qt decodes the others)
+    if (layout.damaged) format_name_ = QStringLiteral("BMP");
+    damaged = layout.damaged;
   } else if (head.startsWith("II*") || head.startsWith(QByteArray("MM\0*", 4))) {
     const Tiff_Handle handle(*device_);
     if (const int rows = handle.Band_Rows(); rows > 0) {
@@ -127,23 +132,24 @@ void Sized_Picture_Reader::start() {
       TIFFGetField(handle.tiff, TIFFTAG_IMAGEWIDTH, &width);
       TIFFGetField(handle.tiff, TIFFTAG_IMAGELENGTH, &height);
       kind_ = Kind::Tiff;
-      tiff_band_rows_ = rows;
-      tiff_band_bytes_ = handle.Band_Raw_Bytes(rows);
+      tiff_scanlines_ = handle.Reads_Scanlines(rows);
+      tiff_band_rows_ = tiff_scanlines_ ? 1 : rows;
+      tiff_band_bytes_ = handle.Holding_Bytes(rows, tiff_scanlines_);
       from_header = QSize(int(std::min<uint32_t>(width, 0x7fffffff)),
                           int(std::min<uint32_t>(height, 0x7fffffff)));
       format_name_ = QStringLiteral("TIFF");
     }
   } else if (head.size() >= 12 && head.startsWith("RIFF") && head.mid(8, 4) == "WEBP") {
-    const QByteArray start = device_->peek(4096);
-    WebPBitstreamFeatures features;
-    if (WebPGetFeatures(reinterpret_cast<const uint8_t*>(start.constData()), size_t(start.size()),
-                        &features) == VP8_STATUS_OK &&
-        !features.has_animation) {
+    const Webp_Facts facts = webp_facts(*device_);
+    if (facts.known && !facts.animated) {
       kind_ = Kind::Webp;
-      from_header = QSize(features.width, features.height);
-      webp_lossless_ = features.format != 1;  // lossless, or mixed
+      webp_lossless_ = facts.lossless;
+      webp_alpha_ = facts.alpha;
+      webp_data_bytes_ = facts.data_bytes;
       format_name_ = webp_lossless_ ? QStringLiteral("lossless WebP") : QStringLiteral("WebP");
     }
+    from_header = facts.size;  // an animation's canvas, which Qt decodes onto
+    if (facts.animated) whole_extra_bytes_ = 4 * pixels_of(facts.size);  // and its frame
   }
   if (!device_->seek(0)) {
     refusal_ = QStringLiteral("it cannot be read");
@@ -162,6 +168,14 @@ void Sized_Picture_Reader::start() {
       return;
     }
     format_name_ = qt_format == "WEBP" ? QStringLiteral("WebP") : QString::fromLatin1(qt_format);
+    const Whole_Picture_Header whole = whole_picture_header(*device_);
+    if (!device_->seek(0)) {
+      refusal_ = QStringLiteral("it cannot be read");
+      return;
+    }
+    if (!from_header.isValid()) from_header = whole.size;
+    whole_extra_bytes_ += whole.extra_bytes;
+    if (format_name_.isEmpty()) format_name_ = whole.format;
   }
   // "its W x H pixels are more than ..." becomes "it is a PNG of W x H pixels, more than ...".
   const auto refuse = [&](const QString& why) {
@@ -187,7 +201,7 @@ void Sized_Picture_Reader::start() {
       return;
     }
   }
-  stored_ = kind_ == Kind::Other ? reader_.size() : from_header;
+  stored_ = kind_ == Kind::Other && !from_header.isValid() ? reader_.size() : from_header;
   if (format_name_ == QLatin1String("GIF") && head.size() >= 10 && stored_.isValid()) {
     // Qt's reader tells the first frame's size but decodes onto the whole screen, which
     // the header gives.
@@ -217,6 +231,11 @@ void Sized_Picture_Reader::start() {
   }
   if ((kind_ == Kind::Jpeg_One_Scan || kind_ == Kind::Jpeg_Coefficients) && coefficient_bytes_ < 0)
     coefficient_bytes_ = 8 * pixels_of(stored_);  // four components, unknown layout
+  if (damaged) {
+    refusal_ = QStringLiteral("it is %1 of %2 pixels and cannot be decoded (its data is damaged)")
+                   .arg(a_format(format_name_), size_text(shown_));
+    return;
+  }
   choose_held_size();
 }
 
@@ -228,10 +247,10 @@ void Sized_Picture_Reader::choose_held_size() {
            bytes_at(oriented_size(stored)) <= Max_Reading_Bytes;
   };
   QSize held;
-  if (kind_ == Kind::Png || kind_ == Kind::Bmp || kind_ == Kind::Tiff || kind_ == Kind::Webp) {
+  if (kind_ != Kind::Jpeg_One_Scan && kind_ != Kind::Jpeg_Coefficients) {
     if (pixels_of(stored_) > Max_Decoded_Pixels) {
-      const QString base =
-          kind_ == Kind::Png ? QStringLiteral("PNG") : format_name_.section(' ', -1);
+      QString base = kind_ == Kind::Png ? QStringLiteral("PNG") : format_name_.section(' ', -1);
+      if (base.isEmpty()) base = QStringLiteral("picture");
       refusal_ = QStringLiteral(
                      "it is %1 of %2 pixels, more than the %3 million a %4 is read up to "
                      "(every pixel is decoded, which would take too long): save it smaller, or "
@@ -276,11 +295,22 @@ void Sized_Picture_Reader::choose_held_size() {
     case Kind::Bmp:
     case Kind::Tiff:
     case Kind::Webp: {
+      if (kind_ == Kind::Webp) {
+        // libwebp's bands take at most half of what its decoding leaves; the whole picture
+        // is counted when no band fits, and refused so.
+        const Webp_Facts facts = webp_reading();
+        const int rows =
+            Webp_Band_Rows(facts, (Max_Reading_Bytes - Webp_Decoding_Bytes(facts, 0)) / 2);
+        webp_band_rows_ = rows > 0 ? rows : stored_.height();
+      }
       // What the decoder holds besides the result, and the result within what that leaves.
       const qint64 fixed = bytes_at(QSize(1, 1));
       const int times = transformation_ != QImageIOHandler::TransformationNone ? 2 : 1;
       const qint64 left = (Max_Reading_Bytes - fixed) / 4 / times;
       held = Size_Within(stored_, std::min(left, Picture::Max_Pixels));
+      // The reducer's sums grow with the result's width.
+      for (int tries = 0; tries < 8 && left >= 1 && !fits(held); ++tries)
+        held = Size_Within(stored_, pixels_of(held) * 15 / 16);
       if (left < 1 || !fits(held)) {
         held = QSize();
         refusal_ =
@@ -338,7 +368,17 @@ qint64 Sized_Picture_Reader::whole_decode_bytes() const {
   qint64 decoded = (whole * std::max(1, bits) + 7) / 8;
   decoded += decoded / 8;
   if (transformation_ != QImageIOHandler::TransformationNone) decoded *= 2;
-  return decoded;
+  return decoded + whole_extra_bytes_;
+}
+
+Webp_Facts Sized_Picture_Reader::webp_reading() const {
+  Webp_Facts facts;
+  facts.known = kind_ == Kind::Webp;
+  facts.size = stored_;
+  facts.lossless = webp_lossless_;
+  facts.alpha = webp_alpha_;
+  facts.data_bytes = webp_data_bytes_;
+  return facts;
 }
 
 Sized_Picture_Reader::Road Sized_Picture_Reader::road(QSize at) const {
@@ -347,8 +387,8 @@ Sized_Picture_Reader::Road Sized_Picture_Reader::road(QSize at) const {
     case Kind::Jpeg_Coefficients: return Road::Jpeg_Rows;
     case Kind::Png: return Road::Png;
     case Kind::Bmp:
-    case Kind::Tiff: return Road::Rows;
-    case Kind::Webp: return Road::Webp_Scaled;
+    case Kind::Tiff:
+    case Kind::Webp: return Road::Rows;
     case Kind::Other: break;
   }
   return Road::Qt_Whole;
@@ -371,16 +411,12 @@ qint64 Sized_Picture_Reader::bytes_at(QSize at) const {
              (kind_ == Kind::Jpeg_Coefficients ? coefficient_bytes_ : 0);
     }
     case Road::Rows:
-      // A row read and converted; libtiff's band of rows as raw samples, as compressed data
-      // and as RGBA.
+      // A row read and converted; what libtiff holds (a scan line, or a band of rows as
+      // raw samples, as compressed data and as RGBA); libwebp's band, its own picture and
+      // the file.
       return result + turning + reducing + 8 * qint64(stored_.width()) +
-             (kind_ == Kind::Tiff
-                  ? 2 * tiff_band_bytes_ + 4 * qint64(stored_.width()) * tiff_band_rows_
-                  : 0);
-    case Road::Webp_Scaled:
-      // The decoder's rows (a lossless picture whole) and a chunk of the file.
-      return result + turning + (qint64(1) << 16) +
-             4 * qint64(stored_.width()) * (webp_lossless_ ? stored_.height() + 32 : 64);
+             (kind_ == Kind::Tiff ? tiff_band_bytes_ : 0) +
+             (kind_ == Kind::Webp ? Webp_Decoding_Bytes(webp_reading(), webp_band_rows_) : 0);
     case Road::Qt_Whole: break;
   }
   // Decoded whole, then (for a smaller size) scaled a band at a time.
@@ -406,7 +442,6 @@ Picture Sized_Picture_Reader::Read(QSize at) {
     case Road::Jpeg_Rows: picture = read_jpeg(at); break;
     case Road::Png: picture = read_png(at); break;
     case Road::Rows: picture = read_rows(at); break;
-    case Road::Webp_Scaled: picture = read_webp(at); break;
   }
   if (picture.isNull()) {
     if (error_.isEmpty()) error_ = QStringLiteral("it cannot be decoded");
@@ -511,7 +546,7 @@ Picture Sized_Picture_Reader::read_png(QSize at) {
   return finish(oriented(std::move(read.image), transformation_), at, read.dpm_x, read.dpm_y);
 }
 
-// A BMP or TIFF a row at a time, each row averaged into the result.
+// A BMP, TIFF or WebP a row at a time, each row averaged into the result.
 Picture Sized_Picture_Reader::read_rows(QSize at) {
   std::optional<Bmp_Layout> bmp;
   std::optional<Tiff_Handle> tiff;
@@ -519,14 +554,24 @@ Picture Sized_Picture_Reader::read_rows(QSize at) {
   if (kind_ == Kind::Bmp) {
     bmp = bmp_layout(*device_);
     if (bmp->ok && bmp->size == stored_) rows = std::make_unique<Bmp_Rows>(*device_, *bmp);
+  } else if (kind_ == Kind::Webp) {
+    const Webp_Facts facts = webp_facts(*device_);
+    if (facts.known && !facts.animated && facts.size == stored_ && facts.alpha == webp_alpha_ &&
+        facts.lossless == webp_lossless_)
+      rows = std::make_unique<Webp_Rows>(*device_, facts, webp_band_rows_);
   } else {
     tiff.emplace(*device_);
-    auto tiff_rows = std::make_unique<Tiff_Rows>(*tiff, tiff_band_rows_);
-    if (!tiff_rows->ok()) {
-      error_ = QStringLiteral("it cannot be decoded (%1)").arg(tiff_rows->error());
-      return {};
+    if (tiff_scanlines_) {
+      auto lines = std::make_unique<Tiff_Scanlines>(*tiff);
+      if (lines->ok() && lines->size() == stored_) rows = std::move(lines);
+    } else {
+      auto tiff_rows = std::make_unique<Tiff_Rows>(*tiff, tiff_band_rows_);
+      if (!tiff_rows->ok()) {
+        error_ = QStringLiteral("it cannot be decoded (%1)").arg(tiff_rows->error());
+        return {};
+      }
+      if (tiff_rows->size() == stored_) rows = std::move(tiff_rows);
     }
-    if (tiff_rows->size() == stored_) rows = std::move(tiff_rows);
   }
   if (!rows) {
     error_ = QStringLiteral("it gives another size than its header");
@@ -548,59 +593,6 @@ Picture Sized_Picture_Reader::read_rows(QSize at) {
   }
   // Qt gives a picture without a resolution its default one (one point a pixel).
   return finish(oriented(reducer.Take(), transformation_), at, rows->dpm_x, rows->dpm_y);
-}
-
-// A WebP decoded by libwebp at the size asked, the file given to it a chunk at a time.
-Picture Sized_Picture_Reader::read_webp(QSize at) {
-  if (!device_->seek(0)) return {};
-  const QSize stored = stored_at(at);
-  WebPDecoderConfig config;
-  if (!WebPInitDecoderConfig(&config)) return {};
-  const QByteArray start = device_->peek(4096);
-  if (WebPGetFeatures(reinterpret_cast<const uint8_t*>(start.constData()), size_t(start.size()),
-                      &config.input) != VP8_STATUS_OK ||
-      QSize(config.input.width, config.input.height) != stored_) {
-    error_ = QStringLiteral("it gives another size than its header");
-    return {};
-  }
-  const bool alpha = config.input.has_alpha;
-  QImage image(stored, alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
-  if (image.isNull()) {
-    error_ = QStringLiteral("there is no memory for it");
-    return {};
-  }
-  if (stored != stored_) {
-    config.options.use_scaling = 1;
-    config.options.scaled_width = stored.width();
-    config.options.scaled_height = stored.height();
-  }
-  // B G R A in memory: Qt's 32-bit pixels on a little-endian machine.
-  config.output.colorspace = alpha ? MODE_bgrA : MODE_BGRA;
-  config.output.is_external_memory = 1;
-  config.output.u.RGBA.rgba = image.bits();
-  config.output.u.RGBA.stride = int(image.bytesPerLine());
-  config.output.u.RGBA.size = size_t(image.sizeInBytes());
-  WebPIDecoder* decoder = WebPIDecode(nullptr, 0, &config);
-  if (!decoder) {
-    error_ = QStringLiteral("there is no memory for it");
-    return {};
-  }
-  std::vector<char> chunk(size_t(1) << 16);
-  VP8StatusCode status = VP8_STATUS_SUSPENDED;
-  while (status == VP8_STATUS_SUSPENDED) {
-    const qint64 got = device_->read(chunk.data(), qint64(chunk.size()));
-    if (got <= 0) break;
-    status = WebPIAppend(decoder, reinterpret_cast<const uint8_t*>(chunk.data()), size_t(got));
-  }
-  WebPIDelete(decoder);
-  WebPFreeDecBuffer(&config.output);
-  if (status != VP8_STATUS_OK) {
-    error_ = status == VP8_STATUS_SUSPENDED
-                 ? QStringLiteral("it cannot be decoded (the data ends early)")
-                 : QStringLiteral("it cannot be decoded (libwebp's status %1)").arg(int(status));
-    return {};
-  }
-  return finish(oriented(std::move(image), transformation_), at, 0, 0);
 }
 
 // The picture read at `at`, its size in points the whole picture's (from the file's

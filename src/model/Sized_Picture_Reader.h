@@ -29,13 +29,17 @@
 //   where it lies, into sums of the result's size (8 bytes a pixel, which then become the
 //   result); chunks a card does not use (text, profiles, Exif) are skipped unread;
 // - BMP files (uncompressed) are read a row at a time where each row lies, TIFF files by
-//   libtiff a band of rows (whole strips, or a row of tiles) at a time, each averaged into
-//   the result; WebP files are decoded by libwebp at the size asked (a lossless one holds
-//   its whole picture while it is decoded);
-// - every other file (GIF, BMP with run lengths, TIFF libtiff's RGBA interface does not
-//   take, an animated WebP) is decoded whole by Qt and scaled down at once by area
+//   libtiff a band of rows (whole strips, or a row of tiles) at a time, or a scan line at a
+//   time when its strips are large, still WebP files by libwebp at their own size a band of
+//   rows at a time (the whole picture when it fits; a lossless one holds its whole picture
+//   while it is decoded), each row averaged into the result;
+// - every other file (GIF, ICO, PNM, BMP with run lengths, TIFF libtiff's RGBA interface
+//   does not take, an animated WebP) is decoded whole by Qt and scaled down at once by area
 //   averaging a band of rows at a time, so that the whole picture is let go as soon as the
-//   small one is made; the whole picture, the band and the result must fit the bound.
+//   small one is made; the whole picture (at the size its own header gives: a GIF's screen,
+//   an icon's PNG, an animation's canvas), what Qt holds besides (a GIF's screen kept for a
+//   frame that puts it back, an animation's frame), the band and the result must fit the
+//   bound.
 // Reading_Bytes says beforehand how much a reading holds at most, so that readings in flight
 // on several threads can be kept to a budget.
 //
@@ -54,6 +58,10 @@
 #include <QSize>
 #include <QString>
 
+namespace picture_reading {
+struct Webp_Facts;
+}
+
 class Sized_Picture_Reader {
  public:
   // Past these a file is no picture any camera makes: refused whatever its format.
@@ -63,7 +71,7 @@ class Sized_Picture_Reader {
   static constexpr qint64 Max_Reading_Bytes = qint64(256) << 20;
   // libjpeg decodes at most this many pixels a side.
   static constexpr int Max_Jpeg_Side = 65500;
-  // A PNG, TIFF, BMP or WebP is decoded pixel by pixel whatever the size it is read at: past
+  // Any picture but a JPEG is decoded pixel by pixel whatever the size it is read at: past
   // this many pixels (a panorama of 250 million; a camera's photo has 100 million at most)
   // its reading would take more than a few seconds, and it is refused.
   static constexpr qint64 Max_Decoded_Pixels = 250LL * 1000 * 1000;
@@ -123,8 +131,7 @@ class Sized_Picture_Reader {
     Qt_Whole,         // Qt decodes the picture whole (then scaled down when smaller)
     Jpeg_Rows,        // libjpeg, scaled, a scan line at a time
     Png,              // libpng, whole, or every row (every pass) averaged as it comes
-    Rows,             // our BMP reader or libtiff, a row (a band of rows) at a time
-    Webp_Scaled       // libwebp, scaled as it decodes
+    Rows              // our BMP reader, libtiff or libwebp, a row (a band of rows) at a time
   };
   void start();
   void choose_held_size();
@@ -134,12 +141,12 @@ class Sized_Picture_Reader {
   Road road(QSize at) const;
   qint64 bytes_at(QSize at) const;  // Reading_Bytes for a size within shown_
   qint64 whole_decode_bytes() const;
+  picture_reading::Webp_Facts webp_reading() const;  // a still WebP's, from its header
   Picture read_whole();
   Picture read_jpeg(QSize at);
   Picture read_png(QSize at);
   Picture read_other(QSize at);
   Picture read_rows(QSize at);
-  Picture read_webp(QSize at);
   Picture finish(QImage image, QSize at, int dpm_x, int dpm_y);
 
   QFile file_;
@@ -154,10 +161,15 @@ class Sized_Picture_Reader {
   Kind kind_ = Kind::Other;
   qint64 coefficient_bytes_ = 0;  // a JPEG's coefficient buffers
   bool png_interlaced_ = false;
-  int tiff_band_rows_ = 0;      // rows libtiff decodes at once
-  qint64 tiff_band_bytes_ = 0;  // their raw samples
+  int tiff_band_rows_ = 0;       // rows libtiff decodes at once
+  qint64 tiff_band_bytes_ = 0;   // what libtiff holds meanwhile
+  bool tiff_scanlines_ = false;  // a scan line at a time
   bool webp_lossless_ = false;  // decoded whole (4 bytes a pixel) however it is read
   QSize decoded_;  // a JPEG's, as its decoder gave it
+  bool webp_alpha_ = false;
+  qint64 webp_data_bytes_ = 0;  // the file, as libwebp is given it
+  int webp_band_rows_ = 0;      // rows libwebp decodes at once
+  qint64 whole_extra_bytes_ = 0;  // what Qt's decoder holds besides the picture it makes
   QString format_name_;
   QString refusal_;
   QString error_;

@@ -4,7 +4,10 @@
 #include "model/Picture_Rows.h"
 #include "model/Sized_Picture_Reader.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <vector>
 #include <cstdarg>
 #include <cstdio>
 
@@ -12,7 +15,7 @@
 
 namespace picture_reading {
 
-// or a row of tiles, so that each is decoded once).
+// libtiff on a device: its errors kept, no allocation past the bound of one reading.
 struct Tiff_Handle {
   explicit Tiff_Handle(QIODevice& device) : device(device) {
     TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
@@ -45,10 +48,96 @@ struct Tiff_Handle {
     TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);
     return int(std::clamp<uint32_t>(rows, 1, std::max<uint32_t>(height, 1)));
   }
-  // The bytes one band's raw samples take as libtiff reads them.
-  qint64 Band_Raw_Bytes(int rows) const {
+  // Whether the rows are read a scan line at a time: strips so large that a band of them
+  // decoded would take more than a little, stored so that libtiff decodes a strip a scan
+  // line at a time (uncompressed, LZW or deflate, samples together), in a layout read here.
+  bool Reads_Scanlines(int band_rows) const {
+    if (!tiff || TIFFIsTiled(tiff) || !Scanline_Layout()) return false;
+    uint32_t width = 0;
+    TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width);
+    return 4 * qint64(width) * band_rows + 2 * qint64(TIFFVStripSize64(tiff, uint32_t(band_rows))) >
+           kLarge_Band;
+  }
+  // What libtiff holds while it reads: a strip as stored and a scan line decoded from it;
+  // or a band's strips (or a tile, each plane's when planes are stored apart) as decoded, a
+  // strip's or tile's compressed data, and the band as RGBA.
+  qint64 Holding_Bytes(int band_rows, bool scanlines) const {
     if (!tiff) return 0;
-    return qint64(TIFFScanlineSize64(tiff)) * rows;
+    const qint64 line = qint64(TIFFScanlineSize64(tiff));
+    if (scanlines) return Largest_Stored_Piece() + 4 * line + (qint64(1) << 20);
+    uint32_t width = 0;
+    uint16_t planar = PLANARCONFIG_CONTIG, samples = 1;
+    TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &planar);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    const qint64 piece = TIFFIsTiled(tiff) ? qint64(TIFFTileSize64(tiff))
+                                           : qint64(TIFFVStripSize64(tiff, uint32_t(band_rows)));
+    const qint64 planes = planar == PLANARCONFIG_SEPARATE ? std::max<qint64>(1, samples) : 1;
+    return piece * planes + Largest_Stored_Piece() + 4 * qint64(width) * band_rows;
+  }
+  // The largest strip or tile as stored (libtiff reads one whole before it decodes it),
+  // within the file.
+  qint64 Largest_Stored_Piece() const {
+    const bool tiled = TIFFIsTiled(tiff);
+    uint64_t* counts = nullptr;
+    const uint32_t pieces = tiled ? TIFFNumberOfTiles(tiff) : TIFFNumberOfStrips(tiff);
+    uint64_t largest = 0;
+    if (TIFFGetField(tiff, tiled ? TIFFTAG_TILEBYTECOUNTS : TIFFTAG_STRIPBYTECOUNTS, &counts) &&
+        counts)
+      for (uint32_t i = 0; i < pieces; ++i) largest = std::max(largest, counts[i]);
+    return std::min<qint64>(qint64(std::min<uint64_t>(largest, uint64_t(INT64_MAX))), device.size());
+  }
+  // Why its data cannot be decoded, in a reader's words: no memory for it, a strip or tile
+  // past the end of the file, or data that is not what its compression makes.
+  QString Data_Fault() const {
+    if (error.contains(QLatin1String("memory"), Qt::CaseInsensitive) ||
+        error.contains(QLatin1String("allocate"), Qt::CaseInsensitive))
+      return QStringLiteral("there is no memory for it");
+    if (!tiff) return QStringLiteral("its data is damaged");
+    const bool tiled = TIFFIsTiled(tiff);
+    uint64_t* offsets = nullptr;
+    uint64_t* counts = nullptr;
+    const uint32_t pieces = tiled ? TIFFNumberOfTiles(tiff) : TIFFNumberOfStrips(tiff);
+    if (TIFFGetField(tiff, tiled ? TIFFTAG_TILEOFFSETS : TIFFTAG_STRIPOFFSETS, &offsets) &&
+        TIFFGetField(tiff, tiled ? TIFFTAG_TILEBYTECOUNTS : TIFFTAG_STRIPBYTECOUNTS, &counts) &&
+        offsets && counts) {
+      const uint64_t size = uint64_t(device.size());
+      for (uint32_t i = 0; i < pieces; ++i)
+        if (offsets[i] > size || counts[i] > size - offsets[i])
+          return QStringLiteral("its data ends early");
+    }
+    return QStringLiteral("its data is damaged");
+  }
+  // The layout a scan line is read in here: unsigned samples, together, of grey (1 to 16
+  // bits), RGB (8 or 16) or a palette (1 to 8), with or without an alpha.
+  bool Scanline_Layout() const {
+    uint16_t compression = COMPRESSION_NONE, photometric = 0, bits = 1, samples = 1,
+             planar = PLANARCONFIG_CONTIG, format = SAMPLEFORMAT_UINT, extras = 0;
+    uint16_t* extra = nullptr;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &compression);
+    if (!TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric)) return false;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bits);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &planar);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLEFORMAT, &format);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_EXTRASAMPLES, &extras, &extra);
+    if (compression != COMPRESSION_NONE && compression != COMPRESSION_LZW &&
+        compression != COMPRESSION_ADOBE_DEFLATE && compression != COMPRESSION_DEFLATE)
+      return false;
+    if (format != SAMPLEFORMAT_UINT || (planar != PLANARCONFIG_CONTIG && samples > 1)) return false;
+    if (extras > 1 || (extras == 1 && (!extra || (extra[0] != EXTRASAMPLE_ASSOCALPHA &&
+                                                  extra[0] != EXTRASAMPLE_UNASSALPHA))))
+      return false;
+    switch (photometric) {
+      case PHOTOMETRIC_MINISWHITE:
+      case PHOTOMETRIC_MINISBLACK:
+        return samples == 1 + extras &&
+               (bits == 8 || bits == 16 || (extras == 0 && (bits == 1 || bits == 2 || bits == 4)));
+      case PHOTOMETRIC_RGB: return samples == 3 + extras && (bits == 8 || bits == 16);
+      case PHOTOMETRIC_PALETTE:
+        return samples == 1 && extras == 0 && (bits == 1 || bits == 2 || bits == 4 || bits == 8);
+      default: return false;
+    }
   }
 
   QIODevice& device;
@@ -56,6 +145,8 @@ struct Tiff_Handle {
   QString error;
 
  private:
+  // A band of strips larger than this is read a scan line at a time where it can be.
+  static constexpr qint64 kLarge_Band = qint64(16) << 20;
   static int on_error(TIFF*, void* self, const char*, const char* format, va_list args) {
     char message[512];
     std::vsnprintf(message, sizeof message, format, args);
@@ -83,6 +174,21 @@ struct Tiff_Handle {
   static void unmap(thandle_t, void*, toff_t) {}
 };
 
+// The file's resolution in dots per metre, each way; left as it is when it gives none.
+inline void tiff_resolution(TIFF* tiff, int* dpm_x, int* dpm_y) {
+  float x = 0, y = 0;
+  uint16_t unit = RESUNIT_INCH;
+  TIFFGetFieldDefaulted(tiff, TIFFTAG_RESOLUTIONUNIT, &unit);
+  if (TIFFGetField(tiff, TIFFTAG_XRESOLUTION, &x) && TIFFGetField(tiff, TIFFTAG_YRESOLUTION, &y) &&
+      unit != RESUNIT_NONE) {
+    const double per_metre = unit == RESUNIT_CENTIMETER ? 100.0 : 1 / 0.0254;
+    *dpm_x = int(std::lround(x * per_metre));
+    *dpm_y = int(std::lround(y * per_metre));
+  }
+}
+
+// A TIFF through libtiff's RGBA interface a band of rows at a time (a band is whole strips
+// or a row of tiles, so that each is decoded once).
 class Tiff_Rows : public Row_Source {
  public:
   Tiff_Rows(Tiff_Handle& handle, int band_rows) : handle_(handle), band_rows_(band_rows) {
@@ -98,15 +204,7 @@ class Tiff_Rows : public Row_Source {
     alpha_ = image_.alpha != 0;
     width_ = int(image_.width);
     height_ = int(image_.height);
-    float x = 0, y = 0;
-    uint16_t unit = RESUNIT_INCH;
-    TIFFGetFieldDefaulted(handle_.tiff, TIFFTAG_RESOLUTIONUNIT, &unit);
-    if (TIFFGetField(handle_.tiff, TIFFTAG_XRESOLUTION, &x) &&
-        TIFFGetField(handle_.tiff, TIFFTAG_YRESOLUTION, &y) && unit != RESUNIT_NONE) {
-      const double per_metre = unit == RESUNIT_CENTIMETER ? 100.0 : 1 / 0.0254;
-      dpm_x = int(std::lround(x * per_metre));
-      dpm_y = int(std::lround(y * per_metre));
-    }
+    tiff_resolution(handle_.tiff, &dpm_x, &dpm_y);
   }
   ~Tiff_Rows() override {
     if (begun_) TIFFRGBAImageEnd(&image_);
@@ -123,8 +221,7 @@ class Tiff_Rows : public Row_Source {
       image_.row_offset = band_start_;
       image_.col_offset = 0;
       if (!TIFFRGBAImageGet(&image_, band_.data(), uint32_t(width_), uint32_t(band_height_))) {
-        error_ =
-            handle_.error.isEmpty() ? QStringLiteral("its data cannot be decoded") : handle_.error;
+        error_ = handle_.Data_Fault();
         return false;
       }
     }
@@ -148,4 +245,101 @@ class Tiff_Rows : public Row_Source {
   int next_row_ = 0, band_start_ = 0, band_height_ = 0;
   std::vector<uint32_t> band_;
 };
+// A TIFF whose strips libtiff decodes a scan line at a time (see Reads_Scanlines), each
+// line made RGB32 or ARGB32_Premultiplied here.
+class Tiff_Scanlines : public Row_Source {
+ public:
+  explicit Tiff_Scanlines(Tiff_Handle& handle) : handle_(handle) {
+    TIFF* tiff = handle_.tiff;
+    if (!tiff || !handle_.Scanline_Layout()) return;
+    uint32_t width = 0, height = 0;
+    uint16_t extras = 0;
+    uint16_t* extra = nullptr;
+    TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width);
+    TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);
+    TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric_);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bits_);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples_);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_EXTRASAMPLES, &extras, &extra);
+    width_ = int(std::min<uint32_t>(width, 0x7fffffff));
+    height_ = int(std::min<uint32_t>(height, 0x7fffffff));
+    alpha_ = extras == 1;
+    associated_ = alpha_ && extra[0] == EXTRASAMPLE_ASSOCALPHA;
+    if (photometric_ == PHOTOMETRIC_PALETTE) {
+      uint16_t *red = nullptr, *green = nullptr, *blue = nullptr;
+      if (!TIFFGetField(tiff, TIFFTAG_COLORMAP, &red, &green, &blue)) return;
+      // Colour maps of 8 bits stored in 16 (no entry past 255) are taken as they are.
+      const size_t entries = size_t(1) << bits_;
+      bool eight = true;
+      for (size_t i = 0; i < entries; ++i) eight = eight && red[i] < 256 && green[i] < 256 && blue[i] < 256;
+      const auto eight_bits = [eight](uint16_t v) { return eight ? int(v) : int(v * 255L / 65535); };
+      palette_.resize(entries);
+      for (size_t i = 0; i < entries; ++i)
+        palette_[i] = qRgb(eight_bits(red[i]), eight_bits(green[i]), eight_bits(blue[i]));
+    }
+    raw_.resize(size_t(TIFFScanlineSize64(tiff)));
+    tiff_resolution(tiff, &dpm_x, &dpm_y);
+    ok_ = !raw_.empty();
+  }
+  bool ok() const { return ok_; }
+  QSize size() const { return QSize(width_, height_); }
+
+  bool Next(QRgb* row) override {
+    if (!ok_ || y_ >= height_) return false;
+    if (TIFFReadScanline(handle_.tiff, raw_.data(), uint32_t(y_), 0) < 0) {
+      error_ = handle_.Data_Fault();
+      ok_ = false;
+      return false;
+    }
+    ++y_;
+    for (int x = 0; x < width_; ++x) {
+      const size_t at = size_t(x) * samples_;
+      if (photometric_ == PHOTOMETRIC_PALETTE) {
+        row[x] = palette_[size_t(sample_bits(at))];
+        continue;
+      }
+      int r, g, b, a = 255;
+      if (photometric_ == PHOTOMETRIC_RGB) {
+        r = sample(at), g = sample(at + 1), b = sample(at + 2);
+        if (alpha_) a = sample(at + 3);
+      } else {
+        r = g = b = photometric_ == PHOTOMETRIC_MINISWHITE ? 255 - sample(at) : sample(at);
+        if (alpha_) a = sample(at + 1);
+      }
+      row[x] = !alpha_      ? qRgb(r, g, b)
+               : associated_ ? qRgba(std::min(r, a), std::min(g, a), std::min(b, a), a)
+                             : qPremultiply(qRgba(r, g, b, a));
+    }
+    return true;
+  }
+
+ private:
+  // The `index`th sample of the line as stored.
+  int sample_bits(size_t index) const {
+    if (bits_ == 8) return raw_[index];
+    if (bits_ == 16) {
+      uint16_t v;
+      std::memcpy(&v, &raw_[index * 2], 2);  // libtiff gives them in the machine's order
+      return v;
+    }
+    const size_t bit = index * bits_;
+    return (raw_[bit / 8] >> (8 - bits_ - int(bit % 8))) & ((1 << bits_) - 1);
+  }
+  // The same in 8 bits.
+  int sample(size_t index) const {
+    const int v = sample_bits(index);
+    if (bits_ == 8) return v;
+    if (bits_ == 16) return (v * 255 + 32767) / 65535;
+    return v * 255 / ((1 << bits_) - 1);
+  }
+
+  Tiff_Handle& handle_;
+  uint16_t photometric_ = 0, bits_ = 8, samples_ = 1;
+  bool associated_ = false;
+  int width_ = 0, height_ = 0, y_ = 0;
+  std::vector<QRgb> palette_;
+  std::vector<uchar> raw_;
+  bool ok_ = false;
+};
+
 }  // namespace picture_reading

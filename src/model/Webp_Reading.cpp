@@ -1,0 +1,147 @@
+#include "model/Webp_Reading.h"
+
+#include <QtEndian>
+
+#include <algorithm>
+
+#include <webp/decode.h>
+
+namespace picture_reading {
+
+namespace {
+
+// A lossy picture's band is decoded with this many rows more above and below it: libwebp
+// makes a row's colours from the rows of colour next to it, and takes the first and last
+// rows it decodes for the picture's edges.
+constexpr int kLossy_Margin = 4;
+// No more bands than this: each is decoded from the top of the picture (the largest
+// picture read, of 250 million pixels, takes 4.5 times the time of one decoding).
+constexpr int kMax_Bands = 8;
+// A band holds at most this (a photo of 16 million pixels is one band; one of 24 million
+// two, decoded in 1.5 times the time of one).
+constexpr qint64 kMax_Band_Bytes = qint64(64) << 20;
+// libwebp's own rows besides the band (its caches of decoded and filtered rows).
+constexpr int kDecoder_Rows = 48;
+
+int margin(const Webp_Facts& facts) { return facts.lossless ? 0 : kLossy_Margin; }
+
+}  // namespace
+
+Webp_Facts webp_facts(QIODevice& device) {
+  Webp_Facts facts;
+  const QByteArray head = device.peek(30);
+  if (head.size() < 12 || !head.startsWith("RIFF") || head.mid(8, 4) != "WEBP") return facts;
+  const auto* h = reinterpret_cast<const uchar*>(head.constData());
+  facts.data_bytes = std::min<qint64>(qint64(qFromLittleEndian<quint32>(h + 4)) + 8, device.size());
+  WebPBitstreamFeatures features;
+  VP8StatusCode status = VP8_STATUS_NOT_ENOUGH_DATA;
+  // The first chunks tell it, unless a large one (a colour profile) comes before the picture.
+  for (const qint64 bytes : {qint64(4096), qint64(1) << 20}) {
+    const QByteArray start = device.peek(std::min(bytes, facts.data_bytes));
+    status = WebPGetFeatures(reinterpret_cast<const uint8_t*>(start.constData()),
+                             size_t(start.size()), &features);
+    if (status != VP8_STATUS_NOT_ENOUGH_DATA || start.size() < bytes) break;
+  }
+  if (status == VP8_STATUS_OK) {
+    facts.known = true;
+    facts.size = QSize(features.width, features.height);
+    facts.animated = features.has_animation;
+    facts.lossless = features.format != 1;  // lossless, or mixed
+    facts.alpha = features.has_alpha;
+  } else if (head.size() >= 30 && head.mid(12, 4) == "VP8X") {
+    // The extended header gives the canvas, whatever follows it.
+    const quint32 width = (h[24] | h[25] << 8 | h[26] << 16) + 1;
+    const quint32 height = (h[27] | h[28] << 8 | h[29] << 16) + 1;
+    facts.size = QSize(int(width), int(height));
+    facts.animated = (h[20] & 0x02) != 0;
+  }
+  return facts;
+}
+
+int Webp_Band_Rows(const Webp_Facts& facts, qint64 room) {
+  const int height = facts.size.height();
+  const qint64 row = 4 * qint64(facts.size.width());
+  if (row <= 0 || height <= 0) return 0;
+  const qint64 fit = room / row - 2 * margin(facts);  // the most rows the room takes
+  const qint64 rows = std::min(fit, kMax_Band_Bytes / row - 2 * margin(facts));
+  if (rows >= height) return height;
+  if (facts.alpha && !facts.lossless) return fit >= height ? height : 0;
+  // Larger bands than 64 MiB rather than more bands than kMax_Bands.
+  const qint64 needed = std::max(rows, (qint64(height) + kMax_Bands - 1) / kMax_Bands + 1);
+  if (needed < 2 || needed > fit) return 0;
+  return int(std::min<qint64>(needed, height)) & ~1;  // bands start on even rows, as libwebp crops
+}
+
+qint64 Webp_Decoding_Bytes(const Webp_Facts& facts, int band_rows) {
+  const qint64 width = facts.size.width(), height = facts.size.height();
+  const qint64 band = std::min<qint64>(height, band_rows + 2 * margin(facts));
+  return facts.data_bytes + 4 * width * (band + kDecoder_Rows) +
+         (facts.lossless ? 4 * width * height : 0);
+}
+
+Webp_Rows::Webp_Rows(QIODevice& device, const Webp_Facts& facts, int band_rows)
+    : facts_(facts), band_rows_(std::max(2, band_rows)) {
+  alpha_ = facts.alpha;
+  if (facts.alpha && !facts.lossless) band_rows_ = facts.size.height();
+  if (!facts.known || facts.animated || !device.seek(0)) {
+    error_ = QStringLiteral("its data cannot be read");
+    return;
+  }
+  data_ = device.read(facts.data_bytes);
+  if (data_.size() != facts.data_bytes) {
+    error_ = QStringLiteral("its data cannot be read");
+    return;
+  }
+  ok_ = true;
+}
+
+// The rows from next_row_ on, with the rows around them that libwebp needs to decode them
+// as it decodes the whole picture.
+bool Webp_Rows::decode_band() {
+  const int width = facts_.size.width(), height = facts_.size.height();
+  band_start_ = next_row_;
+  band_end_ = std::min(height, band_start_ + band_rows_);
+  band_top_ = std::max(0, band_start_ - margin(facts_)) & ~1;
+  const int bottom = std::min(height, band_end_ + margin(facts_));
+  band_.resize(size_t(width) * size_t(bottom - band_top_));
+  WebPDecoderConfig config;
+  if (!WebPInitDecoderConfig(&config)) return false;
+  if (band_top_ > 0 || bottom < height) {
+    config.options.use_cropping = 1;
+    config.options.crop_left = 0;
+    config.options.crop_top = band_top_;
+    config.options.crop_width = width;
+    config.options.crop_height = bottom - band_top_;
+  }
+  // B G R A in memory: Qt's 32-bit pixels on a little-endian machine (premultiplied when
+  // the picture has alpha, as the reducer takes them).
+  config.output.colorspace = alpha_ ? MODE_bgrA : MODE_BGRA;
+  config.output.is_external_memory = 1;
+  config.output.u.RGBA.rgba = reinterpret_cast<uint8_t*>(band_.data());
+  config.output.u.RGBA.stride = 4 * width;
+  config.output.u.RGBA.size = band_.size() * 4;
+  const VP8StatusCode status = WebPDecode(reinterpret_cast<const uint8_t*>(data_.constData()),
+                                          size_t(data_.size()), &config);
+  WebPFreeDecBuffer(&config.output);
+  switch (status) {
+    case VP8_STATUS_OK: return true;
+    case VP8_STATUS_NOT_ENOUGH_DATA: error_ = QStringLiteral("its data ends early"); break;
+    case VP8_STATUS_OUT_OF_MEMORY: error_ = QStringLiteral("there is no memory for it"); break;
+    default: error_ = QStringLiteral("its data is damaged"); break;
+  }
+  return false;
+}
+
+bool Webp_Rows::Next(QRgb* row) {
+  if (!ok_ || next_row_ >= facts_.size.height()) return false;
+  if (next_row_ >= band_end_ && !decode_band()) {
+    ok_ = false;
+    return false;
+  }
+  const size_t width = size_t(facts_.size.width());
+  std::copy_n(band_.data() + size_t(next_row_ - band_top_) * width, width, row);
+  ++next_row_;
+  return true;
+}
+
+}  // namespace picture_reading

@@ -1,0 +1,56 @@
+#pragma once
+// WebP files: what the header says (a still picture's size and kind, an animation's
+// canvas), and a still picture's rows at its own size, decoded by libwebp a band of rows
+// at a time, so that a reading of any size averages every pixel the decoder gives.
+
+#include "model/Picture_Rows.h"
+
+#include <QByteArray>
+#include <QIODevice>
+#include <QSize>
+
+#include <vector>
+
+namespace picture_reading {
+
+struct Webp_Facts {
+  bool known = false;     // a WebP whose header gives a size
+  bool animated = false;  // decoded by Qt, onto its canvas
+  bool lossless = false;  // lossless or mixed: libwebp holds the whole picture as it decodes
+  bool alpha = false;
+  QSize size;             // a still picture's, or an animation's canvas
+  qint64 data_bytes = 0;  // the file as its RIFF header gives it, all given to libwebp
+};
+Webp_Facts webp_facts(QIODevice& device);
+
+// The rows of a still WebP are decoded a band at a time, each band decoded from the top of
+// the picture (libwebp decodes no row without those above it): the whole picture in one
+// band when it fits `room` bytes and 64 MiB, else as many rows as fit (a translucent lossy
+// picture only whole: libwebp's bands of its alpha are not those of the whole). 0 when no
+// band fits.
+int Webp_Band_Rows(const Webp_Facts& facts, qint64 room);
+// What a reading in bands of `band_rows` holds besides the result: the file's data, the
+// band (and the rows decoded past its ends), and for a lossless picture the decoder's whole
+// picture.
+qint64 Webp_Decoding_Bytes(const Webp_Facts& facts, int band_rows);
+
+class Webp_Rows : public Row_Source {
+ public:
+  Webp_Rows(QIODevice& device, const Webp_Facts& facts, int band_rows);
+  bool ok() const { return ok_; }
+  bool Next(QRgb* row) override;
+
+ private:
+  bool decode_band();
+  Webp_Facts facts_;
+  int band_rows_ = 1;
+  QByteArray data_;
+  std::vector<QRgb> band_;
+  int band_start_ = 0;  // the first row of the band that is used
+  int band_top_ = 0;    // the first row decoded into band_
+  int band_end_ = 0;    // past the last row used
+  int next_row_ = 0;
+  bool ok_ = false;
+};
+
+}  // namespace picture_reading

@@ -1,0 +1,622 @@
+// The picture formats read beside PNG and JPEG (WebP, TIFF, BMP, GIF, ICO, PNM): a reduced
+// reading is the whole picture area-averaged, what a decoder holds is counted before it
+// reads (or the file is refused, saying why), and every header that gives a size is read
+// for it.
+
+#include "model/Picture.h"
+#include "model/Sized_Picture_Reader.h"
+#include "model/Tiff_Reading.h"
+#include "model/Webp_Reading.h"
+#include "support/Memory_Limit.h"
+#include "support/Test_Support.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <malloc.h>
+#include <tiffio.h>
+#include <zlib.h>
+#include <webp/decode.h>
+#include <webp/encode.h>
+
+namespace {
+
+using picture_reading::Webp_Facts;
+using picture_reading::Webp_Rows;
+
+// Blocks of saturated colours with sharp edges, crossed by 1-pixel black and white rules,
+// and a translucent ramp when `alpha`.
+QImage Detailed_Picture(QSize size, bool alpha) {
+  QImage image(size, QImage::Format_ARGB32);
+  const QRgb colours[4] = {qRgb(230, 20, 20), qRgb(20, 200, 40), qRgb(30, 40, 220),
+                           qRgb(250, 230, 30)};
+  for (int y = 0; y < size.height(); ++y) {
+    auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+    for (int x = 0; x < size.width(); ++x) {
+      QRgb p = colours[(x / 37 + y / 29) % 4];
+      if (x % 50 == 7 || y % 40 == 11) p = qRgb(0, 0, 0);
+      if (x % 50 == 23 || y % 40 == 31) p = qRgb(255, 255, 255);
+      line[x] = alpha ? qRgba(qRed(p), qGreen(p), qBlue(p), (x * 3 + y) % 256) : p;
+    }
+  }
+  return image;
+}
+
+QByteArray Webp_Of(const QImage& image, bool lossless) {
+  const QImage pixels = image.convertToFormat(QImage::Format_ARGB32);
+  uint8_t* out = nullptr;
+  const auto* bgra = pixels.constBits();
+  const int w = pixels.width(), h = pixels.height(), stride = int(pixels.bytesPerLine());
+  const size_t size = lossless ? WebPEncodeLosslessBGRA(bgra, w, h, stride, &out)
+                               : WebPEncodeBGRA(bgra, w, h, stride, 90, &out);
+  QByteArray bytes(reinterpret_cast<const char*>(out), qsizetype(size));
+  WebPFree(out);
+  return bytes;
+}
+
+// libwebp's own decoding of the whole picture, premultiplied.
+QImage Whole_Webp(const QByteArray& webp) {
+  WebPDecoderConfig config;
+  if (!WebPInitDecoderConfig(&config) ||
+      WebPGetFeatures(reinterpret_cast<const uint8_t*>(webp.constData()), size_t(webp.size()),
+                      &config.input) != VP8_STATUS_OK)
+    return {};
+  QImage image(config.input.width, config.input.height, QImage::Format_ARGB32_Premultiplied);
+  config.output.colorspace = MODE_bgrA;
+  config.output.is_external_memory = 1;
+  config.output.u.RGBA.rgba = image.bits();
+  config.output.u.RGBA.stride = int(image.bytesPerLine());
+  config.output.u.RGBA.size = size_t(image.sizeInBytes());
+  if (WebPDecode(reinterpret_cast<const uint8_t*>(webp.constData()), size_t(webp.size()),
+                 &config) != VP8_STATUS_OK)
+    return {};
+  return image;
+}
+
+QByteArray Le16(int n) {
+  const char bytes[2] = {char(n & 0xFF), char((n >> 8) & 0xFF)};
+  return QByteArray(bytes, 2);
+}
+QByteArray Le32(qint64 n) { return Le16(int(n & 0xFFFF)) + Le16(int((n >> 16) & 0xFFFF)); }
+
+// A BMP whose pixels are run lengths of 8 bits: the header, a grey palette, and the end.
+QByteArray Run_Length_Bmp(QSize size) {
+  QByteArray palette;
+  for (int i = 0; i < 256; ++i) palette += QByteArray(3, char(i)) + '\0';
+  const QByteArray pixels("\0\1", 2);  // the end of the picture
+  const int offset = 14 + 40 + int(palette.size());
+  return "BM" + Le32(offset + pixels.size()) + Le32(0) + Le32(offset) + Le32(40) +
+         Le32(size.width()) + Le32(size.height()) + Le16(1) + Le16(8) + Le32(1) +
+         Le32(pixels.size()) + Le32(2835) + Le32(2835) + Le32(0) + Le32(0) + palette + pixels;
+}
+
+// An animated WebP: its extended header with the canvas, and the animation's chunk.
+QByteArray Animated_Webp(QSize canvas) {
+  const auto le24 = [](int n) { return Le16(n & 0xFFFF) + char((n >> 16) & 0xFF); };
+  const QByteArray chunks = "VP8X" + Le32(10) + QByteArray("\x02\0\0\0", 4) +
+                            le24(canvas.width() - 1) + le24(canvas.height() - 1) + "ANIM" +
+                            Le32(6) + Le32(0) + Le16(0);
+  return "RIFF" + Le32(4 + chunks.size()) + "WEBP" + chunks;
+}
+
+// A GIF whose first frame covers the screen and, when `restores`, puts the screen back as
+// it was after it is shown.
+QByteArray Gif_Of_Screen(QSize screen, bool restores) {
+  QByteArray gif = "GIF89a" + Le16(screen.width()) + Le16(screen.height()) +
+                   QByteArray("\x80\0\0\0\0\0\xFF\xFF\xFF", 9);
+  gif += QByteArray("\x21\xF9\x04", 3) + char(restores ? 3 << 2 : 1 << 2) + QByteArray(3, '\0') +
+         '\0';
+  gif += "\x2C" + Le16(0) + Le16(0) + Le16(screen.width()) + Le16(screen.height()) + '\0';
+  return gif + QByteArray("\x02\x02\x44\x01\x00\x3B", 6);
+}
+
+// An icon whose directory says 256 x 256 and whose picture is a PNG of `size`.
+QByteArray Icon_Holding_Png(QSize size) {
+  const QByteArray png = test_support::Png_Claiming_Size(size);
+  return QByteArray("\0\0\1\0\1\0", 6) + QByteArray("\0\0\0\0", 4) + Le16(1) + Le16(32) +
+         Le32(png.size()) + Le32(22) + png;
+}
+
+// A TIFF written by libtiff: a pattern of its own value on every pixel and row, in the
+// layout asked.
+struct Tiff_Layout {
+  QSize size;
+  uint16_t photometric = PHOTOMETRIC_RGB;
+  uint16_t bits = 8;
+  uint16_t samples = 3;
+  uint16_t extra = 0;  // EXTRASAMPLE_ASSOCALPHA or EXTRASAMPLE_UNASSALPHA: one more sample
+  uint32_t rows_per_strip = 0;  // 0: one strip
+  uint16_t compression = COMPRESSION_ADOBE_DEFLATE;
+  bool planes_apart = false;
+};
+
+bool Write_Tiff(const QString& path, const Tiff_Layout& layout) {
+  TIFF* tiff = TIFFOpen(QFile::encodeName(path).constData(), "w");
+  if (!tiff) return false;
+  const int w = layout.size.width(), h = layout.size.height();
+  const uint16_t samples = layout.samples + (layout.extra ? 1 : 0);
+  TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, uint32_t(w));
+  TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, uint32_t(h));
+  TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, layout.bits);
+  TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, samples);
+  TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, layout.photometric);
+  TIFFSetField(tiff, TIFFTAG_COMPRESSION, layout.compression);
+  if (layout.compression == COMPRESSION_ADOBE_DEFLATE) TIFFSetField(tiff, TIFFTAG_ZIPQUALITY, 1);
+  TIFFSetField(tiff, TIFFTAG_PLANARCONFIG,
+               layout.planes_apart ? PLANARCONFIG_SEPARATE : PLANARCONFIG_CONTIG);
+  TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP,
+               layout.rows_per_strip ? layout.rows_per_strip : uint32_t(h));
+  if (layout.extra) {
+    const uint16_t extra[1] = {layout.extra};
+    TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, extra);
+  }
+  std::vector<uint16_t> map[3];
+  if (layout.photometric == PHOTOMETRIC_PALETTE) {
+    for (int c = 0; c < 3; ++c) {
+      map[c].resize(size_t(1) << layout.bits);
+      for (size_t i = 0; i < map[c].size(); ++i)
+        map[c][i] = uint16_t((i * 97 + size_t(c) * 40) % 256 * 257);
+    }
+    TIFFSetField(tiff, TIFFTAG_COLORMAP, map[0].data(), map[1].data(), map[2].data());
+  }
+  const int planes = layout.planes_apart ? samples : 1;
+  const int per_pixel = layout.planes_apart ? 1 : samples;
+  std::vector<uint8_t> line(size_t(TIFFScanlineSize64(tiff)) + 8);
+  const uint32_t top = (1u << layout.bits) - 1;
+  bool written = true;
+  for (int plane = 0; plane < planes; ++plane)
+    for (int y = 0; y < h; ++y) {
+      std::fill(line.begin(), line.end(), 0);
+      for (int x = 0; x < w; ++x)
+        for (int s = 0; s < per_pixel; ++s) {
+          const int sample = plane + s;
+          uint32_t v = uint32_t(x * (7 + 13 * sample) + y * (3 + 5 * sample) + (x / 9) * (y / 7)) % (top + 1);
+          if (layout.extra && sample == samples - 1) v = uint32_t((x + 2 * y) % 256) * top / 255;
+          if (layout.extra == EXTRASAMPLE_ASSOCALPHA && sample < samples - 1) {
+            // Colours premultiplied by the alpha of their pixel.
+            const uint32_t alpha = uint32_t((x + 2 * y) % 256) * top / 255;
+            v = v * alpha / top;
+          }
+          const size_t index = size_t(x) * per_pixel + size_t(s);
+          if (layout.bits == 16) {
+            const uint16_t v16 = uint16_t(v);
+            std::memcpy(&line[index * 2], &v16, 2);
+          } else if (layout.bits == 8) {
+            line[index] = uint8_t(v);
+          } else {
+            const size_t bit = index * layout.bits;
+            line[bit / 8] |= uint8_t(v << (8 - layout.bits - int(bit % 8)));
+          }
+        }
+      written = written && TIFFWriteScanline(tiff, line.data(), uint32_t(y), uint16_t(plane)) >= 0;
+    }
+  TIFFClose(tiff);
+  return written;
+}
+
+// A TIFF of `size` pixels stored in one deflate tile of `tile` x `tile` (all zeros, which
+// compress to almost nothing).
+bool Write_One_Tile_Tiff(const QString& path, QSize size, uint32_t tile) {
+  z_stream zip{};
+  if (deflateInit(&zip, 9) != Z_OK) return false;
+  std::vector<uint8_t> zeros(1 << 20, 0), out(1 << 20);
+  QByteArray compressed;
+  qint64 left = qint64(tile) * tile * 3;
+  int status = Z_OK;
+  while (status != Z_STREAM_END) {
+    const qint64 part = std::min<qint64>(left, qint64(zeros.size()));
+    zip.next_in = zeros.data();
+    zip.avail_in = uInt(part);
+    left -= part;
+    do {
+      zip.next_out = out.data();
+      zip.avail_out = uInt(out.size());
+      status = deflate(&zip, left == 0 ? Z_FINISH : Z_NO_FLUSH);
+      compressed.append(reinterpret_cast<const char*>(out.data()), qsizetype(out.size() - zip.avail_out));
+    } while (zip.avail_out == 0);
+  }
+  deflateEnd(&zip);
+  TIFF* tiff = TIFFOpen(QFile::encodeName(path).constData(), "w");
+  if (!tiff) return false;
+  TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, uint32_t(size.width()));
+  TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, uint32_t(size.height()));
+  TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+  TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 3);
+  TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+  TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
+  TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+  TIFFSetField(tiff, TIFFTAG_TILEWIDTH, tile);
+  TIFFSetField(tiff, TIFFTAG_TILELENGTH, tile);
+  const bool written = TIFFWriteRawTile(tiff, 0, compressed.data(), compressed.size()) > 0;
+  TIFFClose(tiff);
+  return written;
+}
+
+// A lossless WebP of four colours, encoded fast.
+QByteArray Large_Lossless_Webp(QSize size) {
+  WebPConfig config;
+  WebPPicture picture;
+  if (!WebPConfigInit(&config) || !WebPPictureInit(&picture)) return {};
+  config.lossless = 1;
+  config.method = 0;
+  config.quality = 0;
+  picture.use_argb = 1;
+  picture.width = size.width();
+  picture.height = size.height();
+  if (!WebPPictureAlloc(&picture)) return {};
+  const uint32_t colours[4] = {0xFFDC1E1E, 0xFF1EC83C, 0xFF2832D2, 0xFFF0DC28};
+  for (int y = 0; y < size.height(); ++y)
+    for (int x = 0; x < size.width(); ++x)
+      picture.argb[size_t(y) * size_t(picture.argb_stride) + size_t(x)] =
+          colours[(y >= size.height() / 2) * 2 + (x >= size.width() / 2)];
+  WebPMemoryWriter writer;
+  WebPMemoryWriterInit(&writer);
+  picture.writer = WebPMemoryWrite;
+  picture.custom_ptr = &writer;
+  const bool encoded = WebPEncode(&config, &picture);
+  WebPPictureFree(&picture);
+  QByteArray bytes = encoded ? QByteArray(reinterpret_cast<const char*>(writer.mem), qsizetype(writer.size)) : QByteArray();
+  WebPMemoryWriterClear(&writer);
+  return bytes;
+}
+
+// An uncompressed grey TIFF as many writers store it: the directory first, then the strips
+// (of the row's number, as grey).
+QByteArray Grey_Tiff_Directory_First(QSize size, int rows_per_strip) {
+  const int strips = (size.height() + rows_per_strip - 1) / rows_per_strip;
+  const int entries = 9;
+  const qint64 arrays = 8 + 2 + 12 * entries + 4;  // after the directory
+  const qint64 data = arrays + 8 * strips;
+  const auto entry = [](int tag, int type, qint64 count, qint64 value) {
+    return Le16(tag) + Le16(type) + Le32(count) + (type == 3 && count == 1 ? Le16(int(value)) + Le16(0) : Le32(value));
+  };
+  const auto place = [&](qint64 at_one, qint64 array) { return strips == 1 ? at_one : array; };
+  QByteArray tiff = QByteArray("II*\0", 4) + Le32(8) + Le16(entries);
+  tiff += entry(256, 4, 1, size.width()) + entry(257, 4, 1, size.height()) + entry(258, 3, 1, 8) +
+          entry(259, 3, 1, 1) + entry(262, 3, 1, 1) +
+          entry(273, 4, strips, place(data, arrays)) + entry(277, 3, 1, 1) +
+          entry(278, 4, 1, rows_per_strip) +
+          entry(279, 4, strips, place(qint64(size.width()) * size.height(), arrays + 4 * strips)) +
+          Le32(0);
+  for (int i = 0; i < strips; ++i) tiff += Le32(data + qint64(i) * rows_per_strip * size.width());
+  for (int i = 0; i < strips; ++i)
+    tiff += Le32(qint64(std::min(rows_per_strip, size.height() - i * rows_per_strip)) * size.width());
+  for (int y = 0; y < size.height(); ++y) tiff += QByteArray(size.width(), char(y % 256));
+  return tiff;
+}
+
+class Picture_Formats : public ::testing::Test {
+ protected:
+  QString write(const QString& name, const QByteArray& bytes) {
+    const QString path = folder_.filePath(name);
+    QFile out(path);
+    EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+    EXPECT_EQ(out.write(bytes), bytes.size());
+    return path;
+  }
+  QTemporaryDir folder_;
+};
+
+// A WebP read smaller is the whole picture area-averaged, pixel by pixel, however it was
+// compressed: colour edges and 1-pixel rules too (libwebp's own scaler put them up to 120
+// off).
+TEST_F(Picture_Formats, AWebpReadSmallerIsTheWholePictureAreaAveraged) {
+  const struct {
+    const char* name;
+    bool lossless, alpha;
+  } kinds[] = {{"lossy", false, false},
+               {"lossy, translucent", false, true},
+               {"lossless", true, false},
+               {"lossless, translucent", true, true}};
+  const QSize sizes[] = {{150, 101}, {97, 61}, {300, 201}, {601, 403}};
+  for (const auto& kind : kinds) {
+    SCOPED_TRACE(kind.name);
+    const QByteArray webp = Webp_Of(Detailed_Picture({601, 403}, kind.alpha), kind.lossless);
+    const QImage whole = Whole_Webp(webp);
+    ASSERT_FALSE(whole.isNull());
+    const QString path = write(QStringLiteral("picture.webp"), webp);
+    for (const QSize at : sizes) {
+      SCOPED_TRACE(testing::Message() << at.width() << " x " << at.height());
+      Sized_Picture_Reader reader(path);
+      ASSERT_EQ(reader.size(), QSize(601, 403)) << reader.refusal();
+      const Picture picture = reader.Read(at);
+      ASSERT_EQ(picture.image().size(), at) << reader.error();
+      EXPECT_LE(test_support::Largest_Difference(picture.image(), Area_Scaled(whole, at)), 1);
+    }
+  }
+}
+
+// The rows of a WebP decoded a band at a time are the rows of the whole picture, at every
+// seam between bands, whatever the band's height.
+TEST_F(Picture_Formats, AWebpsRowsInBandsAreTheWholePicturesRows) {
+  for (const bool lossless : {false, true}) {
+    for (const bool alpha : {false, true}) {
+      SCOPED_TRACE(testing::Message() << (lossless ? "lossless" : "lossy")
+                                      << (alpha ? ", translucent" : ""));
+      const QByteArray webp = Webp_Of(Detailed_Picture({203, 157}, alpha), lossless);
+      const QImage whole = Whole_Webp(webp);
+      for (const int band : {2, 10, 64}) {
+        SCOPED_TRACE(testing::Message() << band << " rows a band");
+        QBuffer device;
+        device.setData(webp);
+        ASSERT_TRUE(device.open(QIODevice::ReadOnly));
+        const Webp_Facts facts = picture_reading::webp_facts(device);
+        ASSERT_EQ(facts.size, QSize(203, 157));
+        Webp_Rows rows(device, facts, band);
+        std::vector<QRgb> row(203);
+        for (int y = 0; y < 157; ++y) {
+          ASSERT_TRUE(rows.Next(row.data())) << "row " << y << ": " << rows.error();
+          const auto* want = reinterpret_cast<const QRgb*>(whole.constScanLine(y));
+          for (int x = 0; x < 203; ++x)
+            ASSERT_EQ(row[size_t(x)], want[x]) << "row " << y << ", column " << x;
+        }
+        EXPECT_FALSE(rows.Next(row.data()));
+      }
+    }
+  }
+}
+
+// A header that gives a size is read for it, whatever the decoder: a file too large is
+// refused for what it is (such files were refused as "giving no picture size").
+TEST_F(Picture_Formats, AFileIsRefusedForItsRealReason) {
+  const QString whole = QStringLiteral("which is decoded whole before it is reduced and would take");
+  const struct {
+    const char* name;
+    QByteArray bytes;
+    QStringList why;
+  } cases[] = {
+      {"run-lengths.bmp",
+       Run_Length_Bmp({30000, 30000}),
+       {"it is a BMP of 30,000 x 30,000 pixels, more than the 250 million a BMP is read up to"}},
+      {"run-lengths-within.bmp",
+       Run_Length_Bmp({20000, 12000}),
+       {"it is a BMP of 20,000 x 12,000 pixels, " + whole, "more than the 256 MB"}},
+      {"wide.pbm",
+       QByteArray("P4\n# a comment\n65535 15000\n") + QByteArray(64, '\0'),
+       {"it is a PBM of 65,535 x 15,000 pixels, more than the 250 million a PBM is read up to"}},
+      // Its pixels said to lie within its own header (it was decoded whole, 50 million
+      // pixels from 64 bytes).
+      {"inside-header.bmp",
+       "BM" + Le32(64) + Le32(0) + Le32(51) + Le32(40) + Le32(2069) + Le32(24333) + Le16(1) +
+           Le16(24) + Le32(0) + Le32(0) + Le32(2835) + Le32(2835) + Le32(0) + Le32(0) +
+           QByteArray(10, '\x7A'),
+       {"it is a BMP of 2,069 x 24,333 pixels and cannot be decoded (its data is damaged)"}},
+      {"animated.webp",
+       Animated_Webp({16383, 16383}),
+       {"it is a WebP of 16,383 x 16,383 pixels, more than the 250 million a WebP is read up to"}},
+      {"animated-within.webp",
+       Animated_Webp({7000, 7000}),
+       {"it is a WebP of 7,000 x 7,000 pixels, " + whole, "more than the 256 MB"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Sized_Picture_Reader reader(write(QString::fromLatin1(c.name), c.bytes));
+    EXPECT_FALSE(reader.size().isValid());
+    for (const QString& part : c.why)
+      EXPECT_TRUE(reader.refusal().contains(part)) << reader.refusal() << "\nlacks: " << part;
+  }
+}
+
+// What a decoder holds besides the picture it makes is counted before it reads: a GIF's
+// screen kept while a frame that puts it back is shown, an icon's PNG at its own size (not
+// the directory's). A reading that would pass the bound so is refused, saying so.
+TEST_F(Picture_Formats, WhatADecoderHoldsIsCountedBeforeItReads) {
+  const qint64 mb = 1 << 20;
+  const struct {
+    const char* name;
+    QByteArray bytes;
+    qint64 holds;     // at least, at any size
+    QString refused;  // empty: read
+  } cases[] = {
+      {"screen.gif", Gif_Of_Screen({5000, 5000}, false), 4 * 25'000'000, {}},
+      {"restoring.gif", Gif_Of_Screen({5000, 5000}, true), 8 * 25'000'000, {}},
+      {"restoring-large.gif",
+       Gif_Of_Screen({7000, 7000}, true),
+       0,
+       "it is a GIF of 7,000 x 7,000 pixels, which is decoded whole before it is reduced and "
+       "would take 398 MB"},
+      {"small.ico", Icon_Holding_Png({2000, 1500}), 4 * 3'000'000, {}},
+      {"large.ico",
+       Icon_Holding_Png({8000, 7900}),
+       0,
+       "it is an ICO of 8,000 x 7,900 pixels, which is decoded whole before it is reduced and "
+       "would take 272 MB"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Sized_Picture_Reader reader(write(QString::fromLatin1(c.name), c.bytes));
+    if (!c.refused.isEmpty()) {
+      EXPECT_TRUE(reader.refusal().startsWith(c.refused)) << reader.refusal();
+      continue;
+    }
+    ASSERT_TRUE(reader.size().isValid()) << reader.refusal();
+    EXPECT_GE(reader.Reading_Bytes({1, 1}), c.holds) << reader.Reading_Bytes({1, 1}) / mb << " MB";
+    EXPECT_LE(reader.Reading_Bytes(reader.size()), Sized_Picture_Reader::Max_Reading_Bytes);
+  }
+  // A TIFF of 100 x 100 pixels in one tile: libtiff decodes the whole tile.
+  for (const uint32_t tile : {4096u, 9216u}) {
+    SCOPED_TRACE(testing::Message() << "a tile of " << tile);
+    const QString path = folder_.filePath(QStringLiteral("tile.tif"));
+    ASSERT_TRUE(Write_One_Tile_Tiff(path, {100, 100}, tile));
+    ASSERT_LT(QFile(path).size(), 1 << 20);
+    Sized_Picture_Reader reader(path);
+    ASSERT_TRUE(reader.size().isValid()) << reader.refusal();
+    EXPECT_GE(reader.Reading_Bytes({1, 1}), 3 * qint64(tile) * tile);
+    EXPECT_LE(reader.Reading_Bytes(reader.size()), Sized_Picture_Reader::Max_Reading_Bytes);
+  }
+}
+
+// A TIFF read a scan line at a time gives the rows libtiff's RGBA reading gives, in every
+// layout it is read so.
+TEST_F(Picture_Formats, ATiffsScanLinesAreTheRowsOfItsRgbaReading) {
+  const struct {
+    const char* name;
+    Tiff_Layout layout;
+  } cases[] = {
+      {"RGB", {.size = {67, 23}}},
+      {"RGB, LZW", {.size = {67, 23}, .compression = COMPRESSION_LZW}},
+      {"RGB, uncompressed", {.size = {67, 23}, .compression = COMPRESSION_NONE}},
+      {"RGB, 16 bits", {.size = {67, 23}, .bits = 16}},
+      {"RGB, alpha", {.size = {67, 23}, .extra = EXTRASAMPLE_UNASSALPHA}},
+      {"RGB, premultiplied alpha", {.size = {67, 23}, .extra = EXTRASAMPLE_ASSOCALPHA}},
+      {"grey", {.size = {67, 23}, .photometric = PHOTOMETRIC_MINISBLACK, .samples = 1}},
+      {"grey, 16 bits",
+       {.size = {67, 23}, .photometric = PHOTOMETRIC_MINISBLACK, .bits = 16, .samples = 1}},
+      {"grey, 4 bits",
+       {.size = {67, 23}, .photometric = PHOTOMETRIC_MINISBLACK, .bits = 4, .samples = 1}},
+      // (libtiff leaves the grey of an unassociated alpha as it is.)
+      {"grey, alpha",
+       {.size = {67, 23}, .photometric = PHOTOMETRIC_MINISBLACK, .samples = 1,
+        .extra = EXTRASAMPLE_ASSOCALPHA}},
+      {"white is zero, 1 bit",
+       {.size = {67, 23}, .photometric = PHOTOMETRIC_MINISWHITE, .bits = 1, .samples = 1}},
+      {"palette", {.size = {67, 23}, .photometric = PHOTOMETRIC_PALETTE, .samples = 1}},
+      {"palette, 2 bits",
+       {.size = {67, 23}, .photometric = PHOTOMETRIC_PALETTE, .bits = 2, .samples = 1}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString path = folder_.filePath(QStringLiteral("lines.tif"));
+    ASSERT_TRUE(Write_Tiff(path, c.layout));
+    const int w = c.layout.size.width(), h = c.layout.size.height();
+    std::vector<uint32_t> rgba(size_t(w) * size_t(h));
+    TIFF* tiff = TIFFOpen(QFile::encodeName(path).constData(), "r");
+    ASSERT_TRUE(tiff);
+    ASSERT_TRUE(TIFFReadRGBAImageOriented(tiff, uint32_t(w), uint32_t(h), rgba.data(),
+                                          ORIENTATION_TOPLEFT, 0));
+    TIFFClose(tiff);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    picture_reading::Tiff_Handle handle(file);
+    ASSERT_TRUE(handle.Scanline_Layout());
+    picture_reading::Tiff_Scanlines lines(handle);
+    ASSERT_TRUE(lines.ok());
+    ASSERT_EQ(lines.size(), c.layout.size);
+    std::vector<QRgb> row(static_cast<size_t>(w));
+    int largest = 0;
+    for (int y = 0; y < h; ++y) {
+      ASSERT_TRUE(lines.Next(row.data())) << "row " << y << ": " << lines.error();
+      for (int x = 0; x < w; ++x) {
+        const uint32_t p = rgba[size_t(y) * size_t(w) + size_t(x)];
+        const QRgb q = row[size_t(x)];
+        largest = std::max({largest, std::abs(int(TIFFGetR(p)) - qRed(q)),
+                            std::abs(int(TIFFGetG(p)) - qGreen(q)),
+                            std::abs(int(TIFFGetB(p)) - qBlue(q)),
+                            std::abs(int(TIFFGetA(p)) - qAlpha(q))});
+      }
+    }
+    EXPECT_LE(largest, 1);
+    EXPECT_FALSE(lines.Next(row.data()));
+  }
+}
+
+// A large picture's reading holds no more than it counts beforehand, whatever its decoder
+// holds besides the result: each is read where only what it counts and a little are free.
+// A TIFF in one strip is read a scan line at a time, holding little more than the result
+// and the strip as stored (libtiff decoded the whole strip, and it was refused as taking
+// 239 MB); with its planes apart libtiff decodes the strip of every plane; a lossless WebP
+// is held whole by libwebp.
+TEST_F(Picture_Formats, ALargePicturesReadingHoldsNoMoreThanItCounts) {
+  if (!test_support::kMemory_Limit_Works) GTEST_SKIP() << "no address-space limit here";
+  const QSize square(5000, 5000), frame(1200, 1200);
+  const struct {
+    const char* name;
+    Tiff_Layout tiff;
+    QSize webp;  // a lossless WebP of this size, when valid
+    QSize at;    // invalid: size()
+    bool little = false;  // counted: little more than the result and the file
+  } cases[] = {
+      {"one-strip.tif", {.size = square}, {}, frame, true},
+      {"one-strip-lzw.tif",
+       {.size = square, .photometric = PHOTOMETRIC_MINISBLACK, .bits = 16, .samples = 1,
+        .compression = COMPRESSION_LZW},
+       {},
+       frame,
+       true},
+      {"one-strip-whole.tif", {.size = square}, {}, {}},
+      {"planes-apart.tif", {.size = square, .planes_apart = true}, {}, {}},
+      {"planes-apart-alpha.tif",
+       {.size = {4000, 4000}, .extra = EXTRASAMPLE_UNASSALPHA, .planes_apart = true},
+       {},
+       frame},
+      {"lossless.webp", {}, {7000, 5000}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString path = folder_.filePath(QString::fromLatin1(c.name));
+    if (c.webp.isValid()) {
+      QFile out(path);
+      ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+      out.write(Large_Lossless_Webp(c.webp));
+    } else {
+      ASSERT_TRUE(Write_Tiff(path, c.tiff));
+    }
+    qint64 counted = 0;
+    QSize at;
+    {
+      Sized_Picture_Reader reader(path);
+      ASSERT_TRUE(reader.size().isValid()) << reader.refusal();
+      at = c.at.isValid() ? c.at : reader.size();
+      counted = reader.Reading_Bytes(at);
+    }
+    EXPECT_LE(counted, Sized_Picture_Reader::Max_Reading_Bytes);
+    if (c.little) {
+      EXPECT_LE(counted, 4 * qint64(at.width()) * at.height() + QFile(path).size() + (8 << 20));
+    }
+    const QString answer = test_support::Run_With_Memory_Limit(counted + (qint64(16) << 20), [&] {
+      // Blocks of a megabyte or more counted as they are made, in one arena.
+      mallopt(M_MMAP_THRESHOLD, 1 << 20);
+      mallopt(M_ARENA_MAX, 1);
+      Sized_Picture_Reader reader(path);
+      const Picture picture = reader.Read(at);
+      if (picture.isNull()) return QStringLiteral("no picture: ") + reader.error();
+      return QStringLiteral("read %1 x %2").arg(picture.image().width()).arg(picture.image().height());
+    });
+    EXPECT_EQ(answer.toStdString(),
+              QStringLiteral("read %1 x %2").arg(at.width()).arg(at.height()).toStdString())
+        << (counted >> 20) << " MB counted, the file " << (QFile(path).size() >> 20) << " MB";
+    QFile::remove(path);
+  }
+}
+
+// A TIFF whose data cannot be decoded says why in a reader's words, with its format and
+// size (libtiff's own, "Read error at scanline 4294967295", were passed on).
+TEST_F(Picture_Formats, ATiffThatCannotBeDecodedSaysWhy) {
+  const auto bytes_of = [&](const Tiff_Layout& layout) {
+    const QString path = folder_.filePath(QStringLiteral("whole.tif"));
+    EXPECT_TRUE(Write_Tiff(path, layout));
+    QFile in(path);
+    EXPECT_TRUE(in.open(QIODevice::ReadOnly));
+    return in.readAll();
+  };
+  // Read a scan line at a time, and a band of strips at a time; cut in half after its
+  // directory.
+  const QByteArray one_strip = Grey_Tiff_Directory_First({2400, 2400}, 2400);
+  const QByteArray strips = Grey_Tiff_Directory_First({1200, 800}, 16);
+  QByteArray damaged = bytes_of({.size = {1200, 800}, .rows_per_strip = 16});
+  for (qsizetype i = 4096; i < damaged.size() - 4096; i += 7) damaged[i] = char(damaged[i] ^ 0x5A);
+  ASSERT_EQ(Sized_Picture_Reader(write(QStringLiteral("whole.tif"), one_strip)).Read().image().pixel(5, 3),
+            qRgb(3, 3, 3));
+  const struct {
+    const char* name;
+    QByteArray bytes;
+    QString why;
+  } cases[] = {
+      {"cut-one-strip.tif", one_strip.left(one_strip.size() / 2),
+       "it is a TIFF of 2,400 x 2,400 pixels and cannot be decoded (its data ends early)"},
+      {"cut-strips.tif", strips.left(strips.size() / 2),
+       "it is a TIFF of 1,200 x 800 pixels and cannot be decoded (its data ends early)"},
+      {"damaged.tif", damaged,
+       "it is a TIFF of 1,200 x 800 pixels and cannot be decoded (its data is damaged)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Sized_Picture_Reader reader(write(QString::fromLatin1(c.name), c.bytes));
+    ASSERT_TRUE(reader.size().isValid()) << reader.refusal();
+    EXPECT_TRUE(reader.Read({300, 200}).isNull());
+    EXPECT_EQ(reader.error().toStdString(), c.why.toStdString());
+  }
+}
+
+}  // namespace
