@@ -17,6 +17,7 @@
 #include "model/Picture.h"
 #include "output/Mail_Plan.h"
 #include "output/Mail_Script.h"
+#include "output/Record_Reasons.h"
 #include "platform/Worker_Runs.h"
 
 #include <QObject>
@@ -61,10 +62,9 @@ struct Mail_Run_Result {
   QString skipped_reason;   // the first one's reason
   int cards_sent = 0;       // records whose card went out in at least one e-mail
   // Those of them sent without a picture or barcode the record binds: how many, the first
-  // records (from 0) and the first one's reason.
+  // records (from 0) each with its own reason.
   int incomplete = 0;
-  QList<int> incomplete_records;
-  QString incomplete_reason;
+  std::vector<Record_Reason> incomplete_records;
 };
 
 // The result box: the success text only for a run that sent every e-mail it planned;

@@ -486,7 +486,7 @@ TEST_F(Print_Run_Test, Memory_Driver) {
     ASSERT_TRUE(run.result().closed);
     ASSERT_EQ(run.result().sent, files.size());
     ASSERT_EQ(run.result().failure_count, 0) << run.result().failures.join("|");
-    ASSERT_EQ(run.result().incomplete, 0) << run.result().incomplete_reason;
+    ASSERT_EQ(run.result().incomplete, 0) << Print_Result_Message(run.result(), "p");
   }
   // The pictures the drawing of picture objects keeps for the canvas go too.
   ImageProcesser::Clear_Cache();
