@@ -181,9 +181,12 @@ bool Mail_Sender::send_to(const QString& recipient, const QStringList& files) {
   Mail_Message message = settings_.message;
   message.recipient = recipient;
   message.attachments = files;
+  under_way_accepted_ = false;
   const Mail_Result sent =
       sendEmail_pyth(message, settings_.script_time_limit_ms, settings_.script,
-                     [this] { return Stop_SMS_Sending_Now || cancel_; });
+                     [this] { return Stop_SMS_Sending_Now || cancel_; },
+                     [this] { under_way_accepted_ = true; });
+  under_way_accepted_ = false;
   ++result_.calls;
   result_.last_sent = sent.sent;
   if (sent.stopped) {

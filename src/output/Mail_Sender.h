@@ -101,6 +101,9 @@ class Mail_Sender : public QObject {
   QString picture_folder() const { return folder_path_; }
   // The worker waits for the answer to the stop question before its next step or e-mail.
   bool Holding_For_Stop_Answer() const { return holding_for_answer_; }
+  // The server has accepted the e-mail under way (it is sent, whatever a stop does now);
+  // false between e-mails and until the server takes the one begun.
+  bool Under_Way_Accepted() const { return under_way_accepted_; }
 
  signals:
   void pause_started(int pause_ms);
@@ -126,6 +129,7 @@ class Mail_Sender : public QObject {
   QThread* thread_ = nullptr;
   std::atomic<bool> cancel_{false};
   std::atomic<bool> holding_for_answer_{false};
+  std::atomic<bool> under_way_accepted_{false};
   Mail_Run_Result result_;  // written by the worker until it ends, then read on the GUI thread
   bool finished_ = false;
   // Quitting stops the run and waits for it (platform/Worker_Runs.h).
