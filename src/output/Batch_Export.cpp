@@ -1,6 +1,7 @@
 #include "output/Batch_Export.h"
 
 #include "model/CRDImage.h"
+#include "model/Common_Functions.h"
 #include "model/Shared_Design_State.h"
 #include "output/Card_Picture_File.h"
 #include "output/Stop_Question_Hold.h"
@@ -11,7 +12,11 @@
 #include <QEventLoop>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
+#include <cstring>
+
+#include <unistd.h>
 
 namespace {
 constexpr size_t kept_failures = 10;
@@ -23,12 +28,22 @@ void raise_progress(int started) {
 }
 }  // namespace
 
-QString Batch_Output_Folder(const QString& chosen, QString* why) {
+QString Batch_Output_Folder(const QString& chosen, QString* why, bool* made) {
+  if (made) *made = false;
   if (chosen.isEmpty()) return {};
   const QString folder = QDir(chosen).filePath(QStringLiteral("ZELK Festival Greeting Card"));
+  const bool was_there = QFileInfo(folder).exists() || QFileInfo(folder).isSymLink();
   // The folder is the program's own, made in the user's: a link there is not followed.
   if (!Make_Own_Folders(chosen, folder, why)) return {};
+  if (made) *made = !was_there;
   return folder;
+}
+
+void Remove_Unused_Output_Folder(const QString& folder) {
+  // rmdir removes only an empty folder, and no link.
+  if (::rmdir(QFile::encodeName(folder).constData()) != 0 && errno != ENOENT)
+    Show_NSLog_Message(QStringLiteral("%1 was kept: %2")
+                           .arg(folder, QString::fromLocal8Bit(std::strerror(errno))));
 }
 
 namespace {

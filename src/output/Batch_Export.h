@@ -58,8 +58,11 @@ struct Batch_Export_Result {
 // The folder "ZELK Festival Greeting Card" inside the chosen one, created with its
 // missing parents and default permissions (an existing one is used as it is); empty, with
 // the reason in *why, when it cannot be made or is a symbolic link (the program writes its
-// card files into no linked folder).
-QString Batch_Output_Folder(const QString& chosen, QString* why = nullptr);
+// card files into no linked folder). *made says whether this call made it.
+QString Batch_Output_Folder(const QString& chosen, QString* why = nullptr, bool* made = nullptr);
+// After a run that wrote no card: removes the folder the run made when it is still empty
+// (never a folder that was there before, nor one holding anything).
+void Remove_Unused_Output_Folder(const QString& folder);
 
 // The result line of the after-export box: "Card has been exported successfully." when
 // every record was written whole; otherwise one paragraph for each of: the run was
