@@ -7,6 +7,7 @@
 #include "model/CRDImage.h"
 #include "model/CRDText.h"
 #include "model/Common_Functions.h"
+#include "model/Shared_Design_State.h"
 #include "platform/Bounded_File.h"
 #include "series/Data_Series_Store.h"
 
@@ -65,13 +66,32 @@ QString Bound_Object_Name(const CRDGraphic& graphic, const QString& side) {
     shown = graphic._Text_contents->string().section(u'\n', 0, 0).trimmed();
     if (shown.size() > 40) shown = shown.left(39) + QChar(0x2026);
   } else if (kind == QLatin1String("CRDImage")) {
-    shown = QFileInfo(graphic._file_path).fileName();
+    // A frame that shows the sample picture (or none) has no picture of its own to name.
+    const QFileInfo file(graphic._file_path);
+    const bool sample =
+        file.fileName() == QLatin1String("no.png") &&
+        (!file.isFile() || (!Resource_Path.isEmpty() &&
+                            file.absolutePath() == QFileInfo(Resource_Path).absoluteFilePath()));
+    if (graphic._file_path.isEmpty() || sample)
+      return QStringLiteral("a picture frame with no picture on the %1").arg(side);
+    shown = file.fileName();
   }
   const QString what = kind == QLatin1String("CRDText")    ? QStringLiteral("text")
                        : kind == QLatin1String("CRDImage") ? QStringLiteral("picture")
                                                            : QStringLiteral("barcode");
   if (shown.isEmpty()) return QStringLiteral("a %1 on the %2").arg(what, side);
   return QStringLiteral("the %1 \"%2\" on the %3").arg(what, shown, side);
+}
+
+// Where an object lies on its card, for objects whose names alike: ", 35 mm from the left
+// and 14 mm from the top" (millimetres, to a tenth).
+QString Place_On_Card(const CRDGraphic& graphic) {
+  auto mm = [](double points) {
+    return QString::number(std::round(points * 0.3527777777778 * 10) / 10);
+  };
+  const QRectF bounds = graphic.bounds();
+  return QStringLiteral(", %1 mm from the left and %2 mm from the top")
+      .arg(mm(bounds.left()), mm(bounds.top()));
 }
 
 }  // namespace
@@ -122,21 +142,37 @@ Batch_Values Batch_Check(const Graphic_List& front, const Graphic_List& back, bo
     load(back, two_sided);
     // Named with the objects bound to them on the sides in play: the back of a card with a
     // front only is never drawn.
-    QHash<QString, QStringList> objects;
+    // Objects whose names alike are told apart by their place on the card.
+    struct Bound_Object {
+      QString name;
+      const CRDGraphic* graphic;
+    };
+    QHash<QString, QList<Bound_Object>> objects;
     auto name_objects = [&](const Graphic_List& side, const QString& which) {
       for (const auto& g : side)
         if (bound_to_series(g) && unusable.contains(g->batch_list_name))
-          objects[g->batch_list_name] << Bound_Object_Name(*g, which);
+          objects[g->batch_list_name].push_back({Bound_Object_Name(*g, which), g.get()});
     };
     name_objects(front, QStringLiteral("front"));
     if (two_sided) name_objects(back, QStringLiteral("back"));
     for (const QString& name : unusable_order) {
       if (!objects.contains(name)) continue;
+      const QList<Bound_Object>& bound = objects[name];
+      QStringList names;
+      bool placed = false;
+      for (const Bound_Object& object : bound) {
+        const auto alike = std::count_if(bound.begin(), bound.end(), [&](const Bound_Object& other) {
+          return other.name == object.name;
+        });
+        placed = placed || alike > 1;
+        names << (alike > 1 ? object.name + Place_On_Card(*object.graphic) : object.name);
+      }
       values.unusable_series << QStringLiteral(
                                     "The Batch Processing Series \"%1\" gives no "
                                     "values: %2\nBound to it: %3.")
                                     .arg(name, unusable.value(name),
-                                         objects.value(name).join(QStringLiteral(", ")));
+                                         names.join(placed ? QStringLiteral("; ")
+                                                           : QStringLiteral(", ")));
     }
   }
   values.use_sheet =
