@@ -141,6 +141,9 @@ Send_Mail::Send_Mail() {
   message_txt = new QPlainTextEdit(this);
   named(message_txt, "message_txt");
   message_txt->setMinimumHeight(110);
+  // Tab moves on, as in the other text boxes of a dialog: the keyboard reaches Attachment,
+  // Close and Send, and no tab goes into the mail.
+  message_txt->setTabChangesFocus(true);
   attachment = new QLineEdit(this);
   named(attachment, "attachment");
   button(browse_att, "browse_att", QStringLiteral("Browse..."));
