@@ -505,8 +505,8 @@ TEST_F(Print_Cups, CardsPrintedWithoutTheirPictureAreNamed) {
     ASSERT_EQ(platform.messages.size(), 1) << platform.messages.join("|");
     EXPECT_EQ(platform.messages[0].trimmed(),
               QStringLiteral("2 sheets were sent to the printer \"%1\".\n\n2 of 4 cards were "
-                             "printed with an empty frame (record 2, 4): %2")
-                  .arg(cups.Queue(), bad[0].reason));
+                             "printed with an empty frame:\nrecord 2: %2\nrecord 4: %3")
+                  .arg(cups.Queue(), bad[0].reason, bad[4].reason));
   }
 }
 
