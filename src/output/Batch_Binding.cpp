@@ -11,6 +11,7 @@
 #include "platform/Bounded_File.h"
 #include "series/Data_Series_Store.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -193,7 +194,7 @@ QString entry_key(const QString& path, QSize at) {
 }
 }  // namespace
 
-Picture Picture_File_Cache::Picture_Of(const QString& path, QSize at) {
+Picture Picture_File_Cache::Picture_Of(const QString& path, QSize at, QString* why) {
   const QFileInfo file(path);
   const qint64 size = file.size();
   const QDateTime modified = file.lastModified();
@@ -242,6 +243,7 @@ Picture Picture_File_Cache::Picture_Of(const QString& path, QSize at) {
   if (kept(&picture)) return picture;
   picture = reader.Read(at.isValid() ? at : reader.size());
   ++decodes_;
+  if (picture.isNull() && why) *why = reader.error();
   const qsizetype picture_bytes = picture.image().sizeInBytes();
   if (picture.isNull() || !file.exists() || picture_bytes > max_bytes_) return picture;
   std::lock_guard<std::mutex> lock(mutex_);
@@ -324,7 +326,15 @@ QSize Frame_Picture_Pixels(const CRDImage& image, QSize picture, double dpi, dou
 }
 
 QString Binding_Report::Reason() const {
-  if (!missing_picture.isEmpty()) return QStringLiteral("%1 could not be read.").arg(missing_picture);
+  if (!missing_picture.isEmpty()) {
+    QString why = missing_reason.trimmed();
+    while (why.endsWith(u'.')) why.chop(1);
+    if (why.isEmpty()) return QStringLiteral("%1 could not be read.").arg(missing_picture);
+    // A reason that names the file itself ("<file> cannot be read: ...") stands alone.
+    if (why.startsWith(QDir::toNativeSeparators(missing_picture) + QLatin1Char(' ')))
+      return why + QLatin1Char('.');
+    return QStringLiteral("%1 could not be read: %2.").arg(missing_picture, why);
+  }
   if (!picture_left_out.isEmpty()) return picture_left_out;
   if (!barcode_failure.isEmpty()) return barcode_failure;
   return barcode_not_encoded;
@@ -418,22 +428,27 @@ Picture Assign_Batch_Values(const Graphic_List& graphics, int record, const Batc
       }
       const Reading reading = readings.value(g.get());
       image->_pixel_scale = reading.scale;
+      QString why;  // the reader's reason when it gives no picture
       if (pictures) {  // as CRDImage::setFilePath does, with the cache reading the file
         image->Set_Control_File_path(value);
-        image->_contents =
-            CRDImage::Capped_Picture(pictures->Picture_Of(Standardized_Path(value), reading.at));
+        image->_contents = CRDImage::Capped_Picture(
+            pictures->Picture_Of(Standardized_Path(value), reading.at, &why));
       } else if (reading.at.isValid()) {
         image->Set_Control_File_path(value);
-        image->_contents = CRDImage::Capped_Picture(
-            Sized_Picture_Reader(Standardized_Path(value)).Read(reading.at));
+        Sized_Picture_Reader reader(Standardized_Path(value));
+        image->_contents = CRDImage::Capped_Picture(reader.Read(reading.at));
+        why = reader.error();
       } else {
         image->setFilePath(value);
       }
       // An empty value (a record past the end of its series) leaves the frame empty on
-      // purpose; a path that gives no picture is a file missing.
+      // purpose; a path that gives no picture (missing, or damaged: the reader gives no
+      // picture of a file it cannot decode whole) is named with the reader's reason.
       if (report && report->missing_picture.isEmpty() && !value.isEmpty() &&
-          image->_contents.isNull())
+          image->_contents.isNull()) {
         report->missing_picture = Standardized_Path(value);
+        report->missing_reason = why;
+      }
     } else {
       designer.Set_Barcode_Prop_To_Control(g);
       last_barcode = designer.Get_Image_From_Val(value, g->header_val, g->footer_val);

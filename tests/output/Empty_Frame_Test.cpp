@@ -93,18 +93,23 @@ class Empty_Frame_Test : public test_support::Design_Test {
   // JPEG is named when the reader finds it damaged (it gives no picture of it), with what
   // the reader says; a picture it draws whole is on the card.
   QString Expected_Note(const QString& done) const {
-    const bool damaged = Sized_Picture_Reader(truncated).Read().isNull();
+    Sized_Picture_Reader reader(truncated);
+    const bool damaged = reader.Read().isNull();
     QStringList lines{QStringLiteral("%1 of 6 cards were %2 with an empty frame:")
                           .arg(damaged ? 5 : 4)
                           .arg(done),
-                      QStringLiteral("records 2, 6: %1 could not be read.").arg(missing),
-                      QStringLiteral("record 3: %1 could not be read.").arg(letter),
+                      QStringLiteral("records 2, 6: %1 cannot be read: No such file or "
+                                     "directory.")
+                          .arg(missing),
+                      QStringLiteral("record 3: %1 could not be read: it gives no picture size.")
+                          .arg(letter),
                       QStringLiteral("record 4: %1 was left out: it is a PNG of 65,535 x 15,000 "
                                      "pixels, more than the 250 million a PNG is read up to "
                                      "(every pixel is decoded, which would take too long): "
                                      "save it smaller, or as a JPEG.")
                           .arg(huge)};
-    if (damaged) lines << QStringLiteral("record 5: %1 could not be read.").arg(truncated);
+    if (damaged)
+      lines << QStringLiteral("record 5: %1 could not be read: %2.").arg(truncated, reader.error());
     return lines.join(QLatin1Char('\n'));
   }
 

@@ -452,7 +452,7 @@ TEST_F(Batch, RecordsWithoutTheirPictureAreNamedInTheResult) {
       << "the record is still written, with an empty frame";
   EXPECT_EQ(result_boxes, QStringList{QStringLiteral(
                               "1 of 3 cards were exported with an empty frame (record 2): "
-                              "%1 could not be read.")
+                              "%1 cannot be read: No such file or directory.")
                                           .arg(missing)});
   EXPECT_TRUE(platform.messages.isEmpty()) << platform.messages;
 }

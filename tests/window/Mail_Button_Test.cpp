@@ -121,11 +121,13 @@ TEST_F(Mail_Button, CardsSentWithoutTheirPictureAreNamed) {
     window->findChild<QToolButton*>(QStringLiteral("Mail_btn"))->click();
     sent += 3;
     EXPECT_EQ(server->Messages().size(), sent) << "every card is sent";
-    EXPECT_EQ(platform.messages,
-              QStringList{QStringLiteral("\n") + Mail_Sent_Text +
-                          QStringLiteral("\n\n1 of 3 cards were sent with an empty frame "
-                                         "(record 2): ") +
-                          picture.reason});
+    EXPECT_TRUE(output_test::Like(
+        platform.messages.join(u'|'),
+        QStringLiteral("\n") + Mail_Sent_Text +
+            QStringLiteral("\n\n1 of 3 cards were sent with an empty frame (record 2): ") +
+            picture.reason))
+        << platform.messages.join(u'|').toStdString() << "\nis not like\n"
+        << picture.reason.toStdString();
   }
 }
 
