@@ -286,8 +286,12 @@ def send(server, port, use_ssl, sender, recipient, password, message):
     except BaseException:
         connection.close()
         raise
-    # Accepted: the e-mail is sent, whatever the server answers to QUIT.
-    print("accepted", flush=True)
+    # Accepted: the e-mail is sent, whatever the server answers to QUIT (and whether or not
+    # the caller still reads what this script says).
+    try:
+        print("accepted", flush=True)
+    except OSError:
+        pass
     try:
         connection.quit()
     except Exception:
