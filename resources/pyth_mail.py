@@ -18,7 +18,9 @@ a server that does not answer within 60 seconds is given up. The attachments may
 25 MiB together. The caller also bounds the memory of this process.
 
 Exit status 0 when the server accepted the message; 1 with the reason on standard error
-otherwise.
+otherwise. The moment the server accepts it, the line "accepted" goes to standard output:
+from then on the e-mail is sent whatever happens to the rest of the conversation (a
+server slow to answer QUIT, or this script ended).
 
 The script ends with the program that started it: when its parent is gone (the program was
 ended, by a logout say), it ends at once instead of waiting out a silent server; nothing of
@@ -279,22 +281,41 @@ def connect(server, port, use_ssl, context):
 def send(server, port, use_ssl, sender, recipient, password, message):
     context = tls_context()
     connection = connect(server, port, use_ssl, context)
-    with connection:
+    try:
+        converse(connection, server, use_ssl, context, sender, recipient, password, message)
+    except BaseException:
+        connection.close()
+        raise
+    # Accepted: the e-mail is sent, whatever the server answers to QUIT (and whether or not
+    # the caller still reads what this script says).
+    try:
+        print("accepted", flush=True)
+    except OSError:
+        pass
+    try:
+        connection.quit()
+    except Exception:
+        pass
+    finally:
+        connection.close()
+
+
+def converse(connection, server, use_ssl, context, sender, recipient, password, message):
+    connection.ehlo()
+    if not use_ssl:
+        # TLS was chosen: without STARTTLS nothing is sent, neither the password nor
+        # the message.
+        if not connection.has_extn("starttls"):
+            raise MailError("The server %s offers no STARTTLS, which TLS requires; nothing "
+                            "was sent. Choose SSL when the server expects TLS from the start."
+                            % server)
+        connection.starttls(context=context)
         connection.ehlo()
-        if not use_ssl:
-            # TLS was chosen: without STARTTLS nothing is sent, neither the password nor
-            # the message.
-            if not connection.has_extn("starttls"):
-                raise MailError("The server %s offers no STARTTLS, which TLS requires; nothing "
-                                "was sent. Choose SSL when the server expects TLS from the start."
-                                % server)
-            connection.starttls(context=context)
-            connection.ehlo()
-        if password:
-            login(connection, sender, password)
-        refused = connection.send_message(message, from_addr=sender, to_addrs=[recipient])
-        if refused:
-            raise MailError("The server refused the recipient %s." % recipient)
+    if password:
+        login(connection, sender, password)
+    refused = connection.send_message(message, from_addr=sender, to_addrs=[recipient])
+    if refused:
+        raise MailError("The server refused the recipient %s." % recipient)
 
 
 def end_with_parent():

@@ -5,6 +5,7 @@
 #include "model/Shared_Design_State.h"
 #include "output/Mail_Sender.h"
 #include "platform/Platform.h"
+#include "platform/Termination_Signals.h"
 #include "platform/Worker_Runs.h"
 #include "platform/ui/Qt_Platform.h"
 #include "series/SpreadsheetWriter.h"
@@ -35,6 +36,9 @@ int main(int argc, char* argv[]) {
 
   platform::Qt_Platform qt_platform;
   platform::Install(&qt_platform);
+  // A session that ends (SIGTERM, SIGHUP) ends the program as Exit does: runs stopped, their
+  // temporary files removed.
+  platform::End_On_Termination_Signals();
   Remove_Abandoned_Unpack_Folders();
   Remove_Abandoned_Mail_Folders();
 

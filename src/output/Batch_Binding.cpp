@@ -7,9 +7,11 @@
 #include "model/CRDImage.h"
 #include "model/CRDText.h"
 #include "model/Common_Functions.h"
+#include "model/Shared_Design_State.h"
 #include "platform/Bounded_File.h"
 #include "series/Data_Series_Store.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -65,13 +67,32 @@ QString Bound_Object_Name(const CRDGraphic& graphic, const QString& side) {
     shown = graphic._Text_contents->string().section(u'\n', 0, 0).trimmed();
     if (shown.size() > 40) shown = shown.left(39) + QChar(0x2026);
   } else if (kind == QLatin1String("CRDImage")) {
-    shown = QFileInfo(graphic._file_path).fileName();
+    // A frame that shows the sample picture (or none) has no picture of its own to name.
+    const QFileInfo file(graphic._file_path);
+    const bool sample =
+        file.fileName() == QLatin1String("no.png") &&
+        (!file.isFile() || (!Resource_Path.isEmpty() &&
+                            file.absolutePath() == QFileInfo(Resource_Path).absoluteFilePath()));
+    if (graphic._file_path.isEmpty() || sample)
+      return QStringLiteral("a picture frame with no picture on the %1").arg(side);
+    shown = file.fileName();
   }
   const QString what = kind == QLatin1String("CRDText")    ? QStringLiteral("text")
                        : kind == QLatin1String("CRDImage") ? QStringLiteral("picture")
                                                            : QStringLiteral("barcode");
   if (shown.isEmpty()) return QStringLiteral("a %1 on the %2").arg(what, side);
   return QStringLiteral("the %1 \"%2\" on the %3").arg(what, shown, side);
+}
+
+// Where an object lies on its card, for objects whose names alike: ", 35 mm from the left
+// and 14 mm from the top" (millimetres, to a tenth).
+QString Place_On_Card(const CRDGraphic& graphic) {
+  auto mm = [](double points) {
+    return QString::number(std::round(points * 0.3527777777778 * 10) / 10);
+  };
+  const QRectF bounds = graphic.bounds();
+  return QStringLiteral(", %1 mm from the left and %2 mm from the top")
+      .arg(mm(bounds.left()), mm(bounds.top()));
 }
 
 }  // namespace
@@ -122,21 +143,37 @@ Batch_Values Batch_Check(const Graphic_List& front, const Graphic_List& back, bo
     load(back, two_sided);
     // Named with the objects bound to them on the sides in play: the back of a card with a
     // front only is never drawn.
-    QHash<QString, QStringList> objects;
+    // Objects whose names alike are told apart by their place on the card.
+    struct Bound_Object {
+      QString name;
+      const CRDGraphic* graphic;
+    };
+    QHash<QString, QList<Bound_Object>> objects;
     auto name_objects = [&](const Graphic_List& side, const QString& which) {
       for (const auto& g : side)
         if (bound_to_series(g) && unusable.contains(g->batch_list_name))
-          objects[g->batch_list_name] << Bound_Object_Name(*g, which);
+          objects[g->batch_list_name].push_back({Bound_Object_Name(*g, which), g.get()});
     };
     name_objects(front, QStringLiteral("front"));
     if (two_sided) name_objects(back, QStringLiteral("back"));
     for (const QString& name : unusable_order) {
       if (!objects.contains(name)) continue;
+      const QList<Bound_Object>& bound = objects[name];
+      QStringList names;
+      bool placed = false;
+      for (const Bound_Object& object : bound) {
+        const auto alike = std::count_if(bound.begin(), bound.end(), [&](const Bound_Object& other) {
+          return other.name == object.name;
+        });
+        placed = placed || alike > 1;
+        names << (alike > 1 ? object.name + Place_On_Card(*object.graphic) : object.name);
+      }
       values.unusable_series << QStringLiteral(
                                     "The Batch Processing Series \"%1\" gives no "
                                     "values: %2\nBound to it: %3.")
                                     .arg(name, unusable.value(name),
-                                         objects.value(name).join(QStringLiteral(", ")));
+                                         names.join(placed ? QStringLiteral("; ")
+                                                           : QStringLiteral(", ")));
     }
   }
   values.use_sheet =
@@ -157,7 +194,7 @@ QString entry_key(const QString& path, QSize at) {
 }
 }  // namespace
 
-Picture Picture_File_Cache::Picture_Of(const QString& path, QSize at) {
+Picture Picture_File_Cache::Picture_Of(const QString& path, QSize at, QString* why) {
   const QFileInfo file(path);
   const qint64 size = file.size();
   const QDateTime modified = file.lastModified();
@@ -206,6 +243,7 @@ Picture Picture_File_Cache::Picture_Of(const QString& path, QSize at) {
   if (kept(&picture)) return picture;
   picture = reader.Read(at.isValid() ? at : reader.size());
   ++decodes_;
+  if (picture.isNull() && why) *why = reader.error();
   const qsizetype picture_bytes = picture.image().sizeInBytes();
   if (picture.isNull() || !file.exists() || picture_bytes > max_bytes_) return picture;
   std::lock_guard<std::mutex> lock(mutex_);
@@ -288,7 +326,15 @@ QSize Frame_Picture_Pixels(const CRDImage& image, QSize picture, double dpi, dou
 }
 
 QString Binding_Report::Reason() const {
-  if (!missing_picture.isEmpty()) return QStringLiteral("%1 could not be read.").arg(missing_picture);
+  if (!missing_picture.isEmpty()) {
+    QString why = missing_reason.trimmed();
+    while (why.endsWith(u'.')) why.chop(1);
+    if (why.isEmpty()) return QStringLiteral("%1 could not be read.").arg(missing_picture);
+    // A reason that names the file itself ("<file> cannot be read: ...") stands alone.
+    if (why.startsWith(QDir::toNativeSeparators(missing_picture) + QLatin1Char(' ')))
+      return why + QLatin1Char('.');
+    return QStringLiteral("%1 could not be read: %2.").arg(missing_picture, why);
+  }
   if (!picture_left_out.isEmpty()) return picture_left_out;
   if (!barcode_failure.isEmpty()) return barcode_failure;
   return barcode_not_encoded;
@@ -382,22 +428,27 @@ Picture Assign_Batch_Values(const Graphic_List& graphics, int record, const Batc
       }
       const Reading reading = readings.value(g.get());
       image->_pixel_scale = reading.scale;
+      QString why;  // the reader's reason when it gives no picture
       if (pictures) {  // as CRDImage::setFilePath does, with the cache reading the file
         image->Set_Control_File_path(value);
-        image->_contents =
-            CRDImage::Capped_Picture(pictures->Picture_Of(Standardized_Path(value), reading.at));
+        image->_contents = CRDImage::Capped_Picture(
+            pictures->Picture_Of(Standardized_Path(value), reading.at, &why));
       } else if (reading.at.isValid()) {
         image->Set_Control_File_path(value);
-        image->_contents = CRDImage::Capped_Picture(
-            Sized_Picture_Reader(Standardized_Path(value)).Read(reading.at));
+        Sized_Picture_Reader reader(Standardized_Path(value));
+        image->_contents = CRDImage::Capped_Picture(reader.Read(reading.at));
+        why = reader.error();
       } else {
         image->setFilePath(value);
       }
       // An empty value (a record past the end of its series) leaves the frame empty on
-      // purpose; a path that gives no picture is a file missing.
+      // purpose; a path that gives no picture (missing, or damaged: the reader gives no
+      // picture of a file it cannot decode whole) is named with the reader's reason.
       if (report && report->missing_picture.isEmpty() && !value.isEmpty() &&
-          image->_contents.isNull())
+          image->_contents.isNull()) {
         report->missing_picture = Standardized_Path(value);
+        report->missing_reason = why;
+      }
     } else {
       designer.Set_Barcode_Prop_To_Control(g);
       last_barcode = designer.Get_Image_From_Val(value, g->header_val, g->footer_val);

@@ -112,8 +112,8 @@ class Picture_File_Cache {
       : max_bytes_(max_bytes), reading_(reading_pixels) {}
   // The picture of the file at `at` pixels as Sized_Picture_Reader reads it, or the whole
   // picture (as Picture::fromFile reads it) when `at` is not valid; null when it cannot be
-  // read.
-  Picture Picture_Of(const QString& path, QSize at = QSize());
+  // read, with the reader's reason in *why.
+  Picture Picture_Of(const QString& path, QSize at = QSize(), QString* why = nullptr);
   // The size the file's picture is read at (Sized_Picture_Reader::size: its orientation
   // applied, a large one reduced), from its header (invalid when it gives none, or a size no
   // picture has); nothing is decoded.
@@ -155,6 +155,7 @@ class Picture_File_Cache {
 // the main thread shows once).
 struct Binding_Report {
   QString missing_picture;  // the first bound picture file of the record that could not be read
+  QString missing_reason;   // why, as the picture reader says it ("" when it says nothing)
   // Why the first picture left out for the record's budget was left out (its file named).
   QString picture_left_out;
   QString barcode_failure;  // why the first bound barcode that failed could not be drawn
@@ -166,7 +167,8 @@ struct Binding_Report {
            barcode_not_encoded.isEmpty();
   }
   // What the record's card lacks, as every output's result names it (export, print, mail):
-  // the first picture that could not be read, else the first one left out, else why the
+  // the first picture that could not be read (with the reader's reason: "<file> could not
+  // be read: it is a JPEG of ... and the data ends early."), else the first one left out, else why the
   // first barcode could not be drawn, else the first value that makes no barcode; empty when
   // the record was bound whole.
   QString Reason() const;

@@ -1,6 +1,7 @@
 #include "output/Batch_Export.h"
 
 #include "model/CRDImage.h"
+#include "model/Common_Functions.h"
 #include "model/Shared_Design_State.h"
 #include "output/Card_Picture_File.h"
 #include "output/Stop_Question_Hold.h"
@@ -11,7 +12,11 @@
 #include <QEventLoop>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
+#include <cstring>
+
+#include <unistd.h>
 
 namespace {
 constexpr size_t kept_failures = 10;
@@ -23,12 +28,22 @@ void raise_progress(int started) {
 }
 }  // namespace
 
-QString Batch_Output_Folder(const QString& chosen, QString* why) {
+QString Batch_Output_Folder(const QString& chosen, QString* why, bool* made) {
+  if (made) *made = false;
   if (chosen.isEmpty()) return {};
   const QString folder = QDir(chosen).filePath(QStringLiteral("ZELK Festival Greeting Card"));
+  const bool was_there = QFileInfo(folder).exists() || QFileInfo(folder).isSymLink();
   // The folder is the program's own, made in the user's: a link there is not followed.
   if (!Make_Own_Folders(chosen, folder, why)) return {};
+  if (made) *made = !was_there;
   return folder;
+}
+
+void Remove_Unused_Output_Folder(const QString& folder) {
+  // rmdir removes only an empty folder, and no link.
+  if (::rmdir(QFile::encodeName(folder).constData()) != 0 && errno != ENOENT)
+    Show_NSLog_Message(QStringLiteral("%1 was kept: %2")
+                           .arg(folder, QString::fromLocal8Bit(std::strerror(errno))));
 }
 
 namespace {
@@ -99,27 +114,47 @@ QString Batch_Result_Message(const Batch_Export_Result& result) {
                       .arg(result.done)
                       .arg(record_numbers(result.failures, result.failed), first);
   }
-  if (result.incomplete > 0) {
-    const QString first =
-        result.incomplete_records.empty() ? QString() : result.incomplete_records.front().reason;
-    QList<int> records;
-    for (const auto& record : result.incomplete_records) records << record.record;
-    paragraphs << Empty_Frame_Paragraph(result.incomplete, result.done, records, first,
+  if (result.incomplete > 0)
+    paragraphs << Empty_Frame_Paragraph(result.incomplete, result.done, result.incomplete_records,
                                         QStringLiteral("exported"));
-  }
   if (paragraphs.isEmpty()) return QStringLiteral("Card has been exported successfully.");
   return paragraphs.join(QStringLiteral("\n\n"));
 }
 
-QString Empty_Frame_Paragraph(int count, long long of, const QList<int>& first,
-                              const QString& reason, const QString& done) {
-  QStringList numbers;
-  for (int record : first) numbers << QString::number(record + 1);
-  if (count > first.size()) numbers << QStringLiteral("...");
-  return QStringLiteral("%1 of %2 cards were %3 with an empty frame (record %4): %5")
-      .arg(count)
-      .arg(of)
-      .arg(done, numbers.join(QStringLiteral(", ")), reason);
+QString Empty_Frame_Paragraph(int count, long long of, const std::vector<Record_Reason>& first,
+                              const QString& done) {
+  // The reasons in the order of their first records, each with its records.
+  QStringList reasons;
+  QList<QStringList> numbers;
+  for (const Record_Reason& record : first) {
+    qsizetype k = reasons.indexOf(record.reason);
+    if (k < 0) {
+      k = reasons.size();
+      reasons << record.reason;
+      numbers << QStringList();
+    }
+    numbers[k] << QString::number(record.record + 1);
+  }
+  const int more = count - int(first.size());
+  const QString head = QStringLiteral("%1 of %2 cards were %3 with an empty frame")
+                           .arg(count)
+                           .arg(of)
+                           .arg(done);
+  if (reasons.size() <= 1) {
+    QStringList shown = numbers.value(0);
+    if (more > 0) shown << QStringLiteral("...");
+    return head + QStringLiteral(" (record %1): %2")
+                      .arg(shown.join(QStringLiteral(", ")), reasons.value(0));
+  }
+  QStringList lines{head + QLatin1Char(':')};
+  for (qsizetype k = 0; k < reasons.size(); ++k)
+    lines << QStringLiteral("%1 %2: %3")
+                 .arg(numbers[k].size() == 1 ? QStringLiteral("record") : QStringLiteral("records"),
+                      numbers[k].join(QStringLiteral(", ")), reasons[k]);
+  if (more > 0)
+    lines << (more == 1 ? QStringLiteral("and 1 more card.")
+                        : QStringLiteral("and %1 more cards.").arg(more));
+  return lines.join(QLatin1Char('\n'));
 }
 
 QStringList Missing_Picture_Files(const std::vector<const Graphic_List*>& lists) {

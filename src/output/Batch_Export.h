@@ -17,6 +17,7 @@
 // destructor waits serving the seam.
 
 #include "output/Card_Picture_File.h"
+#include "output/Record_Reasons.h"
 #include "output/Record_Renderer.h"
 #include "platform/Thread_Handover.h"
 #include "platform/Worker_Runs.h"
@@ -39,10 +40,7 @@ struct Batch_Export_Options {
 };
 
 // One record the result names, with what happened to it.
-struct Batch_Export_Failure {
-  int record = 0;  // counted from 0
-  QString reason;
-};
+using Batch_Export_Failure = Record_Reason;
 
 struct Batch_Export_Result {
   int count = 0;      // records of the run
@@ -50,8 +48,8 @@ struct Batch_Export_Result {
   int written = 0;    // records whose files were all written
   int failed = 0;     // records with a file that could not be made
   std::vector<Batch_Export_Failure> failures;  // sorted by record; at most 10 kept
-  // Records written without a bound picture or barcode; the reason names the first
-  // missing picture file (or why the barcode could not be drawn).
+  // Records written without a bound picture or barcode; each reason names the record's
+  // first missing picture file (or why its barcode could not be drawn).
   int incomplete = 0;
   std::vector<Batch_Export_Failure> incomplete_records;  // sorted by record; at most 10 kept
   bool stopped = false;  // Stop ended the run before its last record was begun
@@ -60,22 +58,18 @@ struct Batch_Export_Result {
 // The folder "ZELK Festival Greeting Card" inside the chosen one, created with its
 // missing parents and default permissions (an existing one is used as it is); empty, with
 // the reason in *why, when it cannot be made or is a symbolic link (the program writes its
-// card files into no linked folder).
-QString Batch_Output_Folder(const QString& chosen, QString* why = nullptr);
+// card files into no linked folder). *made says whether this call made it.
+QString Batch_Output_Folder(const QString& chosen, QString* why = nullptr, bool* made = nullptr);
+// After a run that wrote no card: removes the folder the run made when it is still empty
+// (never a folder that was there before, nor one holding anything).
+void Remove_Unused_Output_Folder(const QString& folder);
 
 // The result line of the after-export box: "Card has been exported successfully." when
 // every record was written whole; otherwise one paragraph for each of: the run was
-// stopped (how many cards were written), records that failed, records written without a
-// picture whose file is missing — each with the count, the first record numbers (counted
-// from 1) and the first reason or path.
+// stopped (how many cards were written), records that failed (with the count, the first
+// record numbers counted from 1 and the first reason), records written without a picture
+// whose file is missing (Empty_Frame_Paragraph: each with its own reason).
 QString Batch_Result_Message(const Batch_Export_Result& result);
-
-// The paragraph every output's result gives for the cards that went without a bound picture
-// or barcode: "<count> of <of> cards were <done> with an empty frame (record 1, 3, ...):
-// <reason>", the records counted from 0 in `first` and shown from 1, "..." when there are
-// more than those.
-QString Empty_Frame_Paragraph(int count, long long of, const QList<int>& first,
-                              const QString& reason, const QString& done);
 
 // The picture files that picture objects of the lists name and that are gone (no regular
 // file there), each once, in list order. Objects bound to a series or column are left out:

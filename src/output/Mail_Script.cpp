@@ -50,7 +50,8 @@ QByteArray Mail_Script_Input(const Mail_Message& message) {
 
 Mail_Result sendEmail_pyth(const Mail_Message& message, int time_limit_ms,
                            const QString& script_path,
-                           const std::function<bool()>& stop_requested) {
+                           const std::function<bool()>& stop_requested,
+                           const std::function<void()>& accepted) {
   Mail_Result result;
   auto stop_wanted = [&] { return stop_requested && stop_requested(); };
   if (stop_wanted()) {
@@ -70,7 +71,7 @@ Mail_Result sendEmail_pyth(const Mail_Message& message, int time_limit_ms,
   environment.insert(QStringLiteral("PYTHONPATH"), QString(""));
   environment.insert(QStringLiteral("PATH"), QStringLiteral("/bin:/usr/bin:/usr/local/bin"));
   process.setProcessEnvironment(environment);
-  process.setProcessChannelMode(QProcess::ForwardedOutputChannel);
+  process.setProcessChannelMode(QProcess::SeparateChannels);
   process.setProgram(Mail_Interpreter());
   process.setArguments(Mail_Script_Arguments(script, message));
 #ifdef Q_OS_UNIX
@@ -95,6 +96,22 @@ Mail_Result sendEmail_pyth(const Mail_Message& message, int time_limit_ms,
   watch.setInterval(50);
   QTimer grace;
   grace.setSingleShot(true);
+  // The server's acceptance, as the script tells it on its standard output.
+  QByteArray output;
+  auto read_output = [&] {
+    if (result.accepted) {
+      process.readAllStandardOutput();
+      return;
+    }
+    output += process.readAllStandardOutput();
+    if (output.startsWith("accepted\n")) {
+      result.accepted = true;
+      if (accepted) accepted();
+    } else if (output.size() > 64) {
+      output.clear();  // anything else the script writes is no word of ours
+    }
+  };
+  QObject::connect(&process, &QProcess::readyReadStandardOutput, &loop, read_output);
   QObject::connect(&watch, &QTimer::timeout, &loop, [&] {
     if (!stop_wanted()) return;
     watch.stop();
@@ -135,11 +152,15 @@ Mail_Result sendEmail_pyth(const Mail_Message& message, int time_limit_ms,
     process.waitForFinished(1000);
   }
   errors += process.readAllStandardError().left(qMax<qsizetype>(0, kept_error_bytes - errors.size()));
+  read_output();
 
   const bool ended_well =
       process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-  // A script that had sent its e-mail and ended when the stop came counts as sent.
-  if (stopped && !ended_well) {
+  // A script that had sent its e-mail (the server accepted it) counts as sent, whether it
+  // ended by itself or was ended by the stop.
+  if (result.accepted) {
+    result.sent = true;
+  } else if (stopped && !ended_well) {
     result.stopped = true;
     result.reason = QStringLiteral("Sending was stopped.");
   } else if (failed_to_start) {

@@ -14,7 +14,9 @@
 // waits in a local event loop, so a window on the GUI thread goes on painting. A caller
 // that may be stopped passes a question the wait asks every few hundredths of a second:
 // once it answers true the script is ended at once (asked to terminate, killed after a
-// short grace), and the e-mail counts as stopped, not sent.
+// short grace), and the e-mail counts as stopped, not sent — unless the server had already
+// accepted it: the script says so on standard output ("accepted") the moment the server
+// takes the message, and from then on the e-mail is sent, whatever follows.
 
 #include <QByteArray>
 #include <QString>
@@ -51,6 +53,7 @@ constexpr long long Mail_Script_Memory_Limit = 512LL * 1024 * 1024;
 
 struct Mail_Result {
   bool sent = false;
+  bool accepted = false;  // the server accepted the e-mail (it is sent)
   bool stopped = false;  // ended on request before it had sent its e-mail
   QString reason;  // why not: what the script said on standard error, or why it did not run
 };
@@ -59,11 +62,13 @@ constexpr int Mail_Script_Time_Limit_ms = 5 * 60 * 1000;
 // How long a script asked to terminate may take before it is killed.
 constexpr int Mail_Script_Stop_Grace_ms = 500;
 
-// sendEmail_pyth: sends one e-mail. The script's standard output goes to ours; what it
-// writes on standard error is the reason of a failure (and is logged). A worker passes the
-// script path it was given on the GUI thread (Resource_Path belongs to that thread); an
-// empty one means Mail_Script_Path().
+// sendEmail_pyth: sends one e-mail. The script's standard output tells when the server
+// accepted the e-mail (`accepted` is then called, on the caller's thread); what it writes on
+// standard error is the reason of a failure (and is logged). A worker passes the script
+// path it was given on the GUI thread (Resource_Path belongs to that thread); an empty one
+// means Mail_Script_Path().
 Mail_Result sendEmail_pyth(const Mail_Message& message,
                            int time_limit_ms = Mail_Script_Time_Limit_ms,
                            const QString& script_path = {},
-                           const std::function<bool()>& stop_requested = {});
+                           const std::function<bool()>& stop_requested = {},
+                           const std::function<void()>& accepted = {});

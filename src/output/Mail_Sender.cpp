@@ -64,8 +64,7 @@ QString Mail_Result_Message(const Mail_Run_Result& result) {
   }
   if (result.incomplete > 0)
     paragraphs << Empty_Frame_Paragraph(result.incomplete, result.cards_sent,
-                                        result.incomplete_records, result.incomplete_reason,
-                                        QStringLiteral("sent"));
+                                        result.incomplete_records, QStringLiteral("sent"));
   if (!result.skipped.isEmpty()) {
     QStringList numbers;
     for (int record : result.skipped.mid(0, 10)) numbers << QString::number(record + 1);
@@ -182,9 +181,12 @@ bool Mail_Sender::send_to(const QString& recipient, const QStringList& files) {
   Mail_Message message = settings_.message;
   message.recipient = recipient;
   message.attachments = files;
+  under_way_accepted_ = false;
   const Mail_Result sent =
       sendEmail_pyth(message, settings_.script_time_limit_ms, settings_.script,
-                     [this] { return Stop_SMS_Sending_Now || cancel_; });
+                     [this] { return Stop_SMS_Sending_Now || cancel_; },
+                     [this] { under_way_accepted_ = true; });
+  under_way_accepted_ = false;
   ++result_.calls;
   result_.last_sent = sent.sent;
   if (sent.stopped) {
@@ -262,8 +264,8 @@ void Mail_Sender::work() {
       // A card that went out: named when it went without something its record binds.
       ++result_.cards_sent;
       if (!card_incomplete_.isEmpty()) {
-        if (result_.incomplete++ < 10) result_.incomplete_records << std::max(k, 0);
-        if (result_.incomplete_reason.isEmpty()) result_.incomplete_reason = card_incomplete_;
+        if (result_.incomplete++ < 10)
+          result_.incomplete_records.push_back({std::max(k, 0), card_incomplete_});
       }
     }
     if (!sent || result_.stopped) break;

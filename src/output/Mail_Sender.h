@@ -17,6 +17,7 @@
 #include "model/Picture.h"
 #include "output/Mail_Plan.h"
 #include "output/Mail_Script.h"
+#include "output/Record_Reasons.h"
 #include "platform/Worker_Runs.h"
 
 #include <QObject>
@@ -61,10 +62,9 @@ struct Mail_Run_Result {
   QString skipped_reason;   // the first one's reason
   int cards_sent = 0;       // records whose card went out in at least one e-mail
   // Those of them sent without a picture or barcode the record binds: how many, the first
-  // records (from 0) and the first one's reason.
+  // records (from 0) each with its own reason.
   int incomplete = 0;
-  QList<int> incomplete_records;
-  QString incomplete_reason;
+  std::vector<Record_Reason> incomplete_records;
 };
 
 // The result box: the success text only for a run that sent every e-mail it planned;
@@ -101,6 +101,9 @@ class Mail_Sender : public QObject {
   QString picture_folder() const { return folder_path_; }
   // The worker waits for the answer to the stop question before its next step or e-mail.
   bool Holding_For_Stop_Answer() const { return holding_for_answer_; }
+  // The server has accepted the e-mail under way (it is sent, whatever a stop does now);
+  // false between e-mails and until the server takes the one begun.
+  bool Under_Way_Accepted() const { return under_way_accepted_; }
 
  signals:
   void pause_started(int pause_ms);
@@ -126,6 +129,7 @@ class Mail_Sender : public QObject {
   QThread* thread_ = nullptr;
   std::atomic<bool> cancel_{false};
   std::atomic<bool> holding_for_answer_{false};
+  std::atomic<bool> under_way_accepted_{false};
   Mail_Run_Result result_;  // written by the worker until it ends, then read on the GUI thread
   bool finished_ = false;
   // Quitting stops the run and waits for it (platform/Worker_Runs.h).

@@ -77,7 +77,7 @@ QString Print_Result_Message(const Print_Run_Result& result, const QString& prin
   }
   if (result.closed && result.incomplete > 0)
     paragraphs << Empty_Frame_Paragraph(result.incomplete, result.cards, result.incomplete_records,
-                                        result.incomplete_reason, QStringLiteral("printed"));
+                                        QStringLiteral("printed"));
   if (result.failure_count > 0)
     paragraphs << QStringLiteral("%1 card pictures could not be drawn and show the design instead:\n%2")
                       .arg(result.failure_count)
@@ -309,7 +309,6 @@ void Print_Run::paint_on(QPagedPaintDevice* device, QPainter& painter, Print_Run
   r.cards = pages.Cards_Painted();
   r.incomplete = pages.Incomplete_Count();
   r.incomplete_records = pages.Incomplete_Records();
-  r.incomplete_reason = pages.Incomplete_Reason();
 }
 
 namespace {

@@ -115,11 +115,10 @@ struct Print_Run_Result {
   QStringList failures;   // "Record 3 (front): ..." of the first ones
   long long cards = 0;    // cards painted into the job
   // Cards printed without a picture or barcode their record binds (a picture file
-  // damaged, missing or past what one card may hold): how many, the first records (from 0)
-  // and the first one's reason.
+  // damaged, missing or past what one card may hold): how many, and the first records
+  // (from 0) each with its own reason.
   int incomplete = 0;
-  QList<int> incomplete_records;
-  QString incomplete_reason;
+  std::vector<Record_Reason> incomplete_records;
 };
 
 // What the user is told after a job: how many sheets (and copies of each) went to which

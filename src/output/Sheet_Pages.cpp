@@ -82,17 +82,13 @@ void Sheet_Pages::note_incomplete(int record, const Card_Drawing& card) {
   incomplete_.emplace(record, keep ? card.Incomplete() : QString());
 }
 
-QList<int> Sheet_Pages::Incomplete_Records() const {
-  QList<int> records;
+std::vector<Record_Reason> Sheet_Pages::Incomplete_Records() const {
+  std::vector<Record_Reason> records;
   for (const auto& [record, reason] : incomplete_) {
     if (records.size() == 10) break;
-    records << record;
+    records.push_back({record, reason});
   }
   return records;
-}
-
-QString Sheet_Pages::Incomplete_Reason() const {
-  return incomplete_.empty() ? QString() : incomplete_.begin()->second;
 }
 
 void Sheet_Pages::paint_card(QPainter& painter, const Card_Drawing& card, const QRectF& place,

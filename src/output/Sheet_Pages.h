@@ -13,6 +13,7 @@
 // its own.
 
 #include "output/Card_Drawing.h"
+#include "output/Record_Reasons.h"
 #include "output/Record_Renderer.h"
 #include "output/Sheet_Layout.h"
 
@@ -52,11 +53,10 @@ class Sheet_Pages {
   const QStringList& Failures() const { return failures_; }
   int Failure_Count() const { return int(failed_.size()); }
   // The records whose cards were painted without a picture or barcode they bind
-  // (Card_Drawing::Incomplete): how many, the first ones (from 0, ascending, 10 at most) and
-  // the first one's reason.
+  // (Card_Drawing::Incomplete): how many, and the first ones (from 0, ascending, 10 at most)
+  // each with its own reason.
   int Incomplete_Count() const { return int(incomplete_.size()); }
-  QList<int> Incomplete_Records() const;
-  QString Incomplete_Reason() const;
+  std::vector<Record_Reason> Incomplete_Records() const;
   // The cards painted so far: the cells that received a card, counted once however often
   // their page is painted.
   long long Cards_Painted() const { return cards_painted_; }

@@ -10,8 +10,11 @@ bool Save_Card_Picture(const Picture& image, const QString& file_path_val, Card_
     Show_NSLog_Message(QString::fromUtf8(e.what()));
     return false;
   }
-  Show_MessageBox(file_path_val);
-  Show_MessageBox(failure);
+  // One box: the file, that it was not written, and why.
+  failure = failure.trimmed();
+  Show_MessageBox(failure.isEmpty()
+                      ? QStringLiteral("%1 was not written.").arg(file_path_val)
+                      : QStringLiteral("%1 was not written:\n%2").arg(file_path_val, failure));
   return false;
 }
 

@@ -9,8 +9,8 @@
 
 // Writes the picture as the type's data to the path, with its pixels unchanged (laid on
 // white for JPEG and BMP, which hold no transparency). The file is written whole or not at
-// all: an existing file is replaced only once the new data is complete. On failure says
-// the path, then the reason, and answers false.
+// all: an existing file is replaced only once the new data is complete. On failure says in
+// one box the path, that it was not written, and why, and answers false.
 [[nodiscard]] bool Save_Card_Picture(const Picture& image, const QString& file_path_val,
                                      Card_File_Type type);
 

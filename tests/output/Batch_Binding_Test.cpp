@@ -103,6 +103,15 @@ TEST_F(Batch_Binding, SeriesThatAreGoneAreNamedWithTheirObjects) {
   picture->Set_Control_File_path(QStringLiteral("/photos/old.png"));
   auto barcode = Bound_Barcode("Code 128", "Gone");
   auto blank_text = Bound<CRDText>(1, "Gone");
+  // Four texts alike, told apart by their places, and a picture frame that shows the sample
+  // picture: it has no picture of its own.
+  Graphic_List anns;
+  for (const QPointF at : {QPointF(0, 0), QPointF(100, 0), QPointF(0, 50), QPointF(100, 50)}) {
+    anns.push_back(Bound<CRDText>(1, "Gone", 0, QRectF(at, QSizeF(90, 40))));
+    anns.back()->Text_contents()->replaceCharacters(QStringLiteral("Ann"));
+  }
+  auto empty_frame = Bound<CRDImage>(1, "Gone");
+  empty_frame->_file_path = Resource_Path + QStringLiteral("/no.png");
   const QString gone = QStringLiteral(
       "The Batch Processing Series \"Gone\" gives no values: there is no such series: it was "
       "deleted or renamed, or it is on the computer where the design was made.\nBound to it: ");
@@ -119,6 +128,15 @@ TEST_F(Batch_Binding, SeriesThatAreGoneAreNamedWithTheirObjects) {
        false,
        {gone + "the text \"Anna Smith\" on the front, the picture \"old.png\" on the front, a "
                "barcode on the front."}},
+      {"four texts alike and a picture frame with no picture",
+       {anns[0], anns[1], anns[2], anns[3], empty_frame},
+       {},
+       false,
+       {gone + "the text \"Ann\" on the front, 0 mm from the left and 0 mm from the top; the "
+               "text \"Ann\" on the front, 35.3 mm from the left and 0 mm from the top; the "
+               "text \"Ann\" on the front, 0 mm from the left and 17.6 mm from the top; the "
+               "text \"Ann\" on the front, 35.3 mm from the left and 17.6 mm from the top; a "
+               "picture frame with no picture on the front."}},
       {"on the back of a two-sided card",
        {Bound<CRDText>(1, "Three")},
        {blank_text},

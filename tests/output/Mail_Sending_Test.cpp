@@ -454,6 +454,59 @@ TEST_F(Mail_Sending_Test, NoEMailBeginsWhileTheStopQuestionIsOpen) {
   EXPECT_EQ(scripted.questions.size(), 3);
 }
 
+// The stop question says what Yes will still do at the moment it is asked: while the
+// server has not taken the e-mail under way, Yes gives it up; once the server has accepted
+// it (its answer to QUIT still awaited), the e-mail is sent and Yes only keeps the others
+// from beginning, and the result counts it.
+TEST_F(Mail_Sending_Test, TheStopQuestionSaysWhatYesWillStillDo) {
+  Use_Design(QStringLiteral("Four"));
+  Send_Modeless* sheet = Send_Modeless::defaultInstance();
+  server->Hold("DATA");
+  server->Hold("QUIT");
+  struct Released {
+    Smtp_Server& server;
+    ~Released() {
+      server.Release("DATA");
+      server.Release("QUIT");
+    }
+  } released{*server};
+  scripted.messages.clear();
+  dialog->hooks.batch_check();
+  dialog->Reset();
+  dialog->to_txt->setText(QStringLiteral("a@example.org"));
+  dialog->send_with_batch_chk->setChecked(true);
+  dialog->Send_Button();
+  Mail_Sender* run = dialog->Current_Run();
+  ASSERT_NE(run, nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return server->Holding("DATA"); },
+                              test_support::kDeadlock_Guard_Ms));
+
+  // The message is on its way and the server has not answered it: No.
+  scripted.on_question = [] { return false; };
+  sheet->_stop_btn->click();
+  ASSERT_EQ(scripted.questions.size(), 1);
+  EXPECT_EQ(scripted.questions.last(), Send_Modeless::Mail_Stop_Question);
+
+  // The server accepts it and keeps the script waiting for its QUIT: Yes.
+  server->Release("DATA");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return server->Holding("QUIT"); },
+                              test_support::kDeadlock_Guard_Ms));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return run->Under_Way_Accepted(); },
+                              test_support::kDeadlock_Guard_Ms))
+      << "the run never learnt that the server accepted the e-mail";
+  scripted.on_question = [] { return true; };
+  sheet->_stop_btn->click();
+  scripted.on_question = nullptr;
+  ASSERT_EQ(scripted.questions.size(), 2);
+  EXPECT_EQ(scripted.questions.last(), Send_Modeless::Mail_Stop_Question_Accepted);
+  EXPECT_TRUE(scripted.questions.last().contains("already accepted by the server"));
+  run->waitForFinished();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(server->Messages().size(), 1);
+  EXPECT_EQ(scripted.messages,
+            QStringList{Shown(QStringLiteral("Sending was stopped: 1 of 4 e-mails were sent."))});
+}
+
 // With the temporary folder nearly full (a tmpfs of 1 MB as TMPDIR) every card that fits
 // there alone is sent: the folder holds the files of one card at a time (each side a
 // picture of noise, about 420 KB as PNG: one card fits, one and a half do not). A card

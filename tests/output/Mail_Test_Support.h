@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -41,7 +42,7 @@ struct Received {
 };
 
 inline const char* Server_Script = R"PY(
-import json, os, socket, ssl, sys, warnings
+import asyncio, json, os, socket, ssl, sys, warnings
 warnings.simplefilter("ignore")
 from email import policy
 from email.parser import BytesParser
@@ -50,8 +51,24 @@ from aiosmtpd.smtp import AuthResult, LoginPassword
 
 folder, cert, key, mode, login, password = sys.argv[1:7]
 
+async def hold(command):
+    """While the test holds the command (a file "hold-<command>"), its reply waits; the
+    file "holding-<command>" says that one does."""
+    path = os.path.join(folder, "hold-" + command)
+    if not os.path.exists(path):
+        return
+    marker = os.path.join(folder, "holding-" + command)
+    open(marker, "w").close()
+    while os.path.exists(path):
+        await asyncio.sleep(0.01)
+    os.remove(marker)
+
 class Handler:
     count = 0
+    async def handle_QUIT(self, server, session, envelope):
+        await hold("QUIT")
+        return "221 Bye"
+
     async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
         if address.startswith("refused@"):  # a mailbox the server does not take
             return "550 No such mailbox here"
@@ -59,6 +76,7 @@ class Handler:
         return "250 OK"
 
     async def handle_DATA(self, server, session, envelope):
+        await hold("DATA")
         Handler.count += 1
         raw = envelope.original_content or envelope.content
         message = BytesParser(policy=policy.default).parsebytes(raw)
@@ -183,6 +201,20 @@ class Smtp_Server {
       process_.kill();
       process_.waitForFinished(test_support::kDeadlock_Guard_Ms);
     }
+  }
+
+  // Holds the reply to a command ("DATA": the message is not accepted yet; "QUIT") until
+  // released; Holding says whether a reply is being held.
+  void Hold(const char* command) {
+    QFile(QDir(messages_).filePath(QStringLiteral("hold-") + QLatin1String(command)))
+        .open(QIODevice::WriteOnly);
+  }
+  void Release(const char* command) {
+    QFile::remove(QDir(messages_).filePath(QStringLiteral("hold-") + QLatin1String(command)));
+  }
+  bool Holding(const char* command) const {
+    return QFileInfo::exists(
+        QDir(messages_).filePath(QStringLiteral("holding-") + QLatin1String(command)));
   }
 
   // How many times a client tried to log in (the password reached the server).

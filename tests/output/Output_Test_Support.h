@@ -19,6 +19,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 
 namespace output_test {
 
@@ -157,7 +158,7 @@ inline bool Near(const QColor& a, const QColor& b, int steps = 6) {
 }
 
 // Picture files an output cannot draw, each with the reason its result gives after the
-// record numbers: damaged (cut short, garbled, empty, a header that claims 60000 x 60000
+// record numbers (the file and what the picture reader says of it): damaged (cut short, garbled, empty, a header that claims 60000 x 60000
 // pixels and holds none), gone, and a FIFO (which must not be opened for reading).
 struct Unreadable_Picture {
   const char* what;
@@ -174,6 +175,17 @@ inline QByteArray Png_Of(QSize size) {
   buffer.open(QIODevice::WriteOnly);
   image.save(&buffer, "PNG");
   return data;
+}
+
+// Whether the text is what `expected` says, each "…" (U+2026) in it standing for any text.
+inline bool Like(const QString& text, const QString& expected) {
+  QStringList parts;
+  for (const QString& part : expected.split(QChar(0x2026)))
+    parts << QRegularExpression::escape(part);
+  return QRegularExpression(QRegularExpression::anchoredPattern(parts.join(QStringLiteral(".*"))),
+                            QRegularExpression::DotMatchesEverythingOption)
+      .match(text)
+      .hasMatch();
 }
 
 inline QList<Unreadable_Picture> Unreadable_Pictures(const QString& folder) {
@@ -204,12 +216,22 @@ inline QList<Unreadable_Picture> Unreadable_Pictures(const QString& folder) {
     }
     files.push_back({what, path, path + QStringLiteral(" could not be read.")});
   };
+  // Each named with the reader's reason.
+  auto said = [&](const char* reason) {
+    files.last().reason = files.last().path + QString::fromUtf8(reason);
+  };
   const QByteArray cut = good.left(good.size() / 2), empty;
   add("cut short", "cut.png", &cut);
+  // What the decoder says of the damage depends on the road the reading takes ("…").
+  said(" could not be read: it is a PNG of 300 x 200 pixels and cannot be decoded (\u2026).");
   add("garbled", "garbled.png", &garbled);
+  said(" could not be read: it is a PNG of 300 x 200 pixels and cannot be decoded (\u2026).");
   add("empty", "empty.png", &empty);
+  said(" could not be read: it gives no picture size.");
   add("gone", "gone.png", nullptr);
+  said(" cannot be read: No such file or directory.");
   add("a FIFO", "fifo.png", nullptr);
+  said(" is not a regular file.");
   EXPECT_EQ(::mkfifo(QFile::encodeName(files.last().path).constData(), 0600), 0);
   add("a header of 60000 x 60000 pixels", "huge.png", &huge);
   // Refused from its header, with its format, its size and why.

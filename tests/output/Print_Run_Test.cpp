@@ -486,7 +486,7 @@ TEST_F(Print_Run_Test, Memory_Driver) {
     ASSERT_TRUE(run.result().closed);
     ASSERT_EQ(run.result().sent, files.size());
     ASSERT_EQ(run.result().failure_count, 0) << run.result().failures.join("|");
-    ASSERT_EQ(run.result().incomplete, 0) << run.result().incomplete_reason;
+    ASSERT_EQ(run.result().incomplete, 0) << Print_Result_Message(run.result(), "p");
   }
   // The pictures the drawing of picture objects keeps for the canvas go too.
   ImageProcesser::Clear_Cache();
@@ -760,9 +760,10 @@ TEST_F(Print_Run_Test, CardsPrintedWithoutTheirPictureAreNamed) {
     sheet.layout.label_hight = 100;
     Print_Run run(std::move(sheet), &prototype, Pdf(pdf), 2);
     const Print_Run_Result& result = Run_One_Sheet(run);
-    EXPECT_EQ(Print_Result_Message(result, QStringLiteral("Office")).toStdString(),
-              (QStringLiteral("1 sheet was sent to the printer \"Office\".\n\n") + c.paragraph)
-                  .toStdString());
+    const QString message = Print_Result_Message(result, QStringLiteral("Office"));
+    EXPECT_TRUE(Like(message, QStringLiteral("1 sheet was sent to the printer \"Office\".\n\n") +
+                                  c.paragraph))
+        << message.toStdString() << "\nis not like\n" << c.paragraph.toStdString();
     // The frames that could be read are on the sheet, the others empty.
     const QList<QImage> pages = Pages(pdf);
     ASSERT_EQ(pages.size(), 1);

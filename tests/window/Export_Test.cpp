@@ -235,6 +235,8 @@ TEST_F(Export, TheOptionsOfferTheTypesWrittenAndTheResolutionForTiffOnly) {
   EXPECT_EQ(options->Resolution(), 300) << "item 0";
 }
 
+// A single file that cannot be written (its name taken by a folder, a full disk) shows no
+// result box but one box: the file, that it was not written, and why.
 TEST_F(Export, ASingleFileThatCannotBeWrittenShowsNoResultBox) {
   QTemporaryDir out;
   const QString taken = out.filePath("Card.png");
@@ -242,8 +244,26 @@ TEST_F(Export, ASingleFileThatCannotBeWrittenShowsNoResultBox) {
   platform.save_answers.push_back(taken);
   window->Export_Button();
   EXPECT_TRUE(result_boxes.isEmpty());
-  ASSERT_EQ(platform.messages.size(), 2);
-  EXPECT_TRUE(platform.messages[0].contains(taken)) << "the path, then the reason";
+  ASSERT_EQ(platform.messages.size(), 1) << platform.messages.join(u'|').toStdString();
+  EXPECT_TRUE(platform.messages[0].startsWith("\n" + taken + " was not written:\n"))
+      << platform.messages[0].toStdString();
+
+  const QString card = out.filePath("Full.png");
+  const test_support::Limited_Write full =
+      test_support::Run_With_File_Size_Limit(0, [&](QString* shown) {
+        platform.messages.clear();
+        platform.save_answers.push_back(card);
+        window->Export_Button();
+        *shown = (result_boxes + platform.messages).join(u'|');
+        return !result_boxes.isEmpty();
+      });
+  ASSERT_TRUE(full.finished) << full.reason.toStdString();
+  EXPECT_FALSE(full.written) << "a result box: " << full.reason.toStdString();
+  EXPECT_TRUE(full.reason.startsWith("\n" + card + " was not written:\n"))
+      << full.reason.toStdString();
+  EXPECT_TRUE(full.reason.contains(test_support::File_Too_Large_Text())) << full.reason.toStdString();
+  EXPECT_FALSE(full.reason.contains(u'|')) << "one box: " << full.reason.toStdString();
+  EXPECT_FALSE(QFileInfo::exists(card));
 }
 
 // Both sides as two files are both written or neither: a back that cannot be written makes
@@ -259,9 +279,10 @@ TEST_F(Export, BothSidesAreWrittenTogetherOrNotAtAll) {
     platform.save_answers.push_back(out.filePath("Both.png"));
     window->Export_Button();
     EXPECT_TRUE(result_boxes.isEmpty()) << result_boxes;
-    ASSERT_EQ(platform.messages.size(), 2);
-    EXPECT_EQ(platform.messages[0], "\n" + out.filePath(QString::fromLatin1(blocked)))
-        << "the path, then the reason";
+    ASSERT_EQ(platform.messages.size(), 1) << platform.messages.join(u'|').toStdString();
+    EXPECT_TRUE(platform.messages[0].startsWith(
+        "\n" + out.filePath(QString::fromLatin1(blocked)) + " was not written:\n"))
+        << platform.messages[0].toStdString();
     EXPECT_EQ(QDir(out.path()).entryList(QDir::Files | QDir::Hidden), QStringList())
         << "no side of the card is left";
   }
@@ -431,7 +452,7 @@ TEST_F(Batch, RecordsWithoutTheirPictureAreNamedInTheResult) {
       << "the record is still written, with an empty frame";
   EXPECT_EQ(result_boxes, QStringList{QStringLiteral(
                               "1 of 3 cards were exported with an empty frame (record 2): "
-                              "%1 could not be read.")
+                              "%1 cannot be read: No such file or directory.")
                                           .arg(missing)});
   EXPECT_TRUE(platform.messages.isEmpty()) << platform.messages;
 }
@@ -570,6 +591,34 @@ TEST_F(Batch, ADiskThatTakesNoMoreIsCountedHonestly) {
             (QStringList{"Card_1.png", "Card_3.png"}));
   for (const char* file : {"Card_1.png", "Card_3.png"})
     EXPECT_EQ(Checked_Png(QDir(folder).filePath(file)), QStringLiteral("RGB 300x150")) << file;
+}
+
+// A batch export onto a disk that takes nothing writes no card: the folder the run made for
+// them goes again; a folder that was there before stays, empty or not.
+TEST_F(Batch, ARunThatWroteNothingLeavesNoFolderOfItsOwnMaking) {
+  side_row = 1;
+  for (const bool was_there : {false, true}) {
+    SCOPED_TRACE(was_there ? "the folder was there" : "the run made the folder");
+    QTemporaryDir out;
+    const QString folder = QDir(out.path()).filePath("ZELK Festival Greeting Card");
+    if (was_there) ASSERT_TRUE(QDir().mkpath(folder));
+    result_boxes.clear();
+    const test_support::Limited_Write run =
+        test_support::Run_With_File_Size_Limit(0, [&](QString* shown) {
+          batch_export(out.path());
+          *shown = result_boxes.join(u'|');
+          return false;
+        });
+    ASSERT_TRUE(run.finished) << run.reason.toStdString();
+    EXPECT_TRUE(run.reason.startsWith("3 of 3 cards could not be exported (record 1, 2, 3): "))
+        << run.reason.toStdString();
+    EXPECT_EQ(QFileInfo(folder).isDir(), was_there);
+    EXPECT_TRUE(QDir(out.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
+                    .size() == (was_there ? 1 : 0));
+  }
+  // A run that wrote its cards keeps the folder it made.
+  QTemporaryDir out;
+  EXPECT_EQ(QDir(batch_export(out.path())).entryList(QDir::Files).size(), 3);
 }
 
 // A two-sided record whose front or back file cannot be written (the disk takes no more of

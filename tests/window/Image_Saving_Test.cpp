@@ -73,16 +73,18 @@ TEST(Save_gen_image, ReplacesAnExistingFile) {
   EXPECT_EQ(read.pixelColor(0, 0), QColor(Qt::blue));
 }
 
-TEST(Save_gen_image, FailureSaysPathThenReasonAndKeepsTheOldFile) {
+// A failure is said in one box: the file, that it was not written, and why.
+TEST(Save_gen_image, FailureSaysInOneBoxTheFileThatItWasNotWrittenAndWhy) {
   QTemporaryDir dir;
   platform::Scoped_Scripted_Platform platform;
 
   // A folder that does not exist.
   const QString nowhere = dir.filePath(QStringLiteral("missing/card.png"));
   EXPECT_FALSE(Save_gen_image(filled({4, 4}, {4, 4}, Qt::red), nowhere));
-  ASSERT_EQ(platform.messages.size(), 2);
-  EXPECT_EQ(platform.messages[0], QStringLiteral("\n") + nowhere);
-  EXPECT_FALSE(platform.messages[1].trimmed().isEmpty());
+  ASSERT_EQ(platform.messages.size(), 1) << platform.messages.join(u'|').toStdString();
+  const QString not_written = QStringLiteral("\n") + nowhere + QStringLiteral(" was not written:\n");
+  EXPECT_TRUE(platform.messages[0].startsWith(not_written)) << platform.messages[0].toStdString();
+  EXPECT_GT(platform.messages[0].size(), not_written.size()) << "and why";
   EXPECT_FALSE(QFile::exists(nowhere));
 
   // A disk that takes no more (files may not grow past a limit): the new data cannot be
@@ -112,8 +114,10 @@ TEST(Save_gen_image, FailureSaysPathThenReasonAndKeepsTheOldFile) {
           *shown = platform.messages.join(u'|');
           return saved;
         });
-    EXPECT_TRUE(child.reason.startsWith(QStringLiteral("\n") + card + QStringLiteral("|\n")))
-        << "the path, then the reason: " << child.reason.toStdString();
+    EXPECT_TRUE(child.reason.startsWith(QStringLiteral("\n") + card +
+                                        QStringLiteral(" was not written:\n")))
+        << "the path, that it was not written: " << child.reason.toStdString();
+    EXPECT_FALSE(child.reason.contains(u'|')) << "one box: " << child.reason.toStdString();
     // Without the limit the same picture is written.
     const QString free = dir.filePath(QStringLiteral("free.png"));
     ASSERT_TRUE(Save_gen_image(noise(c.pixels), free));
@@ -125,7 +129,9 @@ TEST(Save_gen_image, FailureSaysPathThenReasonAndKeepsTheOldFile) {
   // Nothing to save.
   platform.messages.clear();
   EXPECT_FALSE(Save_gen_image(Picture(), card));
-  EXPECT_EQ(platform.messages.size(), 2);
+  ASSERT_EQ(platform.messages.size(), 1);
+  EXPECT_TRUE(platform.messages[0].startsWith(QStringLiteral("\n") + card +
+                                              QStringLiteral(" was not written")));
   EXPECT_EQ(contents(card), QByteArray("old card"));
 }
 

@@ -11,6 +11,8 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QSet>
+#include <QPlainTextEdit>
+#include <QTest>
 #include <QToolButton>
 
 namespace {
@@ -119,12 +121,45 @@ TEST_F(Mail_Button, CardsSentWithoutTheirPictureAreNamed) {
     window->findChild<QToolButton*>(QStringLiteral("Mail_btn"))->click();
     sent += 3;
     EXPECT_EQ(server->Messages().size(), sent) << "every card is sent";
-    EXPECT_EQ(platform.messages,
-              QStringList{QStringLiteral("\n") + Mail_Sent_Text +
-                          QStringLiteral("\n\n1 of 3 cards were sent with an empty frame "
-                                         "(record 2): ") +
-                          picture.reason});
+    EXPECT_TRUE(output_test::Like(
+        platform.messages.join(u'|'),
+        QStringLiteral("\n") + Mail_Sent_Text +
+            QStringLiteral("\n\n1 of 3 cards were sent with an empty frame (record 2): ") +
+            picture.reason))
+        << platform.messages.join(u'|').toStdString() << "\nis not like\n"
+        << picture.reason.toStdString();
   }
+}
+
+// Tab inside Message moves on, as in the other text boxes of a dialog, instead of typing a
+// tab: a keyboard user reaches Attachment, Close and Send, and no tab goes into the mail. Shift+Tab goes back to Subject.
+TEST_F(Mail_Button, TabInTheMessageMovesOnToAttachmentCloseAndSend) {
+  QStringList forward, backward;
+  QString typed;
+  bool opened = false;
+  platform.on_run_modal = [&](QObject* modal) {
+    auto* dialog = qobject_cast<Send_Mail*>(modal);
+    if (!dialog) return 0;
+    opened = true;
+    dialog->show();
+    dialog->message_txt->setFocus(Qt::OtherFocusReason);
+    QTest::keyClicks(dialog->message_txt, QStringLiteral("Hello"));
+    for (int k = 0; k < 3; ++k) {
+      QTest::keyClick(dialog->focusWidget(), Qt::Key_Tab);
+      forward << dialog->focusWidget()->objectName();
+    }
+    dialog->message_txt->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(dialog->message_txt, Qt::Key_Backtab, Qt::ShiftModifier);
+    backward << dialog->focusWidget()->objectName();
+    typed = dialog->message_txt->toPlainText();
+    dialog->Close_Button();
+    return 0;
+  };
+  window->findChild<QToolButton*>(QStringLiteral("Mail_btn"))->click();
+  ASSERT_TRUE(opened) << "the Mail button opened no mail dialog";
+  EXPECT_EQ(typed, QStringLiteral("Hello")) << "a tab went into the message";
+  EXPECT_EQ(forward, (QStringList{"attachment", "close_button", "send_button"}));
+  EXPECT_EQ(backward, QStringList{"subject_txt"});
 }
 
 }  // namespace

@@ -503,10 +503,12 @@ TEST_F(Print_Cups, CardsPrintedWithoutTheirPictureAreNamed) {
     Print([](Print_Wnd& dialog) { Type(dialog, dialog.Row_Text, "2", &Print_Wnd::Row_Changed); },
           preview);
     ASSERT_EQ(platform.messages.size(), 1) << platform.messages.join("|");
-    EXPECT_EQ(platform.messages[0].trimmed(),
-              QStringLiteral("2 sheets were sent to the printer \"%1\".\n\n2 of 4 cards were "
-                             "printed with an empty frame (record 2, 4): %2")
-                  .arg(cups.Queue(), bad[0].reason));
+    const QString expected =
+        QStringLiteral("2 sheets were sent to the printer \"%1\".\n\n2 of 4 cards were "
+                       "printed with an empty frame:\nrecord 2: %2\nrecord 4: %3")
+            .arg(cups.Queue(), bad[0].reason, bad[4].reason);
+    EXPECT_TRUE(Like(platform.messages[0].trimmed(), expected))
+        << platform.messages[0].toStdString() << "\nis not like\n" << expected.toStdString();
   }
 }
 

@@ -104,10 +104,12 @@ QString code_of(const Bound_Graphic& g) {
       .arg(letters[int(g.kind)]);
 }
 
-// How each output's result names the records whose Code 128 has no barcode.
+// How each output's result names the records whose Code 128 has no barcode, each with its
+// own value.
 const QString Unencodable_Paragraph = QStringLiteral(
-    "2 of 20 cards were %1 with an empty frame (record 7, 13): The value \"FXC07\u00e9\" "
-    "cannot be encoded as Code 128.");
+    "2 of 20 cards were %1 with an empty frame:\n"
+    "record 7: The value \"FXC07\u00e9\" cannot be encoded as Code 128.\n"
+    "record 13: The value \"BSC13\u00e9\" cannot be encoded as Code 128.");
 
 bool unencodable(const Bound_Graphic& g, int record) {
   if (g.kind != Kind::Code_128) return false;

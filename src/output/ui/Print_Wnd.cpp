@@ -751,8 +751,7 @@ void Print_Wnd::Execute_Printing(bool preview) {
   QStringList notes;
   if (pages.Incomplete_Count() > 0)
     notes << Empty_Frame_Paragraph(pages.Incomplete_Count(), pages.Cards_Painted(),
-                                   pages.Incomplete_Records(), pages.Incomplete_Reason(),
-                                   QStringLiteral("shown"));
+                                   pages.Incomplete_Records(), QStringLiteral("shown"));
   if (pages.Failure_Count() > 0)
     notes << QStringLiteral("%1 card pictures could not be drawn and show the design instead:\n%2")
                  .arg(pages.Failure_Count())

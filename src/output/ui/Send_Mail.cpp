@@ -141,6 +141,9 @@ Send_Mail::Send_Mail() {
   message_txt = new QPlainTextEdit(this);
   named(message_txt, "message_txt");
   message_txt->setMinimumHeight(110);
+  // Tab moves on, as in the other text boxes of a dialog: the keyboard reaches Attachment,
+  // Close and Send, and no tab goes into the mail.
+  message_txt->setTabChangesFocus(true);
   attachment = new QLineEdit(this);
   named(attachment, "attachment");
   button(browse_att, "browse_att", QStringLiteral("Browse..."));
@@ -329,6 +332,12 @@ void Send_Mail::Send_Button() {
   if (!send_modls_wnd) send_modls_wnd = Send_Modeless::defaultInstance();
   send_modls_wnd->Start_Run(this, run->steps(), QStringLiteral("%d / %d"),
                             Send_Modeless::Mail_Stop_Question);
+  // The question says the truth when it is asked: an e-mail the server has accepted is
+  // sent, whatever the answer.
+  send_modls_wnd->Set_Stop_Question_Source([run = QPointer<Mail_Sender>(run)] {
+    return run && run->Under_Way_Accepted() ? Send_Modeless::Mail_Stop_Question_Accepted
+                                            : Send_Modeless::Mail_Stop_Question;
+  });
   run->start();
 }
 

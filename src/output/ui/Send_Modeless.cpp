@@ -54,6 +54,7 @@ void Send_Modeless::Start_Run(QWidget* owner, int steps, const QString& first_te
                               const QString& stop_question) {
   list_count = steps;
   stop_question_ = stop_question;
+  stop_question_source_ = nullptr;
   _stop_btn->setEnabled(true);
   _Curr_Progress->setRange(0, std::max(steps, 0));
   _Curr_Progress->setValue(0);
@@ -84,6 +85,10 @@ const QString Send_Modeless::Mail_Stop_Question = QStringLiteral(
     "Stop now?\n\nYes: the e-mail under way is given up and no other is sent.\n"
     "No: go on.");
 
+const QString Send_Modeless::Mail_Stop_Question_Accepted = QStringLiteral(
+    "Stop now?\n\nYes: the e-mail under way was already accepted by the server and is sent; "
+    "no other is sent.\nNo: go on.");
+
 const QString Send_Modeless::Hand_Over_Stop_Question = QStringLiteral(
     "Stop now?\n\nYes: the job is withdrawn before the printer takes it, and nothing is "
     "printed.\nNo: go on.");
@@ -94,7 +99,8 @@ void Send_Modeless::Stop_Sending_Pressed() {
     Question_Open() { Stop_Question_Open = true; }
     ~Question_Open() { Stop_Question_Open = false; }
   } open;
-  if (platform::Yes_No_Box(stop_question_)) Stop_SMS_Sending_Now = true;
+  const QString question = stop_question_source_ ? stop_question_source_() : stop_question_;
+  if (platform::Yes_No_Box(question)) Stop_SMS_Sending_Now = true;
   Stop_Question_Open = false;
   emit stop_question_closed();
 }

@@ -10,6 +10,8 @@
 #include <QDialog>
 #include <QTimer>
 
+#include <functional>
+
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -31,10 +33,11 @@ class Send_Modeless : public QDialog {
   QTimer msend_modTimer;  // the 0.5 s refresh while a run shows the sheet
 
   // The stop questions: of an export (the cards begun are finished), of a mail run (the
-  // e-mail under way is given up) and of a print being handed to the printer (the job is
-  // withdrawn).
+  // e-mail under way is given up; once the server has accepted it, that it is sent) and of
+  // a print being handed to the printer (the job is withdrawn).
   static const QString Stop_Question;
   static const QString Mail_Stop_Question;
+  static const QString Mail_Stop_Question_Accepted;
   static const QString Hand_Over_Stop_Question;
 
   // Start of a run: list_count = steps, the stop button enabled, the bar 0 .. steps at 0,
@@ -47,7 +50,15 @@ class Send_Modeless : public QDialog {
   // End of a run: the refresh stops and the sheet is hidden (no final refresh).
   void End_Run();
   // The question Stop asks from now on in this run.
-  void Set_Stop_Question(const QString& question) { stop_question_ = question; }
+  void Set_Stop_Question(const QString& question) {
+    stop_question_ = question;
+    stop_question_source_ = nullptr;
+  }
+  // Stop asks what `source` answers at the moment it is pressed (until the run ends or
+  // another question is set): a question whose truth changes during the run.
+  void Set_Stop_Question_Source(std::function<QString()> source) {
+    stop_question_source_ = std::move(source);
+  }
 
  public slots:
   // The Stop button: asks the run's stop question; Yes stops the run, No changes nothing.
@@ -63,4 +74,5 @@ class Send_Modeless : public QDialog {
 
  private:
   QString stop_question_ = Stop_Question;
+  std::function<QString()> stop_question_source_;
 };

@@ -196,7 +196,8 @@ void CRDWindowController::Export_Batch_File(const QString& folder) {
   const int side_before = Card_Front_Or_Back;
   Stop_SMS_Sending_Now = false;
   QString why;
-  const QString output = Batch_Output_Folder(folder, &why);
+  bool made = false;
+  const QString output = Batch_Output_Folder(folder, &why, &made);
   if (output.isEmpty()) {
     Show_MessageBox(why.isEmpty() ? unable_saving_Msg
                                   : unable_saving_Msg + QStringLiteral("\n\n") + why);
@@ -218,7 +219,10 @@ void CRDWindowController::Export_Batch_File(const QString& folder) {
   Send_Models_Window = send_modls_wnd;
   send_modls_wnd->Start_Run(this, prototype.Record_Count(), QStringLiteral("%d / %d Card"));
   const QStringList missing = exported_missing_pictures(options.side);
-  connect(run, &Batch_Export::finished, this, [this, output, side_before, missing] {
+  connect(run, &Batch_Export::finished, this, [this, output, made, side_before, missing] {
+    // A run that wrote no card (a full disk) leaves no empty folder of its own making.
+    if (made && batch_export_ && batch_export_->result().written == 0)
+      Remove_Unused_Output_Folder(output);
     batch_export_ended(output, side_before, missing);
   });
   run->start();

@@ -1,0 +1,27 @@
+#pragma once
+// Records an output's result names, each with what happened to it.
+
+#include <QList>
+#include <QString>
+
+#include <vector>
+
+// One record a result names, with its reason.
+struct Record_Reason {
+  int record = 0;  // counted from 0
+  QString reason;
+};
+
+// The paragraph every output's result gives for the cards that went without a bound picture
+// or barcode, each record with its own reason, the records counted from 0 in `first`
+// (ascending) and shown from 1. Records of one reason stand together:
+//   "<count> of <of> cards were <done> with an empty frame (record 1, 3, ...): <reason>"
+// when the records named share one reason, else one line for each reason, in the order of
+// its first record:
+//   "<count> of <of> cards were <done> with an empty frame:
+//    record 3: <reason>
+//    records 5, 9: <reason>
+//    and 4 more cards."
+// ("..." after the numbers, or the last line, when there are more than those named).
+QString Empty_Frame_Paragraph(int count, long long of, const std::vector<Record_Reason>& first,
+                              const QString& done);

@@ -1,0 +1,77 @@
+#include "platform/Termination_Signals.h"
+
+#include "platform/Platform.h"
+
+#include <QCoreApplication>
+#include <QSocketNotifier>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+constexpr int Ending_Signals[] = {SIGTERM, SIGHUP};
+
+// The pipe's ends: the handler writes, the notifier reads.
+int signal_pipe[2] = {-1, -1};
+
+extern "C" void note_signal(int signal_number) {
+  const int saved = errno;
+  const unsigned char byte = static_cast<unsigned char>(signal_number);
+  // Non-blocking: a full pipe already holds a signal to end on.
+  [[maybe_unused]] const ssize_t written = ::write(signal_pipe[1], &byte, 1);
+  errno = saved;
+}
+
+void restore_default_actions() {
+  for (int signal_number : Ending_Signals) {
+    struct sigaction action {};
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(signal_number, &action, nullptr);
+  }
+}
+
+}  // namespace
+
+bool End_On_Termination_Signals() {
+  if (signal_pipe[0] >= 0) return true;  // set up already
+  if (::pipe2(signal_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+    std::fprintf(stderr, "The program cannot end cleanly on SIGTERM or SIGHUP: %s\n",
+                 std::strerror(errno));
+    signal_pipe[0] = signal_pipe[1] = -1;
+    return false;
+  }
+  // Made on the main thread, which runs the end.
+  auto* notifier =
+      new QSocketNotifier(signal_pipe[0], QSocketNotifier::Read, QCoreApplication::instance());
+  QObject::connect(notifier, &QSocketNotifier::activated, notifier, [notifier] {
+    unsigned char byte = 0;
+    if (::read(signal_pipe[0], &byte, 1) != 1) return;
+    notifier->setEnabled(false);
+    restore_default_actions();  // a second signal ends the program at once
+    Terminate(128 + int(byte));
+  });
+  for (int signal_number : Ending_Signals) {
+    struct sigaction action {};
+    action.sa_handler = note_signal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    if (::sigaction(signal_number, &action, nullptr) != 0) {
+      std::fprintf(stderr, "The program cannot end cleanly on signal %d: %s\n", signal_number,
+                   std::strerror(errno));
+      restore_default_actions();
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace platform

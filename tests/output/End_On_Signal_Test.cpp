@@ -1,0 +1,95 @@
+// The end of a desktop session (SIGTERM, SIGHUP) during a print or a mail run ends the
+// program as Exit does: a child program in the middle of a run is sent the signal for real
+// and ends with status 128 + the signal, the run stopped (lp, the mail script ended) and its
+// temporary files removed: the print's spool "Cards.pdf", the mail run's card pictures.
+// Before, the signal ended the program outright and both stayed in the temporary folder
+// until the next start.
+
+#include "Mail_Test_Support.h"
+#include "support/Deadlock_Guard.h"
+#include "support/Stand_In_Lp.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTest>
+
+#include <csignal>
+
+namespace {
+
+class End_On_Signal : public test_support::Design_Test {};
+
+// The run's own folders of the process in the temporary folder ("lumigrove-print-<pid>-*"
+// or "lumigrove-mail-<pid>-*").
+QStringList Run_Folders(const char* kind, qint64 pid) {
+  return QDir(QDir::tempPath())
+      .entryList({QStringLiteral("lumigrove-%1-%2-*").arg(QLatin1String(kind)).arg(pid)},
+                 QDir::Dirs | QDir::Hidden);
+}
+
+// Sends the signal and waits for the program's end: through the Exit road, with 128 + the
+// signal.
+void Expect_Ended_By_Exit(QProcess& child, int signal_number) {
+  ASSERT_EQ(::kill(pid_t(child.processId()), signal_number), 0);
+  const bool ended = child.waitForFinished(test_support::kDeadlock_Guard_Ms);
+  if (!ended) child.kill();
+  ASSERT_TRUE(ended) << "the program did not end on the signal";
+  EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << "ended by the signal itself";
+  EXPECT_EQ(child.exitCode(), 128 + signal_number);
+}
+
+const int Ending_Signals[] = {SIGTERM, SIGHUP};
+
+TEST_F(End_On_Signal, APrintRunIsStoppedAndItsSpoolRemoved) {
+  for (const int signal_number : Ending_Signals) {
+    SCOPED_TRACE(strsignal(signal_number));
+    test_support::Stand_In_Lp lp;  // first on the program's PATH
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.start(QStringLiteral(END_ON_SIGNAL), {QStringLiteral("print")});
+    ASSERT_TRUE(child.waitForStarted(test_support::kDeadlock_Guard_Ms));
+    const qint64 pid = child.processId();
+    ASSERT_TRUE(lp.Wait_Until_Started()) << "the job never reached lp";
+    const QString spool = lp.Spool_File();
+    ASSERT_EQ(QFileInfo(spool).fileName(), QStringLiteral("Cards.pdf"));
+    ASSERT_TRUE(QFileInfo(spool).isFile());
+    ASSERT_EQ(Run_Folders("print", pid).size(), 1);
+
+    ASSERT_NO_FATAL_FAILURE(Expect_Ended_By_Exit(child, signal_number));
+    EXPECT_FALSE(QFileInfo::exists(spool));
+    EXPECT_TRUE(Run_Folders("print", pid).isEmpty()) << Run_Folders("print", pid).join(u' ');
+    EXPECT_TRUE(test_support::Stand_In_Lp::Gone(lp.Pid())) << "lp outlived the program";
+  }
+}
+
+TEST_F(End_On_Signal, AMailRunIsStoppedAndItsCardPicturesRemoved) {
+  mail_test::Silent_Server silent;
+  const QString script = Resource_Path + QStringLiteral("/pyth_mail.py");
+  ASSERT_TRUE(QFileInfo(script).isFile());
+  mail_test::Mail_Script_Waits_A_Day(script);
+  for (const int signal_number : Ending_Signals) {
+    SCOPED_TRACE(strsignal(signal_number));
+    const int held_before = silent.Held();
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.start(QStringLiteral(END_ON_SIGNAL),
+                {QStringLiteral("mail"), Resource_Path, silent.port_text()});
+    ASSERT_TRUE(child.waitForStarted(test_support::kDeadlock_Guard_Ms));
+    const qint64 pid = child.processId();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return silent.Held() > held_before; },
+                                test_support::kDeadlock_Guard_Ms))
+        << "the mail script never reached the silent server";
+    const QStringList folders = Run_Folders("mail", pid);
+    ASSERT_EQ(folders.size(), 1) << "the run made no card folder";
+    const QDir folder(QDir(QDir::tempPath()).filePath(folders[0]));
+    ASSERT_FALSE(folder.entryList(QDir::Files).isEmpty()) << "no card picture was written";
+
+    ASSERT_NO_FATAL_FAILURE(Expect_Ended_By_Exit(child, signal_number));
+    EXPECT_FALSE(folder.exists()) << folder.path().toStdString();
+    EXPECT_TRUE(mail_test::Processes_With_Argument(script).isEmpty())
+        << "the mail script still runs";
+  }
+}
+
+}  // namespace
