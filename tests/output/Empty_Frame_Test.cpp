@@ -90,14 +90,13 @@ class Empty_Frame_Test : public test_support::Design_Test {
   }
 
   // The note the result gives, `done` being "printed", "exported" or "sent". The truncated
-  // JPEG is named when the reader finds it damaged (it gives no picture of it), with what
-  // the reader says; a picture it draws whole is on the card.
+  // JPEG is damaged: it is named with what the reader says of it, never drawn half grey.
   QString Expected_Note(const QString& done) const {
     Sized_Picture_Reader reader(truncated);
-    const bool damaged = reader.Read().isNull();
-    QStringList lines{QStringLiteral("%1 of 6 cards were %2 with an empty frame:")
-                          .arg(damaged ? 5 : 4)
-                          .arg(done),
+    EXPECT_TRUE(reader.Read().isNull());
+    EXPECT_TRUE(reader.error().contains(QLatin1String("ends before its picture does")))
+        << reader.error().toStdString();
+    QStringList lines{QStringLiteral("5 of 6 cards were %1 with an empty frame:").arg(done),
                       QStringLiteral("records 2, 6: %1 cannot be read: No such file or "
                                      "directory.")
                           .arg(missing),
@@ -107,9 +106,8 @@ class Empty_Frame_Test : public test_support::Design_Test {
                                      "pixels, more than the 250 million a PNG is read up to "
                                      "(every pixel is decoded, which would take too long): "
                                      "save it smaller, or as a JPEG.")
-                          .arg(huge)};
-    if (damaged)
-      lines << QStringLiteral("record 5: %1 could not be read: %2.").arg(truncated, reader.error());
+                          .arg(huge),
+                      QStringLiteral("record 5: %1 could not be read: %2.").arg(truncated, reader.error())};
     return lines.join(QLatin1Char('\n'));
   }
 
