@@ -7,8 +7,12 @@
 // each answer does; while it is open Stop_Question_Open holds the workers before their next
 // step; Yes sets Stop_SMS_Sending_Now, which they test before each step.
 
+#include "output/Print_Run.h"
+
 #include <QDialog>
 #include <QTimer>
+
+#include <functional>
 
 class QLabel;
 class QProgressBar;
@@ -31,11 +35,14 @@ class Send_Modeless : public QDialog {
   QTimer msend_modTimer;  // the 0.5 s refresh while a run shows the sheet
 
   // The stop questions: of an export (the cards begun are finished), of a mail run (the
-  // e-mail under way is given up) and of a print being handed to the printer (the job is
-  // withdrawn).
+  // e-mail under way is given up), of a print painted and not yet taken by the print system
+  // (the job is withdrawn) and of one the print system has taken (nothing is withdrawn).
   static const QString Stop_Question;
   static const QString Mail_Stop_Question;
   static const QString Hand_Over_Stop_Question;
+  static const QString Taken_Stop_Question;
+  // What Stop asks while a print stands at the stage: what Yes still does then.
+  static QString Print_Stop_Question(Print_Stage stage);
 
   // Start of a run: list_count = steps, the stop button enabled, the bar 0 .. steps at 0,
   // the total label "%d", the current label (and curr_msg_count) the first text filled
@@ -47,7 +54,12 @@ class Send_Modeless : public QDialog {
   // End of a run: the refresh stops and the sheet is hidden (no final refresh).
   void End_Run();
   // The question Stop asks from now on in this run.
-  void Set_Stop_Question(const QString& question) { stop_question_ = question; }
+  void Set_Stop_Question(const QString& question) {
+    stop_question_ = question;
+    ask_ = nullptr;
+  }
+  // Stop asks what `ask` answers when it is pressed, for the rest of this run.
+  void Set_Stop_Question(std::function<QString()> ask) { ask_ = std::move(ask); }
 
  public slots:
   // The Stop button: asks the run's stop question; Yes stops the run, No changes nothing.
@@ -63,4 +75,5 @@ class Send_Modeless : public QDialog {
 
  private:
   QString stop_question_ = Stop_Question;
+  std::function<QString()> ask_;
 };
