@@ -23,7 +23,11 @@
 #include <QThread>
 #include <QTimer>
 
+#include <atomic>
+#include <condition_variable>
 #include <csignal>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -107,7 +111,7 @@ TEST_F(Print_Hand_Over, AHandOverBeginsWithTheSpoolWholeAndAStopEndsIt) {
     tick.stop();
     qputenv("TMPDIR", saved_tmpdir);
     ASSERT_TRUE(stopped) << "lp was never started";
-    EXPECT_FALSE(rescued) << "the stop did not end the hand-over";
+    ASSERT_FALSE(rescued) << "the stop did not end the hand-over";
     EXPECT_EQ(spool_at_hand_over, QStringList{"Cards.pdf"});
     EXPECT_EQ(spool_end, QByteArray("%%EOF")) << "the spool was whole";
     const Print_Run_Result& result = run.result();
@@ -120,6 +124,40 @@ TEST_F(Print_Hand_Over, AHandOverBeginsWithTheSpoolWholeAndAStopEndsIt) {
     EXPECT_TRUE(QDir(temporary.path()).isEmpty()) << "the spool goes with the run's folder";
   }
 }
+
+// Ends the stand-in `lp` itself when the program has not ended it within the prompt guard
+// (a hand-over that a stop does not end), so that the test fails within a minute instead of
+// hanging; tells whether it had to.
+class Lp_Rescue {
+ public:
+  explicit Lp_Rescue(const Stand_In_Lp& lp)
+      : thread_([this, &lp] {
+          std::unique_lock<std::mutex> lock(mutex_);
+          if (done_changed_.wait_for(lock, test_support::kPrompt_Guard, [this] { return done_; }))
+            return;
+          rescued_ = true;
+          ::kill(lp.Pid(), SIGKILL);
+        }) {}
+  ~Lp_Rescue() { Disarm(); }
+  Lp_Rescue(const Lp_Rescue&) = delete;
+  Lp_Rescue& operator=(const Lp_Rescue&) = delete;
+  bool Disarm() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      done_ = true;
+    }
+    done_changed_.notify_all();
+    if (thread_.joinable()) thread_.join();
+    return rescued_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable done_changed_;
+  bool done_ = false;
+  std::atomic<bool> rescued_{false};
+  std::thread thread_;  // last: starts after the fields it uses
+};
 
 // `lp` never outlives the program: a program that ends while its job is being handed over
 // ends `lp` with it, whether it ends by Exit (which stops the hand-over and waits for it) or
@@ -140,7 +178,9 @@ TEST_F(Print_Hand_Over, LpEndsWithTheProgram) {
       run->start();
       if (!lp.Wait_Until_Started()) return "lp was never started";
       if (!c.exit) return "ending";
+      Lp_Rescue rescue(lp);
       platform::Finish_Work_Before_Exit();
+      if (rescue.Disarm()) return "Exit did not end the hand-over";
       return Stand_In_Lp::Gone(lp.Pid()) ? "ending" : "lp still runs after Exit";
     });
     ASSERT_TRUE(child.answered()) << child.describe();

@@ -1135,7 +1135,7 @@ TEST_F(Print_Cups, AHandOverThatDoesNotAnswerIsStopped) {
 
     // Once `lp` runs: an event is posted; once it has been handled, the user stops, or is
     // asked (the clock moved step by step) and waits on once, then stops.
-    enum class Step { Lp_Running, Before_Patience, Asked, Waited_On, Before_Again, Asked_Again };
+    enum class Step { Lp_Running, Before_Patience, Asked, Waited_On, Before_Again };
     Step step = Step::Lp_Running;
     bool posted = false, handled = false, stopped = false;
     QString early, hung;
@@ -1159,7 +1159,7 @@ TEST_F(Print_Cups, AHandOverThatDoesNotAnswerIsStopped) {
       if (!hung.isEmpty()) return;
       if (guard.hasExpired()) {
         hung = !lp.Started() ? QStringLiteral("lp to start")
-               : stopped     ? QStringLiteral("the hand-over to end after the stop")
+               : stopped     ? QStringLiteral("the hand-over to end on the user's stop")
                              : QStringLiteral("the hand-over to look at the clock (step %1)")
                                    .arg(int(step));
         if (lp.Started()) ::kill(lp.Pid(), SIGKILL);
@@ -1180,7 +1180,7 @@ TEST_F(Print_Cups, AHandOverThatDoesNotAnswerIsStopped) {
         return;
       }
       const qsizetype asked = platform.questions.size();
-      const qsizetype allowed = step == Step::Asked_Again ? 2 : step >= Step::Asked ? 1 : 0;
+      const qsizetype allowed = step >= Step::Asked ? 1 : 0;
       if (asked > allowed) {
         early = QStringLiteral("asked %1 times at %2 ms on the clock").arg(asked).arg(test_now);
         end_run();
@@ -1206,12 +1206,11 @@ TEST_F(Print_Cups, AHandOverThatDoesNotAnswerIsStopped) {
           break;
         case Step::Before_Again:
           if (!looked()) break;
+          // Asked again now, and answered Yes: the run may end before the next tick.
           platform.yes_no_answers.push_back(true);
+          stopped = true;
+          guard.setRemainingTime(test_support::kPrompt_Guard_Ms);
           test_now = 2 * patience;
-          next(Step::Asked_Again);
-          break;
-        case Step::Asked_Again:
-          if (asked == 2) end_run();
           break;
       }
     });
