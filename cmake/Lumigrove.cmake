@@ -87,7 +87,7 @@ function(lumigrove_library sub)
 endfunction()
 
 # 10 minutes: above the deadlock guard (5 minutes) plus the rest of the slowest test, and
-# several times the slowest honest test on a busy two-core machine, yet a hang costs a CI
+# seven times the slowest honest test on a busy two-core machine (81 s), yet a hang costs a CI
 # run (90 minutes for a suite of about 9 minutes on two cores) a tenth of it, not a third.
 # The TIMEOUT property outweighs `ctest --timeout`: a run that wants another figure sets
 # this at configure time.

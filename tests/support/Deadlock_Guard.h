@@ -2,8 +2,9 @@
 // The one deadline the tests know. A test waits for the event itself, never for a time; a
 // wait that could hang for ever (a deadlock, a lost signal, a child that never answers)
 // gives up after this guard and calls it a deadlock. It says nothing about speed: it sits
-// far above the slowest honest wait on a shared, loaded two-core machine (a cups-pdf job of
-// 60 sheets, a LibreOffice conversion: a minute or so at worst), and CTest's own timeout
+// far above the slowest honest wait on a shared, loaded two-core machine (the slowest test
+// took 81 s on two cores beside two CPU burners: Record_Sides' print of 20 sheets through
+// cups-pdf), and CTest's own timeout
 // (TIMEOUT of every test, 10 minutes, cmake/Lumigrove.cmake) sits above it again. It is no
 // longer, so that a hang ends its test well within a CI run (90 minutes for the whole
 // suite, which takes about 9 on two cores). A child that may run away gets a CPU-time limit
