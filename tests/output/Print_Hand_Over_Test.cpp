@@ -109,7 +109,7 @@ TEST_F(Print_Hand_Over, AHandOverBeginsWithTheSpoolWholeAndAStopEndsIt) {
     run.start();
     if (!run.isFinished()) loop.exec();
     tick.stop();
-    qputenv("TMPDIR", saved_tmpdir);
+    test_support::Put_Back_Environment("TMPDIR", saved_tmpdir);
     ASSERT_TRUE(stopped) << "lp was never started";
     ASSERT_FALSE(rescued) << "the stop did not end the hand-over";
     EXPECT_EQ(spool_at_hand_over, QStringList{"Cards.pdf"});

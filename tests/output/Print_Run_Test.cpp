@@ -848,7 +848,7 @@ TEST_F(Print_Run_Test, AJobNotWrittenWholeIsNotSent) {
       run.waitForFinished();
       if (c.fault == Fault::Sync_Fails) Replace_Whole_File_Sync(sync);
     }
-    qputenv("TMPDIR", saved_tmpdir);
+    test_support::Put_Back_Environment("TMPDIR", saved_tmpdir);
     const Print_Run_Result& result = run.result();
     EXPECT_EQ(result.sent, 2);
     EXPECT_EQ(hand_overs, 0) << "no hand-over begins without a whole spool";

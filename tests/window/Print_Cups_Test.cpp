@@ -95,7 +95,7 @@ class Print_Cups : public test_support::Design_Test {
   void TearDown() override {
     window.reset();
     if (!small_folders.isEmpty()) {
-      qputenv("TMPDIR", tmpdir_before);
+      test_support::Put_Back_Environment("TMPDIR", tmpdir_before);
       for (const QString& folder : small_folders) test_support::Run_Program("umount", {folder});
     }
     Design_Test::TearDown();
@@ -547,7 +547,7 @@ TEST_F(Print_Cups, AJobThatCannotBeSpooledWholeIsNotSent) {
   EXPECT_TRUE(QDir(small).isEmpty()) << QDir(small).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).join(", ");
 
   // With room again, the next job is the queue's first, and whole.
-  qputenv("TMPDIR", saved_tmpdir);
+  test_support::Put_Back_Environment("TMPDIR", saved_tmpdir);
   document.removeGraphicsAtIndexes(CRDDocument::Side::Front, {0});
   platform.messages.clear();
   Print([](Print_Wnd&) {});
@@ -1228,7 +1228,7 @@ TEST_F(Print_Cups, AHandOverThatDoesNotAnswerIsStopped) {
       window->Print_menu_item->trigger();
     }
     tick.stop();
-    qputenv("TMPDIR", saved_tmpdir);
+    test_support::Put_Back_Environment("TMPDIR", saved_tmpdir);
     Print_Hand_Over_Patience_ms = saved_patience;
     Print_Hand_Over_Clock = saved_clock;
 
