@@ -9,7 +9,7 @@
 #   Builds test_<sub> from tests/<sub>/*.cpp with the shared test main and registers
 #   every test case with CTest under its stable GoogleTest name. Every test has CTest's
 #   timeout LUMIGROVE_TEST_TIMEOUT: the last guard against a hang, above the tests' own
-#   deadlock guard (tests/support/Deadlock_Guard.h, 15 minutes); neither judges speed.
+#   deadlock guard (tests/support/Deadlock_Guard.h, 5 minutes); neither judges speed.
 # lumigrove_benchmark(<name> LIBS <targets...>)
 #   Builds bench_<name> from bench/<name>.cpp (nothing while that file does not exist).
 
@@ -86,7 +86,12 @@ function(lumigrove_library sub)
   endif()
 endfunction()
 
-set(LUMIGROVE_TEST_TIMEOUT 1800 CACHE STRING
+# 10 minutes: above the deadlock guard (5 minutes) plus the rest of the slowest test, and
+# seven times the slowest honest test on a busy two-core machine (81 s), yet a hang costs a CI
+# run (90 minutes for a suite of about 9 minutes on two cores) a tenth of it, not a third.
+# The TIMEOUT property outweighs `ctest --timeout`: a run that wants another figure sets
+# this at configure time.
+set(LUMIGROVE_TEST_TIMEOUT 600 CACHE STRING
     "Seconds CTest gives each test before it calls it hung (above the tests' deadlock guard)")
 
 function(lumigrove_tests sub)

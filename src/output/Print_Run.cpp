@@ -10,7 +10,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QPdfWriter>
 #include <QProcess>
@@ -19,6 +18,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <exception>
 
@@ -40,6 +40,12 @@ QString Sheets(int count) {
 }  // namespace
 
 std::atomic<int> Print_Hand_Over_Patience_ms{120000};
+
+std::atomic<qint64 (*)()> Print_Hand_Over_Clock{[]() -> qint64 {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}};
 
 QString Print_Result_Message(const Print_Run_Result& result, const QString& printer,
                              int copies_of_each) {
@@ -341,7 +347,9 @@ void End_Client(QProcess& lp) {
 // or withdrawn when stop_wanted (or the user, asked after the patience) ended the
 // hand-over first.
 bool Hand_To_Printer(const QString& file, const Print_Destination& destination,
-                     const std::function<bool()>& stop_wanted, QString* why, bool* withdrawn) {
+                     const std::function<bool()>& stop_wanted,
+                     const std::function<void(Print_Stage)>& reached, QString* why,
+                     bool* withdrawn) {
   QStringList arguments{QStringLiteral("-d"), destination.printer, QStringLiteral("-t"),
                         destination.title, QStringLiteral("-o"),
                         QStringLiteral("media=") + destination.page.pageSize().key()};
@@ -359,6 +367,7 @@ bool Hand_To_Printer(const QString& file, const Print_Destination& destination,
       arguments << QStringLiteral("-o")
                 << destination.options[k] + QLatin1Char('=') + destination.options[k + 1];
   arguments << QStringLiteral("--") << file;
+  if (reached) reached(Print_Stage::Handing_Over);
   if (stop_wanted && stop_wanted()) {  // stopped while the job was written
     *withdrawn = true;
     return false;
@@ -374,8 +383,8 @@ bool Hand_To_Printer(const QString& file, const Print_Destination& destination,
   }
   // The wait ends with `lp`, with a stop, or when the user, asked after the patience
   // (and again after as long each time the user waits on), stops it.
-  QElapsedTimer waiting;
-  waiting.start();
+  const auto now = [] { return Print_Hand_Over_Clock.load()(); };
+  qint64 since = now();
   bool stop = false;
   while (lp.state() != QProcess::NotRunning && !lp.waitForFinished(Hand_Over_Poll_ms)) {
     if (stop_wanted && stop_wanted()) {
@@ -383,14 +392,14 @@ bool Hand_To_Printer(const QString& file, const Print_Destination& destination,
       break;
     }
     const int patience = std::max(0, Print_Hand_Over_Patience_ms.load());
+    const qint64 waited = now() - since;
     // Not while the stop question is open: that answer comes first.
-    if (waiting.elapsed() < patience || Stop_Question_Open) continue;
-    if (platform::Yes_No_Box(
-            Print_Hand_Over_Question(destination.printer, int(waiting.elapsed() / 1000)))) {
+    if (waited < patience || Stop_Question_Open) continue;
+    if (platform::Yes_No_Box(Print_Hand_Over_Question(destination.printer, int(waited / 1000)))) {
       stop = true;
       break;
     }
-    waiting.restart();
+    since = now();  // waited on: asked again after the whole patience
   }
   // A client still running is ended: nothing was sent. One that had ended when the stop
   // came (while the question was open, say) has answered, and its answer stands.
@@ -399,7 +408,10 @@ bool Hand_To_Printer(const QString& file, const Print_Destination& destination,
     *withdrawn = true;
     return false;
   }
-  if (lp.exitStatus() == QProcess::NormalExit && lp.exitCode() == 0) return true;
+  if (lp.exitStatus() == QProcess::NormalExit && lp.exitCode() == 0) {
+    if (reached) reached(Print_Stage::Taken);
+    return true;
+  }
   const QString said = QString::fromLocal8Bit(lp.readAllStandardError()).trimmed();
   *why = QStringLiteral("The print system did not take the job: %1")
              .arg(said.isEmpty() ? QStringLiteral("lp ended with status %1").arg(lp.exitCode())
@@ -412,7 +424,8 @@ bool Hand_To_Printer(const QString& file, const Print_Destination& destination,
 Print_Job_Result Write_Print_Job(
     const Print_Destination& destination,
     const std::function<bool(QPagedPaintDevice* pdf, QPainter& painter)>& paint,
-    const std::function<bool()>& stop_wanted) {
+    const std::function<bool()>& stop_wanted,
+    const std::function<void(Print_Stage)>& reached) {
   Print_Job_Result r;
   const bool printer = !destination.printer.isEmpty();
   // A printer's job waits in a folder of the run's own (0700) in the temporary folder; its
@@ -470,7 +483,7 @@ Print_Job_Result Write_Print_Job(
     r.closed = true;
     return r;
   }
-  r.closed = Hand_To_Printer(file, destination, stop_wanted, &r.failure, &r.withdrawn);
+  r.closed = Hand_To_Printer(file, destination, stop_wanted, reached, &r.failure, &r.withdrawn);
   return r;
 }
 
@@ -516,12 +529,18 @@ void Print_Run::write_job(Print_Run_Result& r) {
           // A stop asked for while the sheets were painted has ended the painting (the
           // sheets begun are sent); one asked for from now on withdraws the job.
           (void)Wait_For_Stop_Answer([this] { return pool_.Stopping(); });
+          stop_requested_ = false;
           Stop_SMS_Sending_Now = false;
-          emit handOverBegun();
+          stage_ = Print_Stage::Finishing;
         }
         return true;
       },
-      [this] { return pool_.Stopping() || Stop_SMS_Sending_Now; });
+      [this] { return stop_requested_ || pool_.Stopping() || Stop_SMS_Sending_Now; },
+      [this](Print_Stage stage) {
+        stage_ = stage;
+        if (stage == Print_Stage::Handing_Over) emit handOverBegun();
+        if (stage == Print_Stage::Taken) emit jobTaken();
+      });
   r.started = written.started;
   r.closed = written.closed;
   r.failure = written.failure;

@@ -20,9 +20,11 @@
 // begun and the job is closed and sent with the whole sheets it holds. While the stop
 // question is open (Stop_Question_Open) no sheet begins. curr_barcode_count holds the
 // number of the sheet being painted (1-based) and sheetBegun() tells each new one. Once the
-// sheets are painted, the job is handed to the printer (handOverBegun()): a Stop pressed
-// from then on (or the end of the process) ends the hand-over, and nothing is sent. When
-// the job has been closed, finished() is delivered on the GUI thread.
+// sheets are painted, a stop (stop(), Stop, or the end of the process) withdraws the job
+// instead: while its spool is finished it is not handed over, and once the spool is whole
+// and the job goes to the printer (handOverBegun()) the hand-over is ended; nothing is sent.
+// Once the print system has taken the job (jobTaken()) nothing withdraws it. stage() tells
+// which holds now. When the job has been closed, finished() is delivered on the GUI thread.
 
 #include "output/Record_Renderer.h"
 #include "output/Sheet_Pages.h"
@@ -65,6 +67,13 @@ struct Print_Destination {
   int resolution = 1200;  // the painter's units per inch
 };
 
+// Where a job stands, as far as a stop is concerned: its sheets being painted (a stop ends
+// the job after the sheet being painted and sends the whole sheets), painted and its spool
+// being finished (a stop keeps it from the printer), being handed to the print system (a
+// stop ends `lp`: nothing is sent, unless the print system took the job first), or taken
+// by the print system (nothing here withdraws it any more).
+enum class Print_Stage { Painting, Finishing, Handing_Over, Taken };
+
 // How a job written with Write_Print_Job ended.
 struct Print_Job_Result {
   bool started = false;  // the painting began on the job's PDF
@@ -78,6 +87,9 @@ struct Print_Job_Result {
 // How long the print system may take to answer a hand-over before the user is asked whether
 // to wait on or to stop (two minutes; asked again after as long each time the user waits).
 extern std::atomic<int> Print_Hand_Over_Patience_ms;
+// The clock that patience is measured on, in milliseconds: a steady clock (tests put one of
+// their own in its place, read on the painting thread).
+extern std::atomic<qint64 (*)()> Print_Hand_Over_Clock;
 
 // Writes a job for the destination as a PDF of its paper (no margins) and resolution, whole
 // or not at all, then hands a printer's job to the print system. paint is called once with
@@ -88,11 +100,14 @@ extern std::atomic<int> Print_Hand_Over_Patience_ms;
 // but the GUI thread, whose seam the hand-over may ask through. The hand-over (`lp`) ends
 // with the program, and with stop_wanted, tested while it waits: `lp` is then ended and the
 // job withdrawn; so is it when the user, asked after Print_Hand_Over_Patience_ms without an
-// answer from the print system, chooses to stop.
+// answer from the print system, chooses to stop. For a printer, reached is told
+// Handing_Over once the spool is whole, before `lp` starts, and Taken once `lp` has taken
+// the job (on the calling thread).
 [[nodiscard]] Print_Job_Result Write_Print_Job(
     const Print_Destination& destination,
     const std::function<bool(QPagedPaintDevice* pdf, QPainter& painter)>& paint,
-    const std::function<bool()>& stop_wanted = {});
+    const std::function<bool()>& stop_wanted = {},
+    const std::function<void(Print_Stage)>& reached = {});
 
 // What the user is told when a job for the destination could not be completed: that
 // nothing was sent to the printer (or printed to the file), and why.
@@ -165,8 +180,11 @@ class Print_Run : public QObject {
     qint64 held_pixels = 0, making_pixels = 0;
   };
   Drawing_Ahead Drawing_Ahead_State() const;
-  // No further sheet begins (any thread).
+  // No further sheet begins; once the sheets are painted, the job is withdrawn unless the
+  // print system has taken it (any thread).
   void stop() { stop_requested_ = true; }
+  // Where the job stands now (any thread).
+  Print_Stage stage() const { return stage_; }
   // Whether the painting thread holds before its next sheet for the answer to the stop
   // question (any thread).
   bool Holding_For_Stop_Answer() const { return holding_for_answer_; }
@@ -177,9 +195,12 @@ class Print_Run : public QObject {
   // A sheet begins (1-based), emitted on the painting thread: a direct connection runs
   // there, before the sheet is painted; a queued one reaches the GUI thread in order.
   void sheetBegun(int sheet);
-  // The sheets are painted and the job goes to the printer: Stop now withdraws it (emitted
-  // on the painting thread, only for a printer).
+  // The sheets are painted, the spool is whole and the job goes to the printer: Stop now
+  // ends the hand-over (emitted on the painting thread, only for a printer).
   void handOverBegun();
+  // The print system has taken the job: nothing withdraws it any more (emitted on the
+  // painting thread, only for a printer).
+  void jobTaken();
   void finished();
 
  private:
@@ -220,6 +241,7 @@ class Print_Run : public QObject {
   bool render_front_ = false, render_back_ = false;
   std::atomic<bool> stop_requested_{false};
   std::atomic<bool> holding_for_answer_{false};
+  std::atomic<Print_Stage> stage_{Print_Stage::Painting};
 
   // The pixels of bound pictures that drawings made, being made and not yet printed may hold
   // before the workers wait (one large picture's, 128 MB): enough to keep the printer busy,

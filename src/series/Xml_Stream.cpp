@@ -581,6 +581,13 @@ int Xml_Pull_Reader::parse_start_tag() {
   const qsizetype n = end_ - begin_;
   Tag_Scan& s = tag_;
   qsizetype i = s.at;
+  // The bytes this call looks at, however it returns.
+  struct Count_Scanned {
+    qint64& total;
+    const qsizetype& i;
+    const qsizetype from;
+    ~Count_Scanned() { total += i - from; }
+  } counted{tag_bytes_scanned_, i, i};
   const auto need_more = [&] {
     s.at = i;
     return kNeed_More;

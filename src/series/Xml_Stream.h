@@ -77,6 +77,9 @@ class Xml_Pull_Reader {
   // its children's tags at 2, text directly inside the root at 1.
   int depth() const { return depth_; }
   QString error_string() const { return error_; }
+  // The bytes of start tags looked at so far: each byte of a tag once, however many reads
+  // of the device the tag spans (for tests and measurements).
+  qint64 Tag_Bytes_Scanned() const { return tag_bytes_scanned_; }
 
  private:
   struct Attribute {
@@ -125,6 +128,7 @@ class Xml_Pull_Reader {
   qsizetype text_ = 0, text_size_ = 0;
   std::vector<Attribute> attributes_;
   Tag_Scan tag_;
+  qint64 tag_bytes_scanned_ = 0;
   std::string open_names_;                // the qualified names of the open elements
   std::vector<size_t> open_name_starts_;  // where each begins in open_names_
   QString error_;

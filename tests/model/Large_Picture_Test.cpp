@@ -265,13 +265,19 @@ TEST_F(Large_Pictures, WhatCannotBeReadIsRefusedWithItsFormatSizeAndReason) {
     for (const QString& part : c.why)
       EXPECT_TRUE(why.contains(part)) << why.toStdString() << "\nlacks: " << part.toStdString();
   }
-  // The largest sizes that may be a picture are one: 65,535 a side within a billion in all,
-  // either way.
-  EXPECT_EQ(Sized_Picture_Reader::Size_Refusal({65535, 15259}), QString());
-  EXPECT_EQ(Sized_Picture_Reader::Size_Refusal({15259, 65535}), QString());
-  EXPECT_NE(Sized_Picture_Reader::Size_Refusal({65535, 15260}), QString());
-  EXPECT_NE(Sized_Picture_Reader::Size_Refusal({15260, 65535}), QString());
-  EXPECT_NE(Sized_Picture_Reader::Size_Refusal({1, 65536}), QString());
+  // The largest sizes that may be a picture are one: 65,535 a side and a billion pixels in
+  // all (exactly a billion is one), either way.
+  const struct {
+    QSize size;
+    bool picture;
+  } sizes[] = {
+      {{65535, 15259}, true},  {{15259, 65535}, true},  {{50000, 20000}, true},
+      {{20000, 50000}, true},  {{65535, 15260}, false}, {{15260, 65535}, false},
+      {{50000, 20001}, false}, {{1, 65536}, false},
+  };
+  for (const auto& c : sizes)
+    EXPECT_EQ(Sized_Picture_Reader::Size_Refusal(c.size).isEmpty(), c.picture)
+        << c.size.width() << " x " << c.size.height();
 }
 
 // Every reading holds at most the bound of one reading (256 MB) besides what the program

@@ -1,9 +1,9 @@
-// The print system's client (`lp`) never outlives the program: with a stand-in `lp` that
-// never answers, a program that ends while its job is being handed over ends `lp` with it,
-// whether it ends by Exit (which stops the hand-over and waits for it) or is ended outright
-// (the system ends `lp`). The program is a forked child of the test.
+// Handing a job to the print system's client (`lp`), with a stand-in `lp` that never
+// answers: the hand-over begins only once the spool is whole, a stop ends it, and `lp` never
+// outlives the program.
 
 #include "model/Picture.h"
+#include "model/Shared_Design_State.h"
 #include "output/Print_Run.h"
 #include "output/Sheet_Pages.h"
 #include "platform/Worker_Runs.h"
@@ -13,17 +13,155 @@
 #include "support/Test_Support.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
 #include <QImage>
 #include <QPageLayout>
 #include <QPageSize>
+#include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
+
+#include <atomic>
+#include <condition_variable>
+#include <csignal>
+#include <mutex>
+#include <thread>
 
 namespace {
 
 using test_support::Stand_In_Lp;
 
-class Print_Hand_Over : public test_support::Design_Test {};
+class Print_Hand_Over : public test_support::Design_Test {
+ protected:
+  static Print_Destination Stand_In_Printer() {
+    Print_Destination destination;
+    destination.printer = QStringLiteral("Stand_In");
+    destination.page =
+        QPageLayout(QPageSize(QPageSize::A6), QPageLayout::Portrait, QMarginsF(10, 10, 10, 10));
+    return destination;
+  }
+  static Sheet_Job Grey_Card(const Print_Destination& destination) {
+    QImage card(100, 60, QImage::Format_RGB32);
+    card.fill(Qt::gray);
+    return One_Card_Job(Card_Drawing(Picture(card, QSizeF(100, 60))), destination.page);
+  }
+};
 
+// The job goes to the printer only once its spool is whole: when the hand-over begins, the
+// run's folder in the temporary folder holds the finished PDF and nothing else (it used to
+// begin before the spool was written, so a full temporary folder "began" a hand-over that
+// then failed). A stop from then on ends the hand-over, whether the run's stop() or the
+// progress sheet's Stop asks for it: `lp` is ended, nothing is sent, the spool goes. A stop
+// that leaves the hand-over waiting fails the test within a minute (the test then ends the
+// stand-in itself), rather than hanging it.
+TEST_F(Print_Hand_Over, AHandOverBeginsWithTheSpoolWholeAndAStopEndsIt) {
+  enum class By { Run_Stop, Stop_Button };
+  const struct {
+    const char* what;
+    By by;
+  } cases[] = {{"the run's stop()", By::Run_Stop}, {"the progress sheet's Stop", By::Stop_Button}};
+  const QByteArray saved_tmpdir = qgetenv("TMPDIR");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Stand_In_Lp lp;
+    QTemporaryDir temporary;
+    ASSERT_TRUE(temporary.isValid());
+    qputenv("TMPDIR", temporary.path().toUtf8());
+    const Print_Destination destination = Stand_In_Printer();
+    Print_Run run(Grey_Card(destination), nullptr, destination);
+    QStringList spool_at_hand_over;
+    QByteArray spool_end;
+    QObject::connect(
+        &run, &Print_Run::handOverBegun, &run,
+        [&] {
+          for (const QFileInfo& folder :
+               QDir(temporary.path()).entryInfoList({"lumigrove-print-*"}, QDir::Dirs)) {
+            const QDir run_folder(folder.filePath());
+            spool_at_hand_over << run_folder.entryList(QDir::Files | QDir::Hidden);
+            QFile spool(run_folder.filePath(QStringLiteral("Cards.pdf")));
+            if (spool.open(QIODevice::ReadOnly)) spool_end = spool.readAll().trimmed().right(5);
+          }
+        },
+        Qt::DirectConnection);
+    // Once `lp` runs, the stop; the run then ends by itself, or the test ends `lp` after the
+    // guard.
+    bool stopped = false, rescued = false;
+    QDeadlineTimer guard;
+    QEventLoop loop;
+    QObject::connect(&run, &Print_Run::finished, &loop, &QEventLoop::quit);
+    QTimer tick;
+    tick.setInterval(5);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+      if (!stopped) {
+        if (!lp.Started()) return;
+        stopped = true;
+        guard.setRemainingTime(test_support::kPrompt_Guard_Ms);
+        if (c.by == By::Run_Stop) run.stop();
+        else Stop_SMS_Sending_Now = true;  // Stop answered with Yes
+      } else if (!rescued && guard.hasExpired()) {
+        rescued = true;
+        ::kill(lp.Pid(), SIGKILL);
+      }
+    });
+    tick.start();
+    run.start();
+    if (!run.isFinished()) loop.exec();
+    tick.stop();
+    test_support::Put_Back_Environment("TMPDIR", saved_tmpdir);
+    ASSERT_TRUE(stopped) << "lp was never started";
+    ASSERT_FALSE(rescued) << "the stop did not end the hand-over";
+    EXPECT_EQ(spool_at_hand_over, QStringList{"Cards.pdf"});
+    EXPECT_EQ(spool_end, QByteArray("%%EOF")) << "the spool was whole";
+    const Print_Run_Result& result = run.result();
+    EXPECT_TRUE(result.withdrawn);
+    EXPECT_FALSE(result.closed);
+    EXPECT_EQ(Print_Result_Message(result, destination.printer),
+              QStringLiteral("The print was stopped before the printer \"Stand_In\" took the "
+                             "job: nothing was sent to it."));
+    EXPECT_TRUE(Stand_In_Lp::Gone(lp.Pid())) << "lp still runs";
+    EXPECT_TRUE(QDir(temporary.path()).isEmpty()) << "the spool goes with the run's folder";
+  }
+}
+
+// Ends the stand-in `lp` itself when the program has not ended it within the prompt guard
+// (a hand-over that a stop does not end), so that the test fails within a minute instead of
+// hanging; tells whether it had to.
+class Lp_Rescue {
+ public:
+  explicit Lp_Rescue(const Stand_In_Lp& lp)
+      : thread_([this, &lp] {
+          std::unique_lock<std::mutex> lock(mutex_);
+          if (done_changed_.wait_for(lock, test_support::kPrompt_Guard, [this] { return done_; }))
+            return;
+          rescued_ = true;
+          ::kill(lp.Pid(), SIGKILL);
+        }) {}
+  ~Lp_Rescue() { Disarm(); }
+  Lp_Rescue(const Lp_Rescue&) = delete;
+  Lp_Rescue& operator=(const Lp_Rescue&) = delete;
+  bool Disarm() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      done_ = true;
+    }
+    done_changed_.notify_all();
+    if (thread_.joinable()) thread_.join();
+    return rescued_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable done_changed_;
+  bool done_ = false;
+  std::atomic<bool> rescued_{false};
+  std::thread thread_;  // last: starts after the fields it uses
+};
+
+// `lp` never outlives the program: a program that ends while its job is being handed over
+// ends `lp` with it, whether it ends by Exit (which stops the hand-over and waits for it) or
+// is ended outright (the system ends `lp`). The program is a forked child of the test.
 TEST_F(Print_Hand_Over, LpEndsWithTheProgram) {
   struct Case {
     const char* what;
@@ -34,20 +172,15 @@ TEST_F(Print_Hand_Over, LpEndsWithTheProgram) {
     SCOPED_TRACE(c.what);
     Stand_In_Lp lp;
     const test_support::Child_Result child = test_support::Run_In_Child([&]() -> QByteArray {
-      Print_Destination destination;
-      destination.printer = QStringLiteral("Stand_In");
-      destination.page =
-          QPageLayout(QPageSize(QPageSize::A6), QPageLayout::Portrait, QMarginsF(10, 10, 10, 10));
-      QImage card(100, 60, QImage::Format_RGB32);
-      card.fill(Qt::gray);
+      const Print_Destination destination = Stand_In_Printer();
       // Left to the end of the program, as a print under way is.
-      auto* run = new Print_Run(
-          One_Card_Job(Card_Drawing(Picture(card, QSizeF(100, 60))), destination.page), nullptr,
-          destination);
+      auto* run = new Print_Run(Grey_Card(destination), nullptr, destination);
       run->start();
       if (!lp.Wait_Until_Started()) return "lp was never started";
       if (!c.exit) return "ending";
+      Lp_Rescue rescue(lp);
       platform::Finish_Work_Before_Exit();
+      if (rescue.Disarm()) return "Exit did not end the hand-over";
       return Stand_In_Lp::Gone(lp.Pid()) ? "ending" : "lp still runs after Exit";
     });
     ASSERT_TRUE(child.answered()) << child.describe();

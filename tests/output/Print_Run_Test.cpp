@@ -804,8 +804,9 @@ int Failing_Sync(int) {
 
 // A job is sent only when it was written whole: a disk that takes no more (files may not
 // grow past 4 KB) or a sync that fails leaves no PDF file, and nothing of a printer's job
-// reaches the print system when its spool in the temporary folder cannot be written; the
-// result says why. The same job written where nothing fails is whole.
+// reaches the print system when its spool in the temporary folder cannot be written (its
+// hand-over never begins); the result says why. The same job written where nothing fails is
+// whole.
 TEST_F(Print_Run_Test, AJobNotWrittenWholeIsNotSent) {
   enum class Fault { None, Disk_Full, Sync_Fails };
   struct Case {
@@ -836,6 +837,9 @@ TEST_F(Print_Run_Test, AJobNotWrittenWholeIsNotSent) {
     else destination.pdf_file = pdf;
     qputenv("TMPDIR", spool_folder.toUtf8());
     Print_Run run(Job(2, 3, 12, 12), &prototype, destination, 2);
+    std::atomic<int> hand_overs{0};
+    QObject::connect(&run, &Print_Run::handOverBegun, &run, [&] { ++hand_overs; },
+                     Qt::DirectConnection);
     {
       std::unique_ptr<File_Size_Cap> cap;
       if (c.fault == Fault::Disk_Full) cap = std::make_unique<File_Size_Cap>(4096);
@@ -845,9 +849,10 @@ TEST_F(Print_Run_Test, AJobNotWrittenWholeIsNotSent) {
       run.waitForFinished();
       if (c.fault == Fault::Sync_Fails) Replace_Whole_File_Sync(sync);
     }
-    qputenv("TMPDIR", saved_tmpdir);
+    test_support::Put_Back_Environment("TMPDIR", saved_tmpdir);
     const Print_Run_Result& result = run.result();
     EXPECT_EQ(result.sent, 2);
+    EXPECT_EQ(hand_overs, 0) << "no hand-over begins without a whole spool";
     EXPECT_TRUE(QDir(spool_folder).isEmpty()) << "the spool goes whatever happened";
     if (c.fault == Fault::None) {
       EXPECT_TRUE(result.closed) << result.failure.toStdString();

@@ -108,7 +108,9 @@ TEST(Xml_Pull_Reader, ATokenCutByTheEndOfARead) {
 // A tag that spans many reads of the device is read as a whole (its reading goes on where
 // each read ended): a prefixed name, an attribute name and values each longer than a read,
 // white space between them as long, and the "/" and ">" of an empty element. It begins
-// within the first read, past other markup, and is read as from memory.
+// within the first read, past other markup, and is read as from memory, each of its bytes
+// looked at once (a tag read again from its start after each read took time growing with
+// the square of its length).
 TEST(Xml_Pull_Reader, ATagSpanningManyReads) {
   const qsizetype chunk = Xml_Pull_Reader::Read_Chunk;
   const QByteArray name(chunk * 5 / 2, 'n'), attribute(chunk + 7, 'q'), value(chunk * 3, 'v');
@@ -139,6 +141,9 @@ TEST(Xml_Pull_Reader, ATagSpanningManyReads) {
   bool found = false;
   EXPECT_EQ(reader.raw_attribute(attribute.toStdString(), &found), "1");
   EXPECT_TRUE(found);
+  // The tags read so far lie within the document: no byte of them was looked at twice.
+  EXPECT_LE(reader.Tag_Bytes_Scanned(), document.size());
+  EXPECT_GT(reader.Tag_Bytes_Scanned(), name.size() + attribute.size() + value.size());
 }
 
 // A reference to a character XML does not allow is refused in an attribute's value as in

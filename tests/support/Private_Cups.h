@@ -1,9 +1,13 @@
 #pragma once
-// A cupsd of the test's own with one cups-pdf queue. The cupsd listens only on a socket in
-// a temporary folder; the application is pointed at it with CUPS_SERVER and a temporary
-// HOME, so no CUPS of the machine is ever asked. cups-pdf reads its instance settings from
-// /etc/cups: one is written under a name of its own and deleted at the end. Needs root
-// (cupsd runs cups-pdf only as root). Used by the printing tests and the print measurement.
+// A cupsd of the test's own with one queue. The cupsd listens only on a socket in a
+// temporary folder; the application is pointed at it with CUPS_SERVER and a temporary HOME,
+// so no CUPS of the machine is ever asked. A cups-pdf queue (Queue_Kind::Pdf) writes its
+// jobs as PDF files; cups-pdf reads its instance settings from /etc/cups: one is written
+// under a name of its own and deleted at the end. It needs root (cupsd runs cups-pdf only
+// as root). A queue whose jobs go nowhere (Queue_Kind::Nowhere: /dev/null, with cups-pdf's
+// paper list) runs as any user, cupsd then running as that user: it is listed as a printer
+// like any other, for tests that print nothing or hand their job to a stand-in `lp`. Used by
+// the printing tests and the print measurement.
 
 #include "support/Test_Support.h"
 
@@ -22,42 +26,67 @@
 
 namespace test_support {
 
-// A cupsd of the test's own with one cups-pdf queue.
+enum class Queue_Kind { Pdf, Nowhere };
+
+// A cupsd of the test's own with one queue.
 class Private_Cups {
  public:
-  bool Start(QString* why) {
+  // Whether a cups-pdf queue can print here (as root only).
+  static bool Can_Print_Pdf() { return geteuid() == 0; }
+
+  bool Start(QString* why, Queue_Kind kind = Queue_Kind::Pdf) {
     if (!folder_.isValid()) return Fail(why, "no temporary folder");
+    kind_ = kind;
+    const bool root = geteuid() == 0;
+    if (kind == Queue_Kind::Pdf && !root)
+      return Fail(why, "a cups-pdf queue prints only for root");
     dir_ = QDir(folder_.path());
     QFile::setPermissions(dir_.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
                                            QFile::ReadGroup | QFile::ExeGroup |
                                            QFile::ReadOther | QFile::ExeOther);
     for (const char* sub : {"cache", "state", "log", "out", "pdf-spool", "spool", "tmp"})
       dir_.mkpath(QString::fromLatin1(sub));
-    // The request and temporary folders as cupsd wants them: root:lp 0710 and 1770.
-    if (Run("chown", {"root:lp", Path("spool"), Path("tmp")}) != 0 ||
-        Run("chmod", {"0710", Path("spool")}) != 0 || Run("chmod", {"1770", Path("tmp")}) != 0 ||
-        Run("chmod", {"1777", Path("out")}) != 0)
+    // The request and temporary folders as cupsd wants them: root:lp 0710 and 1770 (a
+    // cupsd of another user owns its folders as they are).
+    if (root && (Run("chown", {"root:lp", Path("spool"), Path("tmp")}) != 0 ||
+                 Run("chmod", {"0710", Path("spool")}) != 0 ||
+                 Run("chmod", {"1770", Path("tmp")}) != 0 ||
+                 Run("chmod", {"1777", Path("out")}) != 0))
       return Fail(why, "cannot prepare the spool folders");
     Write("cupsd.conf", QStringLiteral("Listen %1\nBrowsing No\nDefaultAuthType None\n"
                                        "WebInterface No\nLogLevel warn\n"
                                        "<Policy default>\n  <Limit All>\n    Order deny,allow\n"
                                        "  </Limit>\n</Policy>\n")
                             .arg(Socket()));
+    // A cupsd that is not root runs as its user, whose group is its system group.
+    QString user;
+    if (!root) {
+      const auto id_user = test_support::Run_Program("id", {"-un"});
+      const auto id_group = test_support::Run_Program("id", {"-gn"});
+      if (id_user.exit_code != 0 || id_group.exit_code != 0)
+        return Fail(why, "cannot tell this user's name and group");
+      user = QStringLiteral("User %1\nGroup %2\nSystemGroup %2\n")
+                 .arg(QString::fromLocal8Bit(id_user.out.trimmed()),
+                      QString::fromLocal8Bit(id_group.out.trimmed()));
+    }
     Write("cups-files.conf",
           QStringLiteral("ServerRoot %1\nStateDir %1/state\nCacheDir %1/cache\n"
                          "AccessLog %1/log/access_log\nErrorLog %1/log/error_log\n"
                          "PageLog %1/log/page_log\nPrintcap %1/printcap\n"
-                         "RequestRoot %1/spool\nTempDir %1/tmp\n")
-              .arg(dir_.path()));
+                         "RequestRoot %1/spool\nTempDir %1/tmp\nFileDevice Yes\n")
+                  .arg(dir_.path()) +
+              user);
     instance_ = QStringLiteral("lumigrove%1x%2").arg(getpid()).arg(QDateTime::currentMSecsSinceEpoch());
-    instance_conf_ = QStringLiteral("/etc/cups/cups-pdf-%1.conf").arg(instance_);
-    QFile conf(instance_conf_);
-    if (!conf.open(QIODevice::WriteOnly))
-      return Fail(why, "cannot write the cups-pdf instance settings");
-    conf.write(QStringLiteral("Out %1\nAnonDirName %1\nSpool %2\nLog %3\n")
-                   .arg(Path("out"), Path("pdf-spool"), Path("log"))
-                   .toUtf8());
-    conf.close();
+    if (kind == Queue_Kind::Pdf) {
+      instance_conf_ = QStringLiteral("/etc/cups/cups-pdf-%1.conf").arg(instance_);
+      QFile conf(instance_conf_);
+      if (!conf.open(QIODevice::WriteOnly))
+        return Fail(why, "cannot write the cups-pdf instance settings");
+      conf.write(QStringLiteral("Out %1\nAnonDirName %1\nSpool %2\nLog %3\n")
+                     .arg(Path("out"), Path("pdf-spool"), Path("log"))
+                     .toUtf8());
+      conf.close();
+    }
 
     cupsd_.setProgram(QStringLiteral("/usr/sbin/cupsd"));
     cupsd_.setArguments({"-f", "-c", Path("cupsd.conf"), "-s", Path("cups-files.conf")});
@@ -85,10 +114,12 @@ class Private_Cups {
     // cups-pdf takes PostScript, which CUPS makes with pdftocairo here: through Ghostscript
     // (the default) the job's TrueType fonts come out of cups-pdf (PDF 1.2) as unnamed
     // Type 3 fonts whose text cannot be read back; pdftocairo keeps them fonts.
+    // A queue going nowhere has cups-pdf's paper list all the same.
+    const QString device =
+        kind == Queue_Kind::Pdf ? "cups-pdf:/" + instance_ : QStringLiteral("file:///dev/null");
     const auto added = test_support::Run_Program(
-        "lpadmin", {"-p", Queue(), "-v", "cups-pdf:/" + instance_, "-P",
-                    "/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd", "-o",
-                    "pdftops-renderer-default=pdftocairo", "-E"});
+        "lpadmin", {"-p", Queue(), "-v", device, "-P", "/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd",
+                    "-o", "pdftops-renderer-default=pdftocairo", "-E"});
     if (added.exit_code != 0) return Fail(why, "lpadmin failed: " + added.err);
     return true;
   }
@@ -113,6 +144,8 @@ class Private_Cups {
   }
 
   QString Queue() const { return QStringLiteral("q") + instance_; }
+  // Whether the queue writes its jobs as PDF files (Wait_For_Pdf).
+  bool Prints_Pdf() const { return kind_ == Queue_Kind::Pdf; }
   QString Path(const char* name) const { return dir_.filePath(QString::fromLatin1(name)); }
 
   // The next PDF cups-pdf writes, once its job is done (or "" after the time limit).
@@ -151,6 +184,7 @@ class Private_Cups {
   QTemporaryDir folder_;
   QDir dir_;
   QString instance_, instance_conf_;
+  Queue_Kind kind_ = Queue_Kind::Pdf;
   QProcess cupsd_;
   QByteArray saved_server_, saved_home_;
   bool environment_set_ = false;

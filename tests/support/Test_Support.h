@@ -126,4 +126,11 @@ QByteArray Jpeg_Claiming_Size(QSize size, bool progressive = false);
 // A GIF whose screen is `size` and whose one frame is a single pixel (35 bytes).
 QByteArray Gif_Claiming_Size(QSize size);
 
+// Puts an environment variable back as qgetenv found it: unset when it was unset (an empty
+// TMPDIR is not the same: it sends the temporary files of other programs to "/").
+inline void Put_Back_Environment(const char* name, const QByteArray& before) {
+  if (before.isNull()) qunsetenv(name);
+  else qputenv(name, before);
+}
+
 }  // namespace test_support

@@ -259,11 +259,10 @@ TEST_F(Bound_Series_Gone, EveryOutputNamesTheSeriesAndItsObjectsAndMakesNothing)
 // design's series anew) stops Preview and Print with the same words. They used to preview
 // and print the design's own values as if they were the records.
 TEST_F(Bound_Series_Gone, PrintAndPreviewStartOnlyWithTheSeriesThere) {
-  if (geteuid() != 0)
-    GTEST_SKIP() << "not run as root: a private cupsd's cups-pdf queue prints only for root";
+  // A printer listed is all the dialog needs: nothing is printed.
   test_support::Private_Cups cups;
   QString why;
-  ASSERT_TRUE(cups.Start(&why)) << why;
+  ASSERT_TRUE(cups.Start(&why, test_support::Queue_Kind::Nowhere)) << why;
   design();
   QStringList counts;
   QList<QObject*> previews;
@@ -349,10 +348,10 @@ TEST_F(Bound_Series_Gone, AFrontOnlyCardOffersAndMakesItsFrontOnly) {
   ASSERT_EQ(received[0].attachments.size(), 1);
   EXPECT_EQ(received[0].attachments[0].filename, QStringLiteral("ZELKCard.png"));
 
-  if (geteuid() == 0) {
-    test_support::Private_Cups cups;
+  {
+    test_support::Private_Cups cups;  // listed, so the dialog opens; nothing is printed
     QString why;
-    ASSERT_TRUE(cups.Start(&why)) << why;
+    ASSERT_TRUE(cups.Start(&why, test_support::Queue_Kind::Nowhere)) << why;
     window->Print_btn->click();
     EXPECT_EQ(print_rows, QStringList{"Front"});
     EXPECT_EQ(print_side, QStringLiteral("F"));

@@ -1,6 +1,9 @@
 // Real printing: sheets of cards from the design window through a private cupsd with a
 // cups-pdf queue (test_support::Private_Cups), read back with pdfinfo, pdftoppm, pdffonts,
-// pdftotext, pdfimages and zbarimg. Needs root (cupsd runs cups-pdf only as root).
+// pdftotext, pdfimages and zbarimg. Reading back needs root (cupsd runs cups-pdf only as
+// root): elsewhere the queue's jobs go nowhere, and the tests that read what it printed are
+// skipped, saying so; the others (the dialog, the messages, a hand-over to `lp` or to a
+// stand-in) run as any user.
 
 #include "../output/Output_Test_Support.h"
 #include "Card_Panel_Driver.h"
@@ -54,6 +57,8 @@
 #include <algorithm>
 #include <climits>
 #include <atomic>
+#include <csignal>
+#include <future>
 #include <iostream>
 
 #include <dlfcn.h>
@@ -67,15 +72,20 @@ namespace {
 
 const QColor front_grey(96, 96, 96), back_grey(176, 176, 176);
 
+// A test that reads back what the queue printed needs the cups-pdf queue.
+#define SKIP_WITHOUT_PDF_QUEUE()                                                              \
+  if (!cups.Prints_Pdf())                                                                     \
+  GTEST_SKIP() << "not run as root: this test reads back what a cups-pdf queue printed, and " \
+                  "cups-pdf prints only for root (run make test as root)"
+
 class Print_Cups : public test_support::Design_Test {
  protected:
   void SetUp() override {
-    if (geteuid() != 0)
-      GTEST_SKIP() << "not run as root: the printing tests start a private cupsd, whose "
-                      "cups-pdf queue prints only for root (run make test as root)";
     Design_Test::SetUp();
     QString why;
-    ASSERT_TRUE(cups.Start(&why)) << why;
+    ASSERT_TRUE(cups.Start(&why, Private_Cups::Can_Print_Pdf() ? test_support::Queue_Kind::Pdf
+                                                               : test_support::Queue_Kind::Nowhere))
+        << why;
     window = std::make_unique<CRDWindowController>(&document, scratch.filePath("Lumigrove"));
     window->SetDocumentCanvasSize(card_points);
     // Each side filled grey and without a border; the card has both sides as the window
@@ -85,7 +95,7 @@ class Print_Cups : public test_support::Design_Test {
   void TearDown() override {
     window.reset();
     if (!small_folders.isEmpty()) {
-      qputenv("TMPDIR", tmpdir_before);
+      test_support::Put_Back_Environment("TMPDIR", tmpdir_before);
       for (const QString& folder : small_folders) test_support::Run_Program("umount", {folder});
     }
     Design_Test::TearDown();
@@ -223,6 +233,7 @@ class Print_Cups : public test_support::Design_Test {
 };
 
 TEST_F(Print_Cups, SeriesOnTwoByTwoSheetsThenBothSidesThenNoPrinter) {
+  SKIP_WITHOUT_PDF_QUEUE();
   // Seven records of a text bound to a series, on a card filled grey.
   Write_Series("Names", "a\nb\nc\nd\ne\nf\ng\n");
   auto text = Bound<CRDText>(1, "Names", 0, QRectF(50, 20, 40, 20));
@@ -334,6 +345,7 @@ TEST_F(Print_Cups, SeriesOnTwoByTwoSheetsThenBothSidesThenNoPrinter) {
 // that decode from the PDF drawn at 150 and at 600 dpi; the photo as the one picture in the
 // job, at no more than what its frame needs at 600 dpi; no picture of a whole card.
 TEST_F(Print_Cups, SheetsCarryTheCardsAsDrawing) {
+  SKIP_WITHOUT_PDF_QUEUE();
   constexpr int records = 6;
   QByteArray names;
   for (int r = 1; r <= records; ++r) names += "Guest " + QByteArray::number(r) + "\n";
@@ -439,6 +451,7 @@ TEST_F(Print_Cups, SheetsCarryTheCardsAsDrawing) {
 // dialog cancelled) leaves the window working on the back: the label, the side the tools
 // make objects on, and the back canvas drawing the back's own card.
 TEST_F(Print_Cups, AfterAPrintFromTheBackTheWindowWorksOnTheBack) {
+  SKIP_WITHOUT_PDF_QUEUE();
   Write_Series("Names", "a\nb\nc\n");
   auto text = Bound<CRDText>(1, "Names", 0, QRectF(50, 20, 40, 20));
   document.insertGraphics(CRDDocument::Side::Front, {text}, {0});
@@ -516,6 +529,7 @@ TEST_F(Print_Cups, CardsPrintedWithoutTheirPictureAreNamed) {
 // spooled: the message says so and why, and nothing reaches the queue; the next job, with
 // room again, is the queue's first.
 TEST_F(Print_Cups, AJobThatCannotBeSpooledWholeIsNotSent) {
+  SKIP_WITHOUT_PDF_QUEUE();
   const QString small = Small_Folder("small-tmp");
   if (small.isEmpty()) GTEST_SKIP() << "no tmpfs can be mounted here";
   const QByteArray saved_tmpdir = qgetenv("TMPDIR");
@@ -535,7 +549,7 @@ TEST_F(Print_Cups, AJobThatCannotBeSpooledWholeIsNotSent) {
   EXPECT_TRUE(QDir(small).isEmpty()) << QDir(small).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).join(", ");
 
   // With room again, the next job is the queue's first, and whole.
-  qputenv("TMPDIR", saved_tmpdir);
+  test_support::Put_Back_Environment("TMPDIR", saved_tmpdir);
   document.removeGraphicsAtIndexes(CRDDocument::Side::Front, {0});
   platform.messages.clear();
   Print([](Print_Wnd&) {});
@@ -555,6 +569,7 @@ TEST_F(Print_Cups, AJobThatCannotBeSpooledWholeIsNotSent) {
 // stays and the file keeps its old content. With room the queue (or the file) gets the card
 // whole, as many times as the dialog's copies say.
 TEST_F(Print_Cups, FilePrintWritesItsJobWholeFirst) {
+  SKIP_WITHOUT_PDF_QUEUE();
   const QString small = Small_Folder("small");
   if (small.isEmpty()) GTEST_SKIP() << "no tmpfs can be mounted here";
   const QByteArray saved_tmpdir = qgetenv("TMPDIR");
@@ -686,6 +701,7 @@ TEST_F(Print_Cups, ALargeCardsSizeComesFromTheCardItself) {
 // The Copies field is the job's copy count: three copies of a one-sheet job come out of
 // the queue as three pages.
 TEST_F(Print_Cups, CopiesAreTheJobsCopyCount) {
+  SKIP_WITHOUT_PDF_QUEUE();
   Print([&](Print_Wnd& dialog) {
     Type(dialog, dialog.Copies_Text, "3", &Print_Wnd::Copies_Val_Changed);
     EXPECT_EQ(dialog.Copies_Stepper->value(), 3);
@@ -708,6 +724,7 @@ TEST_F(Print_Cups, CopiesAreTheJobsCopyCount) {
 // stop question does, until the Stop pressed on the GUI thread has been answered: the job
 // can end only through an event handled while it runs.
 TEST_F(Print_Cups, StopDuringALargePrintKeepsTheWindowLive) {
+  SKIP_WITHOUT_PDF_QUEUE();
   QByteArray names;
   for (int r = 1; r <= 500; ++r) names += "Guest " + QByteArray::number(r) + "\n";
   Write_Series("Guests", names);
@@ -779,6 +796,7 @@ TEST_F(Print_Cups, StopDuringALargePrintKeepsTheWindowLive) {
 // offers no paper, orientation or page setup of its own (the sheet layout is fitted to
 // the dialog's paper).
 TEST_F(Print_Cups, PrintInThePreviewPrintsEverySheetWithProgressAndResult) {
+  SKIP_WITHOUT_PDF_QUEUE();
   QStringList preview_actions;
   bool progress_shown = false;
   platform.on_run_modal = [&](QObject* modal) {
@@ -821,6 +839,7 @@ TEST_F(Print_Cups, PrintInThePreviewPrintsEverySheetWithProgressAndResult) {
 // unchanged (on a CUPS printer Qt's panel used to open on the driver's default paper),
 // and the job comes out on it.
 TEST_F(Print_Cups, PageSetupKeepsTheChosenPaper) {
+  SKIP_WITHOUT_PDF_QUEUE();
   struct Case {
     QPageSize::PageSizeId paper;
     // The sheet in points as pdfinfo says it: cups-pdf writes the paper upright and turns
@@ -876,6 +895,7 @@ TEST_F(Print_Cups, PageSetupKeepsTheChosenPaper) {
 // the size typed in the card panel, lies at the margins of a landscape page. The print
 // dialog is run as the user runs it (OK on the printer chosen).
 TEST_F(Print_Cups, FilePrintTakesTheDocumentsOrientationAndMargins) {
+  SKIP_WITHOUT_PDF_QUEUE();
   document.setPrintInfo(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape,
                                     QMarginsF(50, 60, 40, 30), QPageLayout::Point));
   window->width_Stepper->setValue(100);
@@ -913,6 +933,7 @@ TEST_F(Print_Cups, FilePrintTakesTheDocumentsOrientationAndMargins) {
 // the screen lost the edges thinner than their steps (at some zooms the back card kept its
 // top edge only and the front lost its bottom one).
 TEST_F(Print_Cups, ThePreviewShowsEveryEdgeOfThePage) {
+  SKIP_WITHOUT_PDF_QUEUE();
   // Light sides of two colours with their border, which shows against both fills and the
   // paper.
   const QColor front_fill(255, 190, 190), back_fill(190, 190, 255);
@@ -987,6 +1008,7 @@ TEST_F(Print_Cups, ThePreviewShowsEveryEdgeOfThePage) {
 // the card's bottom edge (the card made lower after they were placed) are cut at the edge,
 // and the page holds nothing beyond the card.
 TEST_F(Print_Cups, FilePrintCutsTheCardAtItsEdgeAsTheExportDoes) {
+  SKIP_WITHOUT_PDF_QUEUE();
   window->width_Stepper->setValue(120);
   window->height_Stepper->setValue(120);
   auto text = std::make_shared<CRDText>();
@@ -1059,13 +1081,26 @@ TEST_F(Print_Cups, FilePrintCutsTheCardAtItsEdgeAsTheExportDoes) {
   EXPECT_EQ(differing, 0) << "patches of the printed card unlike the export";
 }
 
+// The hand-over's clock, moved by the tests alone; it counts how often it is read, so a
+// test knows the hand-over has looked at the time it set.
+std::atomic<qint64> test_now{0};
+std::atomic<long> test_clock_reads{0};
+qint64 Test_Clock() {
+  ++test_clock_reads;
+  return test_now;
+}
+
 // A print system that does not answer (a stand-in `lp` that never returns) holds up
 // neither the window nor the print: while the job is handed over the window goes on (an
 // event posted then is handled before the job ends), and the hand-over ends when the
 // user says so, from the progress sheet's Stop or when asked, after the print system has
-// not answered for a while, whether to wait on (No, then Yes). `lp` is then ended, its
-// spool removed, nothing reaches the queue, and the user is told nothing was sent. So for
-// the sheets of the toolbar's Print and for File > Print....
+// not answered for its patience, whether to wait on (No, then Yes). The patience runs on the
+// test's clock: the question comes neither before it nor, after No, again before another
+// whole patience (no time is waited: the test moves the clock and lets the hand-over look at
+// it). `lp` is then ended, its spool removed, nothing reaches the queue, and the user is
+// told nothing was sent. So for the sheets of the toolbar's Print and for File > Print....
+// A step that does not follow fails the test within a minute: the test then ends the
+// stand-in itself.
 TEST_F(Print_Cups, AHandOverThatDoesNotAnswerIsStopped) {
   enum class Road { Sheets, File_Print };
   enum class By { Stop_Button, Question };
@@ -1080,11 +1115,13 @@ TEST_F(Print_Cups, AHandOverThatDoesNotAnswerIsStopped) {
       {"File > Print, Stop", Road::File_Print, By::Stop_Button},
       {"File > Print, asked", Road::File_Print, By::Question},
   };
+  constexpr int patience = 60000;  // on the test's clock
   test_support::Stand_In_Lp lp;
   const QByteArray saved_tmpdir = qgetenv("TMPDIR");
   const QString temporary = scratch.filePath("tmp");
   ASSERT_TRUE(QDir().mkpath(temporary));
   const int saved_patience = Print_Hand_Over_Patience_ms;
+  const auto saved_clock = Print_Hand_Over_Clock.load();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     lp.Forget();
@@ -1092,25 +1129,91 @@ TEST_F(Print_Cups, AHandOverThatDoesNotAnswerIsStopped) {
     platform.questions.clear();
     platform.yes_no_answers.clear();
     platform.default_yes_no = false;  // wait on
-    // Asked at once, and again each time the user waits on; or never.
-    Print_Hand_Over_Patience_ms = c.by == By::Question ? 0 : INT_MAX;
+    // Asked after the patience, and again after as long each time the user waits on; or never.
+    Print_Hand_Over_Patience_ms = c.by == By::Question ? patience : INT_MAX;
+    test_now = 0;
+    Print_Hand_Over_Clock = Test_Clock;
     qputenv("TMPDIR", temporary.toUtf8());
 
-    // Once `lp` runs: an event is posted; once it has been handled (and, when asked, the
-    // user has waited on once), the user stops.
+    // Once `lp` runs: an event is posted; once it has been handled, the user stops, or is
+    // asked (the clock moved step by step) and waits on once, then stops.
+    enum class Step { Lp_Running, Before_Patience, Asked, Waited_On, Before_Again };
+    Step step = Step::Lp_Running;
     bool posted = false, handled = false, stopped = false;
+    QString early, hung;
+    long reads_from = 0;
+    QDeadlineTimer guard(test_support::kDeadlock_Guard_Ms);  // the job is painted first
+    const auto next = [&](Step s) {
+      step = s;
+      reads_from = test_clock_reads;
+      guard.setRemainingTime(test_support::kPrompt_Guard_Ms);
+    };
+    // The hand-over has compared the clock with its patience since the step began.
+    const auto looked = [&] { return test_clock_reads >= reads_from + 2; };
+    const auto end_run = [&] {
+      stopped = true;
+      platform.default_yes_no = true;
+      guard.setRemainingTime(test_support::kPrompt_Guard_Ms);
+    };
     QTimer tick;
     tick.setInterval(5);
     QObject::connect(&tick, &QTimer::timeout, [&] {
+      if (!hung.isEmpty()) return;
+      if (guard.hasExpired()) {
+        hung = !lp.Started() ? QStringLiteral("lp to start")
+               : stopped     ? QStringLiteral("the hand-over to end on the user's stop")
+                             : QStringLiteral("the hand-over to look at the clock (step %1)")
+                                   .arg(int(step));
+        if (lp.Started()) ::kill(lp.Pid(), SIGKILL);
+        return;
+      }
       if (!lp.Started()) return;
       if (!posted) {
         posted = true;
         QTimer::singleShot(0, [&] { handled = true; });
-      } else if (handled && !stopped &&
-                 (c.by == By::Stop_Button || !platform.questions.isEmpty())) {
-        stopped = true;
+        next(Step::Lp_Running);
+        return;
+      }
+      if (!handled || stopped) return;
+      if (c.by == By::Stop_Button) {
         platform.yes_no_answers.push_back(true);
-        if (c.by == By::Stop_Button) Send_Modeless::defaultInstance()->_stop_btn->click();
+        end_run();
+        Send_Modeless::defaultInstance()->_stop_btn->click();
+        return;
+      }
+      const qsizetype asked = platform.questions.size();
+      const qsizetype allowed = step >= Step::Asked ? 1 : 0;
+      if (asked > allowed) {
+        early = QStringLiteral("asked %1 times at %2 ms on the clock").arg(asked).arg(test_now);
+        end_run();
+        return;
+      }
+      switch (step) {
+        case Step::Lp_Running:
+          test_now = patience - 1;
+          next(Step::Before_Patience);
+          break;
+        case Step::Before_Patience:
+          if (!looked()) break;
+          test_now = patience;
+          next(Step::Asked);
+          break;
+        case Step::Asked:
+          if (asked == 1) next(Step::Waited_On);  // answered No
+          break;
+        case Step::Waited_On:
+          if (!looked()) break;
+          test_now = 2 * patience - 1;
+          next(Step::Before_Again);
+          break;
+        case Step::Before_Again:
+          if (!looked()) break;
+          // Asked again now, and answered Yes: the run may end before the next tick.
+          platform.yes_no_answers.push_back(true);
+          stopped = true;
+          guard.setRemainingTime(test_support::kPrompt_Guard_Ms);
+          test_now = 2 * patience;
+          break;
       }
     });
     tick.start();
@@ -1127,9 +1230,12 @@ TEST_F(Print_Cups, AHandOverThatDoesNotAnswerIsStopped) {
       window->Print_menu_item->trigger();
     }
     tick.stop();
-    qputenv("TMPDIR", saved_tmpdir);
+    test_support::Put_Back_Environment("TMPDIR", saved_tmpdir);
     Print_Hand_Over_Patience_ms = saved_patience;
+    Print_Hand_Over_Clock = saved_clock;
 
+    ASSERT_TRUE(hung.isEmpty()) << "waited in vain for " << hung.toStdString();
+    ASSERT_TRUE(early.isEmpty()) << "the question came before its wait: " << early.toStdString();
     ASSERT_TRUE(stopped) << "the window did not go on while the job was handed over";
     EXPECT_TRUE(handled);
     ASSERT_EQ(platform.messages.size(), 1) << platform.messages.join("|");
@@ -1140,13 +1246,8 @@ TEST_F(Print_Cups, AHandOverThatDoesNotAnswerIsStopped) {
     if (c.by == By::Stop_Button) {
       EXPECT_EQ(platform.questions, QStringList{Send_Modeless::Hand_Over_Stop_Question});
     } else {
-      ASSERT_GE(platform.questions.size(), 2) << "asked, waited on, asked again";
-      for (const QString& question : platform.questions)
-        EXPECT_TRUE(question.startsWith(
-            QStringLiteral("The print system has not taken the job for the printer \"%1\" "
-                           "after ")
-                .arg(cups.Queue())))
-            << question;
+      const QString asked = Print_Hand_Over_Question(cups.Queue(), patience / 1000);
+      EXPECT_EQ(platform.questions, (QStringList{asked, asked})) << "asked, waited on, asked again";
     }
     EXPECT_FALSE(Send_Modeless::defaultInstance()->isVisible());
     // `lp` was ended, its spool is gone, and the queue got nothing.
@@ -1158,6 +1259,48 @@ TEST_F(Print_Cups, AHandOverThatDoesNotAnswerIsStopped) {
     const auto queued = test_support::Run_Program("lpstat", {"-W", "all", "-o", cups.Queue()});
     EXPECT_TRUE(queued.out.trimmed().isEmpty()) << queued.out.constData();
   }
+}
+
+// Stop asks what Yes still does where the job stands: once the print system has taken the
+// job (`lp` answered), Yes withdraws nothing, and the question says so; the job is sent, as
+// the result then says. (The question used to promise that the job would be withdrawn and
+// nothing printed until the run ended.) The run is held just after the print system took
+// the job until Stop has been pressed and answered.
+TEST_F(Print_Cups, StopAfterThePrintSystemTookTheJobSaysItIsPrinted) {
+  std::atomic<bool> taken{false};
+  std::promise<void> answered;
+  std::future<void> answer = answered.get_future();
+  std::atomic<bool> held_until_answered{false};
+  bool pressed = false;
+  QTimer tick;
+  tick.setInterval(5);
+  QObject::connect(&tick, &QTimer::timeout, [&] {
+    if (!taken || pressed) return;
+    pressed = true;
+    platform.yes_no_answers.push_back(true);
+    Send_Modeless::defaultInstance()->_stop_btn->click();
+    answered.set_value();
+  });
+  tick.start();
+  Print([&](Print_Wnd& dialog) {
+    QObject::connect(&dialog, &Print_Wnd::runStarting, &tick, [&](Print_Run* run) {
+      QObject::connect(
+          run, &Print_Run::jobTaken, run,
+          [&] {
+            taken = true;
+            held_until_answered =
+                answer.wait_for(test_support::kPrompt_Guard) == std::future_status::ready;
+          },
+          Qt::DirectConnection);
+    });
+  });
+  tick.stop();
+  ASSERT_TRUE(pressed) << "the print system never took the job";
+  EXPECT_TRUE(held_until_answered);
+  EXPECT_EQ(platform.questions, QStringList{Send_Modeless::Taken_Stop_Question});
+  ASSERT_EQ(platform.messages.size(), 1) << platform.messages.join("|");
+  EXPECT_EQ(platform.messages[0].trimmed(),
+            QStringLiteral("1 sheet was sent to the printer \"%1\".").arg(cups.Queue()));
 }
 
 }  // namespace

@@ -442,9 +442,9 @@ TEST_F(Record_Sides, MailSendsEachRecordOnBothSides) {
 }
 
 TEST_F(Record_Sides, PrintPutsEachRecordOnBothSides) {
-  if (geteuid() != 0)
-    GTEST_SKIP() << "not run as root: the printing tests start a private cupsd, whose "
-                    "cups-pdf queue prints only for root (run make test as root)";
+  if (!test_support::Private_Cups::Can_Print_Pdf())
+    GTEST_SKIP() << "not run as root: this test reads back what a cups-pdf queue printed, and "
+                    "cups-pdf prints only for root (run make test as root)";
   test_support::Private_Cups cups;
   QString why;
   ASSERT_TRUE(cups.Start(&why)) << why;

@@ -779,8 +779,9 @@ void Print_Wnd::print_sheets(Sheet_Job job, const std::shared_ptr<Record_Rendere
   // the sheet being painted.
   Send_Modeless* progress = Send_Modeless::defaultInstance();
   progress->Start_Run(this, run.Sheet_Count(), QStringLiteral("%d / %d"));
-  connect(&run, &Print_Run::handOverBegun, progress,
-          [progress] { progress->Set_Stop_Question(Send_Modeless::Hand_Over_Stop_Question); });
+  // Stop asks what Yes still does where the job stands when it is pressed.
+  progress->Set_Stop_Question_Source(
+      [&run] { return Send_Modeless::Print_Stop_Question(run.stage()); });
   emit runStarting(&run);
   run.start();
   run.waitForFinished();

@@ -74,6 +74,7 @@ void Send_Modeless::Start_Run(QWidget* owner, int steps, const QString& first_te
 
 void Send_Modeless::End_Run() {
   msend_modTimer.stop();
+  ask_ = nullptr;
   hide();
 }
 
@@ -91,7 +92,24 @@ const QString Send_Modeless::Mail_Stop_Question_Accepted = QStringLiteral(
 
 const QString Send_Modeless::Hand_Over_Stop_Question = QStringLiteral(
     "Stop now?\n\nYes: the job is withdrawn before the printer takes it, and nothing is "
-    "printed.\nNo: go on.");
+    "printed (unless the printer has taken it by the time you answer).\nNo: go on.");
+
+const QString Send_Modeless::Taken_Stop_Question = QStringLiteral(
+    "Stop now?\n\nThe printer has already taken the job: Yes no longer withdraws it, and "
+    "every sheet sent is printed.\nNo: go on.");
+
+QString Send_Modeless::Print_Stop_Question(Print_Stage stage) {
+  switch (stage) {
+    case Print_Stage::Painting:
+      return Stop_Question;
+    case Print_Stage::Finishing:
+    case Print_Stage::Handing_Over:
+      return Hand_Over_Stop_Question;
+    case Print_Stage::Taken:
+      return Taken_Stop_Question;
+  }
+  return Stop_Question;
+}
 
 void Send_Modeless::Stop_Sending_Pressed() {
   // No step begins while the question is open, so the answer decides about the rest.

@@ -7,6 +7,8 @@
 // each answer does; while it is open Stop_Question_Open holds the workers before their next
 // step; Yes sets Stop_SMS_Sending_Now, which they test before each step.
 
+#include "output/Print_Run.h"
+
 #include <QDialog>
 #include <QTimer>
 
@@ -33,12 +35,16 @@ class Send_Modeless : public QDialog {
   QTimer msend_modTimer;  // the 0.5 s refresh while a run shows the sheet
 
   // The stop questions: of an export (the cards begun are finished), of a mail run (the
-  // e-mail under way is given up; once the server has accepted it, that it is sent) and of
-  // a print being handed to the printer (the job is withdrawn).
+  // e-mail under way is given up; once the server has accepted it, that it is sent), of a
+  // print painted and not yet taken by the print system (the job is withdrawn) and of one
+  // the print system has taken (nothing is withdrawn).
   static const QString Stop_Question;
   static const QString Mail_Stop_Question;
   static const QString Mail_Stop_Question_Accepted;
   static const QString Hand_Over_Stop_Question;
+  static const QString Taken_Stop_Question;
+  // What Stop asks while a print stands at the stage: what Yes still does then.
+  static QString Print_Stop_Question(Print_Stage stage);
 
   // Start of a run: list_count = steps, the stop button enabled, the bar 0 .. steps at 0,
   // the total label "%d", the current label (and curr_msg_count) the first text filled

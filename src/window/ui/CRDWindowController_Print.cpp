@@ -148,8 +148,8 @@ void CRDWindowController::Print_Document() {
     // the printer has not taken yet.
     Send_Modeless* progress = Send_Modeless::defaultInstance();
     progress->Start_Run(this, run.Sheet_Count(), QStringLiteral("%d / %d"));
-    connect(&run, &Print_Run::handOverBegun, progress,
-            [progress] { progress->Set_Stop_Question(Send_Modeless::Hand_Over_Stop_Question); });
+    progress->Set_Stop_Question_Source(
+        [&run] { return Send_Modeless::Print_Stop_Question(run.stage()); });
     run.start();
     run.waitForFinished();
     progress->End_Run();
