@@ -74,7 +74,7 @@ void Send_Modeless::Start_Run(QWidget* owner, int steps, const QString& first_te
 
 void Send_Modeless::End_Run() {
   msend_modTimer.stop();
-  ask_ = nullptr;
+  stop_question_source_ = nullptr;
   hide();
 }
 
