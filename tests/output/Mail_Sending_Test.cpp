@@ -14,6 +14,7 @@
 #include "output/ui/Send_Mail.h"
 #include "output/ui/Send_Modeless.h"
 #include "platform/Scripted_Platform.h"
+#include "support/Test_Support.h"
 #include "support/Watchdog.h"
 #include "support/Deadlock_Guard.h"
 
@@ -526,7 +527,7 @@ TEST_F(Mail_Sending_Test, EveryCardThatFitsTheTemporaryFolderAloneIsSent) {
     QByteArray tmpdir;
     QString folder;
     ~Put_Back() {
-      qputenv("TMPDIR", tmpdir);
+      test_support::Put_Back_Environment("TMPDIR", tmpdir);
       test_support::Run_Program(QStringLiteral("umount"), {folder});
     }
   } put_back{tmpdir_before, small};
@@ -572,7 +573,7 @@ TEST_F(Mail_Sending_Test, EveryCardThatFitsTheTemporaryFolderAloneIsSent) {
       dialog->matrix_card_side->button(0)->click();  // both sides
       dialog->send_with_batch_chk->setChecked(true);
     });
-    qputenv("TMPDIR", tmpdir_before);
+    test_support::Put_Back_Environment("TMPDIR", tmpdir_before);
     const auto all = server->Messages();
     ASSERT_EQ(all.size() - before, c.arrived);
     for (const auto& message : all.mid(before)) EXPECT_EQ(message.attachments.size(), 2);
