@@ -42,6 +42,7 @@ class QLabel;
 class QLineEdit;
 class QPrinter;
 class QScrollArea;
+class QAbstractSpinBox;
 class QSpinBox;
 class QDoubleSpinBox;
 class QToolButton;
@@ -169,6 +170,10 @@ class Print_Wnd : public QDialog {
  private:
   void pair_changed(QObject* sender, QLineEdit* field, QDoubleSpinBox* stepper);
   void pair_changed(QObject* sender, QLineEdit* field, QSpinBox* stepper);
+  // A typed number its stepper (a number field) does not hold: the field's message, the field
+  // shows the stepper's value again and keeps the focus (true).
+  bool refused(QLineEdit* field, QAbstractSpinBox* stepper);
+  bool refusing_ = false;  // a refusal's message is up
   void set_count(int count);
   // Runs the job on the printer of the print info: every sheet, with the progress sheet
   // and its Stop, then the result.
