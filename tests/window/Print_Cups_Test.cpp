@@ -224,13 +224,15 @@ class Print_Cups : public test_support::Design_Test {
 };
 
 // Each number field of the dialog refuses a number its stepper does not hold with a message
-// that says the range; the value, the number shown and the focus stay: it took "2000" mm as
-// 1000 and "2.5" copies as 2 without a word.
+// that says the range, on Tab and on Enter (which then does not print); the value, the
+// number shown and the focus stay: it took "2000" mm as 1000 and "2.5" copies as 2 without
+// a word.
 TEST_F(Print_Cups, ANumberFieldSaysItsRangeAndKeepsItsValue) {
   const struct {
     QLineEdit* Print_Wnd::*field;
     const char* typed;
     const char* said;
+    Qt::Key key = Qt::Key_Tab;
   } cases[] = {
       {&Print_Wnd::width_Text, "2000",
        "The card's width must be between 0 and 1000 mm, not 2000 mm."},
@@ -246,13 +248,20 @@ TEST_F(Print_Cups, ANumberFieldSaysItsRangeAndKeepsItsValue) {
        "The number of cards to print must be between 0 and 999999, not 1000000."},
       {&Print_Wnd::Copies_Text, "2.5",
        "The number of copies must be a whole number between 1 and 999, not 2.5."},
+      {&Print_Wnd::Copies_Text, "0", "The number of copies must be between 1 and 999, not 0.",
+       Qt::Key_Return},
+      {&Print_Wnd::Row_Text, "500", "The number of rows must be between 1 and 100, not 500.",
+       Qt::Key_Enter},
   };
   bool opened = false;
+  int prints = 0;  // of the default button
   platform.on_run_modal = [&](QObject* modal) -> int {
     auto* dialog = qobject_cast<Print_Wnd*>(modal);
     if (!dialog) return 0;
     opened = true;
     test_support::Show_Dialog(dialog);
+    QObject::connect(dialog->findChild<QPushButton*>(QStringLiteral("PrintButton")),
+                     &QPushButton::clicked, [&] { ++prints; });
     const auto steppers = dialog->findChildren<QAbstractSpinBox*>();
     const auto values = [&] {
       QList<double> all;
@@ -269,7 +278,7 @@ TEST_F(Print_Cups, ANumberFieldSaysItsRangeAndKeepsItsValue) {
       platform.messages.clear();
       field->selectAll();
       QTest::keyClicks(field, QString::fromLatin1(c.typed));
-      QTest::keyClick(field, Qt::Key_Tab);
+      QTest::keyClick(field, c.key);
       EXPECT_EQ(platform.messages.size(), 1) << "the field shows " << field->text().toStdString();
       EXPECT_EQ(platform.messages.value(0).trimmed(), QString::fromLatin1(c.said));
       EXPECT_EQ(values(), before);
@@ -281,6 +290,7 @@ TEST_F(Print_Cups, ANumberFieldSaysItsRangeAndKeepsItsValue) {
   };
   window->Print_Button();
   EXPECT_TRUE(opened);
+  EXPECT_EQ(prints, 0);
 }
 
 TEST_F(Print_Cups, SeriesOnTwoByTwoSheetsThenBothSidesThenNoPrinter) {
@@ -715,6 +725,7 @@ TEST_F(Print_Cups, ALargeCardsSizeComesFromTheCardItself) {
   const double side = 700 * 2.834645669291;
   window->SetDocumentCanvasSize(QSizeF(side, side));
   bool opened = false;
+  int prints = 0;  // of the default button
   platform.on_run_modal = [&](QObject* modal) -> int {
     auto* dialog = qobject_cast<Print_Wnd*>(modal);
     if (!dialog) return 0;

@@ -23,6 +23,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPageSetupDialog>
 #include <QPainter>
@@ -328,6 +329,8 @@ Print_Wnd::Print_Wnd(QWidget* parent) : QDialog(parent) {
   // Wiring.
   auto pair = [this](QLineEdit* field, auto* stepper, void (Print_Wnd::*handler)()) {
     connect(field, &QLineEdit::editingFinished, this, handler);
+    steppers_.insert(field, stepper);
+    field->installEventFilter(this);  // Enter on a refused number does not go on to Print
     using Stepper = std::remove_reference_t<decltype(*stepper)>;
     connect(stepper, qOverload<std::conditional_t<std::is_same_v<Stepper, QSpinBox>, int, double>>(
                          &Stepper::valueChanged),
@@ -546,6 +549,16 @@ void Print_Wnd::Verify_Card_Count() {
 }
 
 // ---- Pairs and handlers ---------------------------------------------------------------------
+
+bool Print_Wnd::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && steppers_.contains(watched) &&
+        refused(static_cast<QLineEdit*>(watched), steppers_.value(watched)))
+      return true;
+  }
+  return QDialog::eventFilter(watched, event);
+}
 
 bool Print_Wnd::refused(QLineEdit* field, QAbstractSpinBox* stepper) {
   const QString refusal = Refusal(stepper, field->text());
