@@ -188,10 +188,16 @@ TEST_F(Print_Dialog, PrintStartChecksTheCountAndTheCardSize) {
     EXPECT_TRUE(platform.messages.isEmpty());
     EXPECT_TRUE(modal_names.isEmpty()) << "no preview opened";
 
-    // A typed fraction keeps its integer part.
+    // A typed fraction is refused (not cut to its integer part); the count stays.
     Type(dialog.width_Text, QStringLiteral("89"), &Print_Wnd::Width_Changed);
+    Type(dialog.Total_Text, QStringLiteral("2"), &Print_Wnd::Total_Val_Changed);
     Type(dialog.Total_Text, QStringLiteral("2.7"), &Print_Wnd::Total_Val_Changed);
+    ASSERT_EQ(platform.messages.size(), 1);
+    EXPECT_EQ(platform.messages[0].trimmed(),
+              QStringLiteral("The number of cards to print must be a whole number between 0 and "
+                             "999999, not 2.7."));
     EXPECT_EQ(dialog.Total_Stepper->value(), 2);
+    EXPECT_EQ(dialog.Total_Text->text(), QStringLiteral("2"));
     dialog.PreviewButtonPressed();
     EXPECT_EQ(l.Total_Label_Real, 2);
     EXPECT_EQ(l.barcode_counter, 0);

@@ -2,6 +2,7 @@
 // double click and from the Barcode tab; OK puts the designer's picture and settings on the
 // selected graphics; Cancel leaves the card as it was.
 
+#include "Number_Field_Driver.h"
 #include "Window_Fixture.h"
 #include "barcode/ui/Barcode_Gen_Window.h"
 #include "model/CRDBarcode.h"
@@ -14,6 +15,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabWidget>
 
 namespace {
 
@@ -134,6 +136,72 @@ TEST_F(Barcode_Command, LockedBarcodeDoesNotOpenTheDesigner) {
   double_click(barcode->bounds().center());
   EXPECT_TRUE(platform.modal_runs.isEmpty());
   EXPECT_EQ(barcode->two_d_font_val, QStringLiteral("0123"));
+}
+
+// Every number field of the designer refuses a number out of its range with a message that
+// says the range, and keeps its value and the focus: a plain spin box cut "50" to "5" cm
+// without a word.
+TEST_F(Barcode_Command, ANumberFieldSaysItsRangeAndKeepsItsValue) {
+  const std::shared_ptr<CRDGraphic> barcode = make_barcode();
+  const auto choose = [](QComboBox* combo, const char* item) {
+    combo->setCurrentIndex(combo->findText(QString::fromLatin1(item)));
+    emit combo->activated(combo->currentIndex());
+  };
+  const struct {
+    const char* symbology;
+    const char* field;  // its object name
+    const char* typed;
+    const char* said;
+  } cases[] = {
+      {"Code 39", "HeightStepper", "50",
+       "The bar height must be between 0.1 and 20 cm, not 50 cm."},
+      {"Code 39", "HeightStepper", "1.255",
+       "The bar height must be between 0.1 and 20 cm with at most 2 decimals, not 1.255 cm."},
+      {"Code 39", "widthStepper", "500",
+       "The bar width must be between 1 and 200 mils, not 500 mils."},
+      {"Code 39", "val_mar_Stepper", "12",
+       "The value's margin must be between 0 and 10 cm, not 12 cm."},
+      {"Code 39", "hdr_mar_Stepper", "-1",
+       "The header's margin must be between 0 and 10 cm, not -1 cm."},
+      {"Code 39", "ftr_mar_Stepper", "11",
+       "The footer's margin must be between 0 and 10 cm, not 11 cm."},
+      {"Code 39", "TB_mar_Stepper", "25",
+       "The top and bottom margin must be between 0 and 10 cm, not 25 cm."},
+      {"Code 39", "LR_mar_Stepper", "99",
+       "The left and right margin must be between 0 and 10 cm, not 99 cm."},
+      {"QR Code", "HeightStepper_2D", "5",
+       "The size must be between 21 and 2000 pt, not 5 pt."},
+      {"QR Code", "dpi_Stepper", "5000",
+       "The resolution must be between 72 and 2400 dpi, not 5000 dpi."},
+      {"PDF417", "pdf_HeightStepper_2D", "9999",
+       "The height must be between 5 and 2000 pt, not 9999 pt."},
+      {"PDF417", "Pdf_widthStepper_2D", "10",
+       "The width must be between 20 and 4000 pt, not 10 pt."},
+      {"PDF417", "pdf_ec_lvl_Stepper", "9",
+       "The error correction level must be between 0 and 8, not 9."},
+      {"DataMatrix", "dm_moduleStepper_2D", "60",
+       "The module size must be between 1 and 50 pt, not 60 pt."},
+  };
+  platform.on_run_modal = [&](QObject*) {
+    Barcode_Gen_Window* d = designer();
+    test_support::Show_Dialog(d);
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.said);
+      choose(d->barcodeTypePopup, c.symbology);
+      if (c.field == QLatin1String("dpi_Stepper")) choose(d->DPI_ComboBox, "Custom");
+      auto* field = d->findChild<QAbstractSpinBox*>(QString::fromLatin1(c.field));
+      EXPECT_NE(field, nullptr);
+      if (!field) continue;
+      test_support::Open_Page_Of(d->sett_tab, field);
+      test_support::Expect_Refused(field, QString::fromLatin1(c.typed), QString::fromLatin1(c.said),
+                                   platform);
+    }
+    d->Cancel_Btn->click();
+    d->hide();
+    return 0;
+  };
+  window->View_barcode_prop_Button();
+  EXPECT_EQ(platform.modal_runs.size(), 1);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "../output/Output_Test_Support.h"
 #include "Mail_Driver.h"
+#include "Number_Field_Driver.h"
 #include "model/CRDDocument.h"
 #include "output/Mail_Plan.h"
 #include "platform/Scripted_Platform.h"
@@ -12,6 +13,7 @@
 #include <QLineEdit>
 #include <QSet>
 #include <QPlainTextEdit>
+#include <QSpinBox>
 #include <QTest>
 #include <QToolButton>
 
@@ -160,6 +162,41 @@ TEST_F(Mail_Button, TabInTheMessageMovesOnToAttachmentCloseAndSend) {
   EXPECT_EQ(typed, QStringLiteral("Hello")) << "a tab went into the message";
   EXPECT_EQ(forward, (QStringList{"attachment", "close_button", "send_button"}));
   EXPECT_EQ(backward, QStringList{"subject_txt"});
+}
+
+// The pause's number fields refuse a number out of their range with a message that says the
+// range and keep their value: a plain spin box cut "75" seconds to "7" without a word.
+TEST_F(Mail_Button, ThePauseFieldsSayTheirRangeAndKeepTheirValue) {
+  const struct {
+    QSpinBox* Send_Mail::*field;
+    const char* typed;
+    const char* said;
+  } cases[] = {
+      {&Send_Mail::mail_count_stepper, "0",
+       "The number of mails between pauses must be between 1 and 100000, not 0."},
+      {&Send_Mail::mail_count_stepper, "2.5",
+       "The number of mails between pauses must be a whole number between 1 and 100000, not 2.5."},
+      {&Send_Mail::hour_stepper, "100", "The hours must be between 0 and 99 h, not 100 h."},
+      {&Send_Mail::min_stepper, "60", "The minutes must be between 0 and 59 min, not 60 min."},
+      {&Send_Mail::sec_stepper, "75", "The seconds must be between 0 and 59 s, not 75 s."},
+  };
+  bool opened = false;
+  platform.on_run_modal = [&](QObject* modal) {
+    auto* dialog = qobject_cast<Send_Mail*>(modal);
+    if (!dialog) return 0;
+    opened = true;
+    test_support::Show_Dialog(dialog);
+    dialog->delayed_delv_chk->click();
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.said);
+      test_support::Expect_Refused(dialog->*c.field, QString::fromLatin1(c.typed),
+                                   QString::fromLatin1(c.said), platform);
+    }
+    dialog->Close_Button();
+    return -1;
+  };
+  window->findChild<QToolButton*>(QStringLiteral("Mail_btn"))->click();
+  EXPECT_TRUE(opened);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "../output/Output_Test_Support.h"
 #include "Card_Panel_Driver.h"
 #include "Export_Driver.h"
+#include "Number_Field_Driver.h"
 #include "model/CRDDocument.h"
 #include "model/Fonts.h"
 #include "model/Shape_Control.h"
@@ -231,6 +232,76 @@ class Print_Cups : public test_support::Design_Test {
   QStringList small_folders;  // mounted by Small_Folder
   QByteArray tmpdir_before;
 };
+
+// Each number field of the dialog refuses a number its stepper does not hold with a message
+// that says the range, on Tab and on Enter (which then does not print); the value, the
+// number shown and the focus stay: it took "2000" mm as 1000 and "2.5" copies as 2 without
+// a word.
+TEST_F(Print_Cups, ANumberFieldSaysItsRangeAndKeepsItsValue) {
+  const struct {
+    QLineEdit* Print_Wnd::*field;
+    const char* typed;
+    const char* said;
+    Qt::Key key = Qt::Key_Tab;
+  } cases[] = {
+      {&Print_Wnd::width_Text, "2000",
+       "The card's width must be between 0 and 1000 mm, not 2000 mm."},
+      {&Print_Wnd::height_Text, "-5",
+       "The card's height must be between 0 and 1000 mm, not -5 mm."},
+      {&Print_Wnd::Row_Text, "0", "The number of rows must be between 1 and 100, not 0."},
+      {&Print_Wnd::Col_Text, "101", "The number of columns must be between 1 and 100, not 101."},
+      {&Print_Wnd::horz_mar_Text, "600",
+       "The horizontal gap must be between 0 and 500 mm, not 600 mm."},
+      {&Print_Wnd::vert_mar_Text, "1.255",
+       "The vertical gap must be between 0 and 500 mm with at most 2 decimals, not 1.255 mm."},
+      {&Print_Wnd::Total_Text, "1000000",
+       "The number of cards to print must be between 0 and 999999, not 1000000."},
+      {&Print_Wnd::Copies_Text, "2.5",
+       "The number of copies must be a whole number between 1 and 999, not 2.5."},
+      {&Print_Wnd::Copies_Text, "0", "The number of copies must be between 1 and 999, not 0.",
+       Qt::Key_Return},
+      {&Print_Wnd::Row_Text, "500", "The number of rows must be between 1 and 100, not 500.",
+       Qt::Key_Enter},
+  };
+  bool opened = false;
+  int prints = 0;  // of the default button
+  platform.on_run_modal = [&](QObject* modal) -> int {
+    auto* dialog = qobject_cast<Print_Wnd*>(modal);
+    if (!dialog) return 0;
+    opened = true;
+    test_support::Show_Dialog(dialog);
+    QObject::connect(dialog->findChild<QPushButton*>(QStringLiteral("PrintButton")),
+                     &QPushButton::clicked, [&] { ++prints; });
+    const auto steppers = dialog->findChildren<QAbstractSpinBox*>();
+    const auto values = [&] {
+      QList<double> all;
+      for (const QAbstractSpinBox* stepper : steppers) all << stepper->property("value").toDouble();
+      return all;
+    };
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.said);
+      QLineEdit* field = dialog->*c.field;
+      field->setFocus(Qt::MouseFocusReason);
+      EXPECT_TRUE(field->hasFocus());
+      const QList<double> before = values();
+      const QString shown = field->text();
+      platform.messages.clear();
+      field->selectAll();
+      QTest::keyClicks(field, QString::fromLatin1(c.typed));
+      QTest::keyClick(field, c.key);
+      EXPECT_EQ(platform.messages.size(), 1) << "the field shows " << field->text().toStdString();
+      EXPECT_EQ(platform.messages.value(0).trimmed(), QString::fromLatin1(c.said));
+      EXPECT_EQ(values(), before);
+      EXPECT_EQ(field->text(), shown);
+      EXPECT_TRUE(field->hasFocus());
+    }
+    dialog->hide();
+    return 0;
+  };
+  window->Print_Button();
+  EXPECT_TRUE(opened);
+  EXPECT_EQ(prints, 0);
+}
 
 TEST_F(Print_Cups, SeriesOnTwoByTwoSheetsThenBothSidesThenNoPrinter) {
   SKIP_WITHOUT_PDF_QUEUE();
@@ -671,7 +742,8 @@ TEST_F(Print_Cups, ALargeCardsSizeComesFromTheCardItself) {
   const double side = 700 * 2.834645669291;
   window->SetDocumentCanvasSize(QSizeF(side, side));
   bool opened = false;
-  platform.on_run_modal = [&](QObject* modal) {
+  int prints = 0;  // of the default button
+  platform.on_run_modal = [&](QObject* modal) -> int {
     auto* dialog = qobject_cast<Print_Wnd*>(modal);
     if (!dialog) return 0;
     opened = true;

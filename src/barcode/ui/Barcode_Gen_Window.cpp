@@ -39,7 +39,7 @@
 
 void Stepping_Spin_Box::stepBy(int steps) {
   stepping_ = true;
-  QSpinBox::stepBy(steps);
+  Whole_Number_Field::stepBy(steps);
   stepping_ = false;
 }
 
@@ -51,18 +51,22 @@ W* named(W* widget, const char* name) {
   return widget;
 }
 
-QDoubleSpinBox* double_pair(QWidget* parent, const char* name, double min, double max,
-                            double step, int decimals) {
-  auto* box = named(new QDoubleSpinBox(parent), name);
+// Number fields: `what` and `unit` name the value in the message that refuses a typed number
+// the field does not hold (model/ui/Number_Field.h).
+QDoubleSpinBox* double_pair(QWidget* parent, const char* name, const QString& what,
+                            const QString& unit, double min, double max, double step,
+                            int decimals) {
+  auto* box = named(new Decimal_Number_Field(what, parent, unit), name);
   box->setRange(min, max);
   box->setSingleStep(step);
   box->setDecimals(decimals);
   return box;
 }
 
-template <typename Box = QSpinBox>
-Box* int_pair(QWidget* parent, const char* name, int min, int max, int step = 1) {
-  auto* box = named(new Box(parent), name);
+template <typename Box = Whole_Number_Field>
+Box* int_pair(QWidget* parent, const char* name, const QString& what, const QString& unit, int min,
+              int max, int step = 1) {
+  auto* box = named(new Box(what, parent, unit), name);
   box->setRange(min, max);
   box->setSingleStep(step);
   return box;
@@ -159,8 +163,10 @@ void Barcode_Gen_Window::build() {
   auto* size_layout = new QVBoxLayout(size_page);
   linear_sett_box = named(new QGroupBox(QStringLiteral("Linear"), size_page), "linear_sett_box");
   auto* linear_form = new QFormLayout(linear_sett_box);
-  HeightStepper = double_pair(linear_sett_box, "HeightStepper", 0.1, 20.0, 0.1, 2);
-  widthStepper = double_pair(linear_sett_box, "widthStepper", 1.0, 200.0, 1.0, 1);
+  HeightStepper = double_pair(linear_sett_box, "HeightStepper", QStringLiteral("The bar height"),
+                              QStringLiteral(" cm"), 0.1, 20.0, 0.1, 2);
+  widthStepper = double_pair(linear_sett_box, "widthStepper", QStringLiteral("The bar width"),
+                             QStringLiteral(" mils"), 1.0, 200.0, 1.0, 1);
   barHeightLabel = named(new QLabel(linear_sett_box), "barHeightLabel");
   barWidthLabel = named(new QLabel(linear_sett_box), "barWidthLabel");
   linear_form->addRow(barHeightLabel, HeightStepper);
@@ -182,7 +188,8 @@ void Barcode_Gen_Window::build() {
 
   two_d_sett_box = named(new QGroupBox(QStringLiteral("QR Code"), size_page), "two_d_sett_box");
   auto* qr_form = new QFormLayout(two_d_sett_box);
-  HeightStepper_2D = int_pair(two_d_sett_box, "HeightStepper_2D", 21, 2000);
+  HeightStepper_2D = int_pair(two_d_sett_box, "HeightStepper_2D", QStringLiteral("The size"),
+                              QStringLiteral(" pt"), 21, 2000);
   qr_version_ComboBox =
       list(two_d_sett_box, "qr_version_ComboBox", Barcode_Designer::QR_Version_Items());
   qr_ec_lvl_ComboBox =
@@ -198,9 +205,12 @@ void Barcode_Gen_Window::build() {
 
   pdf_2d_sett_box = named(new QGroupBox(QStringLiteral("PDF417"), size_page), "pdf_2d_sett_box");
   auto* pdf_form = new QFormLayout(pdf_2d_sett_box);
-  pdf_HeightStepper_2D = int_pair(pdf_2d_sett_box, "pdf_HeightStepper_2D", 5, 2000);
-  Pdf_widthStepper_2D = int_pair(pdf_2d_sett_box, "Pdf_widthStepper_2D", 20, 4000);
-  pdf_ec_lvl_Stepper = int_pair(pdf_2d_sett_box, "pdf_ec_lvl_Stepper", 0, 8);
+  pdf_HeightStepper_2D = int_pair(pdf_2d_sett_box, "pdf_HeightStepper_2D",
+                                  QStringLiteral("The height"), QStringLiteral(" pt"), 5, 2000);
+  Pdf_widthStepper_2D = int_pair(pdf_2d_sett_box, "Pdf_widthStepper_2D",
+                                 QStringLiteral("The width"), QStringLiteral(" pt"), 20, 4000);
+  pdf_ec_lvl_Stepper = int_pair(pdf_2d_sett_box, "pdf_ec_lvl_Stepper",
+                                QStringLiteral("The error correction level"), {}, 0, 8);
   pdf_form->addRow(QStringLiteral("Height (pt) :"), pdf_HeightStepper_2D);
   pdf_form->addRow(QStringLiteral("Width (pt) :"), Pdf_widthStepper_2D);
   pdf_form->addRow(QStringLiteral("EC Level :"),
@@ -210,13 +220,18 @@ void Barcode_Gen_Window::build() {
 
   dm_2d_sett_box = named(new QGroupBox(QStringLiteral("DataMatrix"), size_page), "dm_2d_sett_box");
   auto* dm_form = new QFormLayout(dm_2d_sett_box);
-  dm_moduleStepper_2D = int_pair<Stepping_Spin_Box>(dm_2d_sett_box, "dm_moduleStepper_2D", 1, 50);
+  dm_moduleStepper_2D =
+      int_pair<Stepping_Spin_Box>(dm_2d_sett_box, "dm_moduleStepper_2D",
+                                  QStringLiteral("The module size"), QStringLiteral(" pt"), 1, 50);
   dm_format_ComboBox = list(dm_2d_sett_box, "dm_format_ComboBox", Barcode_Designer::DM_Format_Items());
   dm_encoding_ComboBox =
       list(dm_2d_sett_box, "dm_encoding_ComboBox", Barcode_Designer::DM_Encoding_Items());
-  // The symbol size of the chosen format at the module size, shown for reference.
-  dm_widthStepper_2D = int_pair(dm_2d_sett_box, "dm_widthStepper_2D", 0, 10000);
-  dm_HeightStepper_2D = int_pair(dm_2d_sett_box, "dm_HeightStepper_2D", 0, 10000);
+  // The symbol size of the chosen format at the module size, shown for reference (no one
+  // types there: plain spin boxes).
+  dm_widthStepper_2D = named(new QSpinBox(dm_2d_sett_box), "dm_widthStepper_2D");
+  dm_widthStepper_2D->setRange(0, 10000);
+  dm_HeightStepper_2D = named(new QSpinBox(dm_2d_sett_box), "dm_HeightStepper_2D");
+  dm_HeightStepper_2D->setRange(0, 10000);
   for (QSpinBox* box : {dm_widthStepper_2D, dm_HeightStepper_2D}) {
     box->setReadOnly(true);
     box->setButtonSymbols(QAbstractSpinBox::NoButtons);
@@ -289,11 +304,20 @@ void Barcode_Gen_Window::build() {
   auto* look_layout = new QVBoxLayout(look_page);
   margin_box = named(new QGroupBox(look_page), "margin_box");
   auto* margin_form = new QFormLayout(margin_box);
-  val_mar_Stepper = double_pair(margin_box, "val_mar_Stepper", 0.0, 10.0, 0.1, 2);
-  hdr_mar_Stepper = double_pair(margin_box, "hdr_mar_Stepper", 0.0, 10.0, 0.1, 2);
-  ftr_mar_Stepper = double_pair(margin_box, "ftr_mar_Stepper", 0.0, 10.0, 0.1, 2);
-  TB_mar_Stepper = double_pair(margin_box, "TB_mar_Stepper", 0.0, 10.0, 0.1, 2);
-  LR_mar_Stepper = double_pair(margin_box, "LR_mar_Stepper", 0.0, 10.0, 0.1, 2);
+  val_mar_Stepper = double_pair(margin_box, "val_mar_Stepper", QStringLiteral("The value's margin"),
+                                QStringLiteral(" cm"), 0.0, 10.0, 0.1, 2);
+  hdr_mar_Stepper =
+      double_pair(margin_box, "hdr_mar_Stepper", QStringLiteral("The header's margin"),
+                  QStringLiteral(" cm"), 0.0, 10.0, 0.1, 2);
+  ftr_mar_Stepper =
+      double_pair(margin_box, "ftr_mar_Stepper", QStringLiteral("The footer's margin"),
+                  QStringLiteral(" cm"), 0.0, 10.0, 0.1, 2);
+  TB_mar_Stepper =
+      double_pair(margin_box, "TB_mar_Stepper", QStringLiteral("The top and bottom margin"),
+                  QStringLiteral(" cm"), 0.0, 10.0, 0.1, 2);
+  LR_mar_Stepper =
+      double_pair(margin_box, "LR_mar_Stepper", QStringLiteral("The left and right margin"),
+                  QStringLiteral(" cm"), 0.0, 10.0, 0.1, 2);
   val_mar_label = named(new QLabel(QStringLiteral("Value :"), margin_box), "val_mar_label");
   margin_form->addRow(val_mar_label, val_mar_Stepper);
   margin_form->addRow(QStringLiteral("Header :"), hdr_mar_Stepper);
@@ -330,7 +354,8 @@ void Barcode_Gen_Window::build() {
   dpi_tab_item = new QWidget;
   auto* dpi_form = new QFormLayout(dpi_tab_item);
   DPI_ComboBox = list(dpi_tab_item, "DPI_ComboBox", Barcode_Designer::DPI_Items());
-  dpi_Stepper = int_pair(dpi_tab_item, "dpi_Stepper", 72, 2400, 50);
+  dpi_Stepper = int_pair(dpi_tab_item, "dpi_Stepper", QStringLiteral("The resolution"),
+                         QStringLiteral(" dpi"), 72, 2400, 50);
   dpi_form->addRow(QStringLiteral("DPI :"),
                    with_help(DPI_ComboBox, help_button(dpi_tab_item, "DPI_Help_Label",
                                                        &Barcode_Gen_Window::DPI_Help_Label)));

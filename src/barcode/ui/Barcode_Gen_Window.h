@@ -17,6 +17,8 @@
 #include "barcode/Barcode_Designer.h"
 
 #include <QDialog>
+#include "model/ui/Number_Field.h"
+
 #include <QSpinBox>
 
 #include <functional>
@@ -36,11 +38,11 @@ class QTabWidget;
 class QToolButton;
 class QWidget;
 
-// A spin box that tells a step (arrows, keys, wheel) from a typed value.
-class Stepping_Spin_Box : public QSpinBox {
+// A whole-number field that tells a step (arrows, keys, wheel) from a typed value.
+class Stepping_Spin_Box : public Whole_Number_Field {
   Q_OBJECT
  public:
-  using QSpinBox::QSpinBox;
+  using Whole_Number_Field::Whole_Number_Field;
   bool stepping() const { return stepping_; }
   void stepBy(int steps) override;
 

@@ -11,7 +11,11 @@
 
 template <class Spin_Box>
 Number_Field<Spin_Box>::Number_Field(const QString& what, QWidget* parent, const QString& unit)
-    : Spin_Box(parent), what_(what), unit_(unit) {}
+    : Spin_Box(parent), what_(what), unit_(unit) {
+  // A number is taken when it is typed to the end (Tab, focus out, Enter), not at every key:
+  // typing "150" would otherwise take 1 and 15 on the way and keep 15 after the refusal.
+  this->setKeyboardTracking(false);
+}
 
 template <class Spin_Box>
 QString Number_Field<Spin_Box>::body(const QString& text) const {

@@ -4,7 +4,8 @@
 // no number at all), says the range instead of changing the value on its own: a plain spin
 // box would cut "150" to "15" or "9999" to "99", turn "-50" into "50" and round "1.25" to
 // "1.3" without a word. The value then stays as it was, the field shows it again and keeps
-// the focus. Every number field of the panels and the card size fields are of this kind.
+// the focus. A number is taken when it has been typed (Tab, focus out, Enter), not at each
+// key. Every number field of the panels and the card size fields are of this kind.
 
 #include "model/Typed_Number.h"
 

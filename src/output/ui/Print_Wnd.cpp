@@ -2,9 +2,10 @@
 
 #include "model/Common_Functions.h"
 #include "model/Shared_Design_State.h"
+#include "model/ui/Number_Field.h"
 #include "output/Batch_Export.h"
-#include "output/Sheet_Layout.h"
 #include "output/Print_Run.h"
+#include "output/Sheet_Layout.h"
 #include "output/Sheet_Pages.h"
 #include "output/ui/Card_Side_Choice.h"
 #include "output/ui/Position_Pictures.h"
@@ -22,6 +23,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPageSetupDialog>
 #include <QPainter>
@@ -56,6 +58,15 @@ int Field_Count(const QLineEdit* field) {
 }
 
 QString Number_Text(double value) { return QString::number(value, 'g', 6); }
+
+// What a stepper's number field says of a typed text it does not hold ("" when it holds it).
+QString Refusal(const QAbstractSpinBox* stepper, const QString& typed) {
+  if (auto* whole = dynamic_cast<const Whole_Number_Field*>(stepper))
+    return whole->Range_Message(typed);
+  if (auto* decimal = dynamic_cast<const Decimal_Number_Field*>(stepper))
+    return decimal->Range_Message(typed);
+  return {};
+}
 
 // A spin box used as a stepper: its own text field (a second copy of the number beside
 // the real field, clipped to a character or two) is hidden, and the box is as wide as its
@@ -201,13 +212,18 @@ Print_Wnd::Print_Wnd(QWidget* parent) : QDialog(parent) {
   auto* cells = new QGroupBox(QStringLiteral("Cards on the sheet"), this);
   auto* grid = new QGridLayout(cells);
   int grid_row = 0;
-  auto add_pair = [&](const QString& title, const char* name, QLineEdit*& field, auto*& stepper,
-                      double max, double step, int column) {
+  // The field takes the typed number; its stepper, a number field (model/ui/Number_Field.h)
+  // showing only its arrows, holds the value and says the range of a number it does not hold.
+  auto add_pair = [&](const QString& title, const char* name, const QString& what,
+                      const QString& unit, QLineEdit*& field, auto*& stepper, double max,
+                      double step, int column) {
     field = new QLineEdit(cells);
     field->setObjectName(QString::fromLatin1(name) + QStringLiteral("_Text"));
     field->setMaximumWidth(70);
     using Stepper = std::remove_reference_t<decltype(*stepper)>;
-    stepper = new Stepper(cells);
+    using Field = std::conditional_t<std::is_same_v<Stepper, QSpinBox>, Whole_Number_Field,
+                                     Decimal_Number_Field>;
+    stepper = new Field(what, cells, unit);
     stepper->setObjectName(QString::fromLatin1(name) + QStringLiteral("_Stepper"));
     stepper->setRange(0, max);
     stepper->setSingleStep(step);
@@ -217,19 +233,26 @@ Print_Wnd::Print_Wnd(QWidget* parent) : QDialog(parent) {
     grid->addWidget(field, grid_row, column * 3 + 1);
     grid->addWidget(stepper, grid_row, column * 3 + 2);
   };
-  add_pair(QStringLiteral("Card width (mm):"), "width", width_Text, width_Stepper, 1000, 1, 0);
-  add_pair(QStringLiteral("Card height (mm):"), "height", height_Text, height_Stepper, 1000, 1, 1);
+  add_pair(QStringLiteral("Card width (mm):"), "width", QStringLiteral("The card's width"),
+           QStringLiteral(" mm"), width_Text, width_Stepper, 1000, 1, 0);
+  add_pair(QStringLiteral("Card height (mm):"), "height", QStringLiteral("The card's height"),
+           QStringLiteral(" mm"), height_Text, height_Stepper, 1000, 1, 1);
   ++grid_row;
-  add_pair(QStringLiteral("Rows:"), "Row", Row_Text, Row_Stepper, 100, 1, 0);
-  add_pair(QStringLiteral("Columns:"), "Col", Col_Text, Col_Stepper, 100, 1, 1);
+  add_pair(QStringLiteral("Rows:"), "Row", QStringLiteral("The number of rows"), {}, Row_Text,
+           Row_Stepper, 100, 1, 0);
+  add_pair(QStringLiteral("Columns:"), "Col", QStringLiteral("The number of columns"), {}, Col_Text,
+           Col_Stepper, 100, 1, 1);
   ++grid_row;
-  add_pair(QStringLiteral("Horizontal gap (mm):"), "horz_mar", horz_mar_Text, horz_mar_Stepper, 500,
-           0.5, 0);
-  add_pair(QStringLiteral("Vertical gap (mm):"), "vert_mar", vert_mar_Text, vert_mar_Stepper, 500,
-           0.5, 1);
+  add_pair(QStringLiteral("Horizontal gap (mm):"), "horz_mar", QStringLiteral("The horizontal gap"),
+           QStringLiteral(" mm"), horz_mar_Text, horz_mar_Stepper, 500, 0.5, 0);
+  add_pair(QStringLiteral("Vertical gap (mm):"), "vert_mar", QStringLiteral("The vertical gap"),
+           QStringLiteral(" mm"), vert_mar_Text, vert_mar_Stepper, 500, 0.5, 1);
   ++grid_row;
-  add_pair(QStringLiteral("Cards to print:"), "Total", Total_Text, Total_Stepper, 999999, 1, 0);
-  add_pair(QStringLiteral("Copies:"), "Copies", Copies_Text, Copies_Stepper, 999, 1, 1);
+  add_pair(QStringLiteral("Cards to print:"), "Total",
+           QStringLiteral("The number of cards to print"), {}, Total_Text, Total_Stepper, 999999, 1,
+           0);
+  add_pair(QStringLiteral("Copies:"), "Copies", QStringLiteral("The number of copies"), {},
+           Copies_Text, Copies_Stepper, 999, 1, 1);
   Row_Stepper->setMinimum(1);
   Col_Stepper->setMinimum(1);
   Copies_Stepper->setMinimum(1);
@@ -306,6 +329,8 @@ Print_Wnd::Print_Wnd(QWidget* parent) : QDialog(parent) {
   // Wiring.
   auto pair = [this](QLineEdit* field, auto* stepper, void (Print_Wnd::*handler)()) {
     connect(field, &QLineEdit::editingFinished, this, handler);
+    steppers_.insert(field, stepper);
+    field->installEventFilter(this);  // Enter on a refused number does not go on to Print
     using Stepper = std::remove_reference_t<decltype(*stepper)>;
     connect(stepper, qOverload<std::conditional_t<std::is_same_v<Stepper, QSpinBox>, int, double>>(
                          &Stepper::valueChanged),
@@ -525,14 +550,39 @@ void Print_Wnd::Verify_Card_Count() {
 
 // ---- Pairs and handlers ---------------------------------------------------------------------
 
+bool Print_Wnd::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && steppers_.contains(watched) &&
+        refused(static_cast<QLineEdit*>(watched), steppers_.value(watched)))
+      return true;
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+bool Print_Wnd::refused(QLineEdit* field, QAbstractSpinBox* stepper) {
+  const QString refusal = Refusal(stepper, field->text());
+  if (refusal.isEmpty()) return false;
+  if (refusing_) return true;
+  refusing_ = true;
+  field->setText(stepper->text());  // the value it keeps
+  Show_MessageBox(refusal);
+  field->setFocus(Qt::OtherFocusReason);
+  field->selectAll();
+  refusing_ = false;
+  return true;
+}
+
 void Print_Wnd::pair_changed(QObject* from, QLineEdit* field, QDoubleSpinBox* stepper) {
   if (from == stepper) field->setText(Number_Text(stepper->value()));
-  else stepper->setValue(Field_Value(field));
+  else if (!refused(field, stepper))
+    stepper->setValue(Field_Value(field));
 }
 
 void Print_Wnd::pair_changed(QObject* from, QLineEdit* field, QSpinBox* stepper) {
   if (from == stepper) field->setText(QString::number(stepper->value()));
-  else stepper->setValue(Field_Count(field));
+  else if (!refused(field, stepper))
+    stepper->setValue(Field_Count(field));
 }
 
 void Print_Wnd::Horz_Margin_Changed() {

@@ -25,6 +25,7 @@
 #include "output/Sheet_Pages.h"
 
 #include <QDialog>
+#include <QHash>
 #include <QImage>
 #include <QPageLayout>
 #include <QPointer>
@@ -42,6 +43,7 @@ class QLabel;
 class QLineEdit;
 class QPrinter;
 class QScrollArea;
+class QAbstractSpinBox;
 class QSpinBox;
 class QDoubleSpinBox;
 class QToolButton;
@@ -169,6 +171,12 @@ class Print_Wnd : public QDialog {
  private:
   void pair_changed(QObject* sender, QLineEdit* field, QDoubleSpinBox* stepper);
   void pair_changed(QObject* sender, QLineEdit* field, QSpinBox* stepper);
+  // A typed number its stepper (a number field) does not hold: the field's message, the field
+  // shows the stepper's value again and keeps the focus (true).
+  bool refused(QLineEdit* field, QAbstractSpinBox* stepper);
+  bool refusing_ = false;  // a refusal's message is up
+  QHash<QObject*, QAbstractSpinBox*> steppers_;  // of each number's field
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void set_count(int count);
   // Runs the job on the printer of the print info: every sheet, with the progress sheet
   // and its Stop, then the result.

@@ -1,6 +1,7 @@
 #include "output/ui/Send_Mail.h"
 
 #include "model/Common_Functions.h"
+#include "model/ui/Number_Field.h"
 #include "model/Shared_Design_State.h"
 #include "output/Mail_Settings.h"
 #include "output/ui/Card_Side_Choice.h"
@@ -39,8 +40,9 @@ Send_Mail::Send_Mail() {
   auto button = [&](QPushButton*& b, const char* name, const QString& text) {
     b = Mail_Dialog_Button(this, name, text);
   };
-  auto stepper = [&](QSpinBox*& s, const char* name, int low, int high, const QString& suffix) {
-    s = new QSpinBox(this);
+  auto stepper = [&](QSpinBox*& s, const char* name, const QString& what, int low, int high,
+                     const QString& suffix) {
+    s = new Whole_Number_Field(what, this);
     named(s, name);
     s->setRange(low, high);
     s->setSuffix(suffix);
@@ -122,10 +124,11 @@ Send_Mail::Send_Mail() {
   connect(delayed_delv_chk, &QCheckBox::clicked, this, &Send_Mail::delayed_delv_chk_select);
   delayed_box = new QGroupBox(QStringLiteral("Pause"), this);
   named(delayed_box, "delayed_box");
-  stepper(mail_count_stepper, "mail_count_stepper", 1, 100000, QString());
-  stepper(hour_stepper, "hour_stepper", 0, 99, QStringLiteral(" h"));
-  stepper(min_stepper, "min_stepper", 0, 59, QStringLiteral(" min"));
-  stepper(sec_stepper, "sec_stepper", 0, 59, QStringLiteral(" s"));
+  stepper(mail_count_stepper, "mail_count_stepper",
+          QStringLiteral("The number of mails between pauses"), 1, 100000, QString());
+  stepper(hour_stepper, "hour_stepper", QStringLiteral("The hours"), 0, 99, QStringLiteral(" h"));
+  stepper(min_stepper, "min_stepper", QStringLiteral("The minutes"), 0, 59, QStringLiteral(" min"));
+  stepper(sec_stepper, "sec_stepper", QStringLiteral("The seconds"), 0, 59, QStringLiteral(" s"));
   auto* pause_row = new QHBoxLayout(delayed_box);
   pause_row->addWidget(new QLabel(QStringLiteral("After every"), delayed_box));
   pause_row->addWidget(mail_count_stepper);
