@@ -6,9 +6,9 @@
 // The seeds hold a small picture of every kind the reader meets, written here byte by byte
 // or by the encoders the program links.
 
+#include "model/Picture.h"
 #include "Fuzz_Support.h"
 #include "model/CRDImage.h"
-#include "model/Picture.h"
 #include "model/Sized_Picture_Reader.h"
 #include "output/Batch_Binding.h"
 
@@ -189,8 +189,8 @@ QByteArray png(const Png_Kind& k) {
     png_chunk(out, "pHYs", resolution);
     png_chunk(out, "tEXt", QByteArray("Title\0Sand dunes", 16));
     png_chunk(out, "zTXt", QByteArray("Comment\0\0", 9) + deflated(QByteArray(300, 'w')));
-    png_chunk(out, "iTXt", QByteArray("Author\0\1\0en\0Autor\0", 18) +
-                               deflated(QByteArray("Ann Lee")));
+    png_chunk(out, "iTXt",
+              QByteArray("Author\0\1\0en\0Autor\0", 18) + deflated(QByteArray("Ann Lee")));
   }
   if (k.colour_type == 3) {
     QByteArray palette, alpha;
@@ -215,7 +215,7 @@ struct Jpeg_Kind {
   int width = 40, height = 24;
   J_COLOR_SPACE colour = JCS_RGB;  // JCS_RGB, JCS_GRAYSCALE or JCS_CMYK
   bool progressive = false;
-  int orientation = 0;  // an EXIF orientation, 0 for none
+  int orientation = 0;                 // an EXIF orientation, 0 for none
   int h_sampling = 2, v_sampling = 2;  // of the first component
   int restart_rows = 0;
   UINT16 dpi_x = 72, dpi_y = 72;
@@ -390,7 +390,10 @@ QByteArray tiff_file(const Tiff_Kind& k) {
   const auto sample = [&](int x, int y, int s) {
     const QRgb c = sample_colour(x, y);
     const int v = k.samples < 3 ? (s == 0 ? qGray(c) : qAlpha(c))
-                                : s == 0 ? qRed(c) : s == 1 ? qGreen(c) : s == 2 ? qBlue(c) : qAlpha(c);
+                  : s == 0      ? qRed(c)
+                  : s == 1      ? qGreen(c)
+                  : s == 2      ? qBlue(c)
+                                : qAlpha(c);
     return v * (bytes == 2 ? 257 : 1);
   };
   const auto put = [&](std::vector<uint8_t>& out, int v) {
@@ -546,7 +549,7 @@ QByteArray animated_gif() {
   out.append(char(0xf2)).append('\3').append('\0');  // a global table of 8 colours
   out += gif_palette(0);
   out.append("\x21\xff\x0bNETSCAPE2.0\x03\x01\0\0\0", 19);  // loops for ever
-  out.append("\x21\xfe\x05seeds\0", 9);                      // a comment
+  out.append("\x21\xfe\x05seeds\0", 9);                     // a comment
   const struct {
     int x, y, w, h, disposal;
     bool local, interlaced;
@@ -651,8 +654,8 @@ QList<QByteArray> qt_written_seeds() {
   for (int y = 0; y < picture.height(); ++y)
     for (int x = 0; x < picture.width(); ++x) picture.setPixel(x, y, sample_colour(x, y));
   QList<QByteArray> seeds;
-  for (const char* format : {"png", "jpg", "bmp", "ico", "tga", "xpm", "xbm", "wbmp", "tiff",
-                             "webp", "icns"}) {
+  for (const char* format :
+       {"png", "jpg", "bmp", "ico", "tga", "xpm", "xbm", "wbmp", "tiff", "webp", "icns"}) {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -667,12 +670,11 @@ QList<QByteArray> qt_written_seeds() {
 QList<QByteArray> Fuzz_Seeds() {
   QList<QByteArray> seeds;
   // PNG: each colour type, depths 1 to 16, interlaced, with text chunks.
-  for (const Png_Kind& k : {Png_Kind{24, 16, 2, 8}, Png_Kind{17, 11, 6, 16},
-                            Png_Kind{20, 13, 3, 4}, Png_Kind{19, 12, 3, 8, false, true},
-                            Png_Kind{18, 14, 4, 8}, Png_Kind{23, 9, 0, 1},
-                            Png_Kind{15, 10, 0, 16}, Png_Kind{33, 21, 6, 8, true},
-                            Png_Kind{29, 19, 4, 16, true}, Png_Kind{11, 7, 3, 2, true},
-                            Png_Kind{31, 17, 2, 8, true, true}})
+  for (const Png_Kind& k :
+       {Png_Kind{24, 16, 2, 8}, Png_Kind{17, 11, 6, 16}, Png_Kind{20, 13, 3, 4},
+        Png_Kind{19, 12, 3, 8, false, true}, Png_Kind{18, 14, 4, 8}, Png_Kind{23, 9, 0, 1},
+        Png_Kind{15, 10, 0, 16}, Png_Kind{33, 21, 6, 8, true}, Png_Kind{29, 19, 4, 16, true},
+        Png_Kind{11, 7, 3, 2, true}, Png_Kind{31, 17, 2, 8, true, true}})
     seeds << png(k);
   // JPEG: baseline in several samplings, progressive, turned, CMYK, grey, restarts.
   Jpeg_Kind baseline;
@@ -733,7 +735,7 @@ namespace {
 // A file's name as its owner gave it: most often what its bytes are, sometimes not.
 QString file_name(const uint8_t* data, size_t size) {
   static const char* const suffixes[] = {"png", "jpg", "jpeg", "bmp", "tif", "webp",
-                                         "gif", "ico", "ppm", "PNG", ""};
+                                         "gif", "ico", "ppm",  "PNG", ""};
   const char* suffix = suffixes[size ? data[size - 1] % std::size(suffixes) : 0];
   return *suffix ? QStringLiteral("picture.") + QLatin1String(suffix) : QStringLiteral("picture");
 }

@@ -56,10 +56,10 @@ QByteArray Jpeg_With_Frame(const QByteArray& frame) {
 QByteArray Gif_With_Screen(int width, int height) {
   QByteArray out("GIF89a");
   out += Le16(width) + Le16(height);
-  out.append("\x80\0\0", 3);                      // two colours
+  out.append("\x80\0\0", 3);  // two colours
   out.append("\0\0\0\xff\xff\xff", 6);
   out.append(',').append(Le16(0) + Le16(0) + Le16(1) + Le16(1)).append('\0');
-  out.append("\x02\x02\x44\x01\0", 5);          // clear, index 0, end
+  out.append("\x02\x02\x44\x01\0", 5);  // clear, index 0, end
   out.append(';');
   return out;
 }
@@ -98,8 +98,7 @@ TEST(Damaged_Picture_Headers, AreRefusedOrReadWithinTheBound) {
       {"JPEG, arithmetic-coded frame", Jpeg_With_Frame(Frame(0xC9)), false},
       {"JPEG, sampling factors of 0 and 5", Jpeg_With_Frame(Frame(0xC0, 0x00, 0x55)), false},
       {"JPEG, sampling factors of 4", Jpeg_With_Frame(Frame(0xC0, 0x44)), false},
-      {"JPEG, frame length past its header", Jpeg_With_Frame(Frame(0xC0, 0x22, 0x11, 0x30)),
-       false},
+      {"JPEG, frame length past its header", Jpeg_With_Frame(Frame(0xC0, 0x22, 0x11, 0x30)), false},
       // 900 million pixels decoded whole: more than one reading may hold, whatever size
       // the picture would be reduced to.
       {"GIF, a screen of 30,000 x 30,000", Gif_With_Screen(30000, 30000), true},
