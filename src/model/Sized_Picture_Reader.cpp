@@ -362,9 +362,16 @@ int Sized_Picture_Reader::jpeg_denominator(QSize stored) const {
 // picture turned by its orientation twice.
 qint64 Sized_Picture_Reader::whole_decode_bytes() const {
   const qint64 whole = pixels_of(stored_);
-  const QImage::Format format = reader_.imageFormat();
-  const int bits =
-      format == QImage::Format_Invalid ? 32 : QImage::toPixelFormat(format).bitsPerPixel();
+  // Qt's JPEG reader leaves its format unset when it cannot read the header (a damaged
+  // one): it is asked only once it gave the size, and a format Qt does not have counts as
+  // 32 bits a pixel.
+  int bits = 32;
+  if ((kind_ != Kind::Jpeg_One_Scan && kind_ != Kind::Jpeg_Coefficients) ||
+      reader_.size().isValid()) {
+    const int format = int(reader_.imageFormat());
+    if (format > QImage::Format_Invalid && format < QImage::NImageFormats)
+      bits = QImage::toPixelFormat(QImage::Format(format)).bitsPerPixel();
+  }
   qint64 decoded = (whole * std::max(1, bits) + 7) / 8;
   decoded += decoded / 8;
   if (transformation_ != QImageIOHandler::TransformationNone) decoded *= 2;
@@ -610,6 +617,7 @@ Picture Sized_Picture_Reader::finish(QImage image, QSize at, int dpm_x, int dpm_
 }
 
 QSize Size_Within(QSize size, qint64 max_pixels) {
+  if (max_pixels < 1) return {};
   if (!size.isValid() || size.isEmpty() || pixels_of(size) <= max_pixels) return size;
   const double scale = std::sqrt(double(max_pixels) / double(pixels_of(size)));
   QSize within(std::max(1, int(size.width() * scale)), std::max(1, int(size.height() * scale)));

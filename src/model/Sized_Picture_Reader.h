@@ -180,7 +180,7 @@ class Sized_Picture_Reader {
 // within them, keeping its size in points.
 Picture Picture_Within_Limit(QImage image);
 // The largest size of the proportions of `size` with at most `max_pixels` (itself when it
-// has no more).
+// has no more); no size when `max_pixels` is less than one.
 QSize Size_Within(QSize size, qint64 max_pixels);
 
 // The picture scaled down to `at` (each way at most its own size) by area averaging: every
