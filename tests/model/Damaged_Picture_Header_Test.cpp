@@ -82,7 +82,9 @@ TEST(Size_Within, GivesNoSizeWithinFewerThanOnePixel) {
     SCOPED_TRACE(c.max_pixels);
     const QSize within = Size_Within(QSize(4000, 3000), c.max_pixels);
     EXPECT_EQ(within.isEmpty(), c.expected.isEmpty());
-    if (!c.expected.isEmpty()) EXPECT_EQ(within, c.expected);
+    if (!c.expected.isEmpty()) {
+      EXPECT_EQ(within, c.expected);
+    }
   }
 }
 
@@ -116,6 +118,8 @@ TEST(Damaged_Picture_Headers, AreRefusedOrReadWithinTheBound) {
     }
     EXPECT_LE(reader.Reading_Bytes(reader.size()), Sized_Picture_Reader::Max_Reading_Bytes);
     const Picture picture = reader.Read();
-    if (picture.isNull()) EXPECT_FALSE(reader.error().isEmpty());
+    if (picture.isNull()) {
+      EXPECT_FALSE(reader.error().isEmpty());
+    }
   }
 }
