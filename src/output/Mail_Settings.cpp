@@ -2,10 +2,13 @@
 
 #include "model/Common_Functions.h"
 #include "model/Shared_Design_State.h"
+#include "model/Typed_Number.h"
 #include "platform/Whole_File.h"
 
 #include <QFile>
 #include <QFileInfo>
+
+#include <algorithm>
 
 const QString Preferences::Key_Recipient = QStringLiteral("SendEmailRecipient");
 const QString Preferences::Key_Sender = QStringLiteral("SendEmailSender");
@@ -81,6 +84,20 @@ bool isValidEmail(const QString& text) {
          address.contains(QLatin1Char('.'));
 }
 
+QString Port_Refusal(const QString& port) {
+  const QString what = QStringLiteral("The port");
+  const Number_Range range{1, 65535, 0, {}};
+  const QString typed = port.trimmed();
+  const bool digits = !typed.isEmpty() && std::all_of(typed.begin(), typed.end(), [](QChar c) {
+    return c >= u'0' && c <= u'9';
+  });
+  if (digits) return Typed_Number_Refusal(what, typed, range, QLocale::c());
+  const QString refusal = Typed_Number_Refusal(what, typed, range, QLocale::c());
+  if (!refusal.isEmpty()) return refusal;
+  // A number in the range written otherwise ("1e3", "+25", "25.0"): the port is digits.
+  return QStringLiteral("%1 must be a whole number between 1 and 65535, not %2.").arg(what, typed);
+}
+
 Mail_Settings_Check Check_Mail_Settings(const Mail_Settings_Fields& fields, bool test_mail) {
   using F = Mail_Settings_Field;
   const QString sender = fields.sender.toLower();
@@ -90,6 +107,8 @@ Mail_Settings_Check Check_Mail_Settings(const Mail_Settings_Fields& fields, bool
   if (fields.password.isEmpty()) return {F::Password, QStringLiteral("Please enter password.")};
   if (fields.server.isEmpty()) return {F::Server, QStringLiteral("Please enter SMTP server.")};
   if (fields.port.isEmpty()) return {F::Port, QStringLiteral("Please enter port number.")};
+  if (const QString refusal = Port_Refusal(fields.port); !refusal.isEmpty())
+    return {F::Port, refusal};
   if (test_mail) {
     const QString recipient = fields.recipient.toLower();
     if (recipient.isEmpty())

@@ -87,7 +87,12 @@ struct Mail_Settings_Check {
   QString message;
 };
 
+// What the port field says of a typed port that is not a whole number from 1 to 65535 (as
+// digits, blanks around them allowed): "The port must be between 1 and 65535, not 70000.";
+// "" for a port it takes.
+QString Port_Refusal(const QString& port);
+
 // The dialog's validation, first failure only: sender, sender address, password, server,
-// port, and for a test mail the recipient and its address. Emptiness looks at the text as
-// typed (blanks count as filled); the address tests trim first.
+// port (given, then Port_Refusal), and for a test mail the recipient and its address.
+// Emptiness looks at the text as typed (blanks count as filled); the address tests trim first.
 Mail_Settings_Check Check_Mail_Settings(const Mail_Settings_Fields& fields, bool test_mail);

@@ -1,6 +1,7 @@
 #include "series/Series_Generator.h"
 
 #include "model/Common_Functions.h"
+#include "model/Typed_Number.h"
 
 #include <QRandomGenerator>
 
@@ -146,4 +147,13 @@ QString Clamp_Count_Text(const QString& text, int max_chars, qint64 limit) {
   // a count.
   if (Whole_Number(field) <= 0) field = QStringLiteral("1");
   return field;
+}
+
+QString Count_Text_Refusal(const QString& what, const QString& typed, qint64 limit) {
+  const Number_Range range{1, double(limit), 0, {}};
+  const QString refusal = Typed_Number_Refusal(what, typed, range, QLocale::c());
+  if (!refusal.isEmpty()) return refusal;
+  // A number within the range whose text is too long for the field ("05" in the length).
+  return QStringLiteral("%1 must be between 1 and %2, not %3.")
+      .arg(what, QString::number(limit), typed.trimmed());
 }

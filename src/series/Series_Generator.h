@@ -65,3 +65,6 @@ std::pair<qint64, qint64> Random_Bounds(int length);
 // becomes after the user changed it to `text`: empty or 0 becomes "1", a longer text is cut
 // to max_chars characters, a number above the limit becomes the limit.
 QString Clamp_Count_Text(const QString& text, int max_chars, qint64 limit);
+// What the field says when Clamp_Count_Text changes a typed text: "The count must be
+// between 1 and 10000, not 123456." (`what` names the value as a sentence starts).
+QString Count_Text_Refusal(const QString& what, const QString& typed, qint64 limit);

@@ -7,12 +7,15 @@
 #include "Number_Field_Driver.h"
 #include "model/CRDDocument.h"
 #include "output/Mail_Plan.h"
+#include "output/Mail_Settings.h"
+#include "output/ui/Email_Setting.h"
 #include "platform/Scripted_Platform.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QSet>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
 #include <QToolButton>
@@ -197,6 +200,63 @@ TEST_F(Mail_Button, ThePauseFieldsSayTheirRangeAndKeepTheirValue) {
   };
   window->findChild<QToolButton*>(QStringLiteral("Mail_btn"))->click();
   EXPECT_TRUE(opened);
+}
+
+// The SMTP settings' port is a whole number from 1 to 65535: Save refuses any other with a
+// message that says the range, stores nothing and leaves the focus on the port; a port it
+// takes is stored as typed. It used to be stored whatever it was ("70000", "abc").
+TEST_F(Mail_Button, TheSmtpPortSaysItsRangeWhenTheSettingsAreSaved) {
+  const struct {
+    const char* typed;
+    const char* said;  // "" for a port that is saved
+  } cases[] = {
+      {"0", "The port must be between 1 and 65535, not 0."},
+      {"70000", "The port must be between 1 and 65535, not 70000."},
+      {"-25", "The port must be between 1 and 65535, not -25."},
+      {"25.5", "The port must be a whole number between 1 and 65535, not 25.5."},
+      {"1e3", "The port must be a whole number between 1 and 65535, not 1e3."},
+      {"smtp", "The port must be a whole number between 1 and 65535."},
+      {"2525", ""},
+  };
+  const QString stored_port = server->port_text();
+  auto stored = [] { return Preferences::sharedInstance().send_email_PORT_num().toStdString(); };
+  Email_Setting* settings = Email_Setting::defaultInstance();
+  int settings_runs = 0;
+  platform.on_run_modal = [&](QObject* modal) {
+    if (auto* dialog = qobject_cast<Send_Mail*>(modal)) {
+      test_support::Show_Dialog(dialog);
+      QTest::mouseClick(dialog->setting_button, Qt::LeftButton);
+      dialog->Close_Button();
+      return -1;
+    }
+    if (modal != settings) return 0;
+    ++settings_runs;
+    test_support::Show_Dialog(settings);
+    QLineEdit* port = settings->_send_mail_port;
+    EXPECT_EQ(port->text(), stored_port);
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.typed);
+      platform.messages.clear();
+      port->setFocus(Qt::MouseFocusReason);
+      port->selectAll();
+      QTest::keyClicks(port, QString::fromLatin1(c.typed));
+      QTest::keyClick(port, Qt::Key_Tab);
+      EXPECT_TRUE(platform.messages.isEmpty()) << "said before Save";
+      QTest::mouseClick(settings->save_button, Qt::LeftButton);
+      if (*c.said == 0) {
+        EXPECT_TRUE(platform.messages.isEmpty());
+        EXPECT_EQ(stored(), c.typed);
+        continue;
+      }
+      EXPECT_EQ(platform.messages.join(u'|').trimmed().toStdString(), c.said);
+      EXPECT_EQ(stored(), stored_port.toStdString()) << "a refused port was saved";
+      EXPECT_EQ(port->text(), QString::fromLatin1(c.typed));
+      EXPECT_EQ(settings->focusWidget(), port);
+    }
+    return -1;
+  };
+  window->findChild<QToolButton*>(QStringLiteral("Mail_btn"))->click();
+  EXPECT_EQ(settings_runs, 1);
 }
 
 }  // namespace

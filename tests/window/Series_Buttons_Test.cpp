@@ -1,6 +1,7 @@
 // The design window's series buttons: the manager and the generator open from the toolbar
 // and use the window's in-use test and export-result box.
 
+#include "Number_Field_Driver.h"
 #include "Window_Fixture.h"
 #include "model/CRDDocument.h"
 #include "model/CRDText.h"
@@ -14,11 +15,15 @@
 #include "window/ui/CRDWindowController.h"
 #include "window/ui/Open_Export_Log.h"
 
+#include <QClipboard>
 #include <QDir>
+#include <QGuiApplication>
 #include <QFile>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRadioButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -103,6 +108,74 @@ TEST_F(Series_Buttons, SeriesButtonOpensTheManagerWithTheWindowsServices) {
   EXPECT_TRUE(QFileInfo::exists(Data_Folder_Path + "/Bound.txt"));
   EXPECT_TRUE(QFileInfo::exists(out.filePath("bound.txt")));
   EXPECT_EQ(platform.modal_runs, (QList<QObject*>{manager, window->Open_Export_Files}));
+}
+
+// The generator's count and length fields keep their bounds as the user types, but say so:
+// a key that is cut or replaced ("12345" becomes "10000", "0" becomes "1", "25" in the
+// length becomes "2") is refused with the range, once; a key taken as typed says nothing.
+TEST_F(Series_Buttons, TheGeneratorsCountAndLengthSayTheirRangeWhenTheyCutAKey) {
+  using G = Generate_List;
+  const struct {
+    QRadioButton* G::*mode;
+    QLineEdit* G::*field;
+    QScrollBar* G::*stepper;
+    const char* typed;
+    QStringList said;  // one message for each key that was cut or replaced
+    const char* kept;
+    bool pasted = false;  // Ctrl+V of the text instead of its keys
+  } cases[] = {
+      {&G::radioButton_Constant, &G::count_txt, &G::count_stepper, "123456",
+       {"The count must be between 1 and 10000, not 12345.",
+        "The count must be between 1 and 10000, not 100006."},
+       "10000"},
+      {&G::radioButton_Constant, &G::count_txt, &G::count_stepper, "0",
+       {"The count must be between 1 and 10000, not 0."}, "1"},
+      {&G::radioButton_Constant, &G::count_txt, &G::count_stepper, "250", {}, "250"},
+      {&G::radioButton_Random, &G::rand_count_txt, &G::rand_count_stepper, "10001",
+       {"The count must be between 1 and 10000, not 10001."}, "10000"},
+      {&G::radioButton_Random, &G::rand_count_txt, &G::rand_count_stepper, "-3",
+       {"The count must be a whole number between 1 and 10000."}, "13"},
+      {&G::radioButton_Random, &G::rand_length_txt, &G::rand_length_stepper, "25",
+       {"The number of digits must be between 1 and 9, not 25."}, "2"},
+      {&G::radioButton_Random, &G::rand_length_txt, &G::rand_length_stepper, "7", {}, "7"},
+      // A number of the range that is too long for the field.
+      {&G::radioButton_Random, &G::rand_length_txt, &G::rand_length_stepper, "05",
+       {"The number of digits must be between 1 and 9, not 05."}, "1", true},
+  };
+  Generate_List* generator = Generate_List::defaultInstance();
+  bool opened = false;
+  platform.on_run_modal = [&](QObject* shown) {
+    if (shown != generator) return 0;
+    opened = true;
+    test_support::Show_Dialog(generator);
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.typed);
+      (generator->*c.mode)->click();
+      QLineEdit* field = generator->*c.field;
+      field->setFocus(Qt::MouseFocusReason);
+      EXPECT_TRUE(field->hasFocus());
+      platform.messages.clear();
+      field->selectAll();
+      if (c.pasted) {
+        QGuiApplication::clipboard()->setText(QString::fromLatin1(c.typed));
+        QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+      } else {
+        QTest::keyClicks(field, QString::fromLatin1(c.typed));
+      }
+      QStringList said;
+      for (const QString& message : platform.messages) said << message.trimmed();
+      EXPECT_EQ(said.join(u'|').toStdString(), c.said.join(u'|').toStdString());
+      EXPECT_TRUE(field->hasFocus());
+      QTest::keyClick(field, Qt::Key_Tab);
+      EXPECT_EQ(field->text(), QString::fromLatin1(c.kept));
+      EXPECT_EQ((generator->*c.stepper)->value(), QString::fromLatin1(c.kept).toInt());
+      EXPECT_EQ(platform.messages.size(), c.said.size()) << "more messages after Tab";
+    }
+    generator->CancelPressed();
+    return -1;
+  };
+  press_tool("Create_Series_btn");
+  EXPECT_TRUE(opened);
 }
 
 }  // namespace

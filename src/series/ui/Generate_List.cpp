@@ -144,19 +144,27 @@ Generate_List::Generate_List() {
   mode_controls_[2] = {rand_prefix_txt, rand_suffix_txt, rand_length_txt, rand_length_stepper,
                        rand_count_txt, rand_count_stepper};
 
-  // Steppers and their fields keep each other in step; the fields stay within bounds.
-  const auto pair = [this](QLineEdit* field, QScrollBar* stepper, int max_chars, qint64 limit) {
+  // Steppers and their fields keep each other in step; the fields stay within bounds. A
+  // key that the bounds cut or replace ("123456" becomes "10000", "0" becomes "1") is said
+  // with the range, once; a key taken as typed says nothing.
+  const auto pair = [this](QLineEdit* field, QScrollBar* stepper, int max_chars, qint64 limit,
+                           const QString& what) {
     connect(stepper, &QScrollBar::valueChanged, this, [field](int value) {
       const QString text = QString::number(value);
       if (field->text() != text) field->setText(text);
     });
+    // A user's edit comes first as textEdited, then as textChanged with the kept text.
+    connect(field, &QLineEdit::textEdited, this, [=, this] {
+      Keep_In_Bounds(field, stepper, max_chars, limit, what);
+    });
     connect(field, &QLineEdit::textChanged, this, [=, this] {
-      Keep_In_Bounds(field, stepper, max_chars, limit);
+      Keep_In_Bounds(field, stepper, max_chars, limit, {});
     });
   };
-  pair(count_txt, count_stepper, 5, Max_Count_Field);
-  pair(rand_count_txt, rand_count_stepper, 5, Max_Count_Field);
-  pair(rand_length_txt, rand_length_stepper, 1, Max_Random_Length);
+  pair(count_txt, count_stepper, 5, Max_Count_Field, QStringLiteral("The count"));
+  pair(rand_count_txt, rand_count_stepper, 5, Max_Count_Field, QStringLiteral("The count"));
+  pair(rand_length_txt, rand_length_stepper, 1, Max_Random_Length,
+       QStringLiteral("The number of digits"));
 
   auto* buttons = new QDialogButtonBox(this);
   QPushButton* ok = Named_Button(QStringLiteral("OK"), "OK_btn", this);
@@ -200,11 +208,17 @@ Generate_List::Generate_List() {
 }
 
 void Generate_List::Keep_In_Bounds(QLineEdit* field, QScrollBar* stepper, int max_chars,
-                                   qint64 limit) {
-  const QString kept = Clamp_Count_Text(field->text(), max_chars, limit);
-  if (kept != field->text()) field->setText(kept);  // comes back here once, unchanged
-  const QSignalBlocker block(stepper);
-  stepper->setValue(int(std::clamp<qint64>(Whole_Number(kept), 1, limit)));
+                                   qint64 limit, const QString& what) {
+  const QString typed = field->text();
+  const QString kept = Clamp_Count_Text(typed, max_chars, limit);
+  if (kept != typed) field->setText(kept);  // comes back here once, unchanged
+  {
+    const QSignalBlocker block(stepper);
+    stepper->setValue(int(std::clamp<qint64>(Whole_Number(kept), 1, limit)));
+  }
+  if (kept == typed || what.isEmpty()) return;
+  Show_MessageBox(Count_Text_Refusal(what, typed, limit));
+  field->setFocus(Qt::OtherFocusReason);
 }
 
 int Generate_List::Open_Wnd() {

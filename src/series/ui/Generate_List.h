@@ -57,8 +57,11 @@ class Generate_List : public QDialog {
   void Choose_Mode(Generator_Mode mode);
   Generator_Mode Mode() const;
   QLineEdit* Name_Field(Generator_Mode mode) const;
-  // Keeps a count or length field within its bounds and its stepper in step.
-  void Keep_In_Bounds(QLineEdit* field, QScrollBar* stepper, int max_chars, qint64 limit);
+  // Keeps a count or length field within its bounds and its stepper in step. A text the
+  // user typed (`what` names its value) that has to be changed is refused with a message
+  // that says the range; a text set by the program is kept in bounds silently (`what` "").
+  void Keep_In_Bounds(QLineEdit* field, QScrollBar* stepper, int max_chars, qint64 limit,
+                      const QString& what);
 
   QList<QWidget*> mode_controls_[3];
   QList<QLabel*> name_labels_;
