@@ -4,6 +4,8 @@
 // quadrants of their own colours, at a resolution, so that a reader's result can be checked
 // for its size in points and for where each quadrant landed.
 
+#include "support/Jpeg_Writer.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QRgb>
@@ -15,7 +17,6 @@
 #include <cstdio>
 #include <vector>
 
-#include <jpeglib.h>
 #include <png.h>
 
 namespace test_support {
@@ -37,45 +38,22 @@ struct Large_Jpeg {
 
 // False when the file could not be written.
 inline bool Write_Large_Jpeg(const QString& path, const Large_Jpeg& picture) {
-  FILE* out = std::fopen(QFile::encodeName(path).constData(), "wb");
-  if (!out) return false;
-  jpeg_compress_struct info{};
-  jpeg_error_mgr error{};
-  info.err = jpeg_std_error(&error);
-  jpeg_create_compress(&info);
-  jpeg_stdio_dest(&info, out);
-  info.image_width = JDIMENSION(picture.size.width());
-  info.image_height = JDIMENSION(picture.size.height());
-  info.input_components = 3;
-  info.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&info);
-  jpeg_set_quality(&info, 92, TRUE);
-  info.density_unit = 1;
-  info.X_density = info.Y_density = UINT16(picture.dpi);
-  if (picture.progressive) jpeg_simple_progression(&info);
-  jpeg_start_compress(&info, TRUE);
-  if (picture.orientation != 1) {
-    // Exif: a little-endian TIFF header and one entry, Orientation (274).
-    QByteArray exif("Exif\0\0II*\0\x08\0\0\0\x01\0\x12\x01\x03\0\x01\0\0\0", 24);
-    exif += char(picture.orientation);
-    exif += QByteArray(7, '\0');
-    jpeg_write_marker(&info, JPEG_APP0 + 1, reinterpret_cast<const JOCTET*>(exif.constData()),
-                      unsigned(exif.size()));
-  }
-  std::vector<JSAMPLE> row(size_t(picture.size.width()) * 3);
-  for (int y = 0; y < picture.size.height(); ++y) {
-    for (int x = 0; x < picture.size.width(); ++x) {
-      const QRgb c = Quadrant_Colour(picture.colours, picture.size, x, y);
-      row[size_t(x) * 3] = JSAMPLE(qRed(c));
-      row[size_t(x) * 3 + 1] = JSAMPLE(qGreen(c));
-      row[size_t(x) * 3 + 2] = JSAMPLE(qBlue(c));
-    }
-    JSAMPROW rows[1] = {row.data()};
-    jpeg_write_scanlines(&info, rows, 1);
-  }
-  jpeg_finish_compress(&info);
-  jpeg_destroy_compress(&info);
-  return std::fclose(out) == 0;
+  return Write_Jpeg_File(
+      path, {.size = picture.size,
+             .quality = 92,
+             .x_dpi = picture.dpi,
+             .y_dpi = picture.dpi,
+             .progressive = picture.progressive,
+             .orientation = picture.orientation != 1 ? picture.orientation : 0,
+             .exif_little_endian = true,
+             .fill_row = [&](int y, JSAMPLE* row) {
+               for (int x = 0; x < picture.size.width(); ++x) {
+                 const QRgb c = Quadrant_Colour(picture.colours, picture.size, x, y);
+                 row[size_t(x) * 3] = JSAMPLE(qRed(c));
+                 row[size_t(x) * 3 + 1] = JSAMPLE(qGreen(c));
+                 row[size_t(x) * 3 + 2] = JSAMPLE(qBlue(c));
+               }
+             }});
 }
 
 struct Large_Png {
