@@ -25,8 +25,8 @@ struct Jpeg_Writing {
   bool progressive = false;
   std::vector<jpeg_scan_info> script = {};  // the scans, when not libjpeg's
   bool arithmetic = false;
-  int restart_rows = 0;       // a restart marker after each so many rows of MCUs
-  int restart_interval = 0;   // or after each so many MCUs
+  int restart_rows = 0;                // a restart marker after each so many rows of MCUs
+  int restart_interval = 0;            // or after each so many MCUs
   int h_sampling = 0, v_sampling = 0;  // of the first component, 0 for libjpeg's
   int orientation = 0;                 // an Exif orientation written, 0 for none
   bool exif_little_endian = false;     // the Exif's TIFF header "II" rather than "MM"
