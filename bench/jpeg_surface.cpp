@@ -31,6 +31,7 @@
 #include "model/Picture.h"
 #include "model/Sized_Picture_Reader.h"
 #include "support/Bench_Memory.h"
+#include "support/Jpeg_Writer.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -53,36 +54,12 @@ namespace {
 QByteArray flat_jpeg(QSize size, bool grey, bool progressive,
                      const std::vector<jpeg_scan_info>& script = {}, bool arithmetic = false,
                      int restart_interval = 0) {
-  jpeg_compress_struct info{};
-  jpeg_error_mgr error{};
-  info.err = jpeg_std_error(&error);
-  jpeg_create_compress(&info);
-  unsigned char* data = nullptr;
-  unsigned long length = 0;
-  jpeg_mem_dest(&info, &data, &length);
-  info.image_width = JDIMENSION(size.width());
-  info.image_height = JDIMENSION(size.height());
-  info.input_components = grey ? 1 : 3;
-  info.in_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
-  jpeg_set_defaults(&info);
-  if (progressive) jpeg_simple_progression(&info);
-  info.arith_code = arithmetic ? TRUE : FALSE;
-  info.restart_interval = unsigned(restart_interval);
-  if (!script.empty()) {
-    info.scan_info = script.data();
-    info.num_scans = int(script.size());
-  }
-  jpeg_start_compress(&info, TRUE);
-  std::vector<JSAMPLE> row(size_t(size.width()) * size_t(info.input_components), 128);
-  for (int y = 0; y < size.height(); ++y) {
-    JSAMPROW rows[1] = {row.data()};
-    jpeg_write_scanlines(&info, rows, 1);
-  }
-  jpeg_finish_compress(&info);
-  jpeg_destroy_compress(&info);
-  QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(length));
-  std::free(data);
-  return bytes;
+  return test_support::Jpeg_Bytes({.size = size,
+                                   .colour = grey ? JCS_GRAYSCALE : JCS_RGB,
+                                   .progressive = progressive,
+                                   .script = script,
+                                   .arithmetic = arithmetic,
+                                   .restart_interval = restart_interval});
 }
 
 // The file with its last scan (to its end marker) there `times` times in all.

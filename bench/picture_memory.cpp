@@ -44,6 +44,7 @@
 #include "model/Picture.h"
 #include "model/Sized_Picture_Reader.h"
 #include "support/Bench_Memory.h"
+#include "support/Png_Writer.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -91,72 +92,52 @@ bool write_with_qt(const QString& file, int width, int height, const char* type,
 // A PNG written a row at a time by libpng: 16 bits a sample, interlaced, photo-like; or
 // zeros at the strongest compression (a small file whose every pixel is there).
 bool write_png(const QString& file, int width, int height, bool deep_interlaced) {
-  FILE* out = std::fopen(QFile::encodeName(file).constData(), "wb");
-  if (!out) return false;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  if (!info || setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    std::fclose(out);
-    return false;
-  }
-  png_init_io(png, out);
-  png_set_user_limits(png, 0x7fffffff, 0x7fffffff);
-  png_set_compression_level(png, deep_interlaced ? 6 : 9);
-  const int depth = deep_interlaced ? 16 : 8;
-  png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), depth, PNG_COLOR_TYPE_RGB,
-               deep_interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  const int passes = deep_interlaced ? png_set_interlace_handling(png) : 1;
-  std::vector<png_byte> row(size_t(width) * 3 * size_t(depth / 8), 0);
-  for (int pass = 0; pass < passes; ++pass)
-    for (int y = 0; y < height; ++y) {
-      if (deep_interlaced)
-        for (int x = 0; x < width; ++x) {
-          const QRgb c = photo(x, y, width, height);
-          const int samples[3] = {qRed(c), qGreen(c), qBlue(c)};
-          for (int i = 0; i < 3; ++i) {
-            row[size_t(x) * 6 + size_t(i) * 2] = png_byte(samples[i]);
-            row[size_t(x) * 6 + size_t(i) * 2 + 1] = png_byte((x + y) & 0xFF);
+  return test_support::Write_Png_File(file, [&](png_structp png, png_infop info) {
+    png_set_user_limits(png, 0x7fffffff, 0x7fffffff);
+    png_set_compression_level(png, deep_interlaced ? 6 : 9);
+    const int depth = deep_interlaced ? 16 : 8;
+    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), depth, PNG_COLOR_TYPE_RGB,
+                 deep_interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    const int passes = deep_interlaced ? png_set_interlace_handling(png) : 1;
+    std::vector<png_byte> row(size_t(width) * 3 * size_t(depth / 8), 0);
+    for (int pass = 0; pass < passes; ++pass)
+      for (int y = 0; y < height; ++y) {
+        if (deep_interlaced)
+          for (int x = 0; x < width; ++x) {
+            const QRgb c = photo(x, y, width, height);
+            const int samples[3] = {qRed(c), qGreen(c), qBlue(c)};
+            for (int i = 0; i < 3; ++i) {
+              row[size_t(x) * 6 + size_t(i) * 2] = png_byte(samples[i]);
+              row[size_t(x) * 6 + size_t(i) * 2 + 1] = png_byte((x + y) & 0xFF);
+            }
           }
-        }
-      png_write_row(png, row.data());
-    }
-  png_write_end(png, info);
-  png_destroy_write_struct(&png, &info);
-  return std::fclose(out) == 0;
+        png_write_row(png, row.data());
+      }
+    png_write_end(png, info);
+  });
 }
 
 // A 64 x 64 PNG holding 100 compressed texts of 7.9 MB each (a few KB each in the file).
 bool write_text_chunks_png(const QString& file) {
-  FILE* out = std::fopen(QFile::encodeName(file).constData(), "wb");
-  if (!out) return false;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  if (!info || setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    std::fclose(out);
-    return false;
-  }
-  png_init_io(png, out);
-  png_set_IHDR(png, info, 64, 64, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  std::string text(7900000, 'a');
-  std::vector<png_text> texts(100);
-  for (png_text& t : texts) {
-    t.compression = PNG_TEXT_COMPRESSION_zTXt;
-    t.key = const_cast<char*>("Comment");
-    t.text = text.data();
-    t.text_length = text.size();
-  }
-  png_set_text(png, info, texts.data(), int(texts.size()));
-  png_write_info(png, info);
-  std::vector<png_byte> row(64 * 3, 128);
-  for (int y = 0; y < 64; ++y) png_write_row(png, row.data());
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  return std::fclose(out) == 0;
+  return test_support::Write_Png_File(file, [&](png_structp png, png_infop info) {
+    png_set_IHDR(png, info, 64, 64, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    std::string text(7900000, 'a');
+    std::vector<png_text> texts(100);
+    for (png_text& t : texts) {
+      t.compression = PNG_TEXT_COMPRESSION_zTXt;
+      t.key = const_cast<char*>("Comment");
+      t.text = text.data();
+      t.text_length = text.size();
+    }
+    png_set_text(png, info, texts.data(), int(texts.size()));
+    png_write_info(png, info);
+    std::vector<png_byte> row(64 * 3, 128);
+    for (int y = 0; y < 64; ++y) png_write_row(png, row.data());
+    png_write_end(png, nullptr);
+  });
 }
 
 QByteArray big_endian(int n) { return QByteArray(1, char((n >> 8) & 0xFF)) + char(n & 0xFF); }

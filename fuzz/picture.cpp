@@ -11,6 +11,7 @@
 #include "model/CRDImage.h"
 #include "model/Sized_Picture_Reader.h"
 #include "output/Batch_Binding.h"
+#include "support/Jpeg_Writer.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -222,69 +223,39 @@ struct Jpeg_Kind {
 };
 
 QByteArray jpeg(const Jpeg_Kind& k) {
-  jpeg_compress_struct c{};
-  jpeg_error_mgr errors{};
-  c.err = jpeg_std_error(&errors);
-  jpeg_create_compress(&c);
-  unsigned char* buffer = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&c, &buffer, &size);
-  c.image_width = JDIMENSION(k.width);
-  c.image_height = JDIMENSION(k.height);
-  c.input_components = k.colour == JCS_GRAYSCALE ? 1 : k.colour == JCS_CMYK ? 4 : 3;
-  c.in_color_space = k.colour;
-  jpeg_set_defaults(&c);
-  jpeg_set_quality(&c, 80, TRUE);
-  if (k.colour != JCS_GRAYSCALE && k.colour != JCS_CMYK) {
-    c.comp_info[0].h_samp_factor = k.h_sampling;
-    c.comp_info[0].v_samp_factor = k.v_sampling;
-  }
-  if (k.progressive) jpeg_simple_progression(&c);
-  c.restart_in_rows = k.restart_rows;
-  c.density_unit = 1;
-  c.X_density = k.dpi_x;
-  c.Y_density = k.dpi_y;
-  jpeg_start_compress(&c, TRUE);
-  if (k.orientation) {
-    // Exif, a big-endian TIFF header and one directory entry: the orientation.
-    QByteArray exif("Exif\0\0MM\0*\0\0\0\x08\0\x01", 16);
-    put_be16(exif, 0x0112);
-    put_be16(exif, 3);
-    put_be32(exif, 1);
-    put_be16(exif, quint16(k.orientation));
-    put_be16(exif, 0);
-    put_be32(exif, 0);
-    jpeg_write_marker(&c, JPEG_APP0 + 1, reinterpret_cast<const JOCTET*>(exif.constData()),
-                      unsigned(exif.size()));
-  }
-  jpeg_write_marker(&c, JPEG_COM, reinterpret_cast<const JOCTET*>("seed"), 4);
-  std::vector<JSAMPLE> row(size_t(k.width) * size_t(c.input_components));
-  while (c.next_scanline < c.image_height) {
-    const int y = int(c.next_scanline);
-    for (int x = 0; x < k.width; ++x) {
-      const QRgb colour = sample_colour(x, y);
-      JSAMPLE* p = &row[size_t(x) * size_t(c.input_components)];
-      if (k.colour == JCS_GRAYSCALE) {
-        p[0] = JSAMPLE(qGray(colour));
-      } else if (k.colour == JCS_CMYK) {
-        p[0] = JSAMPLE(255 - qRed(colour));
-        p[1] = JSAMPLE(255 - qGreen(colour));
-        p[2] = JSAMPLE(255 - qBlue(colour));
-        p[3] = JSAMPLE((x * 5) & 0xff);
-      } else {
-        p[0] = JSAMPLE(qRed(colour));
-        p[1] = JSAMPLE(qGreen(colour));
-        p[2] = JSAMPLE(qBlue(colour));
-      }
-    }
-    JSAMPROW rows[1] = {row.data()};
-    jpeg_write_scanlines(&c, rows, 1);
-  }
-  jpeg_finish_compress(&c);
-  jpeg_destroy_compress(&c);
-  QByteArray out(reinterpret_cast<const char*>(buffer), qsizetype(size));
-  free(buffer);
-  return out;
+  const bool colour = k.colour != JCS_GRAYSCALE && k.colour != JCS_CMYK;
+  return test_support::Jpeg_Bytes({
+      .size = {k.width, k.height},
+      .colour = k.colour,
+      .quality = 80,
+      .x_dpi = k.dpi_x,
+      .y_dpi = k.dpi_y,
+      .progressive = k.progressive,
+      .restart_rows = k.restart_rows,
+      .h_sampling = colour ? k.h_sampling : 0,
+      .v_sampling = colour ? k.v_sampling : 0,
+      .orientation = k.orientation,
+      .markers = {{JPEG_COM, QByteArray("seed")}},
+      .fill_row =
+          [&](int y, JSAMPLE* row) {
+            for (int x = 0; x < k.width; ++x) {
+              const QRgb c = sample_colour(x, y);
+              JSAMPLE* p = &row[size_t(x) * size_t(test_support::Jpeg_Components(k.colour))];
+              if (k.colour == JCS_GRAYSCALE) {
+                p[0] = JSAMPLE(qGray(c));
+              } else if (k.colour == JCS_CMYK) {
+                p[0] = JSAMPLE(255 - qRed(c));
+                p[1] = JSAMPLE(255 - qGreen(c));
+                p[2] = JSAMPLE(255 - qBlue(c));
+                p[3] = JSAMPLE((x * 5) & 0xff);
+              } else {
+                p[0] = JSAMPLE(qRed(c));
+                p[1] = JSAMPLE(qGreen(c));
+                p[2] = JSAMPLE(qBlue(c));
+              }
+            }
+          },
+  });
 }
 
 // -- BMP

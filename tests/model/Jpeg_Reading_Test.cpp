@@ -7,6 +7,7 @@
 #include "model/Jpeg_Reading.h"
 #include "model/Picture.h"
 #include "model/Sized_Picture_Reader.h"
+#include "support/Jpeg_Writer.h"
 #include "support/Large_Pictures.h"
 
 #include <QBuffer>
@@ -42,56 +43,28 @@ struct Jpeg_Recipe {
 
 // The four quadrants' colours, written by libjpeg in memory.
 QByteArray Jpeg(const Jpeg_Recipe& spec) {
-  jpeg_compress_struct info{};
-  jpeg_error_mgr error{};
-  info.err = jpeg_std_error(&error);
-  jpeg_create_compress(&info);
-  unsigned char* data = nullptr;
-  unsigned long length = 0;
-  jpeg_mem_dest(&info, &data, &length);
-  info.image_width = JDIMENSION(spec.size.width());
-  info.image_height = JDIMENSION(spec.size.height());
-  info.input_components = 3;
-  info.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&info);
-  jpeg_set_quality(&info, 92, TRUE);
-  info.density_unit = 1;
-  info.X_density = UINT16(spec.x_dpi);
-  info.Y_density = UINT16(spec.y_dpi);
-  if (spec.progressive) jpeg_simple_progression(&info);
-  info.restart_in_rows = spec.restart_rows;
-  if (!spec.script.empty()) {
-    info.scan_info = spec.script.data();
-    info.num_scans = int(spec.script.size());
-  }
-  jpeg_start_compress(&info, TRUE);
-  if (spec.orientation != 1) {
-    // Exif: a big-endian TIFF header and one entry, Orientation (274), a SHORT.
-    QByteArray exif("Exif\0\0MM\0*\0\0\0\x08\0\x01\x01\x12\0\x03\0\0\0\x01\0", 25);
-    exif += char(spec.orientation);
-    exif += QByteArray(6, '\0');  // the value's rest, and no next directory
-    jpeg_write_marker(&info, JPEG_APP0 + 1, reinterpret_cast<const JOCTET*>(exif.constData()),
-                      unsigned(exif.size()));
-  }
-  std::vector<JSAMPLE> row(size_t(spec.size.width()) * 3);
   unsigned noise = 1;
-  for (int y = 0; y < spec.size.height(); ++y) {
-    for (int x = 0; x < spec.size.width(); ++x) {
-      const QRgb c = test_support::Quadrant_Colour(kColours, spec.size, x, y);
-      noise = noise * 1103515245u + 12345u;
-      const int n = spec.texture ? int(noise >> 27) - 16 : 0;
-      row[size_t(x) * 3] = JSAMPLE(std::clamp(qRed(c) + n, 0, 255));
-      row[size_t(x) * 3 + 1] = JSAMPLE(std::clamp(qGreen(c) + n, 0, 255));
-      row[size_t(x) * 3 + 2] = JSAMPLE(std::clamp(qBlue(c) + n, 0, 255));
-    }
-    JSAMPROW rows[1] = {row.data()};
-    jpeg_write_scanlines(&info, rows, 1);
-  }
-  jpeg_finish_compress(&info);
-  jpeg_destroy_compress(&info);
-  QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(length));
-  std::free(data);
-  return bytes;
+  return test_support::Jpeg_Bytes({
+      .size = spec.size,
+      .quality = 92,
+      .x_dpi = spec.x_dpi,
+      .y_dpi = spec.y_dpi,
+      .progressive = spec.progressive,
+      .script = spec.script,
+      .restart_rows = spec.restart_rows,
+      .orientation = spec.orientation != 1 ? spec.orientation : 0,
+      .fill_row =
+          [&](int y, JSAMPLE* row) {
+            for (int x = 0; x < spec.size.width(); ++x) {
+              const QRgb c = test_support::Quadrant_Colour(kColours, spec.size, x, y);
+              noise = noise * 1103515245u + 12345u;
+              const int n = spec.texture ? int(noise >> 27) - 16 : 0;
+              row[size_t(x) * 3] = JSAMPLE(std::clamp(qRed(c) + n, 0, 255));
+              row[size_t(x) * 3 + 1] = JSAMPLE(std::clamp(qGreen(c) + n, 0, 255));
+              row[size_t(x) * 3 + 2] = JSAMPLE(std::clamp(qBlue(c) + n, 0, 255));
+            }
+          },
+  });
 }
 
 // A marker segment: the marker, its length and `body`.

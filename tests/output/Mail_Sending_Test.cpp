@@ -123,14 +123,19 @@ class Mail_Sending_Test : public test_support::Design_Test {
     back[1]->setBounds(QRectF(5, 5, 40, 20));
   }
 
-  // Opens the dialog as the Mail button does, lets `form` fill it, presses Send and waits
-  // for the run's end (message box included).
-  void Send(const std::function<void()>& form) {
+  // Opens the dialog as the Mail button does, lets `form` fill it and presses Send: the run
+  // started, if any.
+  Mail_Sender* Start_Sending(const std::function<void()>& form) {
     dialog->hooks.batch_check();
     dialog->Reset();
     form();
     dialog->Send_Button();
-    if (Mail_Sender* run = dialog->Current_Run()) {
+    return dialog->Current_Run();
+  }
+
+  // The same, waiting for the run's end (message box included).
+  void Send(const std::function<void()>& form) {
+    if (Mail_Sender* run = Start_Sending(form)) {
       run->waitForFinished();
       QCoreApplication::processEvents();
     }
@@ -414,12 +419,10 @@ TEST_F(Mail_Sending_Test, NoEMailBeginsWhileTheStopQuestionIsOpen) {
     std::promise<void> go;  // kept when the question is open (or broken when the case ends)
     Hold_Card(c.stop_at, &reached, go.get_future().share(),
               c.card_fails ? QStringLiteral("no picture for you") : QString());
-    dialog->hooks.batch_check();
-    dialog->Reset();
-    dialog->to_txt->setText(QStringLiteral("a@example.org"));
-    dialog->send_with_batch_chk->setChecked(true);
-    dialog->Send_Button();
-    Mail_Sender* run = dialog->Current_Run();
+    Mail_Sender* run = Start_Sending([&] {
+      dialog->to_txt->setText(QStringLiteral("a@example.org"));
+      dialog->send_with_batch_chk->setChecked(true);
+    });
     ASSERT_NE(run, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return reached.load(); }, test_support::kDeadlock_Guard_Ms));
 
@@ -472,12 +475,10 @@ TEST_F(Mail_Sending_Test, TheStopQuestionSaysWhatYesWillStillDo) {
     }
   } released{*server};
   scripted.messages.clear();
-  dialog->hooks.batch_check();
-  dialog->Reset();
-  dialog->to_txt->setText(QStringLiteral("a@example.org"));
-  dialog->send_with_batch_chk->setChecked(true);
-  dialog->Send_Button();
-  Mail_Sender* run = dialog->Current_Run();
+  Mail_Sender* run = Start_Sending([&] {
+    dialog->to_txt->setText(QStringLiteral("a@example.org"));
+    dialog->send_with_batch_chk->setChecked(true);
+  });
   ASSERT_NE(run, nullptr);
   ASSERT_TRUE(QTest::qWaitFor([&] { return server->Holding("DATA"); },
                               test_support::kDeadlock_Guard_Ms));
@@ -627,11 +628,9 @@ TEST_F(Mail_Sending_Test, StopEndsTheEMailUnderWayWhenTheServerHangs) {
   const QString script = Resource_Path + QStringLiteral("/pyth_mail.py");
   mail_test::Mail_Script_Waits_A_Day(script);
   Send_Modeless* sheet = Send_Modeless::defaultInstance();
-  dialog->hooks.batch_check();
-  dialog->Reset();
-  dialog->to_txt->setText(QStringLiteral("a@example.org, b@example.org, c@example.org"));
-  dialog->Send_Button();
-  Mail_Sender* run = dialog->Current_Run();
+  Mail_Sender* run = Start_Sending([&] {
+    dialog->to_txt->setText(QStringLiteral("a@example.org, b@example.org, c@example.org"));
+  });
   ASSERT_NE(run, nullptr);
   ASSERT_TRUE(QTest::qWaitFor([&] { return silent.Held() > 0; }, test_support::kDeadlock_Guard_Ms))
       << "the second e-mail never reached the silent server";

@@ -16,6 +16,7 @@
 #include "platform/Platform.h"
 #include "platform/Termination_Signals.h"
 #include "platform/ui/Qt_Platform.h"
+#include "programs/Local_Mail_Run.h"
 
 #include <QApplication>
 #include <QImage>
@@ -52,15 +53,8 @@ int main(int argc, char* argv[]) {
         destination);
     run->start();
   } else {
-    Mail_Run_Settings settings;
-    settings.mode = Mail_Mode::Card;
-    settings.recipients = {QStringLiteral("a@example.org")};
-    settings.message.sender = QStringLiteral("me@example.org");
-    settings.message.password = QStringLiteral("secret");
-    settings.message.server = QStringLiteral("127.0.0.1");
-    settings.message.port = QString::fromLocal8Bit(argv[3]);
-    settings.message.subject = QStringLiteral("Hello");
-    settings.script = QString::fromLocal8Bit(argv[2]) + QStringLiteral("/pyth_mail.py");
+    const Mail_Run_Settings settings = test_programs::Local_Mail_Run(
+        Mail_Mode::Card, QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
     auto* run = new Mail_Sender(settings, [card](int, int, QString*, QString*) {
       return Picture(card, QSizeF(100, 60));
     });

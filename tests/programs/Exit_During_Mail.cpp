@@ -10,6 +10,7 @@
 #include "output/Mail_Sender.h"
 #include "platform/Platform.h"
 #include "platform/ui/Qt_Platform.h"
+#include "programs/Local_Mail_Run.h"
 #include "programs/Terminate_When.h"
 
 #include <QApplication>
@@ -41,15 +42,8 @@ int main(int argc, char* argv[]) {
   platform::Qt_Platform qt_platform;
   platform::Install(&qt_platform);
 
-  Mail_Run_Settings settings;
-  settings.mode = Mail_Mode::No_Card;
-  settings.recipients = {QStringLiteral("a@example.org")};
-  settings.message.sender = QStringLiteral("me@example.org");
-  settings.message.password = QStringLiteral("secret");
-  settings.message.server = QStringLiteral("127.0.0.1");
-  settings.message.port = QString::fromLocal8Bit(argv[2]);
-  settings.message.subject = QStringLiteral("Hello");
-  settings.script = QString::fromLocal8Bit(argv[1]) + QStringLiteral("/pyth_mail.py");
+  const Mail_Run_Settings settings = test_programs::Local_Mail_Run(
+      Mail_Mode::No_Card, QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[2]));
   // Left to the end of the process, as the design window leaves its run.
   run = new Mail_Sender(settings, {});
   std::atexit(print_result);

@@ -4,6 +4,9 @@
 // quadrants of their own colours, at a resolution, so that a reader's result can be checked
 // for its size in points and for where each quadrant landed.
 
+#include "support/Jpeg_Writer.h"
+#include "support/Png_Writer.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QRgb>
@@ -15,7 +18,6 @@
 #include <cstdio>
 #include <vector>
 
-#include <jpeglib.h>
 #include <png.h>
 
 namespace test_support {
@@ -37,45 +39,22 @@ struct Large_Jpeg {
 
 // False when the file could not be written.
 inline bool Write_Large_Jpeg(const QString& path, const Large_Jpeg& picture) {
-  FILE* out = std::fopen(QFile::encodeName(path).constData(), "wb");
-  if (!out) return false;
-  jpeg_compress_struct info{};
-  jpeg_error_mgr error{};
-  info.err = jpeg_std_error(&error);
-  jpeg_create_compress(&info);
-  jpeg_stdio_dest(&info, out);
-  info.image_width = JDIMENSION(picture.size.width());
-  info.image_height = JDIMENSION(picture.size.height());
-  info.input_components = 3;
-  info.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&info);
-  jpeg_set_quality(&info, 92, TRUE);
-  info.density_unit = 1;
-  info.X_density = info.Y_density = UINT16(picture.dpi);
-  if (picture.progressive) jpeg_simple_progression(&info);
-  jpeg_start_compress(&info, TRUE);
-  if (picture.orientation != 1) {
-    // Exif: a little-endian TIFF header and one entry, Orientation (274).
-    QByteArray exif("Exif\0\0II*\0\x08\0\0\0\x01\0\x12\x01\x03\0\x01\0\0\0", 24);
-    exif += char(picture.orientation);
-    exif += QByteArray(7, '\0');
-    jpeg_write_marker(&info, JPEG_APP0 + 1, reinterpret_cast<const JOCTET*>(exif.constData()),
-                      unsigned(exif.size()));
-  }
-  std::vector<JSAMPLE> row(size_t(picture.size.width()) * 3);
-  for (int y = 0; y < picture.size.height(); ++y) {
-    for (int x = 0; x < picture.size.width(); ++x) {
-      const QRgb c = Quadrant_Colour(picture.colours, picture.size, x, y);
-      row[size_t(x) * 3] = JSAMPLE(qRed(c));
-      row[size_t(x) * 3 + 1] = JSAMPLE(qGreen(c));
-      row[size_t(x) * 3 + 2] = JSAMPLE(qBlue(c));
-    }
-    JSAMPROW rows[1] = {row.data()};
-    jpeg_write_scanlines(&info, rows, 1);
-  }
-  jpeg_finish_compress(&info);
-  jpeg_destroy_compress(&info);
-  return std::fclose(out) == 0;
+  return Write_Jpeg_File(path, {.size = picture.size,
+                                .quality = 92,
+                                .x_dpi = picture.dpi,
+                                .y_dpi = picture.dpi,
+                                .progressive = picture.progressive,
+                                .orientation = picture.orientation != 1 ? picture.orientation : 0,
+                                .exif_little_endian = true,
+                                .fill_row = [&](int y, JSAMPLE* row) {
+                                  for (int x = 0; x < picture.size.width(); ++x) {
+                                    const QRgb c =
+                                        Quadrant_Colour(picture.colours, picture.size, x, y);
+                                    row[size_t(x) * 3] = JSAMPLE(qRed(c));
+                                    row[size_t(x) * 3 + 1] = JSAMPLE(qGreen(c));
+                                    row[size_t(x) * 3 + 2] = JSAMPLE(qBlue(c));
+                                  }
+                                }});
 }
 
 struct Large_Png {
@@ -90,77 +69,68 @@ struct Large_Png {
 };
 
 inline bool Write_Large_Png(const QString& path, const Large_Png& picture) {
-  FILE* out = std::fopen(QFile::encodeName(path).constData(), "wb");
-  if (!out) return false;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  if (!info || setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    std::fclose(out);
-    return false;
-  }
-  png_init_io(png, out);
-  png_set_compression_level(png, 1);
-  png_set_filter(png, 0, PNG_FILTER_NONE);
-  const int type = picture.palette ? PNG_COLOR_TYPE_PALETTE
-                   : picture.grey
-                       ? (picture.alpha ? PNG_COLOR_TYPE_GRAY_ALPHA : PNG_COLOR_TYPE_GRAY)
-                       : (picture.alpha ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB);
-  const int depth = picture.palette ? 2 : picture.depth;
-  png_set_IHDR(png, info, png_uint_32(picture.size.width()), png_uint_32(picture.size.height()),
-               depth, type, picture.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  const png_uint_32 per_metre = png_uint_32(picture.dpi / 0.0254 + 0.5);
-  png_set_pHYs(png, info, per_metre, per_metre, PNG_RESOLUTION_METER);
-  if (picture.palette) {
-    png_color entries[4];
-    for (int i = 0; i < 4; ++i)
-      entries[i] = {png_byte(qRed(picture.colours[size_t(i)])),
-                    png_byte(qGreen(picture.colours[size_t(i)])),
-                    png_byte(qBlue(picture.colours[size_t(i)]))};
-    png_set_PLTE(png, info, entries, 4);
-  }
-  png_write_info(png, info);
-  const int passes = picture.interlaced ? png_set_interlace_handling(png) : 1;
-  const int channels = picture.palette ? 1 : (picture.grey ? 1 : 3) + (picture.alpha ? 1 : 0);
-  const int bytes = picture.depth / 8;
-  std::vector<png_byte> row(size_t(picture.size.width()) * size_t(channels * bytes) + 8, 0);
-  for (int pass = 0; pass < passes; ++pass) {
-    for (int y = 0; y < picture.size.height(); ++y) {
-      std::fill(row.begin(), row.end(), png_byte(0));
-      for (int x = 0; x < picture.size.width(); ++x) {
-        const int quadrant = (y >= picture.size.height() / 2) * 2 + (x >= picture.size.width() / 2);
-        if (picture.palette) {
-          row[size_t(x) / 4] |= png_byte(quadrant << (6 - 2 * (x % 4)));
-          continue;
-        }
-        const QRgb c = picture.colours[size_t(quadrant)];
-        int samples[4];
-        int n = 0;
-        if (picture.grey) {
-          samples[n++] = qGreen(c);
-        } else {
-          samples[n++] = qRed(c);
-          samples[n++] = qGreen(c);
-          samples[n++] = qBlue(c);
-        }
-        if (picture.alpha) samples[n++] = qAlpha(c);
-        png_byte* at = &row[size_t(x) * size_t(channels * bytes)];
-        for (int i = 0; i < n; ++i) {
-          if (bytes == 2) {
-            *at++ = png_byte(samples[i]);  // 16 bits: the 8 repeated, big-endian
-            *at++ = png_byte(samples[i]);
+  return test_support::Write_Png_File(path, [&](png_structp png, png_infop info) {
+    png_set_compression_level(png, 1);
+    png_set_filter(png, 0, PNG_FILTER_NONE);
+    const int type = picture.palette ? PNG_COLOR_TYPE_PALETTE
+                     : picture.grey
+                         ? (picture.alpha ? PNG_COLOR_TYPE_GRAY_ALPHA : PNG_COLOR_TYPE_GRAY)
+                         : (picture.alpha ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB);
+    const int depth = picture.palette ? 2 : picture.depth;
+    png_set_IHDR(png, info, png_uint_32(picture.size.width()), png_uint_32(picture.size.height()),
+                 depth, type, picture.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    const png_uint_32 per_metre = png_uint_32(picture.dpi / 0.0254 + 0.5);
+    png_set_pHYs(png, info, per_metre, per_metre, PNG_RESOLUTION_METER);
+    if (picture.palette) {
+      png_color entries[4];
+      for (int i = 0; i < 4; ++i)
+        entries[i] = {png_byte(qRed(picture.colours[size_t(i)])),
+                      png_byte(qGreen(picture.colours[size_t(i)])),
+                      png_byte(qBlue(picture.colours[size_t(i)]))};
+      png_set_PLTE(png, info, entries, 4);
+    }
+    png_write_info(png, info);
+    const int passes = picture.interlaced ? png_set_interlace_handling(png) : 1;
+    const int channels = picture.palette ? 1 : (picture.grey ? 1 : 3) + (picture.alpha ? 1 : 0);
+    const int bytes = picture.depth / 8;
+    std::vector<png_byte> row(size_t(picture.size.width()) * size_t(channels * bytes) + 8, 0);
+    for (int pass = 0; pass < passes; ++pass) {
+      for (int y = 0; y < picture.size.height(); ++y) {
+        std::fill(row.begin(), row.end(), png_byte(0));
+        for (int x = 0; x < picture.size.width(); ++x) {
+          const int quadrant =
+              (y >= picture.size.height() / 2) * 2 + (x >= picture.size.width() / 2);
+          if (picture.palette) {
+            row[size_t(x) / 4] |= png_byte(quadrant << (6 - 2 * (x % 4)));
+            continue;
+          }
+          const QRgb c = picture.colours[size_t(quadrant)];
+          int samples[4];
+          int n = 0;
+          if (picture.grey) {
+            samples[n++] = qGreen(c);
           } else {
-            *at++ = png_byte(samples[i]);
+            samples[n++] = qRed(c);
+            samples[n++] = qGreen(c);
+            samples[n++] = qBlue(c);
+          }
+          if (picture.alpha) samples[n++] = qAlpha(c);
+          png_byte* at = &row[size_t(x) * size_t(channels * bytes)];
+          for (int i = 0; i < n; ++i) {
+            if (bytes == 2) {
+              *at++ = png_byte(samples[i]);  // 16 bits: the 8 repeated, big-endian
+              *at++ = png_byte(samples[i]);
+            } else {
+              *at++ = png_byte(samples[i]);
+            }
           }
         }
+        png_write_row(png, row.data());
       }
-      png_write_row(png, row.data());
     }
-  }
-  png_write_end(png, info);
-  png_destroy_write_struct(&png, &info);
-  return std::fclose(out) == 0;
+    png_write_end(png, info);
+  });
 }
 
 }  // namespace test_support
