@@ -42,23 +42,23 @@ struct Jpeg_Recipe {
 };
 
 // The four quadrants' colours, written by libjpeg in memory.
-QByteArray Jpeg(const Jpeg_Recipe& spec) {
+QByteArray Jpeg(const Jpeg_Recipe& recipe) {
   unsigned noise = 1;
   return test_support::Jpeg_Bytes({
-      .size = spec.size,
+      .size = recipe.size,
       .quality = 92,
-      .x_dpi = spec.x_dpi,
-      .y_dpi = spec.y_dpi,
-      .progressive = spec.progressive,
-      .script = spec.script,
-      .restart_rows = spec.restart_rows,
-      .orientation = spec.orientation != 1 ? spec.orientation : 0,
+      .x_dpi = recipe.x_dpi,
+      .y_dpi = recipe.y_dpi,
+      .progressive = recipe.progressive,
+      .script = recipe.script,
+      .restart_rows = recipe.restart_rows,
+      .orientation = recipe.orientation != 1 ? recipe.orientation : 0,
       .fill_row =
           [&](int y, JSAMPLE* row) {
-            for (int x = 0; x < spec.size.width(); ++x) {
-              const QRgb c = test_support::Quadrant_Colour(kColours, spec.size, x, y);
+            for (int x = 0; x < recipe.size.width(); ++x) {
+              const QRgb c = test_support::Quadrant_Colour(kColours, recipe.size, x, y);
               noise = noise * 1103515245u + 12345u;
-              const int n = spec.texture ? int(noise >> 27) - 16 : 0;
+              const int n = recipe.texture ? int(noise >> 27) - 16 : 0;
               row[size_t(x) * 3] = JSAMPLE(std::clamp(qRed(c) + n, 0, 255));
               row[size_t(x) * 3 + 1] = JSAMPLE(std::clamp(qGreen(c) + n, 0, 255));
               row[size_t(x) * 3 + 2] = JSAMPLE(std::clamp(qBlue(c) + n, 0, 255));
