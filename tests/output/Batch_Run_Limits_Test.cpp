@@ -154,6 +154,66 @@ TEST_F(Batch_Run_Limits, ABudgetSharedByWorkersIsTakenInTurn) {
   EXPECT_EQ(budget.held(), 150);
 }
 
+// A wait for the budget ends when nothing could ever end it otherwise: what is held belongs
+// only to threads that wait themselves or have ended (a reading that never gave its share
+// back), or the waits are ended (a pool stopping, the end of the process). The wait then
+// gives up and holds nothing. A holder still at work is waited for.
+TEST_F(Batch_Run_Limits, AWaitForTheBudgetGivesUpWhenNothingCouldEndIt) {
+  const test_support::Watchdog watchdog("waits for a budget");
+  enum class Holder { Waits_Itself, Ended, At_Work_Waits_Ended, At_Work_Gives_Back };
+  struct Case {
+    const char* name;
+    Holder holder;
+    bool served;       // the wait for one more unit ends holding it
+    qint64 held_after;  // once the holder is done
+  };
+  const Case cases[] = {
+      {"the holder waits itself", Holder::Waits_Itself, false, 0},
+      {"the holder ended holding", Holder::Ended, false, 100},
+      {"the waits are ended", Holder::At_Work_Waits_Ended, false, 0},
+      {"the holder gives back", Holder::At_Work_Gives_Back, true, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Picture_Reading_Budget budget(100);
+    bool served = false;
+    switch (c.holder) {
+      case Holder::Waits_Itself:
+        ASSERT_TRUE(budget.Take(100));
+        served = budget.Take(1);  // only this thread could give back: it would wait for ever
+        budget.Give_Back(100);
+        break;
+      case Holder::Ended:
+        std::thread([&] { ASSERT_TRUE(budget.Take(100)); }).join();
+        served = budget.Take(1);
+        break;
+      case Holder::At_Work_Waits_Ended:
+      case Holder::At_Work_Gives_Back: {
+        std::atomic<bool> taken{false}, done{false};
+        std::thread holder([&] {
+          ASSERT_TRUE(budget.Take(100));
+          taken = true;
+          while (!done) std::this_thread::yield();
+          budget.Give_Back(100);
+        });
+        while (!taken) std::this_thread::yield();
+        std::thread waiter([&] { served = budget.Take(1); });  // keeps what it took
+        while (budget.waiting() == 0) std::this_thread::yield();
+        if (c.holder == Holder::At_Work_Waits_Ended) budget.End_Waits();
+        else done = true;
+        waiter.join();
+        done = true;
+        holder.join();
+        break;
+      }
+    }
+    EXPECT_EQ(served, c.served);
+    EXPECT_EQ(budget.waiting(), 0);
+    EXPECT_EQ(budget.held(), c.held_after);
+    EXPECT_EQ(budget.given_up(), c.served ? 0 : 1);
+  }
+}
+
 // The workers of a run render copies of one renderer, and their records' pictures share one
 // budget: a record whose pictures fit what the others hold is drawn at once; one whose
 // pictures would take the run a pixel past the budget waits until the others give back.
