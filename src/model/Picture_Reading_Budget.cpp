@@ -41,9 +41,11 @@ bool Picture_Reading_Budget::held_for_ever() const {
   if (held_ <= 0) return false;
   for (const Holder& holder : holders_) {
     if (holder.ended || holder.amount <= 0) continue;
-    const bool waits = std::any_of(queue_.begin(), queue_.end(), [&](const Waiter& waiter) {
-      return waiter.thread == holder.thread;
-    });
+    const bool waits =
+        std::any_of(queue_.begin(), queue_.end(),
+                    [&](const Waiter& waiter) { return waiter.thread == holder.thread; }) ||
+        std::find(waiting_for_readings_.begin(), waiting_for_readings_.end(), holder.thread) !=
+            waiting_for_readings_.end();
     if (!waits) return false;  // a holder at work: it will give back
   }
   return true;
@@ -122,6 +124,22 @@ void Picture_Reading_Budget::Thread_Ended(std::thread::id thread) {
       if (holder.thread == thread && !holder.ended) holder.ended = any = true;
   }
   if (any) freed_.notify_all();
+}
+
+Picture_Reading_Budget::Waiting_For_A_Reading::Waiting_For_A_Reading(
+    Picture_Reading_Budget& budget)
+    : budget_(budget) {
+  {
+    std::lock_guard<std::mutex> lock(budget_.mutex_);
+    budget_.waiting_for_readings_.push_back(std::this_thread::get_id());
+  }
+  budget_.freed_.notify_all();  // a wait may find nothing can end it now
+}
+
+Picture_Reading_Budget::Waiting_For_A_Reading::~Waiting_For_A_Reading() {
+  std::lock_guard<std::mutex> lock(budget_.mutex_);
+  auto& threads = budget_.waiting_for_readings_;
+  threads.erase(std::find(threads.begin(), threads.end(), std::this_thread::get_id()));
 }
 
 qint64 Picture_Reading_Budget::held() const {

@@ -9,8 +9,9 @@
 // A wait never outlasts what could end it. Take gives up (answers false, holding nothing)
 // when its wait is ended (End_Waits: a pool that is stopping, the end of the process), and
 // when nothing held could ever be given back: every thread that holds part of the budget is
-// itself waiting in Take, or has ended. A reading that never gave its share back thus fails
-// its next readings at once instead of holding them for ever.
+// itself waiting in Take (or for another reading, Waiting_For_A_Reading), or has ended. A
+// reading that never gave its share back thus fails the readings after it instead of
+// holding them for ever.
 
 #include <QtGlobal>
 
@@ -50,6 +51,20 @@ class Picture_Reading_Budget {
   // longer be given back.
   void Thread_Ended(std::thread::id thread);
 
+  // For as long as it lives, the thread that made it waits for something only another
+  // reading within the budget can end (another thread's reading of the same file): counted
+  // as waiting here, since it gives nothing back meanwhile.
+  class Waiting_For_A_Reading {
+   public:
+    explicit Waiting_For_A_Reading(Picture_Reading_Budget& budget);
+    ~Waiting_For_A_Reading();
+    Waiting_For_A_Reading(const Waiting_For_A_Reading&) = delete;
+    Waiting_For_A_Reading& operator=(const Waiting_For_A_Reading&) = delete;
+
+   private:
+    Picture_Reading_Budget& budget_;
+  };
+
  private:
   struct Holder {
     std::thread::id thread;
@@ -70,6 +85,7 @@ class Picture_Reading_Budget {
   quint64 endings_ = 0;
   std::vector<Holder> holders_;
   std::list<Waiter> queue_;  // requests in the order they came
+  std::vector<std::thread::id> waiting_for_readings_;
 };
 
 // Holds an amount of a budget for as long as it lives (nothing when the Take gave up).

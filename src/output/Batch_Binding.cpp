@@ -182,7 +182,10 @@ Picture Picture_File_Cache::Picture_Of(const QString& path, QSize at) {
         return found->picture;
       if (!in_flight_.contains(key)) break;
       ++waiting_for_reading_;
-      read_.wait(lock);
+      {
+        const Picture_Reading_Budget::Waiting_For_A_Reading waits(reading_);
+        read_.wait(lock);
+      }
       --waiting_for_reading_;
     }
     in_flight_.insert(key);
