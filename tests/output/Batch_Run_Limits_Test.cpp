@@ -25,6 +25,15 @@ using namespace output_test;
 
 namespace {
 
+// After this thread gave back `amount` that another thread waits for: the budget no longer
+// holds it while that one waits, else the waits are ended (they would wait for ever) and the
+// test fails here.
+void End_Waits_Unless_Given_Back(Picture_Reading_Budget& budget, qint64 amount) {
+  const bool given_back = !(budget.held() == amount && budget.waiting() > 0);
+  EXPECT_TRUE(given_back) << amount << " given back is still held";
+  if (!given_back) budget.End_Waits();
+}
+
 class Batch_Run_Limits : public test_support::Design_Test {
  protected:
   void SetUp() override {
@@ -145,6 +154,7 @@ TEST_F(Batch_Run_Limits, ABudgetSharedByWorkersIsTakenInTurn) {
     order.push_back("first gives back");
   }
   budget.Give_Back(100);
+  End_Waits_Unless_Given_Back(budget, 100);
   second.join();
   EXPECT_EQ(order, (std::vector<std::string>{"first gives back", "second took"}));
   EXPECT_EQ(budget.held(), 100);
@@ -244,6 +254,7 @@ TEST_F(Batch_Run_Limits, TheWorkersOfARunShareOneBudget) {
       while (!drawn && budget.waiting() == 0) std::this_thread::yield();
       EXPECT_FALSE(drawn) << "the worker did not wait for the pixels the others hold";
       budget.Give_Back(others);
+      End_Waits_Unless_Given_Back(budget, others);
       thread.join();
     } else {
       thread.join();  // drawn while the others hold theirs
@@ -277,6 +288,7 @@ TEST_F(Batch_Run_Limits, APictureAskedByWorkersWaitingForTheBudgetIsReadOnce) {
   while (budget.waiting() + cache.Waiting_For_Readings() < 2 && done == 0) std::this_thread::yield();
   EXPECT_EQ(done, 0) << "a reading did not wait for the budget";
   budget.Give_Back(budget.max_pixels());
+  End_Waits_Unless_Given_Back(budget, budget.max_pixels());
   for (std::thread& worker : workers) worker.join();
   EXPECT_EQ(cache.decodes(), 1);
   for (const Picture& picture : pictures) {
