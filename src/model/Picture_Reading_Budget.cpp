@@ -65,7 +65,7 @@ bool Picture_Reading_Budget::Take(qint64 amount) {
   freed_.wait(lock, [&] {
     if (me->ending != endings_) return true;  // ended, even if it would fit now
     if (me == queue_.begin() && held_ + amount <= max_) return served = true;
-    return held_for_ever();
+    return ended_for_good_ || held_for_ever();
   });
   queue_.erase(me);
   if (served) {
@@ -108,10 +108,11 @@ void Picture_Reading_Budget::Give_Back(qint64 amount) {
   freed_.notify_all();
 }
 
-void Picture_Reading_Budget::End_Waits() {
+void Picture_Reading_Budget::End_Waits(bool for_good) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     ++endings_;
+    ended_for_good_ = ended_for_good_ || for_good;
   }
   freed_.notify_all();
 }

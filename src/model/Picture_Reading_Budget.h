@@ -33,8 +33,9 @@ class Picture_Reading_Budget {
   bool Take(qint64 amount);
   // Gives back what the calling thread took (what it does not hold comes off the others').
   void Give_Back(qint64 amount);
-  // Every Take waiting now gives up (those that come later wait as usual).
-  void End_Waits();
+  // Every Take waiting now gives up; those that come later wait as usual, or, `for_good`,
+  // give up unless they fit at once.
+  void End_Waits(bool for_good = false);
 
   qint64 max() const { return max_; }
   qint64 held() const;
@@ -83,6 +84,7 @@ class Picture_Reading_Budget {
   std::condition_variable freed_;
   qint64 held_ = 0, peak_ = 0, served_ = 0, given_up_ = 0;
   quint64 endings_ = 0;
+  bool ended_for_good_ = false;
   std::vector<Holder> holders_;
   std::list<Waiter> queue_;  // requests in the order they came
   std::vector<std::thread::id> waiting_for_readings_;

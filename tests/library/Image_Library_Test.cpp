@@ -181,7 +181,12 @@ TEST(Image_Browser, AFewReadersWaitForTheBudgetWhateverTheCores) {
     std::this_thread::yield();
   EXPECT_LE(budget.waiting(), 4);
   EXPECT_EQ(budget.waiting(), std::min(QThread::idealThreadCount(), 4));
+  const qint64 served = budget.served();
   budget.Give_Back(budget.max());
+  if (budget.held() == budget.max() && budget.served() == served) {
+    ADD_FAILURE() << "the budget given back is still held";
+    budget.End_Waits(true);  // the readers would wait for ever
+  }
   while (arrived < model.rowCount())
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
   for (int row = 0; row < model.rowCount(); ++row)

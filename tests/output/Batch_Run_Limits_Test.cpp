@@ -25,13 +25,14 @@ using namespace output_test;
 
 namespace {
 
-// After this thread gave back `amount` that another thread waits for: the budget no longer
-// holds it while that one waits, else the waits are ended (they would wait for ever) and the
-// test fails here.
-void End_Waits_Unless_Given_Back(Picture_Reading_Budget& budget, qint64 amount) {
-  const bool given_back = !(budget.held() == amount && budget.waiting() > 0);
-  EXPECT_TRUE(given_back) << amount << " given back is still held";
-  if (!given_back) budget.End_Waits();
+// Gives back `amount` that another thread waits for. When the budget did not take it back,
+// the waits would go on for ever: they are ended for good, and the test fails here.
+void Give_Back_To_Waiter(Picture_Reading_Budget& budget, qint64 amount) {
+  const qint64 held = budget.held(), served = budget.served();
+  budget.Give_Back(amount);
+  const bool back = budget.held() != held || budget.served() != served;
+  EXPECT_TRUE(back) << amount << " given back is still held";
+  if (!back) budget.End_Waits(true);
 }
 
 class Batch_Run_Limits : public test_support::Design_Test {
@@ -153,8 +154,8 @@ TEST_F(Batch_Run_Limits, ABudgetSharedByWorkersIsTakenInTurn) {
     std::lock_guard<std::mutex> lock(mutex);
     order.push_back("first gives back");
   }
-  budget.Give_Back(100);
-  End_Waits_Unless_Given_Back(budget, 100);
+  while (budget.waiting() == 0) std::this_thread::yield();
+  Give_Back_To_Waiter(budget, 100);
   second.join();
   EXPECT_EQ(order, (std::vector<std::string>{"first gives back", "second took"}));
   EXPECT_EQ(budget.held(), 100);
@@ -253,8 +254,7 @@ TEST_F(Batch_Run_Limits, TheWorkersOfARunShareOneBudget) {
     if (others + 60000 > budget.max_pixels()) {
       while (!drawn && budget.waiting() == 0) std::this_thread::yield();
       EXPECT_FALSE(drawn) << "the worker did not wait for the pixels the others hold";
-      budget.Give_Back(others);
-      End_Waits_Unless_Given_Back(budget, others);
+      Give_Back_To_Waiter(budget, others);
       thread.join();
     } else {
       thread.join();  // drawn while the others hold theirs
@@ -287,8 +287,7 @@ TEST_F(Batch_Run_Limits, APictureAskedByWorkersWaitingForTheBudgetIsReadOnce) {
   // Both found nothing kept: one waits for the budget, the other for that one's reading.
   while (budget.waiting() + cache.Waiting_For_Readings() < 2 && done == 0) std::this_thread::yield();
   EXPECT_EQ(done, 0) << "a reading did not wait for the budget";
-  budget.Give_Back(budget.max_pixels());
-  End_Waits_Unless_Given_Back(budget, budget.max_pixels());
+  Give_Back_To_Waiter(budget, budget.max_pixels());
   for (std::thread& worker : workers) worker.join();
   EXPECT_EQ(cache.decodes(), 1);
   for (const Picture& picture : pictures) {
