@@ -5,6 +5,7 @@
 // are made by fewer workers.
 
 #include "output/Batch_Export.h"
+#include "output/Sheet_Pages.h"
 
 #include "Output_Test_Support.h"
 #include "platform/Scripted_Platform.h"
@@ -496,6 +497,53 @@ TEST_F(Batch_Run_Limits, LargeCardsAreMadeByFewerWorkersOrRefusedWithTheirSize) 
         << run.result().failures.front().reason.toStdString();
     EXPECT_TRUE(QDir(folder.path()).isEmpty());
   }
+}
+
+// A preview keeps every card it shows: 64 records bound to photos of 1200 x 900 pixels in
+// frames of 3 x 2.25 inches, 8 a sheet, hold together no more than the budget given (8
+// million pixels), each photo read at the size the preview can show; read for a printer
+// (600 dpi, the photos' own pixels) they held 69 million, and a preview of 50 sheets of
+// such cards some gigabytes.
+TEST_F(Batch_Run_Limits, ThePicturesOfAPreviewKeepWithinOneBudget) {
+  const test_support::Watchdog watchdog("a preview's record pictures");
+  QStringList photos;
+  for (int i = 0; i < 8; ++i)
+    photos << Save_Picture(qPrintable(QStringLiteral("photo%1.png").arg(i)), {1200, 900},
+                           QColor::fromHsv(i * 40, 200, 200));
+  QStringList records;
+  for (int r = 0; r < 64; ++r) records << photos[r % photos.size()];
+  Write_Series("Photos", records.join('\n').toUtf8());
+  Card_Side_Snapshot front;
+  front.frame = QRectF(0, 0, 252, 180);
+  front.graphics = {Bound<CRDImage>(1, "Photos", 0, QRectF(18, 9, 216, 162))};
+  const Batch_Values values = Batch_Check(front.graphics, {}, false, {});
+  ASSERT_EQ(values.total, 64);
+  const auto renderer = std::make_shared<Record_Renderer>(front, Card_Side_Snapshot(), values,
+                                                          Barcode_Designer());
+  Sheet_Layout layout;
+  layout.Print_Row = 4;
+  layout.Print_Col = 2;
+  layout.Total_Label = layout.Total_Label_Real = 64;
+  layout.Print_Card_Side = QStringLiteral("F");
+  constexpr qint64 budget = 8'000'000;
+  const auto record_picture = Preview_Record_Pictures(renderer, layout, budget);
+  std::vector<Card_Drawing> shown;  // all kept, as the preview keeps its sheets
+  qint64 held = 0;
+  for (int record = 0; record < 64; ++record) {
+    QString why;
+    shown.push_back(record_picture(record, Card_Side::Front, &why));
+    const Card_Drawing& card = shown.back();
+    ASSERT_FALSE(card.isNull()) << why.toStdString();
+    EXPECT_EQ(card.Incomplete(), QString()) << "record " << record;
+    const auto& image = static_cast<const CRDImage&>(*card.side()->graphics[0]);
+    const QImage pixels = image._contents.image();
+    ASSERT_FALSE(pixels.isNull()) << "record " << record;
+    EXPECT_EQ(pixels.pixel(pixels.width() / 2, pixels.height() / 2),
+              QColor::fromHsv(record % 8 * 40, 200, 200).rgb());
+    held += qint64(pixels.width()) * pixels.height();
+  }
+  EXPECT_LE(held, budget);
+  EXPECT_EQ(renderer->Picture_Budget().held(), 0);
 }
 
 }  // namespace
