@@ -3,6 +3,7 @@
 #include "model/Sized_Picture_Reader.h"
 #include "platform/Freed_Memory.h"
 #include "platform/Thread_Handover.h"
+#include "platform/Worker_Runs.h"
 
 #include <QCoreApplication>
 #include <QDataStream>
@@ -15,17 +16,29 @@
 #include <QThreadPool>
 
 #include <algorithm>
+#include <atomic>
 
 namespace {
 const QString move_mime_type = QStringLiteral("application/x-lumigrove-browser-rows");
 
 // The threads that read thumbnails: a few, whatever the number of cores; the budget says how
-// many readings go on at once.
+// many readings go on at once. They are a run of workers of the process (registered for its
+// whole life): the end of the process stops them, its waits for the budget give up, and it
+// waits until no thread reads before anything they use is torn down. A stop makes the
+// thumbnails asked for before it read nothing; those asked for later are read as usual.
+std::atomic<int> readers_stops{0};
+
 QThreadPool& thumbnail_readers() {
   static QThreadPool* pool = [] {
     auto* readers = new QThreadPool;
     readers->setMaxThreadCount(std::clamp(QThread::idealThreadCount(), 1, 4));
     readers->setExpiryTimeout(5000);
+    new platform::Running_Work(
+        [] {
+          ++readers_stops;
+          Thumbnail_Reading_Budget().End_Waits();
+        },
+        [readers] { return readers->activeThreadCount() == 0; });
     return readers;
   }();
   return *pool;
@@ -139,8 +152,18 @@ void Image_Browser_Model::request_thumbnail(const MyImageObject& item) const {
   // Checked on the main thread only: the model may be gone when the picture is read.
   const QPointer<const Image_Browser_Model> model(this);
   const std::weak_ptr<int> alive = alive_;
-  platform::Start_Task(thumbnail_readers(), [model, alive, path, uid, box] {
-    if (alive.expired()) return;  // the browser is gone: nothing to show it in
+  QThreadPool& readers = thumbnail_readers();
+  const int stops = readers_stops;
+  platform::Start_Task(readers, [model, alive, path, uid, box, stops] {
+    // The browser is gone (nothing to show it in), or the readers were stopped.
+    // Asked again when shown again.
+    const auto wanted = [&] { return !alive.expired() && stops == readers_stops; };
+    const auto forget = [model, uid] {
+      platform::Post_To_Main([model, uid] {
+        if (model) const_cast<Image_Browser_Model*>(model.data())->pending_.remove(uid);
+      });
+    };
+    if (!wanted()) return forget();
     // Read at the thumbnail's size, memory bounded however large the picture (a photo of 50
     // million pixels is decoded a row at a time), within what the readings in flight leave.
     Sized_Picture_Reader reader(path);
@@ -151,7 +174,9 @@ void Image_Browser_Model::request_thumbnail(const MyImageObject& item) const {
       const qint64 bytes = reader.Reading_Bytes(at);
       {
         const Picture_Reading_Hold hold(Thumbnail_Reading_Budget(), bytes);
-        if (!alive.expired()) thumbnail = reader.Read(at).image();
+        if (!wanted()) return forget();
+        // A wait that gave up because nothing held could be given back: shown empty.
+        if (hold.held()) thumbnail = reader.Read(at).image();
       }
       // What a large reading freed goes back to the system before the next reading, which
       // may run on another thread (and take another arena).
@@ -210,8 +235,13 @@ bool Image_Browser_Model::removeRows(int, int, const QModelIndex&) {
 }
 
 Picture_Reading_Budget& Thumbnail_Reading_Budget() {
-  static Picture_Reading_Budget budget(Sized_Picture_Reader::Max_Reading_Bytes);
-  return budget;
+  // Never destroyed: a reader may still give back while static objects go.
+  static auto* budget = new Picture_Reading_Budget(Sized_Picture_Reader::Max_Reading_Bytes);
+  return *budget;
+}
+
+int Thumbnail_Readings_In_Flight() {
+  return thumbnail_readers().activeThreadCount();
 }
 
 QString Capitalised_Words(const QString& name) {

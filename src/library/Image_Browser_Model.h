@@ -7,7 +7,8 @@
 // Thumbnails are read at their size by a few threads of their own, all browsers' readings
 // within one budget (Thumbnail_Reading_Budget): a folder of large or hostile pictures fills
 // in over time, never all at once, and a file that cannot be read within the bound of one
-// reading (Sized_Picture_Reader) is refused from its header.
+// reading (Sized_Picture_Reader) is refused from its header. The readers are stopped and
+// waited for before the process ends (platform::Finish_Work_Before_Exit).
 
 #include "library/MyImageObject.h"
 #include "model/Picture_Reading_Budget.h"
@@ -76,6 +77,9 @@ class Image_Browser_Model : public QAbstractListModel {
 // What the thumbnail readings of every browser in flight together may hold: one reading's
 // bound (Sized_Picture_Reader::Max_Reading_Bytes).
 Picture_Reading_Budget& Thumbnail_Reading_Budget();
+// The threads reading thumbnails now (waiting for the budget or reading): at most four,
+// whatever the number of cores.
+int Thumbnail_Readings_In_Flight();
 
 // The category folders of a picture library folder (sorted by name), each offered with
 // its name capitalised ("sea animals" -> "Sea Animals").

@@ -219,7 +219,10 @@ Picture Picture_File_Cache::Picture_Of(const QString& path, QSize at, QString* w
         return found->picture;
       if (!in_flight_.contains(key)) break;
       ++waiting_for_reading_;
-      read_.wait(lock);
+      {
+        const Picture_Reading_Budget::Waiting_For_A_Reading waits(reading_);
+        read_.wait(lock);
+      }
       --waiting_for_reading_;
     }
     in_flight_.insert(key);
@@ -239,6 +242,7 @@ Picture Picture_File_Cache::Picture_Of(const QString& path, QSize at, QString* w
   // The reading holds its share of the budget until its picture is kept: a thread that
   // waited for the budget to read the same file finds the picture then, and reads nothing.
   const Picture_Reading_Hold hold(reading_, reader.Reading_Pixels(at.isValid() ? at : reader.size()));
+  if (!hold.held()) return picture;  // the wait gave up: nothing read
   // Read meanwhile by another thread while this one waited for the budget.
   if (kept(&picture)) return picture;
   picture = reader.Read(at.isValid() ? at : reader.size());
@@ -409,8 +413,9 @@ Picture Assign_Batch_Values(const Graphic_List& graphics, int record, const Batc
     readings.insert(g.get(), reading);
     taken += pixels;
   }
-  if (budget) budget->Take(taken);
-  if (held) *held = budget ? taken : 0;
+  // A wait that gave up (the run is ending) holds nothing, so gives nothing back.
+  const bool took = budget && budget->Take(taken);
+  if (held) *held = took ? taken : 0;
 
   Picture last_barcode;
   for (const auto& g : graphics) {

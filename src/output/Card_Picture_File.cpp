@@ -206,6 +206,11 @@ struct Card_PNG_Encoder::Buffers {
   std::vector<quint32> above;  // the row above the one being filtered
   std::vector<uchar> band;     // filtered rows for the compressor, and one byte to spare
   std::vector<uchar> out;    // compressed data not yet in a chunk
+  // The file's data, kept from one picture to the next: a card's PNG is megabytes, which
+  // malloc maps afresh for every card (its threshold is fixed, Return_Freed_Memory), and
+  // faulting those pages in again and again cost a batch export about a tenth of its speed.
+  // The caller shares it until it lets the data go, before the next picture.
+  QByteArray png;
   isal_zstream stream;
 };
 
@@ -235,7 +240,8 @@ QByteArray Card_PNG_Encoder::Encode(const Picture& picture, QString* error) {
     b.band.resize(band_rows * row_bytes + 1);
     b.out.resize(idat_bytes);
 
-    QByteArray png;
+    QByteArray& png = b.png;
+    png.resize(0);  // keeps its room, unless a caller still holds the last picture's data
     png.reserve(qsizetype(std::min<size_t>(row_bytes * size_t(height) / 16, 16u << 20)));
     png.append(reinterpret_cast<const char*>(png_signature), 8);
     uchar header[13];

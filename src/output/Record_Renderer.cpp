@@ -7,6 +7,7 @@
 #include "platform/Freed_Memory.h"
 
 #include <algorithm>
+#include <cmath>
 
 Card_Side_Snapshot Clone_Snapshot(const Card_Side_Snapshot& snapshot) {
   Card_Side_Snapshot copy = snapshot;
@@ -46,19 +47,20 @@ Picture Record_Renderer::Render(int record, Card_Side side, Render_Report* repor
 }
 
 Card_Drawing Record_Renderer::Draw(int record, Card_Side side, Render_Report* report,
-                                   Binding_Report* binding) {
+                                   Binding_Report* binding, double picture_dpi) {
   Card_Side_Snapshot& snapshot = sides_[side == Card_Side::Front ? 0 : 1];
   if (!(snapshot.frame.width() > 0) || !(snapshot.frame.height() > 0)) {
     if (report) *report = {true, QStringLiteral("The card has no size; no card is drawn.")};
     return {};
   }
-  if (record < 0) return Card_Drawing(print_clone(snapshot, record));
+  if (record < 0) return Card_Drawing(print_clone(snapshot, record, Print_Picture_DPI));
+  picture_dpi = std::clamp(picture_dpi, 1.0, Print_Picture_DPI);
   qint64 held = 0;
   Binding_Report bound;
   Assign_Batch_Values(snapshot.graphics, record, values_, designer_, pictures_.get(), &bound,
-                      picture_budget_.get(), &held, Print_Picture_DPI, Frame_Fit::Within);
+                      picture_budget_.get(), &held, picture_dpi, Frame_Fit::Within);
   if (binding) *binding = bound;
-  Card_Drawing drawing(print_clone(snapshot, record));
+  Card_Drawing drawing(print_clone(snapshot, record, picture_dpi));
   drawing.Set_Record_Pixels(held);
   drawing.Set_Incomplete(bound.Reason());
   // This renderer's own copy lets the record's pictures go (the drawing keeps its own).
@@ -81,14 +83,41 @@ void Record_Renderer::let_go(Card_Side_Snapshot& snapshot, int record, qint64 he
   if (held >= platform::Large_Picture_Pixels) platform::Return_Freed_Memory();
 }
 
-Card_Side_Snapshot Record_Renderer::print_clone(const Card_Side_Snapshot& side, int record) {
+double Record_Renderer::Picture_DPI_Within(qint64 fronts, qint64 backs,
+                                           qint64 max_pixels) const {
+  // The frames' pixels at a resolution (a picture is read no larger), rounded up each way.
+  const auto pixels_at = [&](double dpi) {
+    const qint64 cards[2] = {fronts, backs};
+    qint64 pixels = 0;
+    for (int s = 0; s < 2; ++s) {
+      if (cards[s] <= 0) continue;
+      qint64 side = 0;
+      for (const auto& graphic : sides_[s].graphics) {
+        auto* image = dynamic_cast<CRDImage*>(graphic.get());
+        QString value;
+        if (!image || !values_.Value_For(*image, 0, &value)) continue;
+        const QSizeF frame = image->bounds().size();
+        side += qint64(std::ceil(frame.width() * dpi / 72) + 1) *
+                qint64(std::ceil(frame.height() * dpi / 72) + 1);
+      }
+      pixels += side * cards[s];
+    }
+    return pixels;
+  };
+  double dpi = Print_Picture_DPI;
+  while (dpi > 1 && pixels_at(dpi) > max_pixels) dpi *= 0.95;
+  return std::max(dpi, 1.0);
+}
+
+Card_Side_Snapshot Record_Renderer::print_clone(const Card_Side_Snapshot& side, int record,
+                                                double picture_dpi) {
   Card_Side_Snapshot copy = Clone_Snapshot(side);
   for (std::size_t k = 0; k < copy.graphics.size(); ++k) {
     const std::shared_ptr<CRDGraphic>& own = side.graphics[k];
     std::shared_ptr<CRDGraphic>& graphic = copy.graphics[k];
     if (!graphic || graphic->print_object != 0) continue;
     if (auto* image = dynamic_cast<CRDImage*>(graphic.get())) {
-      print_pictures_->Reduce(*image, Print_Picture_DPI);
+      print_pictures_->Reduce(*image, picture_dpi);
       continue;
     }
     auto* barcode = dynamic_cast<CRDBarcode*>(graphic.get());

@@ -63,8 +63,14 @@ class Record_Renderer {
   // barcodes as their drawings. No raster is made, so a card of any size can be drawn. Null
   // only when the card has no size (the report says so). What the binding left undone is
   // also noted on the drawing (Card_Drawing::Incomplete).
+  // The record's pictures are read for `picture_dpi` (at most Print_Picture_DPI).
   Card_Drawing Draw(int record, Card_Side side, Render_Report* report = nullptr,
-                    Binding_Report* binding = nullptr);
+                    Binding_Report* binding = nullptr, double picture_dpi = Print_Picture_DPI);
+  // The finest resolution, up to Print_Picture_DPI, at which the pictures records bind
+  // into `fronts` front and `backs` back drawings kept together hold at most `max_pixels`
+  // (each read at its frame's pixels): what a preview that keeps every card it shows may
+  // read them at.
+  double Picture_DPI_Within(qint64 fronts, qint64 backs, qint64 max_pixels) const;
 
   // The pixels the pictures record `record` binds into the side will hold when drawn for a
   // printer (Draw), from their files' headers (nothing is decoded); at most what the
@@ -115,7 +121,8 @@ class Record_Renderer {
   // of the budget.
   void let_go(Card_Side_Snapshot& snapshot, int record, qint64 held);
   // Makes the printer's clone of a bound side.
-  Card_Side_Snapshot print_clone(const Card_Side_Snapshot& side, int record);
+  Card_Side_Snapshot print_clone(const Card_Side_Snapshot& side, int record,
+                                 double picture_dpi);
 };
 
 // A snapshot whose graphics are clones of the given one's.

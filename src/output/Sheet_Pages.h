@@ -36,6 +36,15 @@ struct Sheet_Job {
   int record_count = 0;  // records of the bound source (Total_Batch_Excel_Card)
 };
 
+// The record drawings of a preview of the job's layout. A preview keeps every sheet it
+// shows, so every card: the pictures records bind are read at the resolution at which all
+// the cards it shows (at most 50 sheets) hold no more than `max_pixels` of them together
+// (Record_Renderer::Picture_DPI_Within), as a print run's drawings ahead do, never finer
+// than a printer needs.
+std::function<Card_Drawing(int record, Card_Side side, QString* reason)> Preview_Record_Pictures(
+    std::shared_ptr<Record_Renderer> renderer, const Sheet_Layout& layout,
+    qint64 max_pixels = Picture::Max_Pixels);
+
 // The job of one card alone on a page (File > Print): the card at its own size, its top-left
 // corner at the page's margins, on the page's paper in its orientation.
 Sheet_Job One_Card_Job(Card_Drawing card, const QPageLayout& page);

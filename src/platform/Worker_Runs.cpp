@@ -86,6 +86,9 @@ void Finish_Work_Before_Exit() {
 Worker_Pool::Worker_Pool(int threads)
     : running_([this] { stop_ = true; }, [this] { return pool_.waitForDone(0); }) {
   pool_.setMaxThreadCount(std::max(1, threads));
+  // A thread whose task ended has no more work in this run: it ends at once (and so does
+  // whatever it held for itself).
+  pool_.setExpiryTimeout(0);
 }
 
 Worker_Pool::~Worker_Pool() {

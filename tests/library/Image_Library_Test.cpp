@@ -10,6 +10,7 @@
 #include "support/Deadlock_Guard.h"
 #include "support/Large_Pictures.h"
 #include "support/Memory_Limit.h"
+#include "support/Watchdog.h"
 
 #include <QComboBox>
 #include <QDeadlineTimer>
@@ -20,7 +21,12 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QRegularExpression>
+#include <QThread>
 #include <QThreadPool>
+
+#include <algorithm>
+#include <thread>
 
 #include <malloc.h>
 #include <unistd.h>
@@ -149,6 +155,69 @@ TEST(Image_Browser, AFolderOfLargePicturesFillsInWithinOneBudget) {
             .arg(pictures);
       });
   EXPECT_EQ(answer, QStringLiteral("8 of 8 arrived, 8 pictures"));
+}
+
+// Thumbnails are read by a few threads, whatever the number of cores: with the budget held
+// elsewhere, a folder of twelve pictures shown at once has at most four readers waiting for
+// it (each would hold a thread, and an arena of its own, for nothing), and they all arrive
+// once it is given back, the budget never holding more than its bound.
+TEST(Image_Browser, AFewReadersWaitForTheBudgetWhateverTheCores) {
+  const test_support::Watchdog watchdog("thumbnails waiting for the budget");
+  QTemporaryDir folder;
+  for (int i = 0; i < 12; ++i) {
+    QImage picture(60, 40, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(folder.filePath(QStringLiteral("p%1.png").arg(i, 2, 10, QChar('0')))));
+  }
+  Picture_Reading_Budget& budget = Thumbnail_Reading_Budget();
+  ASSERT_TRUE(budget.Take(budget.max()));
+  Image_Browser_Model model;
+  ASSERT_TRUE(model.List_Picture_Folder(folder.path()));
+  int arrived = 0;
+  QObject::connect(&model, &Image_Browser_Model::thumbnailReady, [&] { ++arrived; });
+  for (int row = 0; row < model.rowCount(); ++row) model.data(model.index(row), Qt::DecorationRole);
+  // Every reader the pool started waits for the budget.
+  while (!(Thumbnail_Readings_In_Flight() > 0 && budget.waiting() == Thumbnail_Readings_In_Flight()))
+    std::this_thread::yield();
+  EXPECT_LE(budget.waiting(), 4);
+  EXPECT_EQ(budget.waiting(), std::min(QThread::idealThreadCount(), 4));
+  const qint64 served = budget.served();
+  budget.Give_Back(budget.max());
+  if (budget.held() == budget.max() && budget.served() == served) {
+    ADD_FAILURE() << "the budget given back is still held";
+    budget.End_Waits(true);  // the readers would wait for ever
+  }
+  while (arrived < model.rowCount())
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+  for (int row = 0; row < model.rowCount(); ++row)
+    EXPECT_EQ(qvariant_cast<QImage>(model.data(model.index(row), Qt::DecorationRole)).pixelColor(5, 5),
+              QColor(Qt::red))
+        << row;
+  EXPECT_EQ(budget.held(), 0);
+  EXPECT_EQ(budget.peak(), budget.max());
+}
+
+// Exit while a browser's thumbnails wait for the budget that a long reading holds: the
+// process ends at once and cleanly. The waits give up, and no reader runs (or is served after
+// the end) when exit() begins to tear down what the readers use. Before, the readers were no
+// work the end of the process stopped: they waited on while the budget was destroyed under
+// them, and the process outlived its window by a minute.
+TEST(Image_Browser, ExitWhileThumbnailsWaitForTheBudgetEndsTheProcessAtOnce) {
+  QTemporaryDir folder;
+  const test_support::Process_Result run =
+      test_support::Run_Program(QStringLiteral(EXIT_DURING_THUMBNAILS), {folder.path()});
+  EXPECT_EQ(run.exit_code, 0) << "-1: crashed or hung\n" << run.err.toStdString();
+  const QRegularExpressionMatch said =
+      QRegularExpression(QStringLiteral("^ending: (\\d+) waiting\n"
+                                        "at exit: (\\d+) reading, (\\d+) served, (\\d+) gave up\n$"))
+          .match(QString::fromUtf8(run.out));
+  ASSERT_TRUE(said.hasMatch()) << run.out.toStdString() << run.err.toStdString();
+  const int waiting = said.captured(1).toInt();
+  EXPECT_GT(waiting, 0);
+  EXPECT_EQ(said.captured(2).toInt(), 0) << "readers still ran when exit() began";
+  EXPECT_EQ(said.captured(3).toInt(), 1) << "readings were served after the end: only the "
+                                            "holder's take may be";
+  EXPECT_EQ(said.captured(4).toInt(), waiting) << "waits that did not give up";
 }
 
 TEST_F(Image_Library_Test, CategoriesAndPicturesOfTheFolders) {

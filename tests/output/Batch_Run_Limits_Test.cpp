@@ -5,6 +5,7 @@
 // are made by fewer workers.
 
 #include "output/Batch_Export.h"
+#include "output/Sheet_Pages.h"
 
 #include "Output_Test_Support.h"
 #include "platform/Scripted_Platform.h"
@@ -24,6 +25,16 @@
 using namespace output_test;
 
 namespace {
+
+// Gives back `amount` that another thread waits for. When the budget did not take it back,
+// the waits would go on for ever: they are ended for good, and the test fails here.
+void Give_Back_To_Waiter(Picture_Reading_Budget& budget, qint64 amount) {
+  const qint64 held = budget.held(), served = budget.served();
+  budget.Give_Back(amount);
+  const bool back = budget.held() != held || budget.served() != served;
+  EXPECT_TRUE(back) << amount << " given back is still held";
+  if (!back) budget.End_Waits(true);
+}
 
 class Batch_Run_Limits : public test_support::Design_Test {
  protected:
@@ -144,7 +155,8 @@ TEST_F(Batch_Run_Limits, ABudgetSharedByWorkersIsTakenInTurn) {
     std::lock_guard<std::mutex> lock(mutex);
     order.push_back("first gives back");
   }
-  budget.Give_Back(100);
+  while (budget.waiting() == 0) std::this_thread::yield();
+  Give_Back_To_Waiter(budget, 100);
   second.join();
   EXPECT_EQ(order, (std::vector<std::string>{"first gives back", "second took"}));
   EXPECT_EQ(budget.held(), 100);
@@ -152,6 +164,66 @@ TEST_F(Batch_Run_Limits, ABudgetSharedByWorkersIsTakenInTurn) {
   budget.Give_Back(100);
   budget.Take(1000);
   EXPECT_EQ(budget.held(), 150);
+}
+
+// A wait for the budget ends when nothing could ever end it otherwise: what is held belongs
+// only to threads that wait themselves or have ended (a reading that never gave its share
+// back), or the waits are ended (a pool stopping, the end of the process). The wait then
+// gives up and holds nothing. A holder still at work is waited for.
+TEST_F(Batch_Run_Limits, AWaitForTheBudgetGivesUpWhenNothingCouldEndIt) {
+  const test_support::Watchdog watchdog("waits for a budget");
+  enum class Holder { Waits_Itself, Ended, At_Work_Waits_Ended, At_Work_Gives_Back };
+  struct Case {
+    const char* name;
+    Holder holder;
+    bool served;       // the wait for one more unit ends holding it
+    qint64 held_after;  // once the holder is done
+  };
+  const Case cases[] = {
+      {"the holder waits itself", Holder::Waits_Itself, false, 0},
+      {"the holder ended holding", Holder::Ended, false, 100},
+      {"the waits are ended", Holder::At_Work_Waits_Ended, false, 0},
+      {"the holder gives back", Holder::At_Work_Gives_Back, true, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Picture_Reading_Budget budget(100);
+    bool served = false;
+    switch (c.holder) {
+      case Holder::Waits_Itself:
+        ASSERT_TRUE(budget.Take(100));
+        served = budget.Take(1);  // only this thread could give back: it would wait for ever
+        budget.Give_Back(100);
+        break;
+      case Holder::Ended:
+        std::thread([&] { ASSERT_TRUE(budget.Take(100)); }).join();
+        served = budget.Take(1);
+        break;
+      case Holder::At_Work_Waits_Ended:
+      case Holder::At_Work_Gives_Back: {
+        std::atomic<bool> taken{false}, done{false};
+        std::thread holder([&] {
+          ASSERT_TRUE(budget.Take(100));
+          taken = true;
+          while (!done) std::this_thread::yield();
+          budget.Give_Back(100);
+        });
+        while (!taken) std::this_thread::yield();
+        std::thread waiter([&] { served = budget.Take(1); });  // keeps what it took
+        while (budget.waiting() == 0) std::this_thread::yield();
+        if (c.holder == Holder::At_Work_Waits_Ended) budget.End_Waits();
+        else done = true;
+        waiter.join();
+        done = true;
+        holder.join();
+        break;
+      }
+    }
+    EXPECT_EQ(served, c.served);
+    EXPECT_EQ(budget.waiting(), 0);
+    EXPECT_EQ(budget.held(), c.held_after);
+    EXPECT_EQ(budget.given_up(), c.served ? 0 : 1);
+  }
 }
 
 // The workers of a run render copies of one renderer, and their records' pictures share one
@@ -183,7 +255,7 @@ TEST_F(Batch_Run_Limits, TheWorkersOfARunShareOneBudget) {
     if (others + 60000 > budget.max_pixels()) {
       while (!drawn && budget.waiting() == 0) std::this_thread::yield();
       EXPECT_FALSE(drawn) << "the worker did not wait for the pixels the others hold";
-      budget.Give_Back(others);
+      Give_Back_To_Waiter(budget, others);
       thread.join();
     } else {
       thread.join();  // drawn while the others hold theirs
@@ -216,7 +288,7 @@ TEST_F(Batch_Run_Limits, APictureAskedByWorkersWaitingForTheBudgetIsReadOnce) {
   // Both found nothing kept: one waits for the budget, the other for that one's reading.
   while (budget.waiting() + cache.Waiting_For_Readings() < 2 && done == 0) std::this_thread::yield();
   EXPECT_EQ(done, 0) << "a reading did not wait for the budget";
-  budget.Give_Back(budget.max_pixels());
+  Give_Back_To_Waiter(budget, budget.max_pixels());
   for (std::thread& worker : workers) worker.join();
   EXPECT_EQ(cache.decodes(), 1);
   for (const Picture& picture : pictures) {
@@ -425,6 +497,53 @@ TEST_F(Batch_Run_Limits, LargeCardsAreMadeByFewerWorkersOrRefusedWithTheirSize) 
         << run.result().failures.front().reason.toStdString();
     EXPECT_TRUE(QDir(folder.path()).isEmpty());
   }
+}
+
+// A preview keeps every card it shows: 64 records bound to photos of 1200 x 900 pixels in
+// frames of 3 x 2.25 inches, 8 a sheet, hold together no more than the budget given (8
+// million pixels), each photo read at the size the preview can show; read for a printer
+// (600 dpi, the photos' own pixels) they held 69 million, and a preview of 50 sheets of
+// such cards some gigabytes.
+TEST_F(Batch_Run_Limits, ThePicturesOfAPreviewKeepWithinOneBudget) {
+  const test_support::Watchdog watchdog("a preview's record pictures");
+  QStringList photos;
+  for (int i = 0; i < 8; ++i)
+    photos << Save_Picture(qPrintable(QStringLiteral("photo%1.png").arg(i)), {1200, 900},
+                           QColor::fromHsv(i * 40, 200, 200));
+  QStringList records;
+  for (int r = 0; r < 64; ++r) records << photos[r % photos.size()];
+  Write_Series("Photos", records.join('\n').toUtf8());
+  Card_Side_Snapshot front;
+  front.frame = QRectF(0, 0, 252, 180);
+  front.graphics = {Bound<CRDImage>(1, "Photos", 0, QRectF(18, 9, 216, 162))};
+  const Batch_Values values = Batch_Check(front.graphics, {}, false, {});
+  ASSERT_EQ(values.total, 64);
+  const auto renderer = std::make_shared<Record_Renderer>(front, Card_Side_Snapshot(), values,
+                                                          Barcode_Designer());
+  Sheet_Layout layout;
+  layout.Print_Row = 4;
+  layout.Print_Col = 2;
+  layout.Total_Label = layout.Total_Label_Real = 64;
+  layout.Print_Card_Side = QStringLiteral("F");
+  constexpr qint64 budget = 8'000'000;
+  const auto record_picture = Preview_Record_Pictures(renderer, layout, budget);
+  std::vector<Card_Drawing> shown;  // all kept, as the preview keeps its sheets
+  qint64 held = 0;
+  for (int record = 0; record < 64; ++record) {
+    QString why;
+    shown.push_back(record_picture(record, Card_Side::Front, &why));
+    const Card_Drawing& card = shown.back();
+    ASSERT_FALSE(card.isNull()) << why.toStdString();
+    EXPECT_EQ(card.Incomplete(), QString()) << "record " << record;
+    const auto& image = static_cast<const CRDImage&>(*card.side()->graphics[0]);
+    const QImage pixels = image._contents.image();
+    ASSERT_FALSE(pixels.isNull()) << "record " << record;
+    EXPECT_EQ(pixels.pixel(pixels.width() / 2, pixels.height() / 2),
+              QColor::fromHsv(record % 8 * 40, 200, 200).rgb());
+    held += qint64(pixels.width()) * pixels.height();
+  }
+  EXPECT_LE(held, budget);
+  EXPECT_EQ(renderer->Picture_Budget().held(), 0);
 }
 
 }  // namespace

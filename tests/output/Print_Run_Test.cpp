@@ -329,6 +329,34 @@ TEST_F(Print_Run_Test, NoSheetBeginsWhileTheStopQuestionIsOpen) {
 // which record each one is (the one worker takes them in order). While the printer waits at
 // a sheet's beginning, every sheet before it is printed: a worker that then waits for room
 // beside the pixels held will wait for ever, and the test says so at once.
+// Takes an amount of a budget on a thread of its own, as soon as it fits, and holds it
+// until released.
+class Budget_Holder {
+ public:
+  Budget_Holder(Picture_Reading_Budget& budget, qint64 amount)
+      : thread_([this, &budget, amount] {
+          const bool took = budget.Take(amount);
+          std::unique_lock<std::mutex> lock(mutex_);
+          released_.wait(lock, [this] { return release_; });
+          if (took) budget.Give_Back(amount);
+        }) {}
+  ~Budget_Holder() { Release(); }
+  void Release() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      release_ = true;
+    }
+    released_.notify_all();
+    if (thread_.joinable()) thread_.join();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable released_;
+  bool release_ = false;
+  std::thread thread_;
+};
+
 TEST_F(Print_Run_Test, LaterSheetsAreDrawnAheadAgainOnceTheEarlierOnesAreLetGo) {
   constexpr int records = 8;  // four sheets of two cards
   const Record_Renderer prototype = Renderer(records);
@@ -342,6 +370,7 @@ TEST_F(Print_Run_Test, LaterSheetsAreDrawnAheadAgainOnceTheEarlierOnesAreLetGo) 
   int drawings_begun = 0;
   bool given_up = false;
   std::atomic<int> printer_waits_at{0};  // the sheet whose beginning the printer waits at
+  std::unique_ptr<Budget_Holder> holder;  // holds the budget once the main thread gave it back
   // Each sheet begins once its first card is being drawn.
   QObject::connect(
       &run, &Print_Run::sheetBegun, &run,
@@ -379,12 +408,17 @@ TEST_F(Print_Run_Test, LaterSheetsAreDrawnAheadAgainOnceTheEarlierOnesAreLetGo) 
       drawings_begun = record + 1;
     }
     changed.notify_all();
-    // Let this drawing through and no other: the budget is asked for again, behind it.
-    std::thread again([&] { budget.Take(whole); });
+    // Let this drawing through and no other: the budget is asked for again, behind it, by a
+    // thread that holds it until the next drawing is let through (a holder that ended would
+    // hold it for ever).
+    auto next = std::make_unique<Budget_Holder>(budget, whole);
     const bool queued = QTest::qWaitFor([&] { return budget.waiting() == 2; },
                                         test_support::kDeadlock_Guard_Ms);
-    budget.Give_Back(whole);
-    again.join();
+    if (holder)
+      holder->Release();
+    else
+      budget.Give_Back(whole);
+    holder = std::move(next);
     ASSERT_TRUE(queued);
   }
   {
@@ -392,7 +426,10 @@ TEST_F(Print_Run_Test, LaterSheetsAreDrawnAheadAgainOnceTheEarlierOnesAreLetGo) 
     given_up = true;
   }
   changed.notify_all();
-  budget.Give_Back(whole);
+  if (holder)
+    holder->Release();
+  else
+    budget.Give_Back(whole);
   run.waitForFinished();
   EXPECT_TRUE(run.result().closed);
   EXPECT_EQ(run.result().sent, records / 2);

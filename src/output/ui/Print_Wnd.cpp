@@ -761,14 +761,9 @@ void Print_Wnd::Execute_Printing(bool preview) {
   // the screen loses lines thinner than its steps). A Print chosen in it prints the job
   // whole.
   const Sheet_Job print_job = job;
-  if (renderer) {
-    job.record_picture = [renderer](int record, Card_Side side, QString* reason) {
-      Render_Report report;
-      Card_Drawing card = renderer->Draw(record, side, &report);
-      if (card.isNull() && reason) *reason = report.reason;
-      return card;
-    };
-  }
+  // Every card it shows is kept while it is open: their pictures are read at the size that
+  // keeps them all within one budget.
+  if (renderer) job.record_picture = Preview_Record_Pictures(renderer, job.layout);
   Sheet_Pages pages(std::move(job));
   std::unique_ptr<QPrinter> printer = Job_Printer(print_info_, 1);
   bool started = true;
