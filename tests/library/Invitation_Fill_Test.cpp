@@ -157,10 +157,16 @@ TEST(Invitation_Fill, EveryTextLiesWithinTheCardWhateverItsSize) {
       EXPECT_GT(t.rect.width(), 0);
       // The box holds its whole text at the font it is given.
       EXPECT_LE(measure(i, t.rect.width(), t.font_scale), t.rect.height() + 1e-6);
-      if (i > 0) EXPECT_GE(t.rect.top(), texts[i - 1].rect.bottom() - 1e-6);  // in order
+      if (i > 0) {  // in order
+        EXPECT_GE(t.rect.top(), texts[i - 1].rect.bottom() - 1e-6);
+      }
       EXPECT_LE(t.font_scale, 1.0);
-      if (c.fonts_kept) EXPECT_EQ(t.font_scale, 1.0);
-      if (c.usual_places) EXPECT_EQ(t.rect, usual[i].rect);
+      if (c.fonts_kept) {
+        EXPECT_EQ(t.font_scale, 1.0);
+      }
+      if (c.usual_places) {
+        EXPECT_EQ(t.rect, usual[i].rect);
+      }
     }
     // Below the last text the card keeps the margin the stack keeps above the first.
     EXPECT_GE(card.height() - texts.last().rect.bottom(),

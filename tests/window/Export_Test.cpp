@@ -601,7 +601,9 @@ TEST_F(Batch, ARunThatWroteNothingLeavesNoFolderOfItsOwnMaking) {
     SCOPED_TRACE(was_there ? "the folder was there" : "the run made the folder");
     QTemporaryDir out;
     const QString folder = QDir(out.path()).filePath("ZELK Festival Greeting Card");
-    if (was_there) ASSERT_TRUE(QDir().mkpath(folder));
+    if (was_there) {
+      ASSERT_TRUE(QDir().mkpath(folder));
+    }
     result_boxes.clear();
     const test_support::Limited_Write run =
         test_support::Run_With_File_Size_Limit(0, [&](QString* shown) {

@@ -742,7 +742,6 @@ TEST_F(Print_Cups, ALargeCardsSizeComesFromTheCardItself) {
   const double side = 700 * 2.834645669291;
   window->SetDocumentCanvasSize(QSizeF(side, side));
   bool opened = false;
-  int prints = 0;  // of the default button
   platform.on_run_modal = [&](QObject* modal) -> int {
     auto* dialog = qobject_cast<Print_Wnd*>(modal);
     if (!dialog) return 0;
