@@ -369,10 +369,10 @@ Picture Barcode_Designer::Get_Image_From_Val(const QString& value, const QString
       if (work_.image_2d.isNull()) return {};
       Set_2d_Barcode_Height(work_.image_2d);
       Set_2d_Barcode_Width(work_.image_2d);
-      return imageFromBarcodeImage(work_.image_2d, Used_DPI());
+      return imageFromBarcodeImage(work_.image_2d, Used_DPI(), &work_.rasters);
     }
     if (!work_.testBarcode_EXP) return {};
-    return imageFromBarcode(work_.testBarcode_EXP.get(), Linear_DPI);
+    return imageFromBarcode(work_.testBarcode_EXP.get(), Linear_DPI, &work_.rasters);
   } catch (const std::exception& e) {
     log_exception(e);
     return {};

@@ -20,11 +20,13 @@
 #include "barcode/pdf417View.h"
 #include "model/Picture.h"
 
+#include <QImage>
 #include <QSizeF>
 #include <QString>
 #include <QStringList>
 
 #include <memory>
+#include <vector>
 
 struct Barcode_Drawing;
 class CRDGraphic;
@@ -125,6 +127,9 @@ class Barcode_Designer : public Barcode_Gen {
   // for an empty value, a value the symbology refuses, a failed two-dimensional encoding or a
   // title that names no symbology of the current mode. The value is not validated: the
   // symbology decides.
+  // The picture is painted in a raster the designer keeps and paints the next picture of
+  // its size in once this one is let go (a batch worker's designer: no fresh megabytes for
+  // every card).
   Picture Get_Image_From_Val(const QString& value, const QString& header, const QString& footer);
   // The same picture as a drawing (bars and texts in points, a two-dimensional symbol traced
   // into module rectangles), laid out exactly as that picture is, for painting on a printer;
@@ -234,6 +239,7 @@ class Barcode_Designer : public Barcode_Gen {
       refusal.clear();
       note.clear();
       pdf_barcode = pdf417View();
+      rasters.clear();
       return *this;
     }
     std::shared_ptr<LinBarcode> testBarcode;
@@ -247,6 +253,8 @@ class Barcode_Designer : public Barcode_Gen {
     QString refusal;  // Value_Refusal()
     QString note;     // Value_Note()
     pdf417View pdf_barcode;
+    // The rasters Get_Image_From_Val paints in, painted again once no picture holds them.
+    std::vector<QImage> rasters;
   };
 
   std::shared_ptr<LinBarcode> generate(bool preview, const QString& value, const QString& header,

@@ -467,7 +467,46 @@ void LinBarcodeOffscreenView::paint(QPainter& painter, const Barcode_Drawing& dr
   painter.restore();
 }
 
-Picture LinBarcodeOffscreenView::image(double dpi) const {
+Picture LinBarcodeOffscreenView::image(double dpi) const { return image(dpi, nullptr); }
+
+namespace {
+// The raster to paint a barcode picture of the size in: a kept one no picture shares any
+// more, or a new one, kept when there is room (or in place of one of another size no picture
+// shares), else `own`. It is painted while nothing else holds it, so painting copies nothing.
+QImage* barcode_raster(int width, int height, std::vector<QImage>* kept, QImage* own) {
+  constexpr auto format = QImage::Format_ARGB32_Premultiplied;
+  QImage* free_other = nullptr;
+  if (kept) {
+    const QSize size(width, height);
+    for (QImage& raster : *kept) {
+      if (!raster.isNull() && !raster.isDetached()) continue;
+      if (raster.size() == size && raster.format() == format) return &raster;
+      if (!free_other) free_other = &raster;
+    }
+  }
+  QImage* made = own;
+  if (kept && kept->size() < LinBarcodeOffscreenView::Kept_Rasters)
+    made = &kept->emplace_back();
+  else if (free_other)
+    made = free_other;
+  *made = QImage();  // a replaced raster goes before its successor is made
+  *made = QImage(width, height, format);
+  return made;
+}
+
+// Fills the raster with the colour on this thread (QImage::fill hands a raster this large
+// to Qt's thread pool in pieces, costly when every core renders already).
+void fill_raster(QImage& raster, const QColor& colour) {
+  const quint32 pixel = qPremultiply(colour.rgba());
+  const int width = raster.width();
+  for (int y = 0; y < raster.height(); ++y) {
+    auto* line = reinterpret_cast<quint32*>(raster.scanLine(y));
+    std::fill(line, line + width, pixel);
+  }
+}
+}  // namespace
+
+Picture LinBarcodeOffscreenView::image(double dpi, std::vector<QImage>* kept) const {
   if (!(frame_.width() > 0) || !(frame_.height() > 0) || !(dpi > 0)) {
     Show_NSLog_Message(QStringLiteral("The barcode picture has no size."));
     return {};
@@ -484,21 +523,24 @@ Picture LinBarcodeOffscreenView::image(double dpi) const {
     Show_NSLog_Message(QStringLiteral("The barcode picture is too large at %1 dpi.").arg(dpi));
     return {};
   }
-  QImage raster(int(pw), int(ph), QImage::Format_ARGB32_Premultiplied);
+  QImage own;
+  QImage& raster = *barcode_raster(int(pw), int(ph), kept, &own);
   if (raster.isNull()) {
     Show_NSLog_Message(QStringLiteral("Unable to make a barcode picture at %1 dpi.").arg(dpi));
     return {};
   }
   set_dpi(raster, text_dpi());
   // The ceiling leaves part of a pixel beyond the frame: give it the background too.
-  raster.fill(fromImageOrBarcode_ ? QColor(Qt::white) : Barcode_Gen_Var->bar_back_clr.toQColor());
+  fill_raster(raster,
+              fromImageOrBarcode_ ? QColor(Qt::white) : Barcode_Gen_Var->bar_back_clr.toQColor());
   {
     QPainter painter(&raster);
     painter.scale(dpi / 72.0, dpi / 72.0);
     paint(painter, drawing, dpi);
   }
   set_dpi(raster, dpi);
-  return Picture(std::move(raster), size);
+  // A kept raster stays kept; the picture shares it until it is let go.
+  return Picture(&raster == &own ? std::move(own) : raster, size);
 }
 
 QByteArray LinBarcodeOffscreenView::dataWithPDFInsideRect(const QRectF& rect) const {
@@ -605,10 +647,10 @@ Picture imageFromBarcode(const LinBarcode* barcode) {
   return imageFromBarcode(barcode, USED_DPI_VALUE.load());
 }
 
-Picture imageFromBarcode(const LinBarcode* barcode, double dpi) {
+Picture imageFromBarcode(const LinBarcode* barcode, double dpi, std::vector<QImage>* kept) {
   if (!barcode) return {};
   try {
-    return LinBarcodeOffscreenView(barcode).image(dpi);
+    return LinBarcodeOffscreenView(barcode).image(dpi, kept);
   } catch (const std::exception& e) {
     Show_NSLog_Message(QString::fromLocal8Bit(e.what()));
     return {};
@@ -619,10 +661,10 @@ Picture imageFromBarcodeImage(const Picture& image_2d) {
   return imageFromBarcodeImage(image_2d, USED_DPI_VALUE.load());
 }
 
-Picture imageFromBarcodeImage(const Picture& image_2d, double dpi) {
+Picture imageFromBarcodeImage(const Picture& image_2d, double dpi, std::vector<QImage>* kept) {
   if (image_2d.isNull()) return {};
   try {
-    return LinBarcodeOffscreenView(image_2d).image(dpi);
+    return LinBarcodeOffscreenView(image_2d).image(dpi, kept);
   } catch (const std::exception& e) {
     Show_NSLog_Message(QString::fromLocal8Bit(e.what()));
     return {};

@@ -20,6 +20,7 @@
 #include <QByteArray>
 #include <QColor>
 #include <QFont>
+#include <QImage>
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
@@ -96,6 +97,12 @@ class LinBarcodeOffscreenView {
   // The picture rasterised at the resolution (laid out by layout(dpi), its size in points
   // that frame's); null when the frame is empty or too large.
   Picture image(double dpi) const;
+  // The same, painted into one of `kept`'s rasters when one of its size is no longer shared
+  // (a raster a picture still holds is never painted over); a new raster is kept there
+  // otherwise, up to Kept_Rasters. A batch worker passes the same rasters for every record,
+  // so its barcodes do not map and fault in fresh megabytes for every card.
+  static constexpr std::size_t Kept_Rasters = 4;
+  Picture image(double dpi, std::vector<QImage>* kept) const;
   // The painting of the rectangle as a one-page PDF document; empty on failure.
   QByteArray dataWithPDFInsideRect(const QRectF& rect) const;
 
@@ -125,11 +132,13 @@ void Paint_Barcode_Drawing(QPainter& painter, const Barcode_Drawing& drawing);
 // The finished picture of a linear model, at the resolution (USED_DPI_VALUE when not given);
 // null for no model or on failure (logged).
 Picture imageFromBarcode(const LinBarcode* barcode);
-Picture imageFromBarcode(const LinBarcode* barcode, double dpi);
+Picture imageFromBarcode(const LinBarcode* barcode, double dpi,
+                         std::vector<QImage>* kept = nullptr);
 // A two-dimensional symbol framed with header, footer and margins; null for no symbol (no
 // view is made) or on failure (logged).
 Picture imageFromBarcodeImage(const Picture& image_2d);
-Picture imageFromBarcodeImage(const Picture& image_2d, double dpi);
+Picture imageFromBarcodeImage(const Picture& image_2d, double dpi,
+                              std::vector<QImage>* kept = nullptr);
 // The picture of a linear model as PDF data (vector); empty for no model or on failure.
 QByteArray pdfFromBarcode(const LinBarcode* barcode);
 

@@ -456,6 +456,8 @@ Picture Assign_Batch_Values(const Graphic_List& graphics, int record, const Batc
       }
     } else {
       designer.Set_Barcode_Prop_To_Control(g);
+      // The last record's picture is let go first: the designer paints this one in its raster.
+      g->Set_Barcode_image(Picture());
       last_barcode = designer.Get_Image_From_Val(value, g->header_val, g->footer_val);
       g->Set_Barcode_image(last_barcode);
       // Without a picture its frame stays empty on the card (never the sample picture): the
