@@ -9,26 +9,14 @@
 #include "model/Whole_Picture_Headers.h"
 #include "platform/Bounded_File.h"
 
-#include <QFileInfo>
-#include <QLocale>
-#include <QTransform>
 #include <QtEndian>
 
 #include <algorithm>
-#include <array>
-#include <bit>
 #include <cmath>
-#include <csetjmp>
-#include <cstdarg>
-#include <cstdio>
-#include <cstring>
 #include <memory>
 #include <optional>
 #include <vector>
 
-#include <jerror.h>
-#include <jpeglib.h>
-#include <png.h>
 #include <tiffio.h>
 
 using namespace picture_reading;
@@ -143,10 +131,8 @@ void Sized_Picture_Reader::start() {
     const Webp_Facts facts = webp_facts(*device_);
     if (facts.known && !facts.animated) {
       kind_ = Kind::Webp;
-      webp_lossless_ = facts.lossless;
-      webp_alpha_ = facts.alpha;
-      webp_data_bytes_ = facts.data_bytes;
-      format_name_ = webp_lossless_ ? QStringLiteral("lossless WebP") : QStringLiteral("WebP");
+      webp_ = facts;
+      format_name_ = webp_.lossless ? QStringLiteral("lossless WebP") : QStringLiteral("WebP");
     }
     from_header = facts.size;  // an animation's canvas, which Qt decodes onto
     if (facts.animated) whole_extra_bytes_ = 4 * pixels_of(facts.size);  // and its frame
@@ -155,7 +141,7 @@ void Sized_Picture_Reader::start() {
     refusal_ = QStringLiteral("it cannot be read");
     return;
   }
-  if (kind_ != Kind::Png) {
+  if (kind_ != Kind::Png && !jpeg) {  // PNG and JPEG are read by us alone
     reader_.setDecideFormatFromContent(true);  // not from the file's name
     reader_.setDevice(device_);
     reader_.setAutoTransform(true);
@@ -298,9 +284,8 @@ void Sized_Picture_Reader::choose_held_size() {
       if (kind_ == Kind::Webp) {
         // libwebp's bands take at most half of what its decoding leaves; the whole picture
         // is counted when no band fits, and refused so.
-        const Webp_Facts facts = webp_reading();
         const int rows =
-            Webp_Band_Rows(facts, (Max_Reading_Bytes - Webp_Decoding_Bytes(facts, 0)) / 2);
+            Webp_Band_Rows(webp_, (Max_Reading_Bytes - Webp_Decoding_Bytes(webp_, 0)) / 2);
         webp_band_rows_ = rows > 0 ? rows : stored_.height();
       }
       // What the decoder holds besides the result, and the result within what that leaves.
@@ -362,33 +347,19 @@ int Sized_Picture_Reader::jpeg_denominator(QSize stored) const {
 // picture turned by its orientation twice.
 qint64 Sized_Picture_Reader::whole_decode_bytes() const {
   const qint64 whole = pixels_of(stored_);
-  // Qt's JPEG reader leaves its format unset when it cannot read the header (a damaged
-  // one): it is asked only once it gave the size, and a format Qt does not have counts as
-  // 32 bits a pixel.
+  // A format Qt does not have (a reader that could not read its header leaves it unset)
+  // counts as 32 bits a pixel.
   int bits = 32;
-  if ((kind_ != Kind::Jpeg_One_Scan && kind_ != Kind::Jpeg_Coefficients) ||
-      reader_.size().isValid()) {
-    const int format = int(reader_.imageFormat());
-    if (format > QImage::Format_Invalid && format < QImage::NImageFormats)
-      bits = QImage::toPixelFormat(QImage::Format(format)).bitsPerPixel();
-  }
+  const int format = int(reader_.imageFormat());
+  if (format > QImage::Format_Invalid && format < QImage::NImageFormats)
+    bits = QImage::toPixelFormat(QImage::Format(format)).bitsPerPixel();
   qint64 decoded = (whole * std::max(1, bits) + 7) / 8;
   decoded += decoded / 8;
   if (transformation_ != QImageIOHandler::TransformationNone) decoded *= 2;
   return decoded + whole_extra_bytes_;
 }
 
-Webp_Facts Sized_Picture_Reader::webp_reading() const {
-  Webp_Facts facts;
-  facts.known = kind_ == Kind::Webp;
-  facts.size = stored_;
-  facts.lossless = webp_lossless_;
-  facts.alpha = webp_alpha_;
-  facts.data_bytes = webp_data_bytes_;
-  return facts;
-}
-
-Sized_Picture_Reader::Road Sized_Picture_Reader::road(QSize at) const {
+Sized_Picture_Reader::Road Sized_Picture_Reader::road() const {
   switch (kind_) {
     case Kind::Jpeg_One_Scan:
     case Kind::Jpeg_Coefficients: return Road::Jpeg_Rows;
@@ -407,7 +378,7 @@ qint64 Sized_Picture_Reader::bytes_at(QSize at) const {
   // The reducer's sums and its column and row splits.
   const qint64 reducing = 4 * Row_Reducer::Working_Pixels(at.width()) +
                           8 * (qint64(stored_.width()) + stored_.height());
-  switch (road(at)) {
+  switch (road()) {
     case Road::Png: return Png_Reading_Bytes(stored_, stored_at(at), png_interlaced_) + turning;
     case Road::Jpeg_Rows: {
       const int d = jpeg_denominator(stored_at(at));
@@ -423,7 +394,7 @@ qint64 Sized_Picture_Reader::bytes_at(QSize at) const {
       // the file.
       return result + turning + reducing + 8 * qint64(stored_.width()) +
              (kind_ == Kind::Tiff ? tiff_band_bytes_ : 0) +
-             (kind_ == Kind::Webp ? Webp_Decoding_Bytes(webp_reading(), webp_band_rows_) : 0);
+             (kind_ == Kind::Webp ? Webp_Decoding_Bytes(webp_, webp_band_rows_) : 0);
     case Road::Qt_Whole: break;
   }
   // Decoded whole, then (for a smaller size) scaled a band at a time.
@@ -444,7 +415,7 @@ Picture Sized_Picture_Reader::Read(QSize at) {
   }
   at = Bounded(at);
   Picture picture;
-  switch (road(at)) {
+  switch (road()) {
     case Road::Qt_Whole: picture = at == shown_ ? read_whole() : read_other(at); break;
     case Road::Jpeg_Rows: picture = read_jpeg(at); break;
     case Road::Png: picture = read_png(at); break;
@@ -563,8 +534,8 @@ Picture Sized_Picture_Reader::read_rows(QSize at) {
     if (bmp->ok && bmp->size == stored_) rows = std::make_unique<Bmp_Rows>(*device_, *bmp);
   } else if (kind_ == Kind::Webp) {
     const Webp_Facts facts = webp_facts(*device_);
-    if (facts.known && !facts.animated && facts.size == stored_ && facts.alpha == webp_alpha_ &&
-        facts.lossless == webp_lossless_)
+    if (facts.known && !facts.animated && facts.size == stored_ && facts.alpha == webp_.alpha &&
+        facts.lossless == webp_.lossless)
       rows = std::make_unique<Webp_Rows>(*device_, facts, webp_band_rows_);
   } else {
     tiff.emplace(*device_);

@@ -48,6 +48,7 @@
 // One reader per file and thread; nothing is shared.
 
 #include "model/Picture.h"
+#include "model/Webp_Reading.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -57,10 +58,6 @@
 #include <QImageReader>
 #include <QSize>
 #include <QString>
-
-namespace picture_reading {
-struct Webp_Facts;
-}
 
 class Sized_Picture_Reader {
  public:
@@ -138,10 +135,9 @@ class Sized_Picture_Reader {
   // The size stored in the file (before orientation) of a reading at `at`.
   QSize stored_at(QSize at) const { return turned_ ? at.transposed() : at; }
   int jpeg_denominator(QSize stored) const;
-  Road road(QSize at) const;
+  Road road() const;  // the format decides it, whatever the size asked
   qint64 bytes_at(QSize at) const;  // Reading_Bytes for a size within shown_
   qint64 whole_decode_bytes() const;
-  picture_reading::Webp_Facts webp_reading() const;  // a still WebP's, from its header
   Picture read_whole();
   Picture read_jpeg(QSize at);
   Picture read_png(QSize at);
@@ -164,10 +160,8 @@ class Sized_Picture_Reader {
   int tiff_band_rows_ = 0;       // rows libtiff decodes at once
   qint64 tiff_band_bytes_ = 0;   // what libtiff holds meanwhile
   bool tiff_scanlines_ = false;  // a scan line at a time
-  bool webp_lossless_ = false;  // decoded whole (4 bytes a pixel) however it is read
   QSize decoded_;  // a JPEG's, as its decoder gave it
-  bool webp_alpha_ = false;
-  qint64 webp_data_bytes_ = 0;  // the file, as libwebp is given it
+  picture_reading::Webp_Facts webp_;  // a still WebP's, from its header
   int webp_band_rows_ = 0;      // rows libwebp decodes at once
   qint64 whole_extra_bytes_ = 0;  // what Qt's decoder holds besides the picture it makes
   QString format_name_;

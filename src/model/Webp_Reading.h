@@ -37,7 +37,6 @@ qint64 Webp_Decoding_Bytes(const Webp_Facts& facts, int band_rows);
 class Webp_Rows : public Row_Source {
  public:
   Webp_Rows(QIODevice& device, const Webp_Facts& facts, int band_rows);
-  bool ok() const { return ok_; }
   bool Next(QRgb* row) override;
 
  private:

@@ -1,5 +1,7 @@
 #include "model/Whole_Picture_Headers.h"
 
+#include "model/Picture_Rows.h"
+
 #include <QByteArray>
 #include <QtEndian>
 
@@ -9,7 +11,6 @@ namespace picture_reading {
 
 namespace {
 
-qint64 pixels(QSize size) { return size.isValid() ? qint64(size.width()) * size.height() : 0; }
 
 // A GIF up to its first picture (the one Qt decodes): when the control block before it says
 // the screen is put back after it, Qt keeps a copy of the screen under it meanwhile.
@@ -29,7 +30,7 @@ Whole_Picture_Header gif_header(QIODevice& device) {
       if (at.size() < 8) return header;
       const auto* a = reinterpret_cast<const uchar*>(at.constData());
       const QSize frame(qFromLittleEndian<quint16>(a + 4), qFromLittleEndian<quint16>(a + 6));
-      if (restores) header.extra_bytes = 4 * std::max(pixels(screen), pixels(frame));
+      if (restores) header.extra_bytes = 4 * std::max(pixels_of(screen), pixels_of(frame));
       return header;
     }
     if (uchar(byte) != 0x21) return header;  // the end, or not a GIF

@@ -39,11 +39,6 @@ Number_Range Number_Field<Spin_Box>::range() const {
 }
 
 template <class Spin_Box>
-std::optional<double> Number_Field<Spin_Box>::Typed_Number() const {
-  return ::Typed_Number(body(this->lineEdit()->text()), this->locale());
-}
-
-template <class Spin_Box>
 QValidator::State Number_Field<Spin_Box>::validate(QString& text, int&) const {
   const QString typed = body(text);
   // What a number starts with may still become one.

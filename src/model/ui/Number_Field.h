@@ -28,8 +28,6 @@ class Number_Field : public Spin_Box {
   bool Accept_Typed();
   // The refusal of a typed text (without prefix and suffix); "" when the field takes it.
   QString Range_Message(const QString& typed) const;
-  // The typed text's number, or nothing when it is no number.
-  std::optional<double> Typed_Number() const;
 
  protected:
   QValidator::State validate(QString& text, int& pos) const override;
