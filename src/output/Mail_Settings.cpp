@@ -91,9 +91,8 @@ QString Port_Refusal(const QString& port) {
   const bool digits = !typed.isEmpty() && std::all_of(typed.begin(), typed.end(), [](QChar c) {
     return c >= u'0' && c <= u'9';
   });
-  if (digits) return Typed_Number_Refusal(what, typed, range, QLocale::c());
   const QString refusal = Typed_Number_Refusal(what, typed, range, QLocale::c());
-  if (!refusal.isEmpty()) return refusal;
+  if (digits || !refusal.isEmpty()) return refusal;
   // A number in the range written otherwise ("1e3", "+25", "25.0"): the port is digits.
   return QStringLiteral("%1 must be a whole number between 1 and 65535, not %2.").arg(what, typed);
 }

@@ -1,7 +1,6 @@
 #pragma once
 // Records an output's result names, each with what happened to it.
 
-#include <QList>
 #include <QString>
 
 #include <vector>

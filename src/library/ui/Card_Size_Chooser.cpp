@@ -36,7 +36,6 @@ Card_Size_Chooser::Card_Size_Chooser(QWidget* parent) : QWidget(parent) {
     stepper->setDecimals(3);
     stepper->setRange(1, 2000);
     stepper->setSuffix(QStringLiteral(" mm"));
-    stepper->setKeyboardTracking(false);
     return stepper;
   };
   width_Stepper = make_stepper("width_Stepper");

@@ -221,7 +221,6 @@ QWidget* Invitation_Wizard::build_size_page() {
     s->setDecimals(2);
     s->setSingleStep(1);
     s->setSuffix(QStringLiteral(" mm"));
-    s->setKeyboardTracking(false);
     return s;
   };
   width_Stepper = stepper("width_Stepper");

@@ -55,13 +55,7 @@ class Send_Modeless : public QDialog {
                  const QString& stop_question = Stop_Question);
   // End of a run: the refresh stops and the sheet is hidden (no final refresh).
   void End_Run();
-  // The question Stop asks from now on in this run.
-  void Set_Stop_Question(const QString& question) {
-    stop_question_ = question;
-    stop_question_source_ = nullptr;
-  }
-  // Stop asks what `source` answers at the moment it is pressed (until the run ends or
-  // another question is set): a question whose truth changes during the run.
+  // Stop asks what `source` answers at the moment it is pressed (until the run ends): a question whose truth changes during the run.
   void Set_Stop_Question_Source(std::function<QString()> source) {
     stop_question_source_ = std::move(source);
   }

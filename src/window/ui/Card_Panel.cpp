@@ -125,12 +125,9 @@ void Card_Panel::build_background_page() {
   Card_fill_clr = new Color_Well(box, QStringLiteral("Card_fill_clr"));
   Card_fill_Grd_1_clr = new Color_Well(box, QStringLiteral("Card_fill_Grd_1_clr"));
   Card_fill_Grd_2_clr = new Color_Well(box, QStringLiteral("Card_fill_Grd_2_clr"));
-  Card_grad_Stepper = Named(new Decimal_Number_Field(QStringLiteral("The gradient angle"), box),
-                            "Card_grad_Stepper");
-  Card_grad_Stepper->setRange(0, 360);
-  Card_grad_Stepper->setDecimals(1);
-  Card_grad_Stepper->setSuffix(QStringLiteral("°"));
-  Card_grad_Stepper->setKeyboardTracking(false);
+  Card_grad_Stepper = Make_Decimal_Stepper(box, "Card_grad_Stepper",
+                                           QStringLiteral("The gradient angle"), 0, 360, 1,
+                                           QStringLiteral("°"));
   Card_hatch_style = window_.Card_hatch_style;
   Card_hatch_bk_clr = new Color_Well(box, QStringLiteral("Card_hatch_bk_clr"));
   Card_image_box = Named(new QGroupBox(box), "Card_image_box");
@@ -155,11 +152,9 @@ void Card_Panel::build_background_page() {
   fill->addRow(Card_Image_fill_rd);
   fill->addRow(Card_image_box);
 
-  Card_alpha_Stepper = Named(new Whole_Number_Field(QStringLiteral("The card's opacity"), page),
-                             "Card_alpha_Stepper");
-  Card_alpha_Stepper->setRange(0, 100);
-  Card_alpha_Stepper->setSuffix(QStringLiteral(" %"));
-  Card_alpha_Stepper->setKeyboardTracking(false);
+  Card_alpha_Stepper = Make_Int_Stepper(page, "Card_alpha_Stepper",
+                                        QStringLiteral("The card's opacity"), 0, 100,
+                                        QStringLiteral(" %"));
   auto* layout = Fresh_Page_Layout(page);
   layout->addWidget(Card_fill_chk);
   layout->addWidget(Card_Fill_Box);

@@ -110,7 +110,6 @@ QSpinBox* Make_Int_Stepper(QWidget* parent, const char* name, const QString& wha
   auto* stepper = Named(new Whole_Number_Field(what, parent), name);
   stepper->setRange(minimum, maximum);
   stepper->setSuffix(suffix);
-  stepper->setKeyboardTracking(false);
   return stepper;
 }
 
@@ -121,7 +120,6 @@ QDoubleSpinBox* Make_Decimal_Stepper(QWidget* parent, const char* name, const QS
   stepper->setRange(minimum, maximum);
   stepper->setDecimals(decimals);
   stepper->setSuffix(suffix);
-  stepper->setKeyboardTracking(false);
   return stepper;
 }
 

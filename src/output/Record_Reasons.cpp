@@ -1,0 +1,39 @@
+#include "output/Record_Reasons.h"
+
+#include <QStringList>
+
+QString Empty_Frame_Paragraph(int count, long long of, const std::vector<Record_Reason>& first,
+                              const QString& done) {
+  // The reasons in the order of their first records, each with its records.
+  QStringList reasons;
+  QList<QStringList> numbers;
+  for (const Record_Reason& record : first) {
+    qsizetype k = reasons.indexOf(record.reason);
+    if (k < 0) {
+      k = reasons.size();
+      reasons << record.reason;
+      numbers << QStringList();
+    }
+    numbers[k] << QString::number(record.record + 1);
+  }
+  const int more = count - int(first.size());
+  const QString head = QStringLiteral("%1 of %2 cards were %3 with an empty frame")
+                           .arg(count)
+                           .arg(of)
+                           .arg(done);
+  if (reasons.size() <= 1) {
+    QStringList shown = numbers.value(0);
+    if (more > 0) shown << QStringLiteral("...");
+    return head + QStringLiteral(" (record %1): %2")
+                      .arg(shown.join(QStringLiteral(", ")), reasons.value(0));
+  }
+  QStringList lines{head + QLatin1Char(':')};
+  for (qsizetype k = 0; k < reasons.size(); ++k)
+    lines << QStringLiteral("%1 %2: %3")
+                 .arg(numbers[k].size() == 1 ? QStringLiteral("record") : QStringLiteral("records"),
+                      numbers[k].join(QStringLiteral(", ")), reasons[k]);
+  if (more > 0)
+    lines << (more == 1 ? QStringLiteral("and 1 more card.")
+                        : QStringLiteral("and %1 more cards.").arg(more));
+  return lines.join(QLatin1Char('\n'));
+}
