@@ -823,10 +823,7 @@ void Print_Wnd::print_sheets(Sheet_Job job, const std::shared_ptr<Record_Rendere
   // The progress sheet covers the dialog while the job runs; its Stop ends the job after
   // the sheet being painted.
   Send_Modeless* progress = Send_Modeless::defaultInstance();
-  progress->Start_Run(this, run.Sheet_Count(), QStringLiteral("%d / %d"));
-  // Stop asks what Yes still does where the job stands when it is pressed.
-  progress->Set_Stop_Question_Source(
-      [&run] { return Send_Modeless::Print_Stop_Question(run.stage()); });
+  progress->Start_Print_Run(this, run);
   emit runStarting(&run);
   run.start();
   run.waitForFinished();

@@ -1,6 +1,7 @@
 #include "output/ui/Send_Modeless.h"
 
 #include "model/Shared_Design_State.h"
+#include "output/Print_Run.h"
 #include "platform/Platform.h"
 
 #include <QHBoxLayout>
@@ -98,17 +99,27 @@ const QString Send_Modeless::Taken_Stop_Question = QStringLiteral(
     "Stop now?\n\nThe printer has already taken the job: Yes no longer withdraws it, and "
     "every sheet sent is printed.\nNo: go on.");
 
-QString Send_Modeless::Print_Stop_Question(Print_Stage stage) {
+namespace {
+
+// What Stop asks while a print stands at the stage: what Yes still does then.
+QString Print_Stop_Question(Print_Stage stage) {
   switch (stage) {
     case Print_Stage::Painting:
-      return Stop_Question;
+      return Send_Modeless::Stop_Question;
     case Print_Stage::Finishing:
     case Print_Stage::Handing_Over:
-      return Hand_Over_Stop_Question;
+      return Send_Modeless::Hand_Over_Stop_Question;
     case Print_Stage::Taken:
-      return Taken_Stop_Question;
+      return Send_Modeless::Taken_Stop_Question;
   }
-  return Stop_Question;
+  return Send_Modeless::Stop_Question;
+}
+
+}  // namespace
+
+void Send_Modeless::Start_Print_Run(QWidget* owner, const Print_Run& run) {
+  Start_Run(owner, run.Sheet_Count(), QStringLiteral("%d / %d"));
+  Set_Stop_Question_Source([&run] { return Print_Stop_Question(run.stage()); });
 }
 
 void Send_Modeless::Stop_Sending_Pressed() {

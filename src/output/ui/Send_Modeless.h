@@ -7,7 +7,6 @@
 // each answer does; while it is open Stop_Question_Open holds the workers before their next
 // step; Yes sets Stop_SMS_Sending_Now, which they test before each step.
 
-#include "output/Print_Run.h"
 
 #include <QDialog>
 #include <QTimer>
@@ -17,6 +16,8 @@
 class QLabel;
 class QProgressBar;
 class QPushButton;
+
+class Print_Run;
 
 class Send_Modeless : public QDialog {
   Q_OBJECT
@@ -43,8 +44,9 @@ class Send_Modeless : public QDialog {
   static const QString Mail_Stop_Question_Accepted;
   static const QString Hand_Over_Stop_Question;
   static const QString Taken_Stop_Question;
-  // What Stop asks while a print stands at the stage: what Yes still does then.
-  static QString Print_Stop_Question(Print_Stage stage);
+  // The start of a print run's sheet (Start_Run with a step a sheet): Stop asks what Yes
+  // still does where the job stands when it is pressed.
+  void Start_Print_Run(QWidget* owner, const Print_Run& run);
 
   // Start of a run: list_count = steps, the stop button enabled, the bar 0 .. steps at 0,
   // the total label "%d", the current label (and curr_msg_count) the first text filled

@@ -147,9 +147,7 @@ void CRDWindowController::Print_Document() {
     // The progress sheet covers the window while the job runs; its Stop withdraws a job
     // the printer has not taken yet.
     Send_Modeless* progress = Send_Modeless::defaultInstance();
-    progress->Start_Run(this, run.Sheet_Count(), QStringLiteral("%d / %d"));
-    progress->Set_Stop_Question_Source(
-        [&run] { return Send_Modeless::Print_Stop_Question(run.stage()); });
+    progress->Start_Print_Run(this, run);
     run.start();
     run.waitForFinished();
     progress->End_Run();
