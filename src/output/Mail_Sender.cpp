@@ -128,8 +128,11 @@ bool Mail_Sender::more_to_send(int step) const {
 }
 
 bool Mail_Sender::may_begin() {
-  return Wait_For_Stop_Answer([this] { return Stop_SMS_Sending_Now || cancel_; },
-                              [this](bool held) { holding_for_answer_ = held; });
+  if (!Wait_For_Stop_Answer([this] { return Stop_SMS_Sending_Now || cancel_; },
+                            [this](bool held) { holding_for_answer_ = held; }))
+    return false;
+  email_stage_ = EMail_Stage::Under_Way;
+  return true;
 }
 
 void Mail_Sender::remove_card_files(QStringList* files) {
@@ -181,12 +184,11 @@ bool Mail_Sender::send_to(const QString& recipient, const QStringList& files) {
   Mail_Message message = settings_.message;
   message.recipient = recipient;
   message.attachments = files;
-  under_way_accepted_ = false;
-  const Mail_Result sent =
-      sendEmail_pyth(message, settings_.script_time_limit_ms, settings_.script,
-                     [this] { return Stop_SMS_Sending_Now || cancel_; },
-                     [this] { under_way_accepted_ = true; });
-  under_way_accepted_ = false;
+  const Mail_Result sent = sendEmail_pyth(
+      message, settings_.script_time_limit_ms, settings_.script,
+      [this] { return Stop_SMS_Sending_Now || cancel_; },
+      [this] { email_stage_ = EMail_Stage::Accepted; });
+  email_stage_ = EMail_Stage::Ended;
   ++result_.calls;
   result_.last_sent = sent.sent;
   if (sent.stopped) {

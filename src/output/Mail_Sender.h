@@ -101,9 +101,15 @@ class Mail_Sender : public QObject {
   QString picture_folder() const { return folder_path_; }
   // The worker waits for the answer to the stop question before its next step or e-mail.
   bool Holding_For_Stop_Answer() const { return holding_for_answer_; }
-  // The server has accepted the e-mail under way (it is sent, whatever a stop does now);
-  // false between e-mails and until the server takes the one begun.
-  bool Under_Way_Accepted() const { return under_way_accepted_; }
+  // Where the e-mail the run is at stands: what a stop still does to it. While the stop
+  // question is open no e-mail begins, so it only moves forward then.
+  enum class EMail_Stage {
+    Under_Way,  // begun (its card being made or it being sent); the server has not taken it
+    Accepted,   // the server has accepted it: it is sent, whatever a stop does now
+    Ended,      // sent or not, it is over; the next one has not begun
+  };
+  EMail_Stage Stage_Of_EMail() const { return email_stage_; }
+  bool Under_Way_Accepted() const { return email_stage_ == EMail_Stage::Accepted; }
 
  signals:
   void pause_started(int pause_ms);
@@ -129,7 +135,7 @@ class Mail_Sender : public QObject {
   QThread* thread_ = nullptr;
   std::atomic<bool> cancel_{false};
   std::atomic<bool> holding_for_answer_{false};
-  std::atomic<bool> under_way_accepted_{false};
+  std::atomic<EMail_Stage> email_stage_{EMail_Stage::Under_Way};
   Mail_Run_Result result_;  // written by the worker until it ends, then read on the GUI thread
   bool finished_ = false;
   // Quitting stops the run and waits for it (platform/Worker_Runs.h).

@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <chrono>
 #include <climits>
+#include <csignal>
 #include <exception>
 
 
@@ -333,12 +334,15 @@ void Set_Up_Pdf(QPdfWriter& pdf, const Print_Destination& destination) {
 constexpr int Hand_Over_Poll_ms = 50;
 constexpr int Hand_Over_Grace_ms = 2000;
 
-// Ends `lp`: SIGTERM, then SIGKILL when it does not end. The print system discards a
+// Ends `lp` and whatever it started (its process group, `group`): SIGTERM, then, once `lp`
+// has ended or after the grace, SIGKILL to what is left. The print system discards a
 // document whose sending was cut off.
-void End_Client(QProcess& lp) {
+void End_Client(QProcess& lp, qint64 group) {
   if (lp.state() == QProcess::NotRunning) return;
-  lp.terminate();
-  if (lp.waitForFinished(Hand_Over_Grace_ms)) return;
+  if (!platform::Signal_Process_Group(group, SIGTERM)) lp.terminate();
+  const bool ended = lp.waitForFinished(Hand_Over_Grace_ms);
+  platform::Signal_Process_Group(group, SIGKILL);
+  if (ended) return;
   lp.kill();
   lp.waitForFinished(-1);
 }
@@ -374,13 +378,15 @@ bool Hand_To_Printer(const QString& file, const Print_Destination& destination,
   }
   QProcess lp;
   lp.setStandardInputFile(QProcess::nullDevice());
-  platform::End_With_This_Program(lp);  // ended with the program, however it ends
+  // Ended with the program, however it ends; a stop ends what it started too.
+  platform::End_With_This_Program_In_Own_Group(lp);
   lp.start(QStringLiteral("lp"), arguments);
   if (!lp.waitForStarted(-1)) {
     *why = QStringLiteral("The print system's client (lp) could not be started: %1")
                .arg(lp.errorString());
     return false;
   }
+  const qint64 group = lp.processId();
   // The wait ends with `lp`, with a stop, or when the user, asked after the patience
   // (and again after as long each time the user waits on), stops it.
   const auto now = [] { return Print_Hand_Over_Clock.load()(); };
@@ -404,7 +410,7 @@ bool Hand_To_Printer(const QString& file, const Print_Destination& destination,
   // A client still running is ended: nothing was sent. One that had ended when the stop
   // came (while the question was open, say) has answered, and its answer stands.
   if (stop && lp.state() != QProcess::NotRunning && !lp.waitForFinished(0)) {
-    End_Client(lp);
+    End_Client(lp, group);
     *withdrawn = true;
     return false;
   }

@@ -4,11 +4,13 @@
 
 #include <utility>
 
-#ifdef Q_OS_LINUX
+#ifdef Q_OS_UNIX
 #include <csignal>
 
-#include <sys/prctl.h>
 #include <unistd.h>
+#endif
+#ifdef Q_OS_LINUX
+#include <sys/prctl.h>
 #endif
 
 namespace platform {
@@ -28,6 +30,24 @@ void End_With_This_Program(QProcess& process, std::function<void()> in_child) {
 #else
   (void)process;
   (void)in_child;
+#endif
+}
+
+void End_With_This_Program_In_Own_Group(QProcess& process) {
+#ifdef Q_OS_UNIX
+  End_With_This_Program(process, [] { ::setpgid(0, 0); });
+#else
+  End_With_This_Program(process);
+#endif
+}
+
+bool Signal_Process_Group(qint64 group, int signal_number) {
+#ifdef Q_OS_UNIX
+  return group > 0 && ::kill(-pid_t(group), signal_number) == 0;
+#else
+  (void)group;
+  (void)signal_number;
+  return false;
 #endif
 }
 

@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -17,10 +18,13 @@ namespace platform {
 
 namespace {
 
-constexpr int Ending_Signals[] = {SIGTERM, SIGHUP};
+constexpr int Ending_Signals[] = {SIGTERM, SIGHUP, SIGINT};
 
 // The pipe's ends: the handler writes, the notifier reads.
 int signal_pipe[2] = {-1, -1};
+
+// Which of Ending_Signals have the handler: not those ignored when the program started.
+bool handled[std::size(Ending_Signals)] = {};
 
 extern "C" void note_signal(int signal_number) {
   const int saved = errno;
@@ -31,7 +35,10 @@ extern "C" void note_signal(int signal_number) {
 }
 
 void restore_default_actions() {
-  for (int signal_number : Ending_Signals) {
+  for (std::size_t k = 0; k < std::size(Ending_Signals); ++k) {
+    if (!handled[k]) continue;
+    handled[k] = false;
+    const int signal_number = Ending_Signals[k];
     struct sigaction action {};
     action.sa_handler = SIG_DFL;
     sigemptyset(&action.sa_mask);
@@ -44,7 +51,7 @@ void restore_default_actions() {
 bool End_On_Termination_Signals() {
   if (signal_pipe[0] >= 0) return true;  // set up already
   if (::pipe2(signal_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
-    std::fprintf(stderr, "The program cannot end cleanly on SIGTERM or SIGHUP: %s\n",
+    std::fprintf(stderr, "The program cannot end cleanly on SIGTERM, SIGHUP or SIGINT: %s\n",
                  std::strerror(errno));
     signal_pipe[0] = signal_pipe[1] = -1;
     return false;
@@ -59,12 +66,19 @@ bool End_On_Termination_Signals() {
     restore_default_actions();  // a second signal ends the program at once
     Terminate(128 + int(byte));
   });
-  for (int signal_number : Ending_Signals) {
+  for (std::size_t k = 0; k < std::size(Ending_Signals); ++k) {
+    const int signal_number = Ending_Signals[k];
+    // One ignored from the start (nohup, a background job of a shell without job control)
+    // was meant not to end the program: it stays ignored.
+    struct sigaction before {};
+    if (::sigaction(signal_number, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
     struct sigaction action {};
     action.sa_handler = note_signal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
+    handled[k] = true;
     if (::sigaction(signal_number, &action, nullptr) != 0) {
+      handled[k] = false;
       std::fprintf(stderr, "The program cannot end cleanly on signal %d: %s\n", signal_number,
                    std::strerror(errno));
       restore_default_actions();

@@ -1,15 +1,17 @@
-// The end of a desktop session (SIGTERM, SIGHUP) during a print or a mail run ends the
-// program as Exit does: a child program in the middle of a run is sent the signal for real
-// and ends with status 128 + the signal, the run stopped (lp, the mail script ended) and its
-// temporary files removed: the print's spool "Cards.pdf", the mail run's card pictures.
-// Before, the signal ended the program outright and both stayed in the temporary folder
-// until the next start.
+// The end of a desktop session (SIGTERM, SIGHUP) or Ctrl+C in the terminal (SIGINT) during a
+// print or a mail run ends the program as Exit does: a child program in the middle of a run
+// is sent the signal for real and ends with status 128 + the signal, the run stopped (lp,
+// the mail script ended) and its temporary files removed: the print's spool "Cards.pdf", the
+// mail run's card pictures. Before, the signal ended the program outright and both stayed in
+// the temporary folder until the next start. A signal ignored when the program was started
+// (nohup) stays ignored.
 
 #include "Mail_Test_Support.h"
 #include "support/Deadlock_Guard.h"
 #include "support/Stand_In_Lp.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTest>
@@ -39,15 +41,26 @@ void Expect_Ended_By_Exit(QProcess& child, int signal_number) {
   EXPECT_EQ(child.exitCode(), 128 + signal_number);
 }
 
-const int Ending_Signals[] = {SIGTERM, SIGHUP};
+const int Ending_Signals[] = {SIGTERM, SIGHUP, SIGINT};
+
+// Starts the program: the ending signals have their default action in it (whatever they
+// have in the test), but for `ignored` (0: none), which it starts with ignored, as nohup
+// or a shell starts a program in the background.
+void Start(QProcess& child, const QStringList& arguments, int ignored = 0) {
+  child.setProcessChannelMode(QProcess::ForwardedChannels);
+  child.setChildProcessModifier([ignored] {
+    for (const int signal_number : Ending_Signals)
+      ::signal(signal_number, signal_number == ignored ? SIG_IGN : SIG_DFL);
+  });
+  child.start(QStringLiteral(END_ON_SIGNAL), arguments);
+}
 
 TEST_F(End_On_Signal, APrintRunIsStoppedAndItsSpoolRemoved) {
   for (const int signal_number : Ending_Signals) {
     SCOPED_TRACE(strsignal(signal_number));
     test_support::Stand_In_Lp lp;  // first on the program's PATH
     QProcess child;
-    child.setProcessChannelMode(QProcess::ForwardedChannels);
-    child.start(QStringLiteral(END_ON_SIGNAL), {QStringLiteral("print")});
+    Start(child, {QStringLiteral("print")});
     ASSERT_TRUE(child.waitForStarted(test_support::kDeadlock_Guard_Ms));
     const qint64 pid = child.processId();
     ASSERT_TRUE(lp.Wait_Until_Started()) << "the job never reached lp";
@@ -72,9 +85,7 @@ TEST_F(End_On_Signal, AMailRunIsStoppedAndItsCardPicturesRemoved) {
     SCOPED_TRACE(strsignal(signal_number));
     const int held_before = silent.Held();
     QProcess child;
-    child.setProcessChannelMode(QProcess::ForwardedChannels);
-    child.start(QStringLiteral(END_ON_SIGNAL),
-                {QStringLiteral("mail"), Resource_Path, silent.port_text()});
+    Start(child, {QStringLiteral("mail"), Resource_Path, silent.port_text()});
     ASSERT_TRUE(child.waitForStarted(test_support::kDeadlock_Guard_Ms));
     const qint64 pid = child.processId();
     ASSERT_TRUE(QTest::qWaitFor([&] { return silent.Held() > held_before; },
@@ -89,6 +100,46 @@ TEST_F(End_On_Signal, AMailRunIsStoppedAndItsCardPicturesRemoved) {
     EXPECT_FALSE(folder.exists()) << folder.path().toStdString();
     EXPECT_TRUE(mail_test::Processes_With_Argument(script).isEmpty())
         << "the mail script still runs";
+  }
+}
+
+// The signals the process catches, as the system reports them (a handler set).
+quint64 Caught_Signals(qint64 pid) {
+  QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+  if (!status.open(QIODevice::ReadOnly)) return 0;
+  for (const QByteArray& line : status.readAll().split('\n'))
+    if (line.startsWith("SigCgt:")) return line.mid(7).trimmed().toULongLong(nullptr, 16);
+  return 0;
+}
+
+bool Catches(qint64 pid, int signal_number) {
+  return (Caught_Signals(pid) >> (signal_number - 1)) & 1u;
+}
+
+// Started with SIGHUP (nohup) or SIGINT (a background job) ignored, the program leaves that
+// signal ignored and goes on through it during a print; SIGTERM then ends it as above, with
+// its status. (Each used to end it: the handler was set whatever the program was started
+// with.)
+TEST_F(End_On_Signal, ASignalIgnoredAtTheStartStaysIgnored) {
+  for (const int ignored : {SIGHUP, SIGINT}) {
+    SCOPED_TRACE(strsignal(ignored));
+    test_support::Stand_In_Lp lp;
+    QProcess child;
+    Start(child, {QStringLiteral("print")}, ignored);
+    ASSERT_TRUE(child.waitForStarted(test_support::kDeadlock_Guard_Ms));
+    // The handlers are set before the run begins.
+    ASSERT_TRUE(lp.Wait_Until_Started()) << "the job never reached lp";
+    const QString spool = lp.Spool_File();
+    ASSERT_TRUE(QFileInfo(spool).isFile());
+    const qint64 pid = child.processId();
+    ASSERT_TRUE(Catches(pid, SIGTERM));
+    EXPECT_FALSE(Catches(pid, ignored)) << "the program took over a signal it was to ignore";
+
+    // Ignored, it is dropped as it is sent.
+    ASSERT_EQ(::kill(pid_t(pid), ignored), 0);
+    ASSERT_NO_FATAL_FAILURE(Expect_Ended_By_Exit(child, SIGTERM));
+    EXPECT_FALSE(QFileInfo::exists(spool));
+    EXPECT_TRUE(test_support::Stand_In_Lp::Gone(lp.Pid())) << "lp outlived the program";
   }
 }
 

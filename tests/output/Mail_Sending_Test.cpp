@@ -509,6 +509,77 @@ TEST_F(Mail_Sending_Test, TheStopQuestionSaysWhatYesWillStillDo) {
             QStringList{Shown(QStringLiteral("Sending was stopped: 1 of 4 e-mails were sent."))});
 }
 
+// The stop question stays true while it is open: Stop is pressed while the server holds
+// its answer to the first e-mail ("given up" is true then), and the server takes that e-mail
+// before the user answers. Yes to the words that are no longer true is not taken: the
+// question is asked again as it stands, and that answer decides. (Yes to the first words
+// used to stop the run at once, the e-mail reported sent.)
+TEST_F(Mail_Sending_Test, AStopQuestionTheRunOutgrewWhileOpenIsAskedAgain) {
+  struct Case {
+    const char* what;
+    bool hold_quit;  // the server keeps the script waiting for its answer to QUIT
+    bool second_answer;
+    QString second_question;
+    int arrived;
+    QString result;
+  };
+  const Case cases[] = {
+      {"accepted while open, then Yes", true, true, Send_Modeless::Mail_Stop_Question_Accepted, 1,
+       QStringLiteral("Sending was stopped: 1 of 4 e-mails were sent.")},
+      {"sent while open, then No", false, false, Send_Modeless::Mail_Stop_Question_Between, 4,
+       Mail_Sent_Text},
+  };
+  Use_Design(QStringLiteral("Four"));
+  Send_Modeless* sheet = Send_Modeless::defaultInstance();
+  struct Released {
+    Smtp_Server& server;
+    ~Released() {
+      server.Release("DATA");
+      server.Release("QUIT");
+    }
+  } released{*server};
+  int before = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    server->Hold("DATA");
+    if (c.hold_quit) server->Hold("QUIT");
+    scripted.questions.clear();
+    scripted.messages.clear();
+    Mail_Sender* run = Start_Sending([&] {
+      dialog->to_txt->setText(QStringLiteral("a@example.org"));
+      dialog->send_with_batch_chk->setChecked(true);
+    });
+    ASSERT_NE(run, nullptr);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return server->Holding("DATA"); }, test_support::kDeadlock_Guard_Ms));
+
+    bool moved_on = false;
+    scripted.on_question = [&] {
+      if (scripted.questions.size() > 1) return c.second_answer;
+      // Open: the server takes the e-mail now, and the user answers Yes after that.
+      server->Release("DATA");
+      moved_on = QTest::qWaitFor(
+          [&] { return c.hold_quit ? run->Under_Way_Accepted() : run->Holding_For_Stop_Answer(); },
+          test_support::kDeadlock_Guard_Ms);
+      return true;
+    };
+    sheet->_stop_btn->click();
+    scripted.on_question = nullptr;
+    server->Release("QUIT");
+    run->waitForFinished();
+    QCoreApplication::processEvents();  // the result held back for the answer
+
+    EXPECT_TRUE(moved_on) << "the e-mail did not move on while the question was open";
+    EXPECT_EQ(scripted.questions,
+              QStringList({Send_Modeless::Mail_Stop_Question, c.second_question}))
+        << scripted.questions.join(QStringLiteral(" | ")).toStdString();
+    const int arrived = int(server->Messages().size());
+    EXPECT_EQ(arrived - before, c.arrived);
+    before = arrived;
+    EXPECT_EQ(scripted.messages, QStringList{Shown(c.result)});
+  }
+}
+
 // With the temporary folder nearly full (a tmpfs of 1 MB as TMPDIR) every card that fits
 // there alone is sent: the folder holds the files of one card at a time (each side a
 // picture of noise, about 420 KB as PNG: one card fits, one and a half do not). A card

@@ -53,9 +53,11 @@ class Print_Hand_Over : public test_support::Design_Test {
 // run's folder in the temporary folder holds the finished PDF and nothing else (it used to
 // begin before the spool was written, so a full temporary folder "began" a hand-over that
 // then failed). A stop from then on ends the hand-over, whether the run's stop() or the
-// progress sheet's Stop asks for it: `lp` is ended, nothing is sent, the spool goes. A stop
-// that leaves the hand-over waiting fails the test within a minute (the test then ends the
-// stand-in itself), rather than hanging it.
+// progress sheet's Stop asks for it: `lp` is ended, nothing is sent, the spool goes. What
+// `lp` started in turn ends with it, a helper that ignores SIGTERM included (only `lp`'s own
+// process used to be ended; the helper lived on). A stop that leaves the hand-over waiting
+// fails the test within a minute (the test then ends the stand-in itself), rather than
+// hanging it.
 TEST_F(Print_Hand_Over, AHandOverBeginsWithTheSpoolWholeAndAStopEndsIt) {
   enum class By { Run_Stop, Stop_Button };
   const struct {
@@ -65,7 +67,7 @@ TEST_F(Print_Hand_Over, AHandOverBeginsWithTheSpoolWholeAndAStopEndsIt) {
   const QByteArray saved_tmpdir = qgetenv("TMPDIR");
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    Stand_In_Lp lp;
+    Stand_In_Lp lp(Stand_In_Lp::With_Helper);
     QTemporaryDir temporary;
     ASSERT_TRUE(temporary.isValid());
     qputenv("TMPDIR", temporary.path().toUtf8());
@@ -121,6 +123,12 @@ TEST_F(Print_Hand_Over, AHandOverBeginsWithTheSpoolWholeAndAStopEndsIt) {
               QStringLiteral("The print was stopped before the printer \"Stand_In\" took the "
                              "job: nothing was sent to it."));
     EXPECT_TRUE(Stand_In_Lp::Gone(lp.Pid())) << "lp still runs";
+    const pid_t helper = lp.Helper_Pid();
+    ASSERT_GT(helper, 0);
+    // Sent SIGKILL when the run ended: gone once the system has carried it out.
+    QDeadlineTimer helper_guard(test_support::kPrompt_Guard_Ms);
+    while (!Stand_In_Lp::Gone(helper) && !helper_guard.hasExpired()) QThread::msleep(5);
+    EXPECT_TRUE(Stand_In_Lp::Gone(helper)) << "what lp started outlived it";
     EXPECT_TRUE(QDir(temporary.path()).isEmpty()) << "the spool goes with the run's folder";
   }
 }

@@ -1,8 +1,8 @@
 // Waits in the middle of a print or a mail run, as the design window does, ending on
-// SIGTERM or SIGHUP as the program does (platform::End_On_Termination_Signals): a print
-// being handed to a print system client that never answers (its spool "Cards.pdf" written),
-// or a mail run whose script waits on a server that never answers (its card picture
-// written). The test sends the signal.
+// SIGTERM, SIGHUP or SIGINT as the program does (platform::End_On_Termination_Signals): a
+// print being handed to a print system client that never answers (its spool "Cards.pdf"
+// written), or a mail run whose script waits on a server that never answers (its card
+// picture written). The test sends the signal.
 //
 //   end_on_signal print
 //   end_on_signal mail <resource folder> <port on 127.0.0.1>

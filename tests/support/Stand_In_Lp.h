@@ -1,8 +1,10 @@
 #pragma once
 // A print system client (`lp`) that never answers, as with a print server that does not
 // answer: first on PATH while the object lives. It notes its process id and the file it
-// was given, then waits for ever (it uses no CPU time). The destructor puts PATH back and
-// ends a stand-in still running (left by a test that failed).
+// was given, then waits for ever (it uses no CPU time). With_Helper, it first starts a
+// helper of its own that waits for ever too and ignores SIGTERM (only SIGKILL ends it), and
+// notes its process id. The destructor puts PATH back and ends a stand-in or helper still
+// running (left by a test that failed).
 
 #include "support/Deadlock_Guard.h"
 
@@ -25,15 +27,23 @@ namespace test_support {
 
 class Stand_In_Lp {
  public:
-  Stand_In_Lp() {
+  enum Kind { Alone, With_Helper };
+  explicit Stand_In_Lp(Kind kind = Alone) {
     const QString program = folder_.filePath(QStringLiteral("lp"));
     QFile script(program);
     if (script.open(QIODevice::WriteOnly)) {
-      script.write(QStringLiteral("#!/bin/sh\n"
-                                  "for last; do :; done\n"
-                                  "echo \"$last\" > '%1/spool'\n"
-                                  "echo $$ > '%1/pid.part' && mv '%1/pid.part' '%1/pid'\n"
-                                  "exec sleep 100000000\n")
+      const QString helper =
+          kind == With_Helper
+              ? QStringLiteral(
+                    "( trap '' TERM; exec sleep 100000001 ) &\n"
+                    "echo $! > '%1/helper.part' && mv '%1/helper.part' '%1/helper'\n")
+              : QString();
+      script.write((QStringLiteral("#!/bin/sh\n"
+                                   "for last; do :; done\n"
+                                   "echo \"$last\" > '%1/spool'\n") +
+                    helper +
+                    QStringLiteral("echo $$ > '%1/pid.part' && mv '%1/pid.part' '%1/pid'\n"
+                                   "exec sleep 100000000\n"))
                        .arg(folder_.path())
                        .toUtf8());
       script.close();
@@ -50,11 +60,9 @@ class Stand_In_Lp {
   Stand_In_Lp& operator=(const Stand_In_Lp&) = delete;
 
   // The process id of the stand-in started last (0 before it has written it).
-  pid_t Pid() const {
-    QFile file(folder_.filePath(QStringLiteral("pid")));
-    if (!file.open(QIODevice::ReadOnly)) return 0;
-    return pid_t(file.readAll().trimmed().toLong());
-  }
+  pid_t Pid() const { return Noted_Pid("pid"); }
+  // The process id of its helper (With_Helper; noted before Pid()).
+  pid_t Helper_Pid() const { return Noted_Pid("helper"); }
   // Whether a stand-in has been started (and is waiting) since the last Forget().
   bool Started() const { return Pid() > 0; }
   // Waits until a stand-in has started (false after the deadlock guard).
@@ -93,21 +101,35 @@ class Stand_In_Lp {
   void Forget() {
     End_Left_Over();
     QFile::remove(folder_.filePath(QStringLiteral("pid")));
+    QFile::remove(folder_.filePath(QStringLiteral("helper")));
     QFile::remove(folder_.filePath(QStringLiteral("spool")));
   }
 
  private:
-  // Only the stand-in itself: the process of that id still waiting as it does.
+  pid_t Noted_Pid(const char* name) const {
+    QFile file(folder_.filePath(QLatin1String(name)));
+    if (!file.open(QIODevice::ReadOnly)) return 0;
+    return pid_t(file.readAll().trimmed().toLong());
+  }
+  // Only the stand-in and its helper: the processes of those ids still waiting as they do.
   void End_Left_Over() const {
-    const pid_t pid = Pid();
-    if (pid <= 0 || Gone(pid)) return;
-    static const char waiting[] =
+    static const char lp_waiting[] =
         "sleep\0"
         "100000000";  // its arguments, as it runs
-    QFile command(QStringLiteral("/proc/%1/cmdline").arg(pid));
-    if (command.open(QIODevice::ReadOnly) &&
-        command.readAll() == QByteArray(waiting, sizeof waiting))
-      ::kill(pid, SIGKILL);
+    static const char helper_waiting[] =
+        "sleep\0"
+        "100000001";
+    const struct {
+      pid_t pid;
+      QByteArray command_line;
+    } left[] = {{Pid(), QByteArray(lp_waiting, sizeof lp_waiting)},
+                {Helper_Pid(), QByteArray(helper_waiting, sizeof helper_waiting)}};
+    for (const auto& process : left) {
+      if (process.pid <= 0 || Gone(process.pid)) continue;
+      QFile command(QStringLiteral("/proc/%1/cmdline").arg(process.pid));
+      if (command.open(QIODevice::ReadOnly) && command.readAll() == process.command_line)
+        ::kill(process.pid, SIGKILL);
+    }
   }
 
   QTemporaryDir folder_;

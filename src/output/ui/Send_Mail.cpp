@@ -336,11 +336,20 @@ void Send_Mail::Send_Button() {
   send_modls_wnd->Start_Run(this, run->steps(), QStringLiteral("%d / %d"),
                             Send_Modeless::Mail_Stop_Question);
   // The question says the truth when it is asked: an e-mail the server has accepted is
-  // sent, whatever the answer.
-  send_modls_wnd->Set_Stop_Question_Source([run = QPointer<Mail_Sender>(run)] {
-    return run && run->Under_Way_Accepted() ? Send_Modeless::Mail_Stop_Question_Accepted
-                                            : Send_Modeless::Mail_Stop_Question;
-  });
+  // sent, whatever the answer. When the e-mail moves on while it is open, Yes to the old
+  // words asks again in the new ones.
+  send_modls_wnd->Set_Stop_Question_Source(
+      [run = QPointer<Mail_Sender>(run)] {
+        if (!run) return Send_Modeless::Mail_Stop_Question_Between;
+        switch (run->Stage_Of_EMail()) {
+          case Mail_Sender::EMail_Stage::Under_Way: return Send_Modeless::Mail_Stop_Question;
+          case Mail_Sender::EMail_Stage::Accepted:
+            return Send_Modeless::Mail_Stop_Question_Accepted;
+          case Mail_Sender::EMail_Stage::Ended: break;
+        }
+        return Send_Modeless::Mail_Stop_Question_Between;
+      },
+      true);
   run->start();
 }
 

@@ -56,6 +56,7 @@ void Send_Modeless::Start_Run(QWidget* owner, int steps, const QString& first_te
   list_count = steps;
   stop_question_ = stop_question;
   stop_question_source_ = nullptr;
+  ask_again_ = false;
   _stop_btn->setEnabled(true);
   _Curr_Progress->setRange(0, std::max(steps, 0));
   _Curr_Progress->setValue(0);
@@ -90,6 +91,9 @@ const QString Send_Modeless::Mail_Stop_Question = QStringLiteral(
 const QString Send_Modeless::Mail_Stop_Question_Accepted = QStringLiteral(
     "Stop now?\n\nYes: the e-mail under way was already accepted by the server and is sent; "
     "no other is sent.\nNo: go on.");
+
+const QString Send_Modeless::Mail_Stop_Question_Between =
+    QStringLiteral("Stop now?\n\nYes: no other e-mail is sent.\nNo: go on.");
 
 const QString Send_Modeless::Hand_Over_Stop_Question = QStringLiteral(
     "Stop now?\n\nYes: the job is withdrawn before the printer takes it, and nothing is "
@@ -128,8 +132,20 @@ void Send_Modeless::Stop_Sending_Pressed() {
     Question_Open() { Stop_Question_Open = true; }
     ~Question_Open() { Stop_Question_Open = false; }
   } open;
-  const QString question = stop_question_source_ ? stop_question_source_() : stop_question_;
-  if (platform::Yes_No_Box(question)) Stop_SMS_Sending_Now = true;
+  // Taken now: the run may end while the question is open.
+  const std::function<QString()> source = stop_question_source_;
+  const bool ask_again = ask_again_ && source;
+  QString question = source ? source() : stop_question_;
+  bool yes = platform::Yes_No_Box(question);
+  // A Yes to words the run has outgrown while they were open is not taken: the question is
+  // asked again as it stands now (No means "go on" in every state).
+  while (yes && ask_again) {
+    const QString now = source();
+    if (now == question) break;
+    question = now;
+    yes = platform::Yes_No_Box(question);
+  }
+  if (yes) Stop_SMS_Sending_Now = true;
   Stop_Question_Open = false;
   emit stop_question_closed();
 }

@@ -36,12 +36,14 @@ class Send_Modeless : public QDialog {
   QTimer msend_modTimer;  // the 0.5 s refresh while a run shows the sheet
 
   // The stop questions: of an export (the cards begun are finished), of a mail run (the
-  // e-mail under way is given up; once the server has accepted it, that it is sent), of a
-  // print painted and not yet taken by the print system (the job is withdrawn) and of one
-  // the print system has taken (nothing is withdrawn).
+  // e-mail under way is given up; once the server has accepted it, that it is sent; between
+  // e-mails, only that no other is sent), of a print painted and not yet taken by the print
+  // system (the job is withdrawn) and of one the print system has taken (nothing is
+  // withdrawn).
   static const QString Stop_Question;
   static const QString Mail_Stop_Question;
   static const QString Mail_Stop_Question_Accepted;
+  static const QString Mail_Stop_Question_Between;
   static const QString Hand_Over_Stop_Question;
   static const QString Taken_Stop_Question;
   // The start of a print run's sheet (Start_Run with a step a sheet): Stop asks what Yes
@@ -57,9 +59,14 @@ class Send_Modeless : public QDialog {
                  const QString& stop_question = Stop_Question);
   // End of a run: the refresh stops and the sheet is hidden (no final refresh).
   void End_Run();
-  // Stop asks what `source` answers at the moment it is pressed (until the run ends): a question whose truth changes during the run.
-  void Set_Stop_Question_Source(std::function<QString()> source) {
+  // Stop asks what `source` answers at the moment it is pressed (until the run ends): a
+  // question whose truth changes during the run. With `ask_again`, Yes is taken only while
+  // `source` still answers the words that were answered: when the run has moved on while
+  // the question was open (the e-mail it called under way was sent meanwhile), the question
+  // is asked again in the words true now, and that answer decides.
+  void Set_Stop_Question_Source(std::function<QString()> source, bool ask_again = false) {
     stop_question_source_ = std::move(source);
+    ask_again_ = ask_again;
   }
 
  public slots:
@@ -77,4 +84,5 @@ class Send_Modeless : public QDialog {
  private:
   QString stop_question_ = Stop_Question;
   std::function<QString()> stop_question_source_;
+  bool ask_again_ = false;
 };
