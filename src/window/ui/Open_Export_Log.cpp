@@ -140,7 +140,14 @@ void Open_Export_Log::Show_Result(const QString& path, const QString& message, b
   folder_ = folder;
   _open_log_chk->setText(folder ? QStringLiteral("Open containing folder.")
                                 : QStringLiteral("Open exported file."));
-  _open_log_path->setText(path);
+  // Only what is there is offered and named: a run that wrote nothing removed the folder it
+  // had made.
+  const QFileInfo there(path);
+  const bool exists = !path.isEmpty() && (folder ? there.isDir() : there.isFile());
+  _open_log_chk->setChecked(exists);
+  _open_log_chk->setVisible(exists);
+  _open_log_path->setText(exists ? path : QString());
+  _open_log_path->setVisible(exists);
   _open_log_message->setText(message);
   Fit_To_Text();
 }
@@ -156,7 +163,7 @@ QString Open_Export_Log::Open_Failure_Message(const QString& path, bool folder) 
 }
 
 void Open_Export_Log::OKPressed() {
-  if (_open_log_chk->isChecked()) {
+  if (_open_log_chk->isChecked() && !_open_log_chk->isHidden()) {
     const QString path = Export_File_Path.get();
     // What the box offered to open, whatever became of it since.
     const bool folder = folder_;
