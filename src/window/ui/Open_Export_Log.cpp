@@ -125,9 +125,13 @@ void Open_Export_Log::Fit_To_Text() {
                                      max_width - margins.left() - margins.right() - bar);
   QWidget* texts = _open_log_scroll->widget();
   const int spacing = texts->layout()->spacing();
-  const int text_height = _open_log_message->heightForWidth(text_width) + spacing +
-                          _open_log_path->heightForWidth(text_width) + 2;
-  const int rest = _open_log_chk->sizeHint().height() + layout()->spacing() * 2 +
+  // A path not shown and a box not offered take no room.
+  const int text_height =
+      _open_log_message->heightForWidth(text_width) +
+      (_open_log_path->isHidden() ? 0 : spacing + _open_log_path->heightForWidth(text_width)) + 2;
+  const int rest = (_open_log_chk->isHidden() ? 0 : _open_log_chk->sizeHint().height() +
+                                                        layout()->spacing()) +
+                   layout()->spacing() +
                    findChild<QPushButton*>(QStringLiteral("OK_btn"))->sizeHint().height() +
                    margins.top() + margins.bottom();
   const int height = std::min(max_height, text_height + rest);
@@ -148,6 +152,8 @@ void Open_Export_Log::Show_Result(const QString& path, const QString& message, b
   _open_log_chk->setVisible(exists);
   _open_log_path->setText(exists ? path : QString());
   _open_log_path->setVisible(exists);
+  // With nothing to open, OK alone closes the box.
+  findChild<QPushButton*>(QStringLiteral("Cancel_btn"))->setVisible(exists);
   _open_log_message->setText(message);
   Fit_To_Text();
 }
