@@ -57,16 +57,19 @@ class Own_Content : public test_support::Window_Fixture {
   // A text typed on its page, a picture from a file and a barcode from the designer, each
   // set to "Series" with no series; on the front also a text bound to "Names".
   void make_side(const QString& typed) {
+    // Each dragged to its place as it is made, so that each frame can be found on a card.
     press_tool("Text_Tool_btn");
     auto text = window->current_canvas()->Selected_Graphic();
     window->text_panel->Text_value_Edit->setPlainText(typed);
     ASSERT_EQ(Text_Of(text), typed);
     series_without_choice();
+    drag(text, QPointF(10, 80));
     platform.open_answers.push_back({scratch.filePath("own.png")});
     press_tool("Image_Tool_btn");
     auto picture = window->current_canvas()->Selected_Graphic();
     ASSERT_FALSE(static_cast<CRDImage&>(*picture)._contents.isNull());
     series_without_choice();
+    drag(picture, QPointF(10, 10));
     press_tool("Barcode_Tool_btn");
     auto barcode = window->current_canvas()->Selected_Graphic();
     answer = [](QObject* modal) {
@@ -79,16 +82,28 @@ class Own_Content : public test_support::Window_Fixture {
     };
     window->View_barcode_prop_btn->click();
     answer = nullptr;
+    drag(barcode, QPointF(70, 10));
     for (const auto& g : {text, picture, barcode}) {
       ASSERT_EQ(g->data_source_type, 1);
       ASSERT_TRUE(g->batch_list_name.isEmpty());
     }
     ASSERT_FALSE(static_cast<CRDBarcode&>(*barcode)._barcode_image.isNull());
-    // Apart, so that each frame can be found on a card.
-    picture->setBounds(QRectF(10, 10, 30, 30));
-    barcode->setBounds(QRectF(60, 10, 80, 30));
-    text->setBounds(QRectF(10, 60, 100, 25));
+    for (const auto& [a, b] : {std::pair{picture, barcode}, {picture, text}, {barcode, text}})
+      ASSERT_FALSE(a->bounds().intersects(b->bounds()));
     own << Own{text, picture, barcode, typed};
+  }
+
+  // The mouse moves the object's frame to the place on the canvas shown.
+  void drag(const std::shared_ptr<CRDGraphic>& graphic, QPointF top_left) {
+    CRDGraphicView* canvas = window->current_canvas();
+    const QPointF from = graphic->bounds().center();
+    const QPointF to = from + (top_left - graphic->bounds().topLeft());
+    mouse(canvas, QEvent::MouseButtonPress, from);
+    mouse(canvas, QEvent::MouseMove, (from + to) / 2);
+    mouse(canvas, QEvent::MouseMove, to);
+    mouse(canvas, QEvent::MouseButtonRelease, to);
+    ASSERT_NEAR(graphic->bounds().left(), top_left.x(), 1);
+    ASSERT_NEAR(graphic->bounds().top(), top_left.y(), 1);
   }
 
   struct Own {
@@ -114,7 +129,8 @@ class Own_Content : public test_support::Window_Fixture {
     auto region = [&](QRectF points) {
       return QRectF(points.topLeft() * scale, points.size() * scale).toAlignedRect();
     };
-    const QColor middle = card.pixelColor(region(QRectF(10, 10, 30, 30)).center());
+    const Own& front = own[0];
+    const QColor middle = card.pixelColor(region(front.picture->bounds()).center());
     EXPECT_GT(middle.green(), 200);
     EXPECT_LT(middle.red(), 60);
     auto dark_pixels = [&](QRectF points) {
@@ -124,8 +140,8 @@ class Own_Content : public test_support::Window_Fixture {
         for (int x = r.left(); x <= r.right(); ++x) dark += card.pixelColor(x, y).lightness() < 100;
       return dark;
     };
-    EXPECT_GT(dark_pixels(QRectF(60, 10, 80, 30)), 50) << "no barcode";
-    EXPECT_GT(dark_pixels(QRectF(10, 60, 100, 25)), 20) << "no text";
+    EXPECT_GT(dark_pixels(front.barcode->bounds()), 50) << "no barcode";
+    EXPECT_GT(dark_pixels(front.text->bounds()), 20) << "no text";
   }
 
   std::unique_ptr<mail_test::Smtp_Server> server;
@@ -148,7 +164,10 @@ TEST_F(Own_Content, ObjectsSetToSeriesWithoutOneKeepTheirOwnContentThroughEveryO
   ASSERT_GE(names, 0);
   page.Batch_Series->setCurrentIndex(names);
   emit page.Batch_Series->activated(names);
-  window->current_canvas()->Selected_Graphic()->setBounds(QRectF(150, 60, 60, 20));
+  const auto bound = window->current_canvas()->Selected_Graphic();
+  drag(bound, QPointF(90, 90));
+  for (const auto& g : {own[0].text, own[0].picture, own[0].barcode})
+    ASSERT_FALSE(g->bounds().intersects(bound->bounds()));
   window->Back_Side_btn->click();
   make_side(QStringLiteral("Keep me too"));
   window->Front_Card_Btn->click();
