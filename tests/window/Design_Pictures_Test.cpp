@@ -1,10 +1,10 @@
 // A design's own pictures (placed, not bound) whose files no longer give a picture: gone, a
 // text file under a picture's name, a JPEG cut short, a FIFO in a picture's place. Opening
-// the design, a single and a batch export, a print, a preview and an e-mail each name every
-// one of them with the picture reader's reason (their frames are empty on every card), and
-// the picture tool and the picture panel do not take such a file, saying why. Opening used
-// to name the gone file alone, an export said "A picture file is missing" of it alone, and a
-// print said nothing.
+// the design, a single and a batch export, a print, a preview, File > Print... and an e-mail
+// each name every one of them with the picture reader's reason (their frames are empty on
+// every card), and the picture tool and the picture panel do not take such a file, saying
+// why. Opening used to name the gone file alone, an export said "A picture file is missing"
+// of it alone, and a print said nothing.
 
 #include "../output/Mail_Test_Support.h"
 #include "../output/Output_Test_Support.h"
@@ -22,6 +22,8 @@
 #include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -164,6 +166,20 @@ TEST_F(Design_Pictures, EveryPictureThatGivesNoneIsNamedWithItsReasonOnEveryRoad
                          : "\u2026 sent to the printer \"" + cups.Queue() + "\".\n\n" +
                                on_every_card(pictures)};
   }
+
+  // File > Print..., into a file.
+  platform.messages.clear();
+  answer = [&](QObject* modal) {
+    auto* dialog = qobject_cast<QPrintDialog*>(modal);
+    if (!dialog) return 0;
+    dialog->printer()->setOutputFileName(file("card.pdf"));
+    return int(QDialog::Accepted);
+  };
+  window->Print_menu_item->trigger();
+  ASSERT_EQ(platform.messages.size(), 1) << platform.messages.join('|').toStdString();
+  seen << Seen{"File > Print...", platform.messages[0],
+               "4 pictures of the design could not be read; their frames are empty on every "
+               "card:\n" + pictures.join(QLatin1Char('\n'))};
 
   // E-mail: a card a record.
   platform.messages.clear();
