@@ -41,8 +41,15 @@ void Batch_Values::Recount() {
   total = std::max(series_rows, sheet_rows);
 }
 
+bool Takes_Record_Values(const CRDGraphic& graphic) {
+  return (graphic.data_source_type == Source_Series && !graphic.batch_list_name.isEmpty()) ||
+         graphic.data_source_type == Source_Sheet;
+}
+
 bool Batch_Values::Value_For(const CRDGraphic& graphic, int record, QString* value) const {
-  if (graphic.data_source_type == Source_Series && use_series) {
+  // "Series" chosen but no series named: nothing to take, the object keeps its own content.
+  if (graphic.data_source_type == Source_Series && use_series &&
+      !graphic.batch_list_name.isEmpty()) {
     const auto found = series.constFind(graphic.batch_list_name);
     *value = found != series.cend() && record >= 0 && record < found->size()
                  ? found->at(record)
@@ -342,6 +349,40 @@ QString Binding_Report::Reason() const {
   if (!picture_left_out.isEmpty()) return picture_left_out;
   if (!barcode_failure.isEmpty()) return barcode_failure;
   return barcode_not_encoded;
+}
+
+QString Picture_File_Failure(const QString& path) {
+  Binding_Report report;
+  report.missing_picture = path;
+  if (!Picture::fromFile(path, Picture::Max_Pixels, nullptr, &report.missing_reason).isNull())
+    return {};
+  return report.Reason();
+}
+
+QStringList Unreadable_Design_Pictures(const std::vector<const Graphic_List*>& lists,
+                                       const Batch_Values* values) {
+  QStringList named, pictures;
+  for (const Graphic_List* list : lists) {
+    if (!list) continue;
+    for (const auto& graphic : *list) {
+      const auto* image = dynamic_cast<const CRDImage*>(graphic.get());
+      if (!image || image->_file_path.isEmpty() || !image->_contents.isNull()) continue;
+      QString value;
+      if (values ? values->Value_For(*image, 0, &value) : Takes_Record_Values(*image)) continue;
+      const QString path = Standardized_Path(image->_file_path);
+      if (named.contains(path)) continue;
+      named << path;
+      // Read again for the reader's own reason: only pictures that gave none are.
+      QString failure = Picture_File_Failure(path);
+      if (failure.isEmpty()) {  // there again since: its frame is empty all the same
+        Binding_Report report;
+        report.missing_picture = path;
+        failure = report.Reason();
+      }
+      pictures << failure;
+    }
+  }
+  return pictures;
 }
 
 QString No_Barcode_Reason(const Barcode_Designer& designer, const QString& value) {

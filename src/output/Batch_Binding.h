@@ -36,6 +36,9 @@ enum Data_Source : int { Source_Manual = 0, Source_Series = 1, Source_Sheet = 2 
 
 // True for the kinds that take values: texts, pictures and barcodes.
 bool Takes_Batch_Values(const CRDGraphic& graphic);
+// The graphic names a source its records come from: a series by name, or a spreadsheet
+// column. "Series" chosen without a series names none: such a graphic keeps its own content.
+bool Takes_Record_Values(const CRDGraphic& graphic);
 // The list holds a text, picture or barcode bound to that source.
 bool Side_Uses_Source(const Graphic_List& side, int source);
 
@@ -65,8 +68,8 @@ struct Batch_Values {
   // counts 0 records.
   void Recount();
   // The value record i gives a graphic: its series' value or its column's value, "" past
-  // the end of the source. Nothing for a graphic whose source is not in use (it keeps
-  // what it shows).
+  // the end of the source. Nothing for a graphic whose source is not in use, or that names
+  // no series (it keeps what it shows).
   bool Value_For(const CRDGraphic& graphic, int record, QString* value) const;
   // What an output says when it refuses to run because of unusable_series: each of them, and
   // what the user can do. Empty when every bound series of the sides in play gives values
@@ -173,6 +176,19 @@ struct Binding_Report {
   // the record was bound whole.
   QString Reason() const;
 };
+
+// "" when the picture file gives a picture; else why not, as every output's result names a
+// picture: "<file> could not be read: <the picture reader's reason>." (Binding_Report::Reason;
+// the file is read, whole or reduced as a design holds it).
+QString Picture_File_Failure(const QString& path);
+
+// The design's own pictures that give no picture: picture objects that take no record's value
+// (placed, not bound; with `values`, those the run gives no value), whose file is named but
+// whose picture is not there (gone, not a picture, damaged), each file once in list order,
+// as every output's result names a picture: "<file> could not be read: <the picture reader's
+// reason>." (Binding_Report::Reason). Their frames are empty on every card.
+QStringList Unreadable_Design_Pictures(const std::vector<const Graphic_List*>& lists,
+                                       const Batch_Values* values = nullptr);
 
 // Why the barcode the designer holds made no picture of the value: the value (cut when
 // long) that its symbology cannot encode, or that it has no value.

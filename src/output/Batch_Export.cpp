@@ -121,34 +121,12 @@ QString Batch_Result_Message(const Batch_Export_Result& result) {
   return paragraphs.join(QStringLiteral("\n\n"));
 }
 
-QStringList Missing_Picture_Files(const std::vector<const Graphic_List*>& lists) {
-  QStringList files;
-  for (const Graphic_List* list : lists) {
-    if (!list) continue;
-    for (const auto& graphic : *list) {
-      if (!graphic || graphic->className() != QLatin1String("CRDImage")) continue;
-      if (graphic->data_source_type != 0 || graphic->_file_path.isEmpty()) continue;
-      if (QFileInfo(Standardized_Path(graphic->_file_path)).isFile()) continue;
-      if (!files.contains(graphic->_file_path)) files << graphic->_file_path;
-    }
-  }
-  return files;
-}
-
-QString With_Missing_Picture_Files(const QString& message, const QStringList& files) {
-  if (files.isEmpty()) return message;
-  constexpr int Named = 10;
-  QString list = files.mid(0, Named).join(QLatin1Char('\n'));
-  if (files.size() > Named) list += QStringLiteral("\n(and %1 more)").arg(files.size() - Named);
-  const QString paragraph =
-      files.size() == 1
-          ? QStringLiteral("A picture file is missing; its frame is empty on every card:\n%1").arg(list)
-          : QStringLiteral("%1 picture files are missing; their frames are empty on every card:\n%2")
-                .arg(files.size())
-                .arg(list);
+QString With_Unreadable_Design_Pictures(const QString& message, const QStringList& pictures) {
+  if (pictures.isEmpty()) return message;
   if (message.isEmpty() || message == QLatin1String("Card has been exported successfully."))
-    return QStringLiteral("The card has been exported, but not whole.\n\n") + paragraph;
-  return message + QStringLiteral("\n\n") + paragraph;
+    return QStringLiteral("The card has been exported, but not whole.\n\n") +
+           Design_Pictures_Paragraph(pictures);
+  return With_Design_Pictures(message, pictures);
 }
 
 Batch_Export::Batch_Export(const Record_Renderer& prototype, Batch_Export_Options options,

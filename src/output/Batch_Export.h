@@ -71,14 +71,11 @@ void Remove_Unused_Output_Folder(const QString& folder);
 // whose file is missing (Empty_Frame_Paragraph: each with its own reason).
 QString Batch_Result_Message(const Batch_Export_Result& result);
 
-// The picture files that picture objects of the lists name and that are gone (no regular
-// file there), each once, in list order. Objects bound to a series or column are left out:
-// their files change per record and are named per record.
-QStringList Missing_Picture_Files(const std::vector<const Graphic_List*>& lists);
-// The export's result line with a paragraph naming those files (their frames are empty on
-// every card) in place of "Card has been exported successfully."; the line as it was when
-// no file is missing.
-QString With_Missing_Picture_Files(const QString& message, const QStringList& files);
+// The export's result line with the paragraph naming the design's own pictures that give no
+// picture (Unreadable_Design_Pictures; their frames are empty on every card), after "The card
+// has been exported, but not whole." in place of "Card has been exported successfully."; the
+// line as it was when there are none.
+QString With_Unreadable_Design_Pictures(const QString& message, const QStringList& pictures);
 
 class Batch_Export : public QObject {
   Q_OBJECT

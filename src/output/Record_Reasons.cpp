@@ -37,3 +37,25 @@ QString Empty_Frame_Paragraph(int count, long long of, const std::vector<Record_
                         : QStringLiteral("and %1 more cards.").arg(more));
   return lines.join(QLatin1Char('\n'));
 }
+
+QString Design_Pictures_Paragraph(const QStringList& pictures) {
+  if (pictures.isEmpty()) return {};
+  constexpr int Named = 10;
+  QString list = pictures.mid(0, Named).join(QLatin1Char('\n'));
+  if (pictures.size() > Named)
+    list += QStringLiteral("\n(and %1 more)").arg(pictures.size() - Named);
+  return (pictures.size() == 1
+              ? QStringLiteral("A picture of the design could not be read; its frame is empty on "
+                               "every card:\n%1")
+              : QStringLiteral("%1 pictures of the design could not be read; their frames are "
+                               "empty on every card:\n%2")
+                    .arg(pictures.size()))
+      .arg(list);
+}
+
+QString With_Design_Pictures(const QString& message, const QStringList& pictures) {
+  const QString paragraph = Design_Pictures_Paragraph(pictures);
+  if (paragraph.isEmpty()) return message;
+  if (message.trimmed().isEmpty()) return paragraph;
+  return message + QStringLiteral("\n\n") + paragraph;
+}

@@ -2,6 +2,7 @@
 // Records an output's result names, each with what happened to it.
 
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
@@ -24,3 +25,12 @@ struct Record_Reason {
 // ("..." after the numbers, or the last line, when there are more than those named).
 QString Empty_Frame_Paragraph(int count, long long of, const std::vector<Record_Reason>& first,
                               const QString& done);
+
+// The paragraph an output's result gives for the design's own pictures that give no picture
+// (Unreadable_Design_Pictures: each with its reason), whose frames are empty on every card:
+//   "A picture of the design could not be read; its frame is empty on every card:
+//    <file> could not be read: <reason>."
+// the first ten named, then how many more. "" when there are none.
+QString Design_Pictures_Paragraph(const QStringList& pictures);
+// The message with that paragraph after it (the paragraph alone for an empty message).
+QString With_Design_Pictures(const QString& message, const QStringList& pictures);

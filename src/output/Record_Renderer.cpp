@@ -33,6 +33,13 @@ Record_Renderer Record_Renderer::Copy() const {
   return copy;
 }
 
+QStringList Record_Renderer::Unreadable_Design_Pictures(bool front, bool back) const {
+  std::vector<const Graphic_List*> lists;
+  if (front) lists.push_back(&sides_[0].graphics);
+  if (back) lists.push_back(&sides_[1].graphics);
+  return ::Unreadable_Design_Pictures(lists, &values_);
+}
+
 Picture Record_Renderer::Render(int record, Card_Side side, Render_Report* report,
                                 Binding_Report* binding) {
   Card_Side_Snapshot& snapshot = sides_[side == Card_Side::Front ? 0 : 1];

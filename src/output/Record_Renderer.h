@@ -100,6 +100,9 @@ class Record_Renderer {
   // The budget of bound pictures this renderer and its copies hold together.
   Record_Picture_Budget& Picture_Budget() const { return *picture_budget_; }
   int Record_Count() const { return values_.total; }
+  // The pictures of the sides asked that take no record's value and give no picture, with
+  // the reader's reasons (Unreadable_Design_Pictures): their frames are empty on every card.
+  QStringList Unreadable_Design_Pictures(bool front, bool back) const;
   const Batch_Values& values() const { return values_; }
   double dpi() const { return dpi_; }
 

@@ -230,14 +230,14 @@ bool In_Size_Range(double points) {
 
 }  // namespace
 
-QString Missing_Pictures_Message(const QStringList& files) {
+QString Missing_Pictures_Message(const QStringList& pictures) {
   constexpr int Named = 10;
-  QString list = files.mid(0, Named).join(QLatin1Char('\n'));
-  if (files.size() > Named) list += QStringLiteral("\n(and %1 more)").arg(files.size() - Named);
-  return (files.size() == 1
-              ? QStringLiteral("A picture file of this design is missing; its frame is empty:\n%1")
-              : QStringLiteral("%1 picture files of this design are missing; their frames are empty:\n%2")
-                    .arg(files.size()))
+  QString list = pictures.mid(0, Named).join(QLatin1Char('\n'));
+  if (pictures.size() > Named) list += QStringLiteral("\n(and %1 more)").arg(pictures.size() - Named);
+  return (pictures.size() == 1
+              ? QStringLiteral("A picture of this design could not be read; its frame is empty:\n%1")
+              : QStringLiteral("%1 pictures of this design could not be read; their frames are empty:\n%2")
+                    .arg(pictures.size()))
       .arg(list);
 }
 
@@ -633,7 +633,8 @@ std::optional<Design_Contents> Read_Design_File(const QString& path, QString* re
     }
   }
   design->left_out = pictures.Pictures_Left_Out();
-  design->missing_pictures = Missing_Picture_Files({&design->front_graphics, &design->back_graphics});
+  design->missing_pictures =
+      Unreadable_Design_Pictures({&design->front_graphics, &design->back_graphics});
   return design;
 }
 

@@ -46,8 +46,9 @@ struct Design_Contents {
   // What was left out while reading (pictures beyond the design's budget), to be told to
   // the person opening the file; "" when nothing was.
   QString left_out;
-  // The picture files that unbound picture objects name and that are gone (their frames
-  // are empty), each once; filled by Read_Design_File.
+  // The pictures of unbound picture objects that give no picture (their files gone, not
+  // pictures or damaged; their frames are empty), each once with the picture reader's
+  // reason ("<file> could not be read: ..."); filled by Read_Design_File.
   QStringList missing_pictures;
 };
 
@@ -116,9 +117,9 @@ QString Table_Past_Limit(qint64 rows, qint64 columns, const File_Limits& limits 
                                                               Graphic_Read_Budget* budget = nullptr,
                                                               const File_Limits& limits = {});
 
-// What opening says of missing picture files: their paths (the first ten, then how many
-// more) and that their frames are empty.
-QString Missing_Pictures_Message(const QStringList& files);
+// What opening says of pictures that give no picture: each with its reason (the first ten,
+// then how many more) and that their frames are empty.
+QString Missing_Pictures_Message(const QStringList& pictures);
 
 // What a save that failed says: the file, why, and that the design was not saved but is
 // still open.

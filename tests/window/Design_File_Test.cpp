@@ -683,14 +683,16 @@ TEST_F(Design_File_Test, OpeningNamesMissingPictureFiles) {
   QString reason;
   const auto read = Read_Design_File(path("pictures.dcard"), &reason);
   ASSERT_TRUE(read) << reason.toStdString();
-  EXPECT_EQ(read->missing_pictures, QStringList{path("moved.png")});
+  const QString gone = path("moved.png") + " cannot be read: No such file or directory.";
+  EXPECT_EQ(read->missing_pictures, QStringList{gone});
   EXPECT_EQ(Missing_Pictures_Message(read->missing_pictures),
-            "A picture file of this design is missing; its frame is empty:\n" + path("moved.png"));
+            "A picture of this design could not be read; its frame is empty:\n" + gone);
   QStringList many;
-  for (int i = 0; i < 12; ++i) many << QStringLiteral("/gone/%1.png").arg(i);
+  for (int i = 0; i < 12; ++i) many << QStringLiteral("/gone/%1.png could not be read.").arg(i);
   const QString message = Missing_Pictures_Message(many);
-  EXPECT_TRUE(message.startsWith("12 picture files of this design are missing; their frames are empty:\n/gone/0.png\n"));
-  EXPECT_TRUE(message.endsWith("/gone/9.png\n(and 2 more)")) << message.toStdString();
+  EXPECT_TRUE(message.startsWith("12 pictures of this design could not be read; their frames are "
+                                 "empty:\n/gone/0.png could not be read.\n"));
+  EXPECT_TRUE(message.endsWith("/gone/9.png could not be read.\n(and 2 more)")) << message.toStdString();
 }
 
 TEST_F(Design_File_Test, ControlCharactersRefuseTheWrite) {

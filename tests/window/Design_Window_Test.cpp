@@ -619,6 +619,7 @@ TEST_F(Design_Window, TheWholeExportResultCanBeRead) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     Export_File_Path = scratch.path() + "/" + QString("ZELK Festival Greeting Card");
+    ASSERT_TRUE(QDir().mkpath(Export_File_Path.get()));  // the box shows a folder that is there
     Export_File_Message = c.message;
     platform.on_run_modal = [&](QObject* box) {
       auto* result = qobject_cast<Open_Export_Log*>(box);
@@ -653,17 +654,21 @@ TEST_F(Design_Window, TheWholeExportResultCanBeRead) {
 TEST(Export_Result_Box, Driver) {
   if (qEnvironmentVariable("LUMIGROVE_RESULT_BOX_DRIVER").isEmpty())
     GTEST_SKIP() << "run by Export_Result_Box.ALongPathWrapsOnAWideScreen";
+  // The box shows only a folder that is there.
+  QTemporaryDir home;
+  ASSERT_TRUE(home.isValid());
   const struct {
     const char* what;
     QString path;
   } cases[] = {
-      {"a long folder path", "/home/someone/Pictures/" +
+      {"a long folder path", home.path() + "/someone/Pictures/" +
                                  QString("guests_of_the_summer_party/").repeated(12) +
                                  "ZELK Festival Greeting Card"},
-      {"a short one", "/home/someone/ZELK Festival Greeting Card"},
+      {"a short one", home.path() + "/someone/ZELK Festival Greeting Card"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
+    ASSERT_TRUE(QDir().mkpath(c.path));
     Open_Export_Log box;
     box.Show_Result(c.path, QStringLiteral("3 cards have been exported."), true);
     box.show();

@@ -472,8 +472,10 @@ void Add_Pictures_Whose_Files_Are_Gone(CRDDocument& document, const QString& fro
 }
 
 QString Missing_Result(const QString& file) {
-  return QStringLiteral("The card has been exported, but not whole.\n\nA picture file is missing; "
-                        "its frame is empty on every card:\n%1").arg(file);
+  return QStringLiteral("The card has been exported, but not whole.\n\nA picture of the design "
+                        "could not be read; its frame is empty on every card:\n%1 cannot be "
+                        "read: No such file or directory.")
+      .arg(file);
 }
 
 TEST_F(Export, PictureObjectsWhoseFileIsGoneAreNamedInTheResult) {
@@ -594,7 +596,8 @@ TEST_F(Batch, ADiskThatTakesNoMoreIsCountedHonestly) {
 }
 
 // A batch export onto a disk that takes nothing writes no card: the folder the run made for
-// them goes again; a folder that was there before stays, empty or not.
+// them goes again, and its result box neither shows it nor offers to open it (OK opened a
+// folder that was gone); a folder that was there before stays, empty or not, and is offered.
 TEST_F(Batch, ARunThatWroteNothingLeavesNoFolderOfItsOwnMaking) {
   side_row = 1;
   for (const bool was_there : {false, true}) {
@@ -605,15 +608,37 @@ TEST_F(Batch, ARunThatWroteNothingLeavesNoFolderOfItsOwnMaking) {
       ASSERT_TRUE(QDir().mkpath(folder));
     }
     result_boxes.clear();
+    // The result box: its message, what it offers to open (its box and the path shown), and
+    // what OK then opened.
     const test_support::Limited_Write run =
         test_support::Run_With_File_Size_Limit(0, [&](QString* shown) {
+          QString offered;
+          platform.on_run_modal = [&](QObject* modal) {
+            if (auto* box = qobject_cast<Open_Export_Log*>(modal)) {
+              result_boxes << box->_open_log_message->text();
+              offered = box->_open_log_chk->isHidden() ? QStringLiteral("nothing")
+                        : box->_open_log_chk->isChecked() ? QStringLiteral("ticked")
+                                                          : QStringLiteral("not ticked");
+              offered += " " + box->_open_log_path->text();
+              box->OKPressed();
+              return 1;
+            }
+            return drive(modal);
+          };
           batch_export(out.path());
-          *shown = result_boxes.join(u'|');
+          QStringList opened;
+          for (const QUrl& url : platform.opened_urls) opened << url.toLocalFile();
+          *shown = QStringList{result_boxes.join(u'|'), offered, opened.join(u'|')}.join("\n@\n");
           return false;
         });
     ASSERT_TRUE(run.finished) << run.reason.toStdString();
-    EXPECT_TRUE(run.reason.startsWith("3 of 3 cards could not be exported (record 1, 2, 3): "))
-        << run.reason.toStdString();
+    const QStringList box = run.reason.split("\n@\n");
+    ASSERT_EQ(box.size(), 3) << run.reason.toStdString();
+    EXPECT_TRUE(box[0].startsWith("3 of 3 cards could not be exported (record 1, 2, 3): "))
+        << box[0].toStdString();
+    // Only a folder that is there is shown and offered.
+    EXPECT_EQ(box[1], was_there ? "ticked " + folder : QStringLiteral("nothing "));
+    EXPECT_EQ(box[2], was_there ? folder : QString());
     EXPECT_EQ(QFileInfo(folder).isDir(), was_there);
     EXPECT_TRUE(QDir(out.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
                     .size() == (was_there ? 1 : 0));

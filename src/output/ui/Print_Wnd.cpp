@@ -749,6 +749,11 @@ void Print_Wnd::Execute_Printing(bool preview) {
     job.back_image = Card_Drawing(back_image);
   }
   if (records && renderer) job.record_count = Total_Batch_Excel_Card;
+  unreadable_pictures_ =
+      renderer ? renderer->Unreadable_Design_Pictures(
+                     l.Both() || l.Print_Card_Side == QLatin1String("F"),
+                     l.Both() || l.Print_Card_Side != QLatin1String("F"))
+               : QStringList();
   if (!records) renderer.reset();
 
   if (!preview) {
@@ -797,6 +802,7 @@ void Print_Wnd::Execute_Printing(bool preview) {
   if (pages.Incomplete_Count() > 0)
     notes << Empty_Frame_Paragraph(pages.Incomplete_Count(), pages.Cards_Painted(),
                                    pages.Incomplete_Records(), QStringLiteral("shown"));
+  if (!unreadable_pictures_.isEmpty()) notes << Design_Pictures_Paragraph(unreadable_pictures_);
   if (pages.Failure_Count() > 0)
     notes << QStringLiteral("%1 card pictures could not be drawn and show the design instead:\n%2")
                  .arg(pages.Failure_Count())
@@ -830,7 +836,10 @@ void Print_Wnd::print_sheets(Sheet_Job job, const std::shared_ptr<Record_Rendere
   progress->End_Run();
   if (!run.isFinished()) return;  // the application is ending: the run stops and waits
   if (records && hooks.write_back) hooks.write_back();
-  const QString message = Print_Result_Message(run.result(), print_info_.printer, copies);
+  QString message = Print_Result_Message(run.result(), print_info_.printer, copies);
+  // Pictures that gave no picture leave their frames empty on every card the job carries.
+  if (run.result().closed && run.result().sent > 0)
+    message = With_Design_Pictures(message, unreadable_pictures_);
   Show_NSLog_Message(message);
   Show_MessageBox(message);
 }

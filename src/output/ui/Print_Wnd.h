@@ -182,4 +182,7 @@ class Print_Wnd : public QDialog {
   // and its Stop, then the result.
   void print_sheets(Sheet_Job job, const std::shared_ptr<Record_Renderer>& renderer);
   Print_Info print_info_;
+  // The design's own pictures of the job's sides that give no picture (with the reader's
+  // reasons), taken when the job is made: named after what it printed or previewed.
+  QStringList unreadable_pictures_;
 };

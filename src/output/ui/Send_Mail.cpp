@@ -324,6 +324,9 @@ void Send_Mail::Send_Button() {
     renderer = hooks.prepare_cards(use_series, use_sheet);
     if (!renderer) return;  // the design gives no cards now (the window has said why)
   }
+  unreadable_pictures_ = form.card && hooks.unreadable_pictures
+                             ? hooks.unreadable_pictures(card_side_str)
+                             : QStringList();
   settings.records = Total_Batch_Excel_Card;
 
   delete run_.data();
@@ -384,5 +387,9 @@ void Send_Mail::run_ended(bool batch) {
   pause_ended();
   if (send_modls_wnd) send_modls_wnd->End_Run();
   if (batch && hooks.write_back_first_record) hooks.write_back_first_record();
-  if (run_) Show_MessageBox(Mail_Result_Message(run_->result()));
+  if (!run_) return;
+  const Mail_Run_Result& result = run_->result();
+  // Pictures that gave no picture leave their frames empty on every card sent.
+  Show_MessageBox(With_Design_Pictures(Mail_Result_Message(result),
+                                       result.cards_sent > 0 ? unreadable_pictures_ : QStringList()));
 }

@@ -34,6 +34,10 @@ struct Mail_Design_Hooks {
   // The cards of a run: the batch check again, the sources not ticked cleared, the records
   // recounted (Total_Batch_Excel_Card), and a renderer that owns copies of both sides.
   std::function<Mail_Card_Renderer(bool use_series, bool use_sheet)> prepare_cards;
+  // The design's own pictures of the side or sides sent ("F", "B", "BOTH") that take no
+  // record's value and give no picture, with the reader's reasons (asked after
+  // prepare_cards): named in the run's result.
+  std::function<QStringList(const QString& side)> unreadable_pictures;
   // After a run with bound records: record 0 written back into the front side.
   std::function<void()> write_back_first_record;
   // The SMTP settings were edited: re-read them (Get_Email_Details).
@@ -108,4 +112,5 @@ class Send_Mail : public QDialog {
   void pause_ended();
 
   QPointer<Mail_Sender> run_;
+  QStringList unreadable_pictures_;  // of the run's cards (unreadable_pictures)
 };

@@ -432,9 +432,10 @@ class CRDWindowController : public QMainWindow, public Design_Window_Services {
   Card_Side_Snapshot export_snapshot(int side);
   void batch_export_ended(const QString& folder, int side_before,
                           const QStringList& missing_pictures);
-  // The picture files of unbound picture objects on the exported side or sides ("F", "BOTH",
-  // else the back) that are gone: named in the export's result.
-  QStringList exported_missing_pictures(const QString& side);
+  // The pictures of the exported side or sides ("F", "BOTH", else the back) that keep their
+  // own content in the run and give no picture, with the reader's reasons: named in the
+  // export's result.
+  QStringList exported_unreadable_pictures(const QString& side);
   QPointer<Batch_Export> batch_export_;
 
   QPointer<CRDDocument> document_;
@@ -756,8 +757,9 @@ class CRDWindowController : public QMainWindow, public Design_Window_Services {
   // The design file's limits, checked where content comes in (paste, the data table).
   QString Design_Refuses_Graphics(const Graphic_List& added) override;
   Graphic_Read_Budget Design_Picture_Budget(const CRDGraphic* replacing) override;
-  // Why the picture file cannot come into the design (the design's pictures would pass
-  // what a design file opens), for a message; "" when it can. `replacing`: the graphic
+  // Why the picture file cannot come into the design (it gives no picture, with the
+  // reader's reason, or the design's pictures would pass what a design file opens), for a
+  // message; "" when it can. `replacing`: the graphic
   // whose picture it replaces.
   QString Design_Refuses_Picture_File(const QString& path, const CRDGraphic* replacing = nullptr);
   QString Design_Refuses_Table(const QStringList& titles,

@@ -181,8 +181,8 @@ bool CRDWindowController::Export_Single_File(const QString& given_path, bool sho
   Card_Front_Or_Back = side_before;
   if (show_msg && written) {
     Export_File_Path = shown_path;
-    Export_File_Message = With_Missing_Picture_Files(
-        QStringLiteral("Card has been exported successfully."), exported_missing_pictures(side));
+    Export_File_Message = With_Unreadable_Design_Pictures(
+        QStringLiteral("Card has been exported successfully."), exported_unreadable_pictures(side));
     Open_Export_File_Box();
   }
   return written;
@@ -218,7 +218,7 @@ void CRDWindowController::Export_Batch_File(const QString& folder) {
   if (!send_modls_wnd) send_modls_wnd = Send_Modeless::defaultInstance();
   Send_Models_Window = send_modls_wnd;
   send_modls_wnd->Start_Run(this, prototype.Record_Count(), QStringLiteral("%d / %d Card"));
-  const QStringList missing = exported_missing_pictures(options.side);
+  const QStringList missing = exported_unreadable_pictures(options.side);
   connect(run, &Batch_Export::finished, this, [this, output, made, side_before, missing] {
     // A run that wrote no card (a full disk) leaves no empty folder of its own making.
     if (made && batch_export_ && batch_export_->result().written == 0)
@@ -228,18 +228,19 @@ void CRDWindowController::Export_Batch_File(const QString& folder) {
   run->start();
 }
 
-QStringList CRDWindowController::exported_missing_pictures(const QString& side) {
+QStringList CRDWindowController::exported_unreadable_pictures(const QString& side) {
   const Graphic_List front = Get_Front_Controls_Array();
   const Graphic_List back = Get_Back_Controls_Array();
-  if (side == QLatin1String("BOTH")) return Missing_Picture_Files({&front, &back});
-  return Missing_Picture_Files({side == QLatin1String("F") ? &front : &back});
+  // The pictures that keep their own content in this run: those it gives no value.
+  if (side == QLatin1String("BOTH")) return Unreadable_Design_Pictures({&front, &back}, &batch_values);
+  return Unreadable_Design_Pictures({side == QLatin1String("F") ? &front : &back}, &batch_values);
 }
 
 void CRDWindowController::batch_export_ended(const QString& folder, int side_before,
                                              const QStringList& missing_pictures) {
   if (send_modls_wnd) send_modls_wnd->End_Run();
   Export_File_Path = folder;
-  Export_File_Message = With_Missing_Picture_Files(
+  Export_File_Message = With_Unreadable_Design_Pictures(
       batch_export_ ? Batch_Result_Message(batch_export_->result()) : QString(), missing_pictures);
   Select_first_row_value_for_design(false);
   Card_Front_Or_Back = side_before;

@@ -142,7 +142,8 @@ QString CRDWindowController::Design_Refuses_Picture_File(const QString& path,
     return QStringLiteral("%1 cannot be read as a picture: %2.").arg(file, reader.refusal());
   const Graphic_Read_Budget budget = Design_Picture_Budget(replacing);
   const QSize size = budget.Past_Budget(file);
-  if (!size.isValid()) return {};
+  // A file that gives no picture (gone, not a picture, damaged) would leave its frame empty.
+  if (!size.isValid()) return Picture_File_Failure(file);
   const QSize whole = reader.file_size();
   const qint64 held = budget.pixels_taken();
   const auto millions = [](qint64 pixels) { return QString::number(double(pixels) / 1e6, 'g', 4); };

@@ -60,6 +60,9 @@ Mail_Design_Hooks CRDWindowController::mail_hooks() {
       return picture;
     };
   };
+  hooks.unreadable_pictures = [self](const QString& side) {
+    return self ? self->exported_unreadable_pictures(side) : QStringList();
+  };
   hooks.write_back_first_record = [self] {
     if (self) self->Select_first_row_value_for_design(false);
   };

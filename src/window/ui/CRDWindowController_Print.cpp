@@ -157,6 +157,11 @@ void CRDWindowController::Print_Document() {
       Show_MessageBox(Print_Withdrawn_Message(destination));
     else if (!result.closed)
       Show_MessageBox(Print_Failure_Message(destination, result.failure));
+    else if (const QStringList pictures = Unreadable_Design_Pictures({&Get_Front_Controls_Array()});
+             !pictures.isEmpty()) {
+      // Printed, with the frames of the pictures that gave none empty.
+      Show_MessageBox(Design_Pictures_Paragraph(pictures));
+    }
   } catch (const std::exception& error) {
     Show_NSLog_Message(QString::fromUtf8(error.what()));
   }

@@ -125,9 +125,13 @@ void Open_Export_Log::Fit_To_Text() {
                                      max_width - margins.left() - margins.right() - bar);
   QWidget* texts = _open_log_scroll->widget();
   const int spacing = texts->layout()->spacing();
-  const int text_height = _open_log_message->heightForWidth(text_width) + spacing +
-                          _open_log_path->heightForWidth(text_width) + 2;
-  const int rest = _open_log_chk->sizeHint().height() + layout()->spacing() * 2 +
+  // A path not shown and a box not offered take no room.
+  const int text_height =
+      _open_log_message->heightForWidth(text_width) +
+      (_open_log_path->isHidden() ? 0 : spacing + _open_log_path->heightForWidth(text_width)) + 2;
+  const int rest = (_open_log_chk->isHidden() ? 0 : _open_log_chk->sizeHint().height() +
+                                                        layout()->spacing()) +
+                   layout()->spacing() +
                    findChild<QPushButton*>(QStringLiteral("OK_btn"))->sizeHint().height() +
                    margins.top() + margins.bottom();
   const int height = std::min(max_height, text_height + rest);
@@ -140,7 +144,16 @@ void Open_Export_Log::Show_Result(const QString& path, const QString& message, b
   folder_ = folder;
   _open_log_chk->setText(folder ? QStringLiteral("Open containing folder.")
                                 : QStringLiteral("Open exported file."));
-  _open_log_path->setText(path);
+  // Only what is there is offered and named: a run that wrote nothing removed the folder it
+  // had made.
+  const QFileInfo there(path);
+  const bool exists = !path.isEmpty() && (folder ? there.isDir() : there.isFile());
+  _open_log_chk->setChecked(exists);
+  _open_log_chk->setVisible(exists);
+  _open_log_path->setText(exists ? path : QString());
+  _open_log_path->setVisible(exists);
+  // With nothing to open, OK alone closes the box.
+  findChild<QPushButton*>(QStringLiteral("Cancel_btn"))->setVisible(exists);
   _open_log_message->setText(message);
   Fit_To_Text();
 }
@@ -156,7 +169,7 @@ QString Open_Export_Log::Open_Failure_Message(const QString& path, bool folder) 
 }
 
 void Open_Export_Log::OKPressed() {
-  if (_open_log_chk->isChecked()) {
+  if (_open_log_chk->isChecked() && !_open_log_chk->isHidden()) {
     const QString path = Export_File_Path.get();
     // What the box offered to open, whatever became of it since.
     const bool folder = folder_;

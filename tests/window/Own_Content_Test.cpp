@@ -1,0 +1,245 @@
+// A text, picture or barcode whose source is "Series" but that names no series (the series
+// list left empty on its page or in the barcode designer) takes no record's values: every
+// card shows its own content, and after each output road of the window (batch export, the
+// print dialog's Print, its preview, e-mail) the design still has it, on both sides; a save
+// afterwards keeps it. The outputs' write-back of record 0 used to write an empty value into
+// such objects: the text and its panel went empty, the picture and barcode frames too.
+
+#include "../output/Mail_Test_Support.h"
+#include "../output/Output_Test_Support.h"
+#include "Export_Driver.h"
+#include "Mail_Driver.h"
+#include "Window_Fixture.h"
+#include "barcode/ui/Barcode_Gen_Window.h"
+#include "model/CRDBarcode.h"
+#include "model/CRDImage.h"
+#include "output/Batch_Export.h"
+#include "output/ui/Print_Wnd.h"
+#include "output/ui/Send_Mail.h"
+#include "support/Private_Cups.h"
+#include "window/ui/Data_Source_Panel.h"
+#include "window/ui/Text_Panel.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDirIterator>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+namespace {
+
+using output_test::Text_Of;
+
+class Own_Content : public test_support::Window_Fixture {
+ protected:
+  void SetUp() override {
+    Window_Fixture::SetUp();
+    server = std::make_unique<mail_test::Smtp_Server>();
+    test_support::Use_Mail_Server(*window, *server);
+    QImage green(40, 40, QImage::Format_RGB32);
+    green.fill(Qt::green);
+    ASSERT_TRUE(green.save(scratch.filePath("own.png")));
+    output_test::Write_Series("Names", "Anna\nBen\n");
+  }
+  void TearDown() override {
+    server.reset();
+    Window_Fixture::TearDown();
+  }
+
+  // The page's source set to "Series"; no series is chosen from its list.
+  void series_without_choice() {
+    Data_Source_Panel& page = *window->data_source_panel;
+    page.Data_source_type->setCurrentIndex(1);
+    ASSERT_EQ(page.Data_source_type->currentText(), QStringLiteral("Series"));
+    ASSERT_EQ(page.Batch_Series->currentIndex(), -1);
+  }
+  // A text typed on its page, a picture from a file and a barcode from the designer, each
+  // set to "Series" with no series; on the front also a text bound to "Names".
+  void make_side(const QString& typed) {
+    // Each dragged to its place as it is made, so that each frame can be found on a card.
+    press_tool("Text_Tool_btn");
+    auto text = window->current_canvas()->Selected_Graphic();
+    window->text_panel->Text_value_Edit->setPlainText(typed);
+    ASSERT_EQ(Text_Of(text), typed);
+    series_without_choice();
+    drag(text, QPointF(10, 80));
+    platform.open_answers.push_back({scratch.filePath("own.png")});
+    press_tool("Image_Tool_btn");
+    auto picture = window->current_canvas()->Selected_Graphic();
+    ASSERT_FALSE(static_cast<CRDImage&>(*picture)._contents.isNull());
+    series_without_choice();
+    drag(picture, QPointF(10, 10));
+    press_tool("Barcode_Tool_btn");
+    auto barcode = window->current_canvas()->Selected_Graphic();
+    answer = [](QObject* modal) {
+      if (auto* designer = qobject_cast<Barcode_Gen_Window*>(modal)) {
+        designer->Data_source_type->setCurrentIndex(1);
+        emit designer->Data_source_type->activated(1);
+        designer->OK_Btn->click();
+      }
+      return 0;
+    };
+    window->View_barcode_prop_btn->click();
+    answer = nullptr;
+    drag(barcode, QPointF(70, 10));
+    for (const auto& g : {text, picture, barcode}) {
+      ASSERT_EQ(g->data_source_type, 1);
+      ASSERT_TRUE(g->batch_list_name.isEmpty());
+    }
+    ASSERT_FALSE(static_cast<CRDBarcode&>(*barcode)._barcode_image.isNull());
+    for (const auto& [a, b] : {std::pair{picture, barcode}, {picture, text}, {barcode, text}})
+      ASSERT_FALSE(a->bounds().intersects(b->bounds()));
+    own << Own{text, picture, barcode, typed};
+  }
+
+  // The mouse moves the object's frame to the place on the canvas shown.
+  void drag(const std::shared_ptr<CRDGraphic>& graphic, QPointF top_left) {
+    CRDGraphicView* canvas = window->current_canvas();
+    const QPointF from = graphic->bounds().center();
+    const QPointF to = from + (top_left - graphic->bounds().topLeft());
+    mouse(canvas, QEvent::MouseButtonPress, from);
+    mouse(canvas, QEvent::MouseMove, (from + to) / 2);
+    mouse(canvas, QEvent::MouseMove, to);
+    mouse(canvas, QEvent::MouseButtonRelease, to);
+    ASSERT_NEAR(graphic->bounds().left(), top_left.x(), 1);
+    ASSERT_NEAR(graphic->bounds().top(), top_left.y(), 1);
+  }
+
+  struct Own {
+    std::shared_ptr<CRDGraphic> text, picture, barcode;
+    QString typed;
+  };
+  // Each object has its own content in the design.
+  void expect_own_content(const char* after) {
+    SCOPED_TRACE(after);
+    for (const Own& side : own) {
+      EXPECT_EQ(Text_Of(side.text), side.typed);
+      auto& picture = static_cast<CRDImage&>(*side.picture);
+      EXPECT_EQ(picture._file_path, scratch.filePath("own.png"));
+      EXPECT_FALSE(picture._contents.isNull());
+      EXPECT_FALSE(static_cast<CRDBarcode&>(*side.barcode)._barcode_image.isNull());
+    }
+  }
+  // The card shows the picture in its frame (green), a barcode and a text (dark pixels).
+  void expect_card_shows_own(const QImage& card, const QString& what) {
+    SCOPED_TRACE(what.toStdString());
+    ASSERT_FALSE(card.isNull());
+    const double scale = card.width() / window->Front_Canvas_Bounds().width();  // pixels a point
+    auto region = [&](QRectF points) {
+      return QRectF(points.topLeft() * scale, points.size() * scale).toAlignedRect();
+    };
+    const Own& front = own[0];
+    const QColor middle = card.pixelColor(region(front.picture->bounds()).center());
+    EXPECT_GT(middle.green(), 200);
+    EXPECT_LT(middle.red(), 60);
+    auto dark_pixels = [&](QRectF points) {
+      int dark = 0;
+      const QRect r = region(points) & card.rect();
+      for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) dark += card.pixelColor(x, y).lightness() < 100;
+      return dark;
+    };
+    EXPECT_GT(dark_pixels(front.barcode->bounds()), 50) << "no barcode";
+    EXPECT_GT(dark_pixels(front.text->bounds()), 20) << "no text";
+  }
+
+  std::unique_ptr<mail_test::Smtp_Server> server;
+  QList<Own> own;
+};
+
+TEST_F(Own_Content, ObjectsSetToSeriesWithoutOneKeepTheirOwnContentThroughEveryOutput) {
+  test_support::Private_Cups cups;
+  QString why;
+  ASSERT_TRUE(cups.Start(&why, test_support::Private_Cups::Can_Print_Pdf()
+                                   ? test_support::Queue_Kind::Pdf
+                                   : test_support::Queue_Kind::Nowhere))
+      << why;
+  make_side(QStringLiteral("Keep me"));
+  // Another text bound to the series makes the outputs' records.
+  press_tool("Text_Tool_btn");
+  Data_Source_Panel& page = *window->data_source_panel;
+  page.Data_source_type->setCurrentIndex(1);
+  const int names = int(page.Batch_Series->findText(QStringLiteral("Names")));
+  ASSERT_GE(names, 0);
+  page.Batch_Series->setCurrentIndex(names);
+  emit page.Batch_Series->activated(names);
+  const auto bound = window->current_canvas()->Selected_Graphic();
+  drag(bound, QPointF(90, 90));
+  for (const auto& g : {own[0].text, own[0].picture, own[0].barcode})
+    ASSERT_FALSE(g->bounds().intersects(bound->bounds()));
+  window->Back_Side_btn->click();
+  make_side(QStringLiteral("Keep me too"));
+  window->Front_Card_Btn->click();
+  expect_own_content("made");
+
+  // Batch export of both sides, two files a record.
+  QTemporaryDir out;
+  QStringList shown;
+  answer = [&](QObject* modal) {
+    int code = 0;
+    test_support::Answer_Export_Run(modal, *window, 0, false, shown, &code);
+    return code;
+  };
+  platform.open_answers = {{out.path()}};
+  window->Export_btn->click();
+  ASSERT_NE(window->Current_Batch_Export(), nullptr);
+  window->Current_Batch_Export()->waitForFinished();
+  EXPECT_EQ(shown, QStringList{"Card has been exported successfully."});
+  const QString folder = QDir(out.path()).filePath("ZELK Festival Greeting Card");
+  for (const char* name : {"Card_1.png", "Card_2.png", "Card_1_Back.png", "Card_2_Back.png"})
+    expect_card_shows_own(QImage(QDir(folder).filePath(QString::fromLatin1(name))),
+                          QString::fromLatin1(name));
+  expect_own_content("the batch export");
+
+  // The print dialog's Print, then its preview (closed).
+  for (const bool preview : {false, true}) {
+    answer = [preview](QObject* modal) {
+      if (auto* dialog = qobject_cast<Print_Wnd*>(modal)) {
+        if (preview)
+          dialog->PreviewButtonPressed();
+        else
+          dialog->PrintButtonPressed();
+      }
+      return 0;
+    };
+    platform.messages.clear();
+    window->Print_btn->click();
+    ASSERT_EQ(Use_Data_Sheet_Values, true);
+    expect_own_content(preview ? "the preview" : "the print");
+  }
+
+  // A card a record, both sides in one picture each, by e-mail.
+  answer = [](QObject* modal) {
+    return test_support::Answer_Mail_Run(modal, QStringLiteral("a@example.org"),
+                                         [](Send_Mail& dialog) {
+                                           dialog.send_with_batch_chk->setChecked(true);
+                                         });
+  };
+  window->Mail_btn->click();
+  answer = nullptr;
+  const auto received = server->Messages();
+  ASSERT_EQ(received.size(), 2);
+  for (const auto& mail : received)
+    for (const auto& attachment : mail.attachments)
+      expect_card_shows_own(QImage::fromData(attachment.data), attachment.filename);
+  expect_own_content("the e-mail");
+
+  // Saved and opened again, the design has them all.
+  own.clear();
+  platform.messages.clear();
+  save("kept.dcard");
+  new_design();
+  open("kept.dcard");
+  auto texts = [](const Graphic_List& side) {
+    QStringList found;
+    for (const auto& g : side)
+      if (g->className() == QLatin1String("CRDText")) found << Text_Of(g);
+    found.sort();
+    return found;
+  };
+  EXPECT_EQ(texts(document.graphics()), (QStringList{"Anna", "Keep me"}));
+  EXPECT_EQ(texts(document.graphics_back()), QStringList{"Keep me too"});
+}
+
+}  // namespace
