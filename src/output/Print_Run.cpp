@@ -113,6 +113,10 @@ Print_Run::Print_Run(Sheet_Job job, const Record_Renderer* prototype,
     };
     ahead_ = per_sheet_ + renderers;
   }
+  // The end of the process (or of the run) gives up the readings waiting for room: the
+  // drawings under way end at once, and the job they were for is not sent.
+  if (!renderers_.empty())
+    renderers_.front()->Give_Up_Readings_When([this] { return pool_.Stopping(); });
 
   result_.sheets = sheets_;
 }
@@ -127,6 +131,8 @@ Print_Run::~Print_Run() {
   stop();
   pool_.Stop();
   pool_.Wait();
+  // The prototype's budgets outlive the run.
+  if (!renderers_.empty()) renderers_.front()->Give_Up_Readings_When({});
 }
 
 void Print_Run::start() {
@@ -525,6 +531,9 @@ void Print_Run::write_job(Print_Run_Result& r) {
       [&](QPagedPaintDevice* pdf, QPainter& painter) {
         paint_on(pdf, painter, r);
         if (r.sent == 0) return false;  // a stopped job without a sheet is not handed over
+        // The program is ending: the last sheet's cards may lack the pictures whose readings
+        // gave up, and the job is not written (a file stays as it was) nor handed over.
+        if (pool_.Stopping()) return false;
         if (printer) {
           // A stop asked for while the sheets were painted has ended the painting (the
           // sheets begun are sent); one asked for from now on withdraws the job.
