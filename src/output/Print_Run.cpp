@@ -526,6 +526,7 @@ QString Print_Hand_Over_Question(const QString& printer, int seconds) {
 
 void Print_Run::write_job(Print_Run_Result& r) {
   const bool printer = !destination_->printer.isEmpty();
+  bool ending = false;
   const Print_Job_Result written = Write_Print_Job(
       *destination_,
       [&](QPagedPaintDevice* pdf, QPainter& painter) {
@@ -533,7 +534,10 @@ void Print_Run::write_job(Print_Run_Result& r) {
         if (r.sent == 0) return false;  // a stopped job without a sheet is not handed over
         // The program is ending: the last sheet's cards may lack the pictures whose readings
         // gave up, and the job is not written (a file stays as it was) nor handed over.
-        if (pool_.Stopping()) return false;
+        if (pool_.Stopping()) {
+          ending = true;
+          return false;
+        }
         if (printer) {
           // A stop asked for while the sheets were painted has ended the painting (the
           // sheets begun are sent); one asked for from now on withdraws the job.
@@ -553,7 +557,8 @@ void Print_Run::write_job(Print_Run_Result& r) {
   r.started = written.started;
   r.closed = written.closed;
   r.failure = written.failure;
-  r.withdrawn = written.withdrawn;
+  r.withdrawn = written.withdrawn || ending;
+  if (ending) r.sent = 0;
 }
 
 void Print_Run::paint_sheets() {

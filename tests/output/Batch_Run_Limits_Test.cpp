@@ -38,40 +38,6 @@ void Give_Back_To_Waiter(Picture_Reading_Budget& budget, qint64 amount) {
   if (!back) budget.End_Waits(true);
 }
 
-// Holds the whole of a budget on a thread of its own, at work as far as the budget can
-// tell, until Open(): the readings of a run wait behind it.
-class Budget_Gate {
- public:
-  explicit Budget_Gate(Picture_Reading_Budget& budget)
-      : holder_([this, &budget] {
-          const bool took = budget.Take(budget.max());
-          std::unique_lock<std::mutex> lock(mutex_);
-          taken_ = true;
-          changed_.notify_all();
-          changed_.wait(lock, [this] { return open_; });
-          lock.unlock();
-          if (took) budget.Give_Back(budget.max());
-        }) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    changed_.wait(lock, [this] { return taken_; });
-  }
-  ~Budget_Gate() { Open(); }
-  void Open() {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      open_ = true;
-    }
-    changed_.notify_all();
-    if (holder_.joinable()) holder_.join();
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  bool taken_ = false, open_ = false;
-  std::thread holder_;
-};
-
 class Batch_Run_Limits : public test_support::Design_Test {
  protected:
   void SetUp() override {
