@@ -83,6 +83,9 @@ const QString Send_Modeless::Stop_Question = QStringLiteral(
     "Stop now?\n\nYes: the cards being made are given up and no other is begun; the cards "
     "already written are kept.\nNo: go on.");
 
+const QString Send_Modeless::Preview_Stop_Question = QStringLiteral(
+    "Stop now?\n\nYes: the preview is not shown, and nothing is printed.\nNo: go on.");
+
 const QString Send_Modeless::Painting_Stop_Question = QStringLiteral(
     "Stop now?\n\nYes: the sheet being painted is finished, no other is begun, and the "
     "whole sheets painted are printed.\nNo: go on.");

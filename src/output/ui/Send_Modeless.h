@@ -38,10 +38,12 @@ class Send_Modeless : public QDialog {
   // The stop questions: of an export (the cards being made are given up), of a mail run
   // (the e-mail under way is given up; once the server has accepted it, that it is sent),
   // of a print being painted (the sheet being painted is finished and the whole sheets
-  // printed), of one painted and not yet taken by the print system (the job is withdrawn)
-  // and of one the print system has taken (nothing is withdrawn).
+  // printed), of one painted and not yet taken by the print system (the job is withdrawn),
+  // of one the print system has taken (nothing is withdrawn) and of a preview's preparation
+  // (the preview is not shown).
   static const QString Stop_Question;
   static const QString Painting_Stop_Question;
+  static const QString Preview_Stop_Question;
   static const QString Mail_Stop_Question;
   static const QString Mail_Stop_Question_Accepted;
   static const QString Hand_Over_Stop_Question;
