@@ -32,6 +32,9 @@
 // a preview of the grid instead (Preview_Drawings where the build has it, stopped so; else
 // every record drawn in turn on the calling thread, as a preview's first painting did, which
 // nothing could stop: stop_seconds is then what was left after that many cards).
+// MEMORY_ROAD=preview-print paints a preview of the grid and then prints the whole job, the
+// preview's pages let go first (MEMORY_KEEP_PREVIEW=1: kept while it prints, as Print in
+// the preview once did).
 
 #include "output/Output_Test_Support.h"
 #include "output/Batch_Export.h"
@@ -47,7 +50,10 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QPainter>
 #include <QPdfWriter>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -133,6 +139,65 @@ TEST_F(Print_Memory, Measure) {
       std::printf("stop_seconds=%.2f\n", since_stop.isValid() ? since_stop.nsecsElapsed() / 1e9 : -1.0);
   };
 
+  if (qEnvironmentVariable("MEMORY_ROAD") == QLatin1String("preview-print")) {
+    // Print chosen in a preview of the grid: the preview's pages painted (at most 50 sheets,
+    // the records' pictures read as a preview reads them), then the whole job printed into
+    // the PDF, the preview's pages let go first, or, MEMORY_KEEP_PREVIEW=1, kept meanwhile
+    // by the printer they were painted on.
+    Sheet_Job job;
+    Sheet_Layout& l = job.layout;
+    l.paper = QPageSize(QPageSize::A4).size(QPageSize::Point);
+    l.Print_Col = columns;
+    l.Print_Row = rows;
+    l.Print_Card_Side = QStringLiteral("F");
+    l.label_width = float(card.width());
+    l.label_hight = float(card.height());
+    l.Total_Label = l.Total_Label_Real = cards;
+    job.record_count = cards;
+    auto shared = std::make_shared<Record_Renderer>(prototype.Copy());
+    job.front_image = shared->Draw(-1, Card_Side::Front);
+    job.back_image = shared->Draw(-1, Card_Side::Back);
+    const Sheet_Job print_job = job;
+    job.record_picture = Preview_Record_Pictures(shared, l);
+    auto pages = std::make_unique<Sheet_Pages>(std::move(job));
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    printer->setOutputFormat(QPrinter::PdfFormat);
+    printer->setPageLayout(
+        QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
+    printer->setFullPage(true);
+    QElapsedTimer clock;
+    clock.start();
+    {
+      QPrintPreviewWidget preview(printer.get());
+      QObject::connect(&preview, &QPrintPreviewWidget::paintRequested, [&](QPrinter* target) {
+        QPainter painter(target);
+        const double scale = target->resolution() / 72.0;
+        for (int page = 1; page <= pages->Page_Count(true); ++page) {
+          if (page > 1) target->newPage();
+          painter.resetTransform();
+          painter.scale(scale, scale);
+          pages->Paint_Page(painter, page);
+        }
+      });
+      preview.updatePreview();
+    }
+    if (qEnvironmentVariableIntValue("MEMORY_KEEP_PREVIEW") != 1) {
+      printer.reset();
+      pages.reset();
+    }
+    auto writer = std::make_unique<QPdfWriter>(out);
+    writer->setResolution(1200);
+    writer->setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
+    Print_Run run(print_job, shared.get(), std::move(writer), workers);
+    run.start();
+    run.waitForFinished();
+    const double seconds = clock.nsecsElapsed() / 1e9;
+    EXPECT_TRUE(run.result().closed);
+    std::printf("peak_mb=%lld seconds=%.2f bytes=%lld sheets=%d\n", (long long)Peak_Resident_Mb(),
+                seconds, (long long)QFileInfo(out).size(), run.result().sent);
+    return;
+  }
+
   if (qEnvironmentVariable("MEMORY_ROAD") == QLatin1String("preview")) {
     // The drawings of a preview of the grid: at most 50 sheets of it.
     Sheet_Layout l;
@@ -152,7 +217,7 @@ TEST_F(Print_Memory, Measure) {
     stop_when_begun([] { Stop_SMS_Sending_Now = true; });
     drawings.start();
     drawings.waitForFinished();
-    const int drawn = drawings.stopped() ? -1 : drawings.Record_Count();
+    const int drawn = drawings.stopped() ? 0 : drawings.Record_Count();
 #else
     const auto draw = Preview_Record_Pictures(shared, l);
     const int shown = std::min(cards, Preview_Sheet_Limit * columns * rows);

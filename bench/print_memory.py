@@ -19,7 +19,10 @@ export and a preview as the progress sheet's Stop does, a print as the end of th
 does) and adds the seconds from the stop to the run's end; --frames 4 gives each card four
 frames side by side, each its own picture; --progressive makes the JPEGs progressive;
 --road preview makes the drawings of a preview of the grid (a build before its preparation
-ran draws them in turn on one thread, which nothing stops).
+ran draws them in turn on one thread, which nothing stops); --road preview-print paints a
+preview of the grid and then prints the whole job. A tree given as name=source:build:VAR=value
+runs its driver with that environment (MEMORY_KEEP_PREVIEW=1: the preview's pages kept while
+the job prints, as Print in the preview once did).
 
   bench/print_memory.py before=... after=... --road export --formats jpeg --progressive \\
       --size 8000x6000 --frames 4 --cards 400 --workers 32 --stop-after 40 --grid ''
@@ -60,8 +63,10 @@ def make_pictures(exe, folder, fmt, count, size, cards, progressive=False, frame
     return folders, megabytes
 
 
-def run(exe, pictures, cards, workers, grid, card_mm, pdf, road, frames=1, stop_after=0):
-    env = dict(os.environ, QT_QPA_PLATFORM='offscreen', MEMORY_PICTURES=pictures,
+def run(exe, pictures, cards, workers, grid, card_mm, pdf, road, frames=1, stop_after=0,
+        extra=None):
+    env = dict(os.environ, **(extra or {}))
+    env.update(QT_QPA_PLATFORM='offscreen', MEMORY_PICTURES=pictures,
                MEMORY_CARDS=str(cards), MEMORY_WORKERS=str(workers), MEMORY_CARD_MM=card_mm,
                MEMORY_GRID=grid, MEMORY_OUT=pdf, MEMORY_ROAD=road, MEMORY_FRAMES=str(frames),
                MEMORY_STOP_AFTER=str(stop_after))
@@ -103,9 +108,13 @@ def main():
     workers = [int(w) for w in a.workers.split(',')]
     formats = a.formats.split(',')
     exes = {}
+    envs = {}
     for t in a.trees:
         name, _, paths = t.partition('=')
         _, _, build = paths.partition(':')
+        # name=source:build:VAR=value,VAR=value sets the driver's environment for that tree.
+        build, _, settings = build.partition(':')
+        envs[name] = dict(kv.split('=', 1) for kv in settings.split(',') if '=' in kv)
         exes[name] = build_driver(
             'print_memory.cpp', name, os.path.abspath(build), work,
             'tests/CMakeFiles/test_output.dir/output/Print_Run_Test.cpp.o', 'tests/test_output')
@@ -127,7 +136,7 @@ def main():
                     for name, exe in exes.items():
                         pdf = os.path.join(work, '%s-%s-%d-%d.pdf' % (name, fmt, n, w))
                         got = run(exe, folders[fmt][n], n, w, a.grid, a.card_mm, pdf, a.road,
-                                  a.frames, a.stop_after)
+                                  a.frames, a.stop_after, envs[name])
                         results.setdefault((name, fmt, n, w), []).append(got)
                         print(name, fmt, n, 'cards', w, 'workers', got, flush=True)
     names = list(exes)
