@@ -22,19 +22,41 @@
 //
 // writes that many distinct pictures of that size (a photo's smooth shades with fine grain,
 // each its own), p0000.png and so on, with Qt's writers (PNG: 8-bit RGB, not interlaced;
-// JPEG: baseline, quality 90).
+// JPEG: baseline, quality 90; progressive with MEMORY_PROGRESSIVE=1).
+//
+// A stop's wait: MEMORY_FRAMES=4 gives each card that many frames side by side, frame i of
+// record r showing file r x frames + i; MEMORY_STOP_AFTER=<cards> stops the run once that
+// many cards are begun, as the progress sheet's Stop does (Stop_SMS_Sending_Now), or, for a
+// print, as the end of the process does (platform::Stop_All_Work), and adds
+// "stop_seconds=<from the stop to the run's end>". MEMORY_ROAD=preview makes the drawings of
+// a preview of the grid instead (Preview_Drawings where the build has it, stopped so; else
+// every record drawn in turn on the calling thread, as a preview's first painting did, which
+// nothing could stop: stop_seconds is then what was left after that many cards).
+// MEMORY_ROAD=preview-print paints a preview of the grid and then prints the whole job, the
+// preview's pages let go first (MEMORY_KEEP_PREVIEW=1: kept while it prints, as Print in
+// the preview once did).
 
 #include "output/Output_Test_Support.h"
 #include "output/Batch_Export.h"
 #include "output/Print_Run.h"
 #include "output/Record_Renderer.h"
+#include "output/Sheet_Pages.h"
+#include "platform/Worker_Runs.h"
+#if __has_include("output/Preview_Drawings.h")
+#include "output/Preview_Drawings.h"
+#define HAS_PREVIEW_DRAWINGS 1
+#endif
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QPainter>
 #include <QPdfWriter>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <QImageWriter>
 #include <QRandomGenerator>
@@ -75,22 +97,143 @@ TEST_F(Print_Memory, Measure) {
   const QString out = qEnvironmentVariable("MEMORY_OUT", QDir::temp().filePath("print_memory.pdf"));
 
   // Record r shows file r of the folder, round and round: the folder holds one file per card
-  // (links to a few pictures' data are files of their own).
+  // (links to a few pictures' data are files of their own). With frames, frame i of record r
+  // shows file r x frames + i.
+  const int frames = std::max(1, qEnvironmentVariableIntValue("MEMORY_FRAMES"));
+  const int stop_after = qEnvironmentVariableIntValue("MEMORY_STOP_AFTER");
   Batch_Values values;
   values.use_series = true;
-  QStringList records;
-  for (int r = 0; r < cards; ++r) records << pictures.filePath(files[r % files.size()]);
-  values.series.insert(QStringLiteral("Photos"), records);
-  values.Recount();
   Card_Side_Snapshot side;
   side.frame = QRectF(QPointF(0, 0), card);
   side.resource_path = Resource_Path;
-  auto picture = std::make_shared<CRDImage>();
-  picture->data_source_type = 1;
-  picture->batch_list_name = QStringLiteral("Photos");
-  picture->setBounds(side.frame);
-  side.graphics = {picture};
-  const Record_Renderer prototype(side, side, values, Barcode_Designer());
+  for (int i = 0; i < frames; ++i) {
+    QStringList records;
+    for (int r = 0; r < cards; ++r)
+      records << pictures.filePath(files[(qint64(r) * frames + i) % files.size()]);
+    const QString series = frames == 1 ? QStringLiteral("Photos") : QStringLiteral("Photos%1").arg(i);
+    values.series.insert(series, records);
+    values.counted_series.insert(series);
+    auto picture = std::make_shared<CRDImage>();
+    picture->data_source_type = 1;
+    picture->batch_list_name = series;
+    picture->setBounds(QRectF(card.width() * i / frames, 0, card.width() / frames, card.height()));
+    side.graphics.push_back(picture);
+  }
+  values.Recount();
+  Record_Renderer prototype(side, side, values, Barcode_Designer());
+  // Stops the run once stop_after cards are begun; `stopped` is when.
+  QElapsedTimer since_stop;
+  QTimer stopper;
+  auto stop_when_begun = [&](const std::function<void()>& stop) {
+    if (stop_after <= 0) return;
+    QObject::connect(&stopper, &QTimer::timeout, [&, stop] {
+      if (curr_barcode_count.load() < stop_after) return;
+      stopper.stop();
+      since_stop.start();
+      stop();
+    });
+    stopper.start(5);
+  };
+  auto print_stop = [&] {
+    if (stop_after > 0)
+      std::printf("stop_seconds=%.2f\n", since_stop.isValid() ? since_stop.nsecsElapsed() / 1e9 : -1.0);
+  };
+
+  if (qEnvironmentVariable("MEMORY_ROAD") == QLatin1String("preview-print")) {
+    // Print chosen in a preview of the grid: the preview's pages painted (at most 50 sheets,
+    // the records' pictures read as a preview reads them), then the whole job printed into
+    // the PDF, the preview's pages let go first, or, MEMORY_KEEP_PREVIEW=1, kept meanwhile
+    // by the printer they were painted on.
+    Sheet_Job job;
+    Sheet_Layout& l = job.layout;
+    l.paper = QPageSize(QPageSize::A4).size(QPageSize::Point);
+    l.Print_Col = columns;
+    l.Print_Row = rows;
+    l.Print_Card_Side = QStringLiteral("F");
+    l.label_width = float(card.width());
+    l.label_hight = float(card.height());
+    l.Total_Label = l.Total_Label_Real = cards;
+    job.record_count = cards;
+    auto shared = std::make_shared<Record_Renderer>(prototype.Copy());
+    job.front_image = shared->Draw(-1, Card_Side::Front);
+    job.back_image = shared->Draw(-1, Card_Side::Back);
+    const Sheet_Job print_job = job;
+    job.record_picture = Preview_Record_Pictures(shared, l);
+    auto pages = std::make_unique<Sheet_Pages>(std::move(job));
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    printer->setOutputFormat(QPrinter::PdfFormat);
+    printer->setPageLayout(
+        QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
+    printer->setFullPage(true);
+    QElapsedTimer clock;
+    clock.start();
+    {
+      QPrintPreviewWidget preview(printer.get());
+      QObject::connect(&preview, &QPrintPreviewWidget::paintRequested, [&](QPrinter* target) {
+        QPainter painter(target);
+        const double scale = target->resolution() / 72.0;
+        for (int page = 1; page <= pages->Page_Count(true); ++page) {
+          if (page > 1) target->newPage();
+          painter.resetTransform();
+          painter.scale(scale, scale);
+          pages->Paint_Page(painter, page);
+        }
+      });
+      preview.updatePreview();
+    }
+    if (qEnvironmentVariableIntValue("MEMORY_KEEP_PREVIEW") != 1) {
+      printer.reset();
+      pages.reset();
+    }
+    auto writer = std::make_unique<QPdfWriter>(out);
+    writer->setResolution(1200);
+    writer->setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
+    Print_Run run(print_job, shared.get(), std::move(writer), workers);
+    run.start();
+    run.waitForFinished();
+    const double seconds = clock.nsecsElapsed() / 1e9;
+    EXPECT_TRUE(run.result().closed);
+    std::printf("peak_mb=%lld seconds=%.2f bytes=%lld sheets=%d\n", (long long)Peak_Resident_Mb(),
+                seconds, (long long)QFileInfo(out).size(), run.result().sent);
+    return;
+  }
+
+  if (qEnvironmentVariable("MEMORY_ROAD") == QLatin1String("preview")) {
+    // The drawings of a preview of the grid: at most 50 sheets of it.
+    Sheet_Layout l;
+    l.paper = QPageSize(QPageSize::A4).size(QPageSize::Point);
+    l.Print_Col = columns;
+    l.Print_Row = rows;
+    l.Print_Card_Side = QStringLiteral("F");
+    l.label_width = float(card.width());
+    l.label_hight = float(card.height());
+    l.Total_Label = l.Total_Label_Real = cards;
+    auto shared = std::make_shared<Record_Renderer>(prototype.Copy());
+    QElapsedTimer clock;
+    clock.start();
+#ifdef HAS_PREVIEW_DRAWINGS
+    Preview_Drawings drawings(shared, l, cards, workers);
+    Stop_SMS_Sending_Now = false;
+    stop_when_begun([] { Stop_SMS_Sending_Now = true; });
+    drawings.start();
+    drawings.waitForFinished();
+    const int drawn = drawings.stopped() ? 0 : drawings.Record_Count();
+#else
+    const auto draw = Preview_Record_Pictures(shared, l);
+    const int shown = std::min(cards, Preview_Sheet_Limit * columns * rows);
+    for (int r = 0; r < shown; ++r) {
+      if (r == stop_after) since_stop.start();
+      (void)draw(r, Card_Side::Front, nullptr);
+    }
+    const int drawn = shown;
+#endif
+    const double seconds = clock.nsecsElapsed() / 1e9;
+    std::printf("peak_mb=%lld seconds=%.2f bytes=0 sheets=%d\n", (long long)Peak_Resident_Mb(),
+                seconds, drawn);
+    print_stop();
+    Stop_SMS_Sending_Now = false;
+    return;
+  }
 
   if (qEnvironmentVariable("MEMORY_ROAD") == QLatin1String("export")) {
     // The same cards exported (PNG, 300 dpi) into a folder of their own.
@@ -101,15 +244,21 @@ TEST_F(Print_Memory, Measure) {
     QElapsedTimer clock;
     clock.start();
     Batch_Export run(prototype, options);
+    Stop_SMS_Sending_Now = false;
+    stop_when_begun([] { Stop_SMS_Sending_Now = true; });
     run.start();
     run.waitForFinished();
     const double seconds = clock.nsecsElapsed() / 1e9;
     qint64 bytes = 0;
     for (const QFileInfo& file : QDir(options.folder).entryInfoList(QDir::Files)) bytes += file.size();
-    EXPECT_EQ(run.result().written, cards);
+    if (stop_after <= 0) {
+      EXPECT_EQ(run.result().written, cards);
+    }
     std::printf("peak_mb=%lld seconds=%.2f bytes=%lld sheets=%d threads=%d\n",
                 (long long)Peak_Resident_Mb(), seconds, (long long)bytes, run.result().written,
                 run.threads());
+    print_stop();
+    Stop_SMS_Sending_Now = false;
     return;
   }
 
@@ -167,15 +316,20 @@ TEST_F(Print_Memory, Measure) {
       std::printf("top: %s\n", qPrintable(at));
     });
   }
+  // A print is stopped as the end of the process stops it: every run stopped and waited for.
+  stop_when_begun([] { platform::Stop_All_Work(); });
   run.start();
   run.waitForFinished();
   done = true;
   if (tracer.joinable()) tracer.join();
   const double seconds = clock.nsecsElapsed() / 1e9;
-  EXPECT_TRUE(run.result().closed);
+  if (stop_after <= 0) {
+    EXPECT_TRUE(run.result().closed);
+  }
   EXPECT_EQ(run.result().failure_count, 0);
   std::printf("peak_mb=%lld seconds=%.2f bytes=%lld sheets=%d\n", (long long)Peak_Resident_Mb(),
               seconds, (long long)QFileInfo(out).size(), run.result().sent);
+  print_stop();
 }
 
 // Distinct pictures of a photo's kind: smooth shades across the picture (each picture its
@@ -207,7 +361,10 @@ TEST_F(Print_Memory, Make_Pictures) {
       }
     }
     QImageWriter writer(path, format.toLatin1());
-    if (format == QLatin1String("jpeg") || format == QLatin1String("jpg")) writer.setQuality(90);
+    if (format == QLatin1String("jpeg") || format == QLatin1String("jpg")) {
+      writer.setQuality(90);
+      writer.setProgressiveScanWrite(qEnvironmentVariableIntValue("MEMORY_PROGRESSIVE") == 1);
+    }
     ASSERT_TRUE(writer.write(image))
         << path.toStdString() << ": " << writer.errorString().toStdString();
   }

@@ -1,6 +1,7 @@
 #include "model/Picture_Reading_Budget.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace {
 
@@ -62,11 +63,19 @@ bool Picture_Reading_Budget::Take(qint64 amount) {
   bool served = false;
   // A waiter that finds nothing can be given back wakes the others: they give up too.
   if (held_ + amount > max_ && held_for_ever()) freed_.notify_all();
-  freed_.wait(lock, [&] {
+  const auto done = [&] {
     if (me->ending != endings_) return true;  // ended, even if it would fit now
+    if (give_up_ && give_up_()) return true;  // the run stops: not even what fits is read
     if (me == queue_.begin() && held_ + amount <= max_) return served = true;
     return ended_for_good_ || held_for_ever();
-  });
+  };
+  // A stop is no event of the budget's own: a wait that may give up for it looks again
+  // every few milliseconds.
+  if (give_up_) {
+    while (!done()) freed_.wait_for(lock, std::chrono::milliseconds(5));
+  } else {
+    freed_.wait(lock, done);
+  }
   queue_.erase(me);
   if (served) {
     held_ += amount;
@@ -113,6 +122,14 @@ void Picture_Reading_Budget::End_Waits(bool for_good) {
     std::lock_guard<std::mutex> lock(mutex_);
     ++endings_;
     ended_for_good_ = ended_for_good_ || for_good;
+  }
+  freed_.notify_all();
+}
+
+void Picture_Reading_Budget::Give_Up_When(std::function<bool()> give_up) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    give_up_ = std::move(give_up);
   }
   freed_.notify_all();
 }

@@ -11,11 +11,14 @@
 // when nothing held could ever be given back: every thread that holds part of the budget is
 // itself waiting in Take (or for another reading, Waiting_For_A_Reading), or has ended. A
 // reading that never gave its share back thus fails the readings after it instead of
-// holding them for ever.
+// holding them for ever. A run that stops gives up its waits too (Give_Up_When): a reading
+// waiting for room behind others ends at once, so a stop is not held up by the readings in
+// line before it.
 
 #include <QtGlobal>
 
 #include <condition_variable>
+#include <functional>
 #include <list>
 #include <mutex>
 #include <thread>
@@ -36,6 +39,11 @@ class Picture_Reading_Budget {
   // Every Take waiting now gives up; those that come later wait as usual, or, `for_good`,
   // give up unless they fit at once.
   void End_Waits(bool for_good = false);
+  // From now on a Take gives up as soon as `give_up` answers true, looked at before it waits
+  // and every few milliseconds while it waits (a run's stop: an atomic flag read; it must
+  // not block). An empty function ends that. Set it while no one else calls the budget's
+  // owner for it (before a run starts, after it ended).
+  void Give_Up_When(std::function<bool()> give_up);
 
   qint64 max() const { return max_; }
   qint64 held() const;
@@ -85,6 +93,7 @@ class Picture_Reading_Budget {
   qint64 held_ = 0, peak_ = 0, served_ = 0, given_up_ = 0;
   quint64 endings_ = 0;
   bool ended_for_good_ = false;
+  std::function<bool()> give_up_;
   std::vector<Holder> holders_;
   std::list<Waiter> queue_;  // requests in the order they came
   std::vector<std::thread::id> waiting_for_readings_;

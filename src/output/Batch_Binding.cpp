@@ -201,7 +201,8 @@ QString entry_key(const QString& path, QSize at) {
 }
 }  // namespace
 
-Picture Picture_File_Cache::Picture_Of(const QString& path, QSize at, QString* why) {
+Picture Picture_File_Cache::Picture_Of(const QString& path, QSize at, QString* why,
+                                       bool* given_up) {
   const QFileInfo file(path);
   const qint64 size = file.size();
   const QDateTime modified = file.lastModified();
@@ -249,7 +250,10 @@ Picture Picture_File_Cache::Picture_Of(const QString& path, QSize at, QString* w
   // The reading holds its share of the budget until its picture is kept: a thread that
   // waited for the budget to read the same file finds the picture then, and reads nothing.
   const Picture_Reading_Hold hold(reading_, reader.Reading_Pixels(at.isValid() ? at : reader.size()));
-  if (!hold.held()) return picture;  // the wait gave up: nothing read
+  if (!hold.held()) {  // the wait gave up: nothing read
+    if (given_up) *given_up = true;
+    return picture;
+  }
   // Read meanwhile by another thread while this one waited for the budget.
   if (kept(&picture)) return picture;
   picture = reader.Read(at.isValid() ? at : reader.size());
@@ -454,9 +458,12 @@ Picture Assign_Batch_Values(const Graphic_List& graphics, int record, const Batc
     readings.insert(g.get(), reading);
     taken += pixels;
   }
-  // A wait that gave up (the run is ending) holds nothing, so gives nothing back.
+  // A wait that gave up (the run is ending) holds nothing, so gives nothing back, and reads
+  // nothing: the record is given up.
   const bool took = budget && budget->Take(taken);
   if (held) *held = took ? taken : 0;
+  bool given_up = budget && !took;
+  if (given_up && report) report->given_up = true;
 
   Picture last_barcode;
   for (const auto& g : graphics) {
@@ -467,7 +474,7 @@ Picture Assign_Batch_Values(const Graphic_List& graphics, int record, const Batc
     if (dynamic_cast<CRDText*>(g.get())) {
       g->Text_contents()->replaceCharacters(value);
     } else if (auto* image = dynamic_cast<CRDImage*>(g.get())) {
-      if (left_out.contains(g.get())) {
+      if (left_out.contains(g.get()) || (given_up && !value.isEmpty())) {
         image->Set_Control_File_path(value);
         image->_contents = Picture();
         continue;
@@ -478,7 +485,11 @@ Picture Assign_Batch_Values(const Graphic_List& graphics, int record, const Batc
       if (pictures) {  // as CRDImage::setFilePath does, with the cache reading the file
         image->Set_Control_File_path(value);
         image->_contents = CRDImage::Capped_Picture(
-            pictures->Picture_Of(Standardized_Path(value), reading.at, &why));
+            pictures->Picture_Of(Standardized_Path(value), reading.at, &why, &given_up));
+        if (given_up) {  // the run stops: the rest of the record is not read either
+          if (report) report->given_up = true;
+          continue;
+        }
       } else if (reading.at.isValid()) {
         image->Set_Control_File_path(value);
         Sized_Picture_Reader reader(Standardized_Path(value));

@@ -116,7 +116,10 @@ class Picture_File_Cache {
   // The picture of the file at `at` pixels as Sized_Picture_Reader reads it, or the whole
   // picture (as Picture::fromFile reads it) when `at` is not valid; null when it cannot be
   // read, with the reader's reason in *why.
-  Picture Picture_Of(const QString& path, QSize at = QSize(), QString* why = nullptr);
+  // *given_up is set when the wait for room to read it gave up (a run's stop): nothing was
+  // read.
+  Picture Picture_Of(const QString& path, QSize at = QSize(), QString* why = nullptr,
+                     bool* given_up = nullptr);
   // The size the file's picture is read at (Sized_Picture_Reader::size: its orientation
   // applied, a large one reduced), from its header (invalid when it gives none, or a size no
   // picture has); nothing is decoded.
@@ -165,9 +168,12 @@ struct Binding_Report {
   // Why the first bound barcode whose value makes no barcode has none (the value, or that
   // it has none): its frame stays empty on the card.
   QString barcode_not_encoded;
+  // The run stopped while the record's pictures waited for room or for a reading: they
+  // were not read, and the record's card is to be given up, not written or printed.
+  bool given_up = false;
   bool complete() const {
     return missing_picture.isEmpty() && picture_left_out.isEmpty() && barcode_failure.isEmpty() &&
-           barcode_not_encoded.isEmpty();
+           barcode_not_encoded.isEmpty() && !given_up;
   }
   // What the record's card lacks, as every output's result names it (export, print, mail):
   // the first picture that could not be read (with the reader's reason: "<file> could not
@@ -202,6 +208,8 @@ QString No_Barcode_Reason(const Barcode_Designer& designer, const QString& value
 // last barcode picture made (null when none was made). A picture path that names no
 // readable picture, and a barcode that got no picture, are noted in the report when one is
 // given; nothing is shown.
+// When the budget's wait gives up (the run stops), no picture of the record is read: its
+// frames stay empty and the report says given_up.
 // With a resolution (dpi > 0: a card picture's), a picture is read only at the pixels its
 // frame has on the card picture (Frame_Picture_Pixels); without one, whole, as the window
 // shows it.

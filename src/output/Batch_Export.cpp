@@ -140,12 +140,20 @@ Batch_Export::Batch_Export(const Record_Renderer& prototype, Batch_Export_Option
   for (int t = 0; t < threads; ++t)
     workers_.push_back(std::make_unique<Worker>(Worker{prototype.Copy(), {}}));
   result_.count = count_;
+  // A stop gives up the readings waiting for room: the cards begun are given up, not
+  // finished one reading after the other.
+  if (!workers_.empty())
+    workers_.front()->renderer.Give_Up_Readings_When([this] { return stopping(); });
 }
 
 Batch_Export::~Batch_Export() {
   pool_.Stop();
   pool_.Wait();
+  // The prototype's budgets outlive the run.
+  if (!workers_.empty()) workers_.front()->renderer.Give_Up_Readings_When({});
 }
+
+bool Batch_Export::stopping() const { return pool_.Stopping() || Stop_SMS_Sending_Now; }
 
 void Batch_Export::start() {
   curr_barcode_count = 0;
@@ -177,7 +185,7 @@ void Batch_Export::start() {
 }
 
 bool Batch_Export::may_begin_record() {
-  return Wait_For_Stop_Answer([this] { return pool_.Stopping() || Stop_SMS_Sending_Now; },
+  return Wait_For_Stop_Answer([this] { return stopping(); },
                               [this](bool held) {
                                 if (held)
                                   ++holding_;
@@ -192,6 +200,7 @@ void Batch_Export::work(Worker& worker) {
     if (record >= count_) return;
     raise_progress(record + 1);
     Record_Outcome outcome = export_record(worker, record);
+    if (outcome.given_up) return;  // the run stops: the card is not counted
     ++done_;
     if (outcome.written) ++written_;
     if (outcome.written && outcome.incomplete.isEmpty()) continue;
@@ -218,6 +227,12 @@ Batch_Export::Record_Outcome Batch_Export::export_record(Worker& worker, int rec
     Render_Report report;
     Binding_Report binding;
     *picture = worker.renderer.Render(record, side, &report, &binding);
+    // Stopped while it was drawn: the card is given up (its pictures may be missing).
+    if (binding.given_up || stopping()) {
+      *picture = Picture();
+      outcome.given_up = true;
+      return false;
+    }
     if (picture->isNull()) {
       outcome.reason =
           report.failed ? report.reason : QStringLiteral("The card picture could not be made.");
@@ -257,6 +272,7 @@ Batch_Export::Record_Outcome Batch_Export::export_record(Worker& worker, int rec
     if (!write(back, back_file)) return outcome;
     outcome.written = render(Card_Side::Front, &front) && write(front, Create_Front_Card_Path(path));
     if (!outcome.written) Remove_Written_Side(back_file, &outcome.reason);
+    if (outcome.given_up) outcome.reason.clear();
     return outcome;
   }
   if (options_.side == QLatin1String("F")) {

@@ -5,7 +5,10 @@
 //
 // Made and started on the GUI thread. Workers pull the next record number from a shared
 // counter (one record per worker in flight), test the stop flags before each record and
-// hold while the stop question is open, render, encode and write; they never touch
+// hold while the stop question is open, render, encode and write; a stop gives up the
+// cards begun (readings waiting for room in the picture budget give up at once, a card
+// drawn meanwhile is not written, and the back file of a half-written two-sided card is
+// removed), so a run ends in about the time of the readings under way; they never touch
 // widgets, the live design or the platform seam. What goes wrong is collected as values:
 // a record whose picture or file fails leaves no file (not even part of one), a record
 // drawn without a bound picture (its file missing) or barcode is written and named; the
@@ -120,7 +123,9 @@ class Batch_Export : public QObject {
     bool written = false;
     QString reason;      // why it was not written
     QString incomplete;  // what is missing from a written record
+    bool given_up = false;  // the run stopped while it was drawn: no file is left
   };
+  bool stopping() const;
   void work(Worker& worker);
   // False when the run is to stop; holds while the stop question is open.
   bool may_begin_record();

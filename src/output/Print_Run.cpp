@@ -114,6 +114,10 @@ Print_Run::Print_Run(Sheet_Job job, const Record_Renderer* prototype,
     };
     ahead_ = per_sheet_ + renderers;
   }
+  // The end of the process (or of the run) gives up the readings waiting for room: the
+  // drawings under way end at once, and the job they were for is not sent.
+  if (!renderers_.empty())
+    renderers_.front()->Give_Up_Readings_When([this] { return pool_.Stopping(); });
 
   result_.sheets = sheets_;
 }
@@ -128,6 +132,8 @@ Print_Run::~Print_Run() {
   stop();
   pool_.Stop();
   pool_.Wait();
+  // The prototype's budgets outlive the run.
+  if (!renderers_.empty()) renderers_.front()->Give_Up_Readings_When({});
 }
 
 void Print_Run::start() {
@@ -526,11 +532,18 @@ QString Print_Hand_Over_Question(const QString& printer, int seconds) {
 
 void Print_Run::write_job(Print_Run_Result& r) {
   const bool printer = !destination_->printer.isEmpty();
+  bool ending = false;
   const Print_Job_Result written = Write_Print_Job(
       *destination_,
       [&](QPagedPaintDevice* pdf, QPainter& painter) {
         paint_on(pdf, painter, r);
         if (r.sent == 0) return false;  // a stopped job without a sheet is not handed over
+        // The program is ending: the last sheet's cards may lack the pictures whose readings
+        // gave up, and the job is not written (a file stays as it was) nor handed over.
+        if (pool_.Stopping()) {
+          ending = true;
+          return false;
+        }
         if (printer) {
           // A stop asked for while the sheets were painted has ended the painting (the
           // sheets begun are sent); one asked for from now on withdraws the job.
@@ -550,7 +563,8 @@ void Print_Run::write_job(Print_Run_Result& r) {
   r.started = written.started;
   r.closed = written.closed;
   r.failure = written.failure;
-  r.withdrawn = written.withdrawn;
+  r.withdrawn = written.withdrawn || ending;
+  if (ending) r.sent = 0;
 }
 
 void Print_Run::paint_sheets() {

@@ -18,7 +18,9 @@
 // Stop (stop(), the progress sheet's Stop_SMS_Sending_Now or the end of the process)
 // takes effect between sheets: the sheet being painted is finished, no further sheet is
 // begun and the job is closed and sent with the whole sheets it holds. While the stop
-// question is open (Stop_Question_Open) no sheet begins. curr_barcode_count holds the
+// question is open (Stop_Question_Open) no sheet begins. The end of the process does not
+// wait for the sheet being painted: the readings its drawings wait for give up, and the job
+// is neither written nor handed over (withdrawn). curr_barcode_count holds the
 // number of the sheet being painted (1-based) and sheetBegun() tells each new one. Once the
 // sheets are painted, a stop (stop(), Stop, or the end of the process) withdraws the job
 // instead: while its spool is finished it is not handed over, and once the spool is whole

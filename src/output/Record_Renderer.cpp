@@ -40,6 +40,11 @@ QStringList Record_Renderer::Unreadable_Design_Pictures(bool front, bool back) c
   return ::Unreadable_Design_Pictures(lists, &values_);
 }
 
+void Record_Renderer::Give_Up_Readings_When(const std::function<bool()>& give_up) {
+  picture_budget_->Give_Up_When(give_up);
+  pictures_->Reading_Budget().Give_Up_When(give_up);
+}
+
 Picture Record_Renderer::Render(int record, Card_Side side, Render_Report* report,
                                 Binding_Report* binding) {
   Card_Side_Snapshot& snapshot = sides_[side == Card_Side::Front ? 0 : 1];

@@ -97,6 +97,11 @@ class Record_Renderer {
   const Card_Side_Snapshot& snapshot(Card_Side side) const {
     return sides_[side == Card_Side::Front ? 0 : 1];
   }
+  // A run's stop for this renderer and its copies (Picture_Reading_Budget::Give_Up_When):
+  // once `give_up` answers true, a record's pictures waiting for room in the budget or for
+  // a reading give up, and the record is drawn without them (Binding_Report::given_up).
+  // GUI thread, while none of them renders; an empty function ends it.
+  void Give_Up_Readings_When(const std::function<bool()>& give_up);
   // The budget of bound pictures this renderer and its copies hold together.
   Record_Picture_Budget& Picture_Budget() const { return *picture_budget_; }
   int Record_Count() const { return values_.total; }

@@ -10,14 +10,22 @@
 
 Sheet_Pages::Sheet_Pages(Sheet_Job job) : job_(std::move(job)) {}
 
-std::function<Card_Drawing(int, Card_Side, QString*)> Preview_Record_Pictures(
-    std::shared_ptr<Record_Renderer> renderer, const Sheet_Layout& layout, qint64 max_pixels) {
+qint64 Preview_Card_Count(const Sheet_Layout& layout) {
   const qint64 cells = qint64(Sheet_Count(layout, true)) * std::max(1, layout.Print_Row) *
                        std::max(1, layout.Print_Col);
-  const qint64 cards = std::max<qint64>(0, std::min<qint64>(cells, layout.Total_Label_Real));
+  return std::max<qint64>(0, std::min<qint64>(cells, layout.Total_Label_Real));
+}
+
+double Preview_Picture_DPI(const Record_Renderer& renderer, const Sheet_Layout& layout,
+                           qint64 max_pixels) {
+  const qint64 cards = Preview_Card_Count(layout);
   const bool both = layout.Both(), back = layout.Print_Card_Side == QLatin1String("B");
-  const double dpi = renderer->Picture_DPI_Within(back ? 0 : cards, back || both ? cards : 0,
-                                                  max_pixels);
+  return renderer.Picture_DPI_Within(back ? 0 : cards, back || both ? cards : 0, max_pixels);
+}
+
+std::function<Card_Drawing(int, Card_Side, QString*)> Preview_Record_Pictures(
+    std::shared_ptr<Record_Renderer> renderer, const Sheet_Layout& layout, qint64 max_pixels) {
+  const double dpi = Preview_Picture_DPI(*renderer, layout, max_pixels);
   return [renderer, dpi](int record, Card_Side side, QString* reason) {
     Render_Report report;
     Card_Drawing card = renderer->Draw(record, side, &report, nullptr, dpi);

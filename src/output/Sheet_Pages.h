@@ -45,6 +45,12 @@ std::function<Card_Drawing(int record, Card_Side side, QString* reason)> Preview
     std::shared_ptr<Record_Renderer> renderer, const Sheet_Layout& layout,
     qint64 max_pixels = Picture::Max_Pixels);
 
+// The cards a preview of the layout shows (its cells on at most Preview_Sheet_Limit
+// sheets), and the resolution Preview_Record_Pictures reads their pictures at.
+qint64 Preview_Card_Count(const Sheet_Layout& layout);
+double Preview_Picture_DPI(const Record_Renderer& renderer, const Sheet_Layout& layout,
+                           qint64 max_pixels = Picture::Max_Pixels);
+
 // The job of one card alone on a page (File > Print): the card at its own size, its top-left
 // corner at the page's margins, on the page's paper in its orientation.
 Sheet_Job One_Card_Job(Card_Drawing card, const QPageLayout& page);

@@ -15,8 +15,10 @@
 #include <QFile>
 #include <QImage>
 #include <QImageWriter>
+#include <QTest>
 
 #include <atomic>
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 
@@ -547,3 +549,63 @@ TEST_F(Batch_Run_Limits, ThePicturesOfAPreviewKeepWithinOneBudget) {
 }
 
 }  // namespace
+
+// Stop (the progress sheet's Yes, or the end of the process) ends an export whose cards wait
+// for their pictures at once: the readings waiting for room give up, the cards begun are given
+// up, and no file of theirs is left (the back written before a front that was given up is
+// removed). The run ends while the budget is still held by another.
+TEST_F(Batch_Run_Limits, AStopGivesUpTheCardsWaitingForTheirPictures) {
+  const test_support::Watchdog watchdog("an export stopped while its pictures wait");
+  const QString picture = Save_Picture("photo.png", {300, 200}, Qt::red);
+  Write_Series("Photos", QString(picture + "\n").repeated(6).toUtf8());
+  Card_Side_Snapshot front, back;
+  front.frame = back.frame = QRectF(0, 0, 300, 200);
+  front.graphics = {Bound<CRDImage>(1, "Photos", 0, QRectF(0, 0, 300, 200))};
+  const Batch_Values values = Batch_Check(front.graphics, back.graphics, true, {});
+  ASSERT_EQ(values.total, 6);
+  const struct {
+    const char* side;
+    bool from_progress_sheet;  // Stop_SMS_Sending_Now, else the run stopped as Exit does
+  } cases[] = {{"F", true}, {"F", false}, {"BOTH", true}, {"BOTH", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.side) + (c.from_progress_sheet ? " Stop" : " Exit"));
+    const Record_Renderer prototype(front, back, values, Barcode_Designer(), 72);
+    QTemporaryDir folder;
+    Batch_Export_Options options;
+    options.folder = folder.path();
+    options.side = QString::fromLatin1(c.side);
+    options.threads = 3;
+    Batch_Export run(prototype, options);
+    ASSERT_EQ(run.threads(), 3);
+    Budget_Gate gate(prototype.Picture_Budget());
+    run.start();
+    // Every worker waits for room for its front's picture (the first two-sided card's back,
+    // which binds none, is written by then).
+    ASSERT_TRUE(QTest::qWaitFor([&] { return prototype.Picture_Budget().waiting() == 3; },
+                                test_support::kDeadlock_Guard_Ms));
+    const QStringList begun = QDir(folder.path()).entryList(QDir::Files);
+    if (options.side == QLatin1String("BOTH")) {
+      EXPECT_FALSE(begun.isEmpty()) << begun.join(u' ').toStdString();
+    }
+    if (c.from_progress_sheet)
+      Stop_SMS_Sending_Now = true;
+    else
+      run.stop();
+    const bool ended = QTest::qWaitFor([&] { return run.isFinished(); },
+                                       test_support::kPrompt_Guard_Ms);
+    EXPECT_TRUE(ended) << "the run waited for the pictures' budget after the stop";
+    gate.Open();
+    run.waitForFinished();
+    Stop_SMS_Sending_Now = false;
+    const Batch_Export_Result& result = run.result();
+    EXPECT_TRUE(result.stopped);
+    EXPECT_EQ(result.done, 0);
+    EXPECT_EQ(result.written, 0);
+    EXPECT_EQ(result.failed, 0);
+    EXPECT_EQ(result.incomplete, 0);
+    EXPECT_EQ(Batch_Result_Message(result), "The export was stopped: 0 of 6 cards were written.");
+    EXPECT_TRUE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).isEmpty())
+        << QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).join(u' ').toStdString();
+    EXPECT_EQ(prototype.Picture_Budget().held(), 0);
+  }
+}

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <csignal>
@@ -32,9 +33,10 @@ QStringList Run_Folders(const char* kind, qint64 pid) {
 
 // Sends the signal and waits for the program's end: through the Exit road, with 128 + the
 // signal.
-void Expect_Ended_By_Exit(QProcess& child, int signal_number) {
+void Expect_Ended_By_Exit(QProcess& child, int signal_number,
+                          int guard_ms = test_support::kDeadlock_Guard_Ms) {
   ASSERT_EQ(::kill(pid_t(child.processId()), signal_number), 0);
-  const bool ended = child.waitForFinished(test_support::kDeadlock_Guard_Ms);
+  const bool ended = child.waitForFinished(guard_ms);
   if (!ended) child.kill();
   ASSERT_TRUE(ended) << "the program did not end on the signal";
   EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << "ended by the signal itself";
@@ -140,6 +142,37 @@ TEST_F(End_On_Signal, ASignalIgnoredAtTheStartStaysIgnored) {
     ASSERT_NO_FATAL_FAILURE(Expect_Ended_By_Exit(child, SIGTERM));
     EXPECT_FALSE(QFileInfo::exists(spool));
     EXPECT_TRUE(test_support::Stand_In_Lp::Gone(lp.Pid())) << "lp outlived the program";
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// An export, or a preview's preparation, whose cards wait for room to read their pictures
+// behind a reading that never ends ends on the signal at once: the waits give up, the cards
+// begun are given up (no card file is left), and the program ends through Exit's road. It
+// used to wait for every card begun, its readings one after the other behind the budget.
+TEST_F(End_On_Signal, RunsWaitingForTheirPicturesEndAtOnce) {
+  for (const char* road : {"export", "preview"}) {
+    for (const int signal_number : Ending_Signals) {
+      SCOPED_TRACE(std::string(road) + " " + strsignal(signal_number));
+      QTemporaryDir folder;
+      QProcess child;
+      child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+      child.start(QStringLiteral(END_ON_SIGNAL), {QLatin1String(road), folder.path()});
+      ASSERT_TRUE(child.waitForStarted(test_support::kDeadlock_Guard_Ms));
+      QByteArray said;
+      while (!said.contains("ready") && child.waitForReadyRead(test_support::kDeadlock_Guard_Ms))
+        said += child.readAll();
+      ASSERT_TRUE(said.contains("ready")) << "the run's cards never waited for their pictures";
+      // Ending follows at once from the signal: the prompt guard, not the deadlock one.
+      ASSERT_NO_FATAL_FAILURE(
+          Expect_Ended_By_Exit(child, signal_number, test_support::kPrompt_Guard_Ms));
+      const QDir cards(QDir(folder.path()).filePath("ZELK Festival Greeting Card"));
+      EXPECT_TRUE(cards.entryList(QDir::Files | QDir::Hidden).isEmpty())
+          << cards.entryList(QDir::Files | QDir::Hidden).join(u' ').toStdString();
+    }
   }
 }
 

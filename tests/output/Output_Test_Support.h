@@ -6,6 +6,7 @@
 #include "model/CRDBarcode.h"
 #include "model/CRDImage.h"
 #include "model/CRDText.h"
+#include "model/Picture_Reading_Budget.h"
 #include "model/Shared_Design_State.h"
 #include "series/Data_Series_Store.h"
 #include "support/Test_Support.h"
@@ -20,6 +21,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 namespace output_test {
 
@@ -241,5 +246,39 @@ inline QList<Unreadable_Picture> Unreadable_Pictures(const QString& folder) {
                                        "65,535 pixels a side and 1,000 million in all).");
   return files;
 }
+
+// Holds the whole of a budget on a thread of its own, at work as far as the budget can
+// tell, until Open(): the readings of a run wait behind it.
+class Budget_Gate {
+ public:
+  explicit Budget_Gate(Picture_Reading_Budget& budget)
+      : holder_([this, &budget] {
+          const bool took = budget.Take(budget.max());
+          std::unique_lock<std::mutex> lock(mutex_);
+          taken_ = true;
+          changed_.notify_all();
+          changed_.wait(lock, [this] { return open_; });
+          lock.unlock();
+          if (took) budget.Give_Back(budget.max());
+        }) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [this] { return taken_; });
+  }
+  ~Budget_Gate() { Open(); }
+  void Open() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      open_ = true;
+    }
+    changed_.notify_all();
+    if (holder_.joinable()) holder_.join();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool taken_ = false, open_ = false;
+  std::thread holder_;
+};
 
 }  // namespace output_test

@@ -7,8 +7,12 @@
 #include "output/Sheet_Layout.h"
 #include "output/ui/Position_Pictures.h"
 #include "output/ui/Sample_Preview.h"
+#include "output/ui/Send_Modeless.h"
 #include "platform/Scripted_Platform.h"
 #include "support/Test_Support.h"
+#include "support/Watchdog.h"
+
+#include "Output_Test_Support.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -18,6 +22,9 @@
 #include <QLineEdit>
 #include <QAbstractSpinBox>
 #include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QPushButton>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -371,6 +378,95 @@ TEST_F(Print_Preview_Sheet, InvalidDataWithoutACardAndNothingWithoutPaper) {
   EXPECT_GT(Ink(image, QRect(200, 130, 100, 40), true), 20);
   Print_Layout().paper = QSizeF();
   EXPECT_TRUE(preview.imageRepresentation().isNull());
+}
+
+}  // namespace
+
+namespace {
+
+// A preview of bound records draws them before it opens, by workers behind the progress
+// sheet (one step a record shown). Its Stop gives the preview up at once, even while the
+// records' pictures wait for room in the picture budget (their readings give up): no preview
+// opens, and the run ends before the budget's other holder lets go.
+TEST_F(Print_Dialog, APreviewOfRecordsIsPreparedBehindTheProgressSheetWithStop) {
+  const test_support::Watchdog watchdog("a preview prepared behind the progress sheet");
+  QTemporaryDir folder;
+  QStringList files;
+  for (int r = 0; r < 6; ++r) {
+    QImage image(200, 100, QImage::Format_RGB32);
+    image.fill(QColor(40 * r, 0, 0));
+    files << folder.filePath(QStringLiteral("%1.png").arg(r));
+    ASSERT_TRUE(image.save(files.last()));
+  }
+  Batch_Values values;
+  values.use_series = true;
+  values.series.insert(QStringLiteral("Photos"), files);
+  values.Recount();
+  auto photo = std::make_shared<CRDImage>();
+  photo->data_source_type = 1;
+  photo->batch_list_name = QStringLiteral("Photos");
+  photo->setBounds(QRectF(QPointF(), card));
+  Card_Side_Snapshot front;
+  front.frame = QRectF(QPointF(), card);
+  front.graphics = {photo};
+  const auto renderer = std::make_shared<Record_Renderer>(front, Card_Side_Snapshot(), values,
+                                                          Barcode_Designer());
+  dialog.hooks.record_renderer = [&] { return renderer; };
+  Use_Data_Sheet_Values = true;
+  Total_Batch_Excel_Card = 6;
+  Send_Modeless* sheet = Send_Modeless::defaultInstance();
+  Record_Picture_Budget& budget = renderer->Picture_Budget();
+  for (const bool stop : {false, true}) {
+    SCOPED_TRACE(stop ? "stopped" : "shown");
+    platform.questions.clear();
+    modal_names.clear();
+    std::optional<output_test::Budget_Gate> gate;
+    gate.emplace(budget);
+    bool sheet_shown = false, timed_out = false;
+    // Once a record waits for its picture's room with the sheet shown: Stop, or the budget
+    // let go.
+    QTimer press;
+    QObject::connect(&press, &QTimer::timeout, [&] {
+      if (budget.waiting() == 0 || !sheet->isVisible()) return;
+      sheet_shown = true;
+      press.stop();
+      if (!stop) {
+        gate->Open();
+        return;
+      }
+      platform.yes_no_answers = {true};
+      sheet->_stop_btn->click();
+    });
+    // Only against a hang: the budget is let go when the stop did not end the run.
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [&] {
+      timed_out = true;
+      gate->Open();
+    });
+    Open([&] {
+      Type(dialog.Total_Text, QStringLiteral("6"), &Print_Wnd::Total_Val_Changed);
+      press.start(1);
+      guard.start(test_support::kPrompt_Guard_Ms);
+      dialog.PreviewButtonPressed();
+      press.stop();
+      guard.stop();
+    });
+    EXPECT_FALSE(timed_out) << "the preparation waited for the pictures' budget after Stop";
+    EXPECT_TRUE(sheet_shown);
+    EXPECT_FALSE(sheet->isVisible());
+    EXPECT_EQ(sheet->_tot_msg_cnt->text(), QStringLiteral("6"));
+    EXPECT_FALSE(Stop_SMS_Sending_Now);
+    if (stop) {
+      EXPECT_EQ(platform.questions, QStringList{Send_Modeless::Preview_Stop_Question});
+      EXPECT_TRUE(modal_names.isEmpty()) << "a preview opened after Stop";
+    } else {
+      EXPECT_TRUE(platform.questions.isEmpty());
+      EXPECT_EQ(modal_names, QStringList{QStringLiteral("Print_Preview")});
+    }
+    gate.reset();
+    EXPECT_EQ(budget.held(), 0);
+  }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "output/Record_Renderer.h"
 #include "platform/Thread_Handover.h"
 #include "platform/Whole_File.h"
+#include "platform/Worker_Runs.h"
 #include "support/Memory_Limit.h"
 
 #include <QCoreApplication>
@@ -293,6 +294,32 @@ TEST_F(Print_Run_Test, StopEndsTheJobAfterTheSheetBeingPainted) {
                        Record_Color((result.sent - 1) * 6 + cell, Card_Side::Front), 3))
           << "cell " << cell << " of the last sheet";
   }
+}
+
+// The end of the program (SIGTERM, Exit) while the drawings of the sheet being painted wait
+// for room to read their pictures: their readings give up at once, so the run ends while the
+// budget is still held by another, and the job, whose sheet would lack those pictures, is
+// not written: the PDF file is not made.
+TEST_F(Print_Run_Test, TheEndOfTheProgramGivesUpDrawingsWaitingForTheirPictures) {
+  const Record_Renderer prototype = Renderer(12);
+  Print_Destination destination;
+  destination.page = QPageLayout(QPageSize(QSizeF(400, 300), QPageSize::Point),
+                                 QPageLayout::Portrait, QMarginsF());
+  destination.resolution = 300;
+  destination.pdf_file = folder.filePath(QStringLiteral("ending.pdf"));
+  Print_Run run(Job(2, 3, 12, 12), &prototype, destination, 2);
+  output_test::Budget_Gate gate(prototype.Picture_Budget());
+  run.start();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return prototype.Picture_Budget().waiting() == 2; },
+                              test_support::kDeadlock_Guard_Ms));
+  const bool ended = platform::Stop_All_Work(test_support::kPrompt_Guard_Ms);
+  EXPECT_TRUE(ended) << "the run waited for the pictures' budget after the stop";
+  gate.Open();
+  run.waitForFinished();
+  EXPECT_TRUE(run.result().withdrawn);
+  EXPECT_EQ(run.result().sent, 0);
+  EXPECT_FALSE(QFileInfo::exists(destination.pdf_file)) << "a sheet without its pictures was sent";
+  EXPECT_EQ(prototype.Picture_Budget().held(), 0);
 }
 
 TEST_F(Print_Run_Test, NoSheetBeginsWhileTheStopQuestionIsOpen) {

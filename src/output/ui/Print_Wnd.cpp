@@ -4,6 +4,7 @@
 #include "model/Shared_Design_State.h"
 #include "model/ui/Number_Field.h"
 #include "output/Batch_Export.h"
+#include "output/Preview_Drawings.h"
 #include "output/Print_Run.h"
 #include "output/Sheet_Layout.h"
 #include "output/Sheet_Pages.h"
@@ -767,9 +768,28 @@ void Print_Wnd::Execute_Printing(bool preview) {
   // whole.
   const Sheet_Job print_job = job;
   // Every card it shows is kept while it is open: their pictures are read at the size that
-  // keeps them all within one budget.
-  if (renderer) job.record_picture = Preview_Record_Pictures(renderer, job.layout);
-  Sheet_Pages pages(std::move(job));
+  // keeps them all within one budget. They are drawn before it opens, by workers behind the
+  // progress sheet, whose Stop (or the end of the program) gives the preview up.
+  if (renderer) {
+    Preview_Drawings drawings(renderer, job.layout, job.record_count);
+    Send_Modeless* progress = Send_Modeless::defaultInstance();
+    progress->Start_Run(this, drawings.Record_Count(), QStringLiteral("%d / %d Card"),
+                        Send_Modeless::Preview_Stop_Question);
+    drawings.start();
+    drawings.waitForFinished();
+    progress->End_Run();
+    if (!drawings.isFinished()) return;  // the application is ending: the workers stop
+    if (drawings.stopped()) {
+      Stop_SMS_Sending_Now = false;
+      if (hooks.write_back) hooks.write_back();
+      return;
+    }
+    job.record_picture = drawings.Record_Pictures();
+  }
+  auto kept_pages = std::make_unique<Sheet_Pages>(std::move(job));
+  Sheet_Pages& pages = *kept_pages;
+  // The preview's pages (every sheet it shows, with the cards' pictures) are kept by the
+  // printer it painted on until that goes.
   std::unique_ptr<QPrinter> printer = Job_Printer(print_info_, 1);
   bool started = true;
   bool cut = false;
@@ -795,6 +815,9 @@ void Print_Wnd::Execute_Printing(bool preview) {
   // A Print chosen in the preview says what its job printed, the cards the preview showed
   // included; a preview closed without printing says what its cards lacked.
   if (code == Sheet_Preview_Window::Print_Chosen) {
+    // The preview's pages and drawings go before the job is drawn anew for the printer.
+    printer.reset();
+    kept_pages.reset();
     print_sheets(print_job, renderer);
     return;
   }

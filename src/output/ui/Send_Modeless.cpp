@@ -81,8 +81,15 @@ void Send_Modeless::End_Run() {
 }
 
 const QString Send_Modeless::Stop_Question = QStringLiteral(
-    "Stop now?\n\nYes: the cards already begun are finished and no other is started.\n"
-    "No: go on.");
+    "Stop now?\n\nYes: the cards being made are given up and no other is begun; the cards "
+    "already written are kept.\nNo: go on.");
+
+const QString Send_Modeless::Preview_Stop_Question = QStringLiteral(
+    "Stop now?\n\nYes: the preview is not shown, and nothing is printed.\nNo: go on.");
+
+const QString Send_Modeless::Painting_Stop_Question = QStringLiteral(
+    "Stop now?\n\nYes: the sheet being painted is finished, no other is begun, and the "
+    "whole sheets painted are printed.\nNo: go on.");
 
 const QString Send_Modeless::Mail_Stop_Question = QStringLiteral(
     "Stop now?\n\nYes: the e-mail under way is given up and no other is sent.\n"
@@ -109,14 +116,14 @@ namespace {
 QString Print_Stop_Question(Print_Stage stage) {
   switch (stage) {
     case Print_Stage::Painting:
-      return Send_Modeless::Stop_Question;
+      return Send_Modeless::Painting_Stop_Question;
     case Print_Stage::Finishing:
     case Print_Stage::Handing_Over:
       return Send_Modeless::Hand_Over_Stop_Question;
     case Print_Stage::Taken:
       return Send_Modeless::Taken_Stop_Question;
   }
-  return Send_Modeless::Stop_Question;
+  return Send_Modeless::Painting_Stop_Question;
 }
 
 }  // namespace

@@ -35,12 +35,15 @@ class Send_Modeless : public QDialog {
   QLabel* pause_label = nullptr;
   QTimer msend_modTimer;  // the 0.5 s refresh while a run shows the sheet
 
-  // The stop questions: of an export (the cards begun are finished), of a mail run (the
-  // e-mail under way is given up; once the server has accepted it, that it is sent; between
-  // e-mails, only that no other is sent), of a print painted and not yet taken by the print
-  // system (the job is withdrawn) and of one the print system has taken (nothing is
-  // withdrawn).
+  // The stop questions: of an export (the cards being made are given up), of a mail run
+  // (the e-mail under way is given up; once the server has accepted it, that it is sent;
+  // between e-mails, only that no other is sent), of a print being painted (the sheet being
+  // painted is finished and the whole sheets printed), of one painted and not yet taken by
+  // the print system (the job is withdrawn), of one the print system has taken (nothing is
+  // withdrawn) and of a preview's preparation (the preview is not shown).
   static const QString Stop_Question;
+  static const QString Painting_Stop_Question;
+  static const QString Preview_Stop_Question;
   static const QString Mail_Stop_Question;
   static const QString Mail_Stop_Question_Accepted;
   static const QString Mail_Stop_Question_Between;
