@@ -290,7 +290,10 @@ TEST_F(Object_Panels, LinePanelWritesCapOrientationAndOpacity) {
 // A number typed into a panel's field that the field cannot hold (outside its range, a
 // fraction in a whole-number field, more decimals than it shows) is refused with the range
 // when the user leaves the field with Tab: the object keeps its value, the field shows that
-// value again and keeps the focus. A number it holds goes into the object, and Tab moves on.
+// value again and keeps the focus with it selected, so that the number typed next replaces
+// it ("75" gave "75100"). A number it holds goes into the object, and Tab moves on. No
+// character is dropped while typing ("1,5" drew 15 pt, "1e9" 19 pt); a comma is the decimal
+// point where it can be nothing else.
 TEST_F(Object_Panels, ANumberFieldSaysItsRangeAndWaits) {
   auto rect = shape("RR");  // a rounded rectangle shows its corner radius
   auto line = add<CRDLine>();
@@ -326,6 +329,11 @@ TEST_F(Object_Panels, ANumberFieldSaysItsRangeAndWaits) {
        opacity(rect), 45},
       {"shape border width", [&] { select({rect}); return shapes().border.width; }, "9999",
        "The border width must be between 0 and 100 pt, not 9999 pt.", "7", border(rect), 7},
+      {"shape border width, a comma", [&] { select({rect}); return shapes().border.width; },
+       "1,5", "The border width must be a whole number between 0 and 100 pt, not 1,5 pt.", "6",
+       border(rect), 6},
+      {"shape border width, an exponent", [&] { select({rect}); return shapes().border.width; },
+       "1e9", "The border width must be between 0 and 100 pt, not 1e9 pt.", "8", border(rect), 8},
       {"corner radius", [&] { select({rect}); return shapes().shape_cor_radius_Stepper; }, "-5",
        "The corner radius must be between 0 and 500 pt, not -5 pt.", "12.5",
        [&] { return double(rect->cor_rad_val_val); }, 12.5},
@@ -340,6 +348,9 @@ TEST_F(Object_Panels, ANumberFieldSaysItsRangeAndWaits) {
       {"kerning", [&] { select({words}); return texts().Text_Kern_Stepper; }, "1.25",
        "The kerning must be between -20 and 100 pt with at most 1 decimal, not 1.25 pt.", "-2.5",
        [&] { return double(words->text_kerning); }, -2.5},
+      {"kerning, a decimal comma", [&] { select({words}); return texts().Text_Kern_Stepper; },
+       "1,25", "The kerning must be between -20 and 100 pt with at most 1 decimal, not 1,25 pt.",
+       "2,5", [&] { return double(words->text_kerning); }, 2.5},
       {"picture border width", [&] { select({photo}); return pictures().border.width; }, "9999",
        "The border width must be between 0 and 100 pt, not 9999 pt.", "3", border(photo), 3},
       {"signature border width",
@@ -375,7 +386,6 @@ TEST_F(Object_Panels, ANumberFieldSaysItsRangeAndWaits) {
     EXPECT_EQ(box->text(), shown);
     EXPECT_TRUE(box->hasFocus());
 
-    box->selectAll();
     QTest::keyClicks(box, QString::fromLatin1(c.taken));
     QTest::keyClick(box, Qt::Key_Tab);
     EXPECT_EQ(platform.messages.size(), 1) << platform.messages;
