@@ -167,8 +167,8 @@ struct Binding_Report {
            barcode_not_encoded.isEmpty();
   }
   // What the record's card lacks, as every output's result names it (export, print, mail):
-  // the first picture that could not be read (with the reader's reason: "<file> could not
-  // be read: it is a JPEG of ... and the data ends early."), else the first one left out, else why the
+  // the first picture that could not be read (with the reader's reason: "<file> cannot be
+  // read: it is a JPEG of ... and the data ends early."), else the first one left out, else why the
   // first barcode could not be drawn, else the first value that makes no barcode; empty when
   // the record was bound whole.
   QString Reason() const;

@@ -64,7 +64,11 @@ QString Batch_Output_Folder(const QString& chosen, QString* why = nullptr, bool*
 // (never a folder that was there before, nor one holding anything).
 void Remove_Unused_Output_Folder(const QString& folder);
 
-// The result line of the after-export box: "Card has been exported successfully." when
+// The line of a batch export that wrote every card whole: "200 cards have been exported
+// successfully." ("1 card has been ...").
+QString Cards_Exported_Text(long long cards);
+
+// The result line of the after-export box: Cards_Exported_Text of the run's cards when
 // every record was written whole; otherwise one paragraph for each of: the run was
 // stopped (how many cards were written), records that failed (with the count, the first
 // record numbers counted from 1 and the first reason), records written without a picture
@@ -76,8 +80,9 @@ QString Batch_Result_Message(const Batch_Export_Result& result);
 // their files change per record and are named per record.
 QStringList Missing_Picture_Files(const std::vector<const Graphic_List*>& lists);
 // The export's result line with a paragraph naming those files (their frames are empty on
-// every card) in place of "Card has been exported successfully."; the line as it was when
-// no file is missing.
+// every card); in place of the line that says the card (or the run's cards) were exported
+// successfully, that it (they) were exported but not whole. The line as it was when no file
+// is missing.
 QString With_Missing_Picture_Files(const QString& message, const QStringList& files);
 
 class Batch_Export : public QObject {

@@ -2,8 +2,13 @@
 // Records an output's result names, each with what happened to it.
 
 #include <QString>
+#include <QStringList>
 
 #include <vector>
+
+// The records a result names, counted from 1: "record 5", "records 2, 5", and "records 2,
+// 5, ..." when more records than those named are concerned.
+QString Record_Numbers(const QStringList& numbers, bool more);
 
 // One record a result names, with its reason.
 struct Record_Reason {
@@ -14,7 +19,7 @@ struct Record_Reason {
 // The paragraph every output's result gives for the cards that went without a bound picture
 // or barcode, each record with its own reason, the records counted from 0 in `first`
 // (ascending) and shown from 1. Records of one reason stand together:
-//   "<count> of <of> cards were <done> with an empty frame (record 1, 3, ...): <reason>"
+//   "<count> of <of> cards were <done> with an empty frame (records 1, 3, ...): <reason>"
 // when the records named share one reason, else one line for each reason, in the order of
 // its first record:
 //   "<count> of <of> cards were <done> with an empty frame:
