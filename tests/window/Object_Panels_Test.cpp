@@ -15,6 +15,7 @@
 #include "model/Fonts.h"
 #include "model/Shared_Design_State.h"
 #include "output/Design_Binding.h"
+#include "platform/Scripted_Platform.h"
 #include "series/ui/View_Data_Series.h"
 #include "window/Design_File.h"
 #include "window/Object_Panel_Values.h"
@@ -26,6 +27,7 @@
 #include "window/ui/Shape_Panel.h"
 #include "window/ui/Signature_Panel.h"
 #include "window/ui/Text_Panel.h"
+#include "support/Deadlock_Guard.h"
 #include "support/Watchdog.h"
 
 #include <QAbstractItemView>
@@ -392,6 +394,44 @@ TEST_F(Object_Panels, ANumberFieldSaysItsRangeAndWaits) {
     EXPECT_DOUBLE_EQ(c.stored(), c.expected);
     EXPECT_FALSE(box->hasFocus());
   }
+}
+
+// The refusal's message as the desktop shows it: a box of its own takes the activation while
+// it is up, and the window below gets it back from the window manager once the box is gone.
+// The field keeps the focus with its number selected through that: typing "40" after the
+// refusal gave "40100".
+TEST_F(Object_Panels, AfterTheRefusalsBoxTheNumberTypedNextReplacesTheShownOne) {
+  struct Boxed_Messages : platform::Scoped_Scripted_Platform {
+    void Message_Box(const QString& text) override {
+      Scripted_Platform::Message_Box(text);
+      QWidget box;
+      box.resize(240, 80);
+      box.show();
+      box.activateWindow();
+      EXPECT_TRUE(QTest::qWaitForWindowActive(&box, test_support::kPrompt_Guard_Ms));
+      box.hide();
+    }
+  } boxed;
+  auto rect = shape("R");
+  rect->alpha_val = 1;
+  select({rect});
+  QAbstractSpinBox* box = shapes().shape_alpha_Stepper;
+  for (int i = 0; i < window->sett_tab->count(); ++i)
+    if (window->sett_tab->widget(i)->isAncestorOf(box)) window->sett_tab->setCurrentIndex(i);
+  box->setFocus(Qt::MouseFocusReason);
+  box->selectAll();
+  QTest::keyClicks(box, QStringLiteral("150"));
+  QTest::keyClick(box, Qt::Key_Tab);
+  ASSERT_EQ(boxed.messages.size(), 1);
+  // The box is gone: the window manager gives the design window the activation again.
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get(), test_support::kPrompt_Guard_Ms));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return box->hasFocus(); }, test_support::kPrompt_Guard_Ms));
+
+  QTest::keyClicks(box, QStringLiteral("40"));
+  QTest::keyClick(box, Qt::Key_Tab);
+  EXPECT_EQ(boxed.messages.size(), 1) << boxed.messages;
+  EXPECT_DOUBLE_EQ(std::round(rect->alpha_val * 100), 40);
 }
 
 // ---- Text panel ----------------------------------------------------------------------------

@@ -93,9 +93,10 @@ void Number_Field<Spin_Box>::focusOutEvent(QFocusEvent* event) {
     // Its window was closed (Cancel, Escape, the close button): what was typed is let go
     // without a word, and the field shows its value again.
     this->setValue(this->value());
-  } else if (!refusing_ && !Accept_Typed() && this->hasFocus()) {
-    // The refusal gave the field the focus back with its text selected: this focus out is
-    // over, and the line edit must not lose the focus (and the selection) now.
+  } else if (!refusing_ && !Accept_Typed() && this->window()->focusWidget() == this) {
+    // The refusal gave the field the focus back with its number selected (its window gets
+    // it again once the message is closed): this focus out is over, and the line edit must
+    // not take it, nor lose the selection, now.
     return;
   }
   Spin_Box::focusOutEvent(event);
