@@ -1126,9 +1126,8 @@ std::optional<Graphic_List> graphicsWithPasteboardData(const QByteArray& data, C
                    .arg(unreadable.size() == 1
                             ? QStringLiteral("1 object was")
                             : QStringLiteral("%1 objects were").arg(unreadable.size()),
-                        unreadable.size() == 1
-                            ? QStringLiteral("it could not be read")
-                            : QStringLiteral("they could not be read; the first"),
+                        unreadable.size() == 1 ? QStringLiteral("it cannot be read")
+                                               : QStringLiteral("they cannot be read; the first"),
                         unreadable.first());
     if (!dropped.isEmpty()) {
       constexpr int Named = 10;

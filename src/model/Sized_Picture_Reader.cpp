@@ -44,7 +44,7 @@ QString size_text(QSize size) {
 }  // namespace
 
 QString Sized_Picture_Reader::Size_Refusal(QSize size) {
-  if (!size.isValid() || size.isEmpty()) return QStringLiteral("it gives no picture size");
+  if (!size.isValid() || size.isEmpty()) return QStringLiteral("it is not a picture");
   if (size.width() <= Max_Side && size.height() <= Max_Side && pixels_of(size) <= Max_File_Pixels)
     return {};
   return QStringLiteral(
@@ -197,7 +197,7 @@ void Sized_Picture_Reader::start() {
   if (!stored_.isValid() || stored_.isEmpty()) {
     stored_ = QSize();
     refusal_ = format_name_.isEmpty()
-                   ? Size_Refusal(stored_)
+                   ? (device_->size() == 0 ? QStringLiteral("it is empty") : Size_Refusal(stored_))
                    : QStringLiteral("it is %1 %2")
                          .arg(a_format(format_name_),
                               jpeg && !jpeg->problem.isEmpty()

@@ -1,14 +1,45 @@
 #include "model/Typed_Number.h"
 
+#include <algorithm>
 #include <cmath>
+
+namespace {
+
+// A number in the form the locale gives it, group separators refused: a field never shows
+// them, and "1,500" is not to be taken as 1500 where a comma may be a decimal point.
+std::optional<double> read_number(const QString& text, QLocale locale) {
+  locale.setNumberOptions(locale.numberOptions() | QLocale::RejectGroupSeparator);
+  bool ok = false;
+  const double value = locale.toDouble(text, &ok);
+  if (!ok || !std::isfinite(value)) return std::nullopt;
+  return value;
+}
+
+// Whether the one `separator` of the text stands before exactly three digits, as a
+// thousands separator does ("1,500"): then it may as well be one as a decimal point.
+bool before_thousands(const QString& text, QChar separator) {
+  const QString after = text.mid(text.indexOf(separator) + 1);
+  return after.size() == 3 &&
+         std::all_of(after.begin(), after.end(), [](QChar c) { return c.isDigit(); });
+}
+
+}  // namespace
 
 std::optional<double> Typed_Number(const QString& typed, const QLocale& locale) {
   const QString text = typed.trimmed();
-  bool ok = false;
-  double value = locale.toDouble(text, &ok);
-  if (!ok) value = QLocale::c().toDouble(text, &ok);
-  if (!ok || !std::isfinite(value)) return std::nullopt;
-  return value;
+  if (const auto value = read_number(text, locale)) return value;
+  // The C form, where a comma (or a point beside a locale's decimal comma) is the decimal
+  // point only when it can be nothing else: the one separator of the text, not before a
+  // group of three digits.
+  const QString point = locale.decimalPoint();
+  QString c_form = text;
+  for (const QChar separator : {QChar(u'.'), QChar(u',')}) {
+    if (point == separator || !text.contains(separator)) continue;
+    if (text.count(separator) != 1 || text.contains(point) || before_thousands(text, separator))
+      return std::nullopt;
+    c_form.replace(separator, QLatin1Char('.'));
+  }
+  return read_number(c_form, QLocale::c());
 }
 
 bool Range_Holds(const Number_Range& range, double value) {

@@ -16,7 +16,9 @@ struct Number_Range {
 };
 
 // The number of a typed text (prefix and unit already taken off): in the locale's form or
-// the C form; nothing when the text is no (finite) number.
+// the C form, without group separators; nothing when the text is no (finite) number. A
+// comma (or a point where the locale's decimal point is a comma) is the decimal point when
+// it can be nothing else: "1,5" is 1.5; "1,500" and "1,2,3" are no number (never 15 or 1500).
 std::optional<double> Typed_Number(const QString& typed, const QLocale& locale);
 
 // Whether a field of the range holds the number as it is.

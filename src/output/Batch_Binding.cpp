@@ -344,11 +344,11 @@ QString Binding_Report::Reason() const {
   if (!missing_picture.isEmpty()) {
     QString why = missing_reason.trimmed();
     while (why.endsWith(u'.')) why.chop(1);
-    if (why.isEmpty()) return QStringLiteral("%1 could not be read.").arg(missing_picture);
+    if (why.isEmpty()) return QStringLiteral("%1 cannot be read.").arg(missing_picture);
     // A reason that names the file itself ("<file> cannot be read: ...") stands alone.
     if (why.startsWith(QDir::toNativeSeparators(missing_picture) + QLatin1Char(' ')))
       return why + QLatin1Char('.');
-    return QStringLiteral("%1 could not be read: %2.").arg(missing_picture, why);
+    return QStringLiteral("%1 cannot be read: %2.").arg(missing_picture, why);
   }
   if (!picture_left_out.isEmpty()) return picture_left_out;
   if (!barcode_failure.isEmpty()) return barcode_failure;

@@ -176,22 +176,22 @@ struct Binding_Report {
            barcode_not_encoded.isEmpty() && !given_up;
   }
   // What the record's card lacks, as every output's result names it (export, print, mail):
-  // the first picture that could not be read (with the reader's reason: "<file> could not
-  // be read: it is a JPEG of ... and the data ends early."), else the first one left out, else why the
+  // the first picture that could not be read (with the reader's reason: "<file> cannot be
+  // read: it is a JPEG of ... and the data ends early."), else the first one left out, else why the
   // first barcode could not be drawn, else the first value that makes no barcode; empty when
   // the record was bound whole.
   QString Reason() const;
 };
 
 // "" when the picture file gives a picture; else why not, as every output's result names a
-// picture: "<file> could not be read: <the picture reader's reason>." (Binding_Report::Reason;
+// picture: "<file> cannot be read: <the picture reader's reason>." (Binding_Report::Reason;
 // the file is read, whole or reduced as a design holds it).
 QString Picture_File_Failure(const QString& path);
 
 // The design's own pictures that give no picture: picture objects that take no record's value
 // (placed, not bound; with `values`, those the run gives no value), whose file is named but
 // whose picture is not there (gone, not a picture, damaged), each file once in list order,
-// as every output's result names a picture: "<file> could not be read: <the picture reader's
+// as every output's result names a picture: "<file> cannot be read: <the picture reader's
 // reason>." (Binding_Report::Reason). Their frames are empty on every card.
 QStringList Unreadable_Design_Pictures(const std::vector<const Graphic_List*>& lists,
                                        const Batch_Values* values = nullptr);

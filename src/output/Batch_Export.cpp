@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QEventLoop>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cerrno>
@@ -50,8 +51,7 @@ namespace {
 QString record_numbers(const std::vector<Batch_Export_Failure>& records, int total) {
   QStringList numbers;
   for (const auto& record : records) numbers << QString::number(record.record + 1);
-  if (total > int(records.size())) numbers << QStringLiteral("...");
-  return numbers.join(QStringLiteral(", "));
+  return Record_Numbers(numbers, total > int(records.size()));
 }
 
 void keep_first(std::vector<Batch_Export_Failure>& kept, Batch_Export_Failure record) {
@@ -100,6 +100,11 @@ QString run_refusal(const Record_Renderer& prototype, const Batch_Export_Options
 }
 }  // namespace
 
+QString Cards_Exported_Text(long long cards) {
+  return cards == 1 ? QStringLiteral("1 card has been exported successfully.")
+                    : QStringLiteral("%1 cards have been exported successfully.").arg(cards);
+}
+
 QString Batch_Result_Message(const Batch_Export_Result& result) {
   QStringList paragraphs;
   if (result.stopped) {
@@ -109,7 +114,7 @@ QString Batch_Result_Message(const Batch_Export_Result& result) {
   }
   if (result.failed > 0) {
     const QString first = result.failures.empty() ? QString() : result.failures.front().reason;
-    paragraphs << QStringLiteral("%1 of %2 cards could not be exported (record %3): %4")
+    paragraphs << QStringLiteral("%1 of %2 cards could not be exported (%3): %4")
                       .arg(result.failed)
                       .arg(result.done)
                       .arg(record_numbers(result.failures, result.failed), first);
@@ -117,15 +122,20 @@ QString Batch_Result_Message(const Batch_Export_Result& result) {
   if (result.incomplete > 0)
     paragraphs << Empty_Frame_Paragraph(result.incomplete, result.done, result.incomplete_records,
                                         QStringLiteral("exported"));
-  if (paragraphs.isEmpty()) return QStringLiteral("Card has been exported successfully.");
+  if (paragraphs.isEmpty()) return Cards_Exported_Text(result.written);
   return paragraphs.join(QStringLiteral("\n\n"));
 }
 
 QString With_Unreadable_Design_Pictures(const QString& message, const QStringList& pictures) {
   if (pictures.isEmpty()) return message;
+  const QString paragraph = Design_Pictures_Paragraph(pictures);
   if (message.isEmpty() || message == QLatin1String("Card has been exported successfully."))
-    return QStringLiteral("The card has been exported, but not whole.\n\n") +
-           Design_Pictures_Paragraph(pictures);
+    return QStringLiteral("The card has been exported, but not whole.\n\n") + paragraph;
+  // "200 cards have been exported successfully."
+  static const QRegularExpression whole(
+      QStringLiteral("^(\\d+ cards? ha(?:s|ve) been exported) successfully\\.$"));
+  if (const QRegularExpressionMatch match = whole.match(message); match.hasMatch())
+    return match.captured(1) + QStringLiteral(", but not whole.\n\n") + paragraph;
   return With_Design_Pictures(message, pictures);
 }
 

@@ -67,7 +67,11 @@ QString Batch_Output_Folder(const QString& chosen, QString* why = nullptr, bool*
 // (never a folder that was there before, nor one holding anything).
 void Remove_Unused_Output_Folder(const QString& folder);
 
-// The result line of the after-export box: "Card has been exported successfully." when
+// The line of a batch export that wrote every card whole: "200 cards have been exported
+// successfully." ("1 card has been ...").
+QString Cards_Exported_Text(long long cards);
+
+// The result line of the after-export box: Cards_Exported_Text of the run's cards when
 // every record was written whole; otherwise one paragraph for each of: the run was
 // stopped (how many cards were written), records that failed (with the count, the first
 // record numbers counted from 1 and the first reason), records written without a picture

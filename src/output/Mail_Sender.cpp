@@ -68,10 +68,11 @@ QString Mail_Result_Message(const Mail_Run_Result& result) {
   if (!result.skipped.isEmpty()) {
     QStringList numbers;
     for (int record : result.skipped.mid(0, 10)) numbers << QString::number(record + 1);
-    if (result.skipped.size() > 10) numbers << QStringLiteral("...");
-    paragraphs << QStringLiteral("%1 card(s) could not be made and were not sent (record %2): %3")
-                      .arg(result.skipped.size())
-                      .arg(numbers.join(QStringLiteral(", ")), result.skipped_reason);
+    paragraphs << (result.skipped.size() == 1
+                       ? QStringLiteral("1 card could not be made and was not sent (%1): %2")
+                       : QStringLiteral("%3 cards could not be made and were not sent (%1): %2"))
+                      .arg(Record_Numbers(numbers, result.skipped.size() > 10),
+                           result.skipped_reason, QString::number(result.skipped.size()));
   }
   return paragraphs.join(QStringLiteral("\n\n"));
 }
@@ -146,7 +147,12 @@ bool Mail_Sender::render_and_save(int record, QStringList* files) {
   remove_card_files(files);
   card_incomplete_.clear();
   QString reason;
-  if (folder_path_.isEmpty()) reason = QStringLiteral("No temporary folder for the card pictures.");
+  // The temporary folder is named: it is full, or may not be written, not the user's own.
+  const QString where = QStringLiteral(
+                            "The card pictures could not be written in the temporary "
+                            "folder %1: ")
+                            .arg(QDir::tempPath());
+  if (folder_path_.isEmpty()) reason = where + folder_->errorString();
   // The card pictures are PNG data: their names say so, as the attachments' type does.
   const QString front = QDir(folder_path_).filePath(settings_.picture_name + QStringLiteral(".png"));
   auto make = [&](int side, const QString& path) {
@@ -158,7 +164,10 @@ bool Mail_Sender::render_and_save(int record, QStringList* files) {
       if (reason.isEmpty()) reason = QStringLiteral("The card picture could not be made.");
       return false;
     }
-    if (!Write_Card_PNG(picture, path, &reason)) return false;
+    if (!Write_Card_PNG(picture, path, &reason)) {
+      reason = where + reason;
+      return false;
+    }
     files->append(path);
     return true;
   };

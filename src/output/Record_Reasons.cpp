@@ -2,6 +2,13 @@
 
 #include <QStringList>
 
+QString Record_Numbers(const QStringList& numbers, bool more) {
+  QStringList shown = numbers;
+  if (more) shown << QStringLiteral("...");
+  return (shown.size() == 1 ? QStringLiteral("record ") : QStringLiteral("records ")) +
+         shown.join(QStringLiteral(", "));
+}
+
 QString Empty_Frame_Paragraph(int count, long long of, const std::vector<Record_Reason>& first,
                               const QString& done) {
   // The reasons in the order of their first records, each with its records.
@@ -21,17 +28,12 @@ QString Empty_Frame_Paragraph(int count, long long of, const std::vector<Record_
                            .arg(count)
                            .arg(of)
                            .arg(done);
-  if (reasons.size() <= 1) {
-    QStringList shown = numbers.value(0);
-    if (more > 0) shown << QStringLiteral("...");
-    return head + QStringLiteral(" (record %1): %2")
-                      .arg(shown.join(QStringLiteral(", ")), reasons.value(0));
-  }
+  if (reasons.size() <= 1)
+    return head + QStringLiteral(" (%1): %2")
+                      .arg(Record_Numbers(numbers.value(0), more > 0), reasons.value(0));
   QStringList lines{head + QLatin1Char(':')};
   for (qsizetype k = 0; k < reasons.size(); ++k)
-    lines << QStringLiteral("%1 %2: %3")
-                 .arg(numbers[k].size() == 1 ? QStringLiteral("record") : QStringLiteral("records"),
-                      numbers[k].join(QStringLiteral(", ")), reasons[k]);
+    lines << QStringLiteral("%1: %2").arg(Record_Numbers(numbers[k], false), reasons[k]);
   if (more > 0)
     lines << (more == 1 ? QStringLiteral("and 1 more card.")
                         : QStringLiteral("and %1 more cards.").arg(more));
@@ -45,9 +47,9 @@ QString Design_Pictures_Paragraph(const QStringList& pictures) {
   if (pictures.size() > Named)
     list += QStringLiteral("\n(and %1 more)").arg(pictures.size() - Named);
   return (pictures.size() == 1
-              ? QStringLiteral("A picture of the design could not be read; its frame is empty on "
+              ? QStringLiteral("A picture of the design cannot be read; its frame is empty on "
                                "every card:\n%1")
-              : QStringLiteral("%1 pictures of the design could not be read; their frames are "
+              : QStringLiteral("%1 pictures of the design cannot be read; their frames are "
                                "empty on every card:\n%2")
                     .arg(pictures.size()))
       .arg(list);

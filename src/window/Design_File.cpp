@@ -235,8 +235,8 @@ QString Missing_Pictures_Message(const QStringList& pictures) {
   QString list = pictures.mid(0, Named).join(QLatin1Char('\n'));
   if (pictures.size() > Named) list += QStringLiteral("\n(and %1 more)").arg(pictures.size() - Named);
   return (pictures.size() == 1
-              ? QStringLiteral("A picture of this design could not be read; its frame is empty:\n%1")
-              : QStringLiteral("%1 pictures of this design could not be read; their frames are empty:\n%2")
+              ? QStringLiteral("A picture of this design cannot be read; its frame is empty:\n%1")
+              : QStringLiteral("%1 pictures of this design cannot be read; their frames are empty:\n%2")
                     .arg(pictures.size()))
       .arg(list);
 }

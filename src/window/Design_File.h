@@ -48,7 +48,7 @@ struct Design_Contents {
   QString left_out;
   // The pictures of unbound picture objects that give no picture (their files gone, not
   // pictures or damaged; their frames are empty), each once with the picture reader's
-  // reason ("<file> could not be read: ..."); filled by Read_Design_File.
+  // reason ("<file> cannot be read: ..."); filled by Read_Design_File.
   QStringList missing_pictures;
 };
 

@@ -792,9 +792,9 @@ TEST_F(Graphic_Archive, APasteSaysWhatItLeftOut) {
       {"the text among others", Array{Archive_Graphic(*shape), text, Archive_Graphic(*shape)}, 2,
        runs},
       {"an element no archive", Array{Archive_Graphic(*shape), QByteArray("no archive")}, 1,
-       "1 object was not pasted: it could not be read (not a keyed archive: "},
+       "1 object was not pasted: it cannot be read (not a keyed archive: "},
       {"both", Array{text, QByteArray("no archive"), QByteArray("nor this")}, 0,
-       runs + "\n\n2 objects were not pasted: they could not be read; the first (not a keyed "
+       runs + "\n\n2 objects were not pasted: they cannot be read; the first (not a keyed "
               "archive: "},
   };
   for (const auto& c : cases) {

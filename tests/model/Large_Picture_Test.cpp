@@ -253,7 +253,7 @@ TEST_F(Large_Pictures, WhatCannotBeReadIsRefusedWithItsFormatSizeAndReason) {
       {"interlaced-within.png",
        Png_Claiming_Size({20000, 12000}, true),
        {"it is an interlaced PNG of 20,000 x 12,000 pixels and cannot be decoded"}},
-      {"no-picture.png", "not a picture at all", {"it gives no picture size"}},
+      {"no-picture.png", "not a picture at all", {"it is not a picture"}},
       {"cut.png", cut, {"it is a PNG of 6,000 x 6,000 pixels and cannot be decoded"}},
   };
   for (const auto& c : cases) {

@@ -335,7 +335,7 @@ TEST_F(Batch_Run_Limits, AnExportNamesTheRecordsWhosePicturesPassTheBudget) {
   EXPECT_EQ(result.incomplete_records[0].reason,
             large + " (300 x 200 pixels, 150 x 180 in its frame on the card) was left out: the "
                     "pictures of one card may hold 0.05 million pixels together.");
-  EXPECT_TRUE(Batch_Result_Message(result).contains("(record 1, 3)"))
+  EXPECT_TRUE(Batch_Result_Message(result).contains("(records 1, 3)"))
       << Batch_Result_Message(result).toStdString();
   // The left picture was drawn, the right frame is empty.
   const QImage card(QDir(folder.path()).filePath("Card_1.png"));
@@ -414,8 +414,8 @@ TEST_F(Batch_Run_Limits, TenFramesBoundToLargePicturesKeepToTheMemoryOfTheirFram
           .arg(Batch_Result_Message(result));
     });
     EXPECT_EQ(answer.toStdString(),
-              QStringLiteral("%1 workers: 4 written, 0 incomplete, 0 failed Card has been "
-                             "exported successfully.")
+              QStringLiteral("%1 workers: 4 written, 0 incomplete, 0 failed 4 cards have "
+                             "been exported successfully.")
                   .arg(c.workers)
                   .toStdString());
     for (int record = 1; record <= 4; ++record) {

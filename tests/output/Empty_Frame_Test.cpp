@@ -100,14 +100,14 @@ class Empty_Frame_Test : public test_support::Design_Test {
                       QStringLiteral("records 2, 6: %1 cannot be read: No such file or "
                                      "directory.")
                           .arg(missing),
-                      QStringLiteral("record 3: %1 could not be read: it gives no picture size.")
+                      QStringLiteral("record 3: %1 cannot be read: it is not a picture.")
                           .arg(letter),
                       QStringLiteral("record 4: %1 was left out: it is a PNG of 65,535 x 15,000 "
                                      "pixels, more than the 250 million a PNG is read up to "
                                      "(every pixel is decoded, which would take too long): "
                                      "save it smaller, or as a JPEG.")
                           .arg(huge),
-                      QStringLiteral("record 5: %1 could not be read: %2.").arg(truncated, reader.error())};
+                      QStringLiteral("record 5: %1 cannot be read: %2.").arg(truncated, reader.error())};
     return lines.join(QLatin1Char('\n'));
   }
 
@@ -198,8 +198,8 @@ TEST_F(Empty_Frame_Test, TheMailNamesEachRecordWithItsOwnReason) {
 // Records of one reason stand together after the counts as before; with more records than
 // are named, the note says how many more.
 TEST(Empty_Frame_Paragraph, RecordsOfOneReasonStandTogether) {
-  const QString a = QStringLiteral("/p/a.png could not be read.");
-  const QString b = QStringLiteral("/p/b.jpg could not be read.");
+  const QString a = QStringLiteral("/p/a.png cannot be read.");
+  const QString b = QStringLiteral("/p/b.jpg cannot be read.");
   struct Case {
     const char* what;
     int count;
@@ -208,16 +208,16 @@ TEST(Empty_Frame_Paragraph, RecordsOfOneReasonStandTogether) {
   };
   const Case cases[] = {
       {"one reason", 2, {{1, a}, {4, a}},
-       "2 of 9 cards were printed with an empty frame (record 2, 5): /p/a.png could not be read."},
+       "2 of 9 cards were printed with an empty frame (records 2, 5): /p/a.png cannot be read."},
       {"one reason, more than named", 3, {{1, a}, {4, a}},
-       "3 of 9 cards were printed with an empty frame (record 2, 5, ...): /p/a.png could not be "
+       "3 of 9 cards were printed with an empty frame (records 2, 5, ...): /p/a.png cannot be "
        "read."},
       {"two reasons", 3, {{1, a}, {2, b}, {4, a}},
-       "3 of 9 cards were printed with an empty frame:\nrecords 2, 5: /p/a.png could not be "
-       "read.\nrecord 3: /p/b.jpg could not be read."},
+       "3 of 9 cards were printed with an empty frame:\nrecords 2, 5: /p/a.png cannot be "
+       "read.\nrecord 3: /p/b.jpg cannot be read."},
       {"two reasons, more than named", 5, {{1, b}, {2, a}},
-       "5 of 9 cards were printed with an empty frame:\nrecord 2: /p/b.jpg could not be "
-       "read.\nrecord 3: /p/a.png could not be read.\nand 3 more cards."},
+       "5 of 9 cards were printed with an empty frame:\nrecord 2: /p/b.jpg cannot be "
+       "read.\nrecord 3: /p/a.png cannot be read.\nand 3 more cards."},
   };
   for (const Case& c : cases)
     EXPECT_EQ(Empty_Frame_Paragraph(c.count, 9, c.first, QStringLiteral("printed")),

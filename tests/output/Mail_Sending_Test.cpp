@@ -351,7 +351,7 @@ TEST_F(Mail_Sending_Test, TheHeadlineSaysHowManyOfTheEMailsWereSent) {
   const Case cases[] = {
       {"every card sent", QStringLiteral("a@example.org"), -1, 3, Mail_Sent_Text, nullptr},
       {"the second card cannot be made", QStringLiteral("a@example.org"), 1, 2,
-       QStringLiteral("2 of 3 e-mails were sent.\n\n1 card(s) could not be made and were not "
+       QStringLiteral("2 of 3 e-mails were sent.\n\n1 card could not be made and was not "
                       "sent (record 2): no picture for you"),
        nullptr},
       {"the second recipient refused by the server",
@@ -407,7 +407,7 @@ TEST_F(Mail_Sending_Test, NoEMailBeginsWhileTheStopQuestionIsOpen) {
        QStringLiteral("Sending was stopped: 1 of 4 e-mails were sent.")},
       {"No", 1, false, false, true, 4, Mail_Sent_Text},
       {"the run ends while the question is open", 3, true, false, false, 3,
-       QStringLiteral("3 of 4 e-mails were sent.\n\n1 card(s) could not be made and were not "
+       QStringLiteral("3 of 4 e-mails were sent.\n\n1 card could not be made and was not "
                       "sent (record 4): no picture for you")},
   };
   int before = 0;
@@ -614,8 +614,10 @@ TEST_F(Mail_Sending_Test, EveryCardThatFitsTheTemporaryFolderAloneIsSent) {
   const Case cases[] = {
       {"cards of 2 x 420 KB", QSize(400, 350), 3, Mail_Sent_Text, nullptr},
       {"cards of 2 x 1.4 MB", QSize(700, 700), 0,
-       QStringLiteral("0 of 3 e-mails were sent.\n\n3 card(s) could not be made and were not "
-                      "sent (record 1, 2, 3): "),
+       QStringLiteral("0 of 3 e-mails were sent.\n\n3 cards could not be made and were not "
+                      "sent (records 1, 2, 3): The card pictures could not be written in the "
+                      "temporary folder %1: ")
+           .arg(small),
        "No space left on device"},
   };
   int before = 0;

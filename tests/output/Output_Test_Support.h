@@ -219,7 +219,7 @@ inline QList<Unreadable_Picture> Unreadable_Pictures(const QString& folder) {
       EXPECT_TRUE(file.open(QIODevice::WriteOnly));
       file.write(*data);
     }
-    files.push_back({what, path, path + QStringLiteral(" could not be read.")});
+    files.push_back({what, path, path + QStringLiteral(" cannot be read.")});
   };
   // Each named with the reader's reason.
   auto said = [&](const char* reason) {
@@ -228,11 +228,11 @@ inline QList<Unreadable_Picture> Unreadable_Pictures(const QString& folder) {
   const QByteArray cut = good.left(good.size() / 2), empty;
   add("cut short", "cut.png", &cut);
   // What the decoder says of the damage depends on the road the reading takes ("…").
-  said(" could not be read: it is a PNG of 300 x 200 pixels and cannot be decoded (\u2026).");
+  said(" cannot be read: it is a PNG of 300 x 200 pixels and cannot be decoded (\u2026).");
   add("garbled", "garbled.png", &garbled);
-  said(" could not be read: it is a PNG of 300 x 200 pixels and cannot be decoded (\u2026).");
+  said(" cannot be read: it is a PNG of 300 x 200 pixels and cannot be decoded (\u2026).");
   add("empty", "empty.png", &empty);
-  said(" could not be read: it gives no picture size.");
+  said(" cannot be read: it is empty.");
   add("gone", "gone.png", nullptr);
   said(" cannot be read: No such file or directory.");
   add("a FIFO", "fifo.png", nullptr);

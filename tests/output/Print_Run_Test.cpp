@@ -810,7 +810,7 @@ TEST_F(Print_Run_Test, CardsPrintedWithoutTheirPictureAreNamed) {
   const QStringList four = {good, good, good, folder.filePath(QStringLiteral("fourth.png"))};
   ASSERT_TRUE(QFile::copy(good, four.last()));
   cases.push_back({QStringLiteral("four pictures where three fit"), {four, four}, 3 * 200 * 100,
-                   QStringLiteral("2 of 2 cards were printed with an empty frame (record 1, 2): "
+                   QStringLiteral("2 of 2 cards were printed with an empty frame (records 1, 2): "
                                   "%1 (200 x 100 pixels) was left out: the pictures of one card "
                                   "may hold 0.06 million pixels together.")
                        .arg(four.last())});

@@ -9,6 +9,7 @@
 #include "model/Graphic_Archive.h"
 #include "model/Shared_Design_State.h"
 #include "support/Barcode_Decoders.h"
+#include "support/Deadlock_Guard.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -16,6 +17,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
+
+#include <string>
 
 namespace {
 
@@ -157,6 +161,11 @@ TEST_F(Barcode_Command, ANumberFieldSaysItsRangeAndKeepsItsValue) {
        "The bar height must be between 0.1 and 20 cm, not 50 cm."},
       {"Code 39", "HeightStepper", "1.255",
        "The bar height must be between 0.1 and 20 cm with at most 2 decimals, not 1.255 cm."},
+      // Not 19 cm from a dropped "e", nor 1255 or 1.255 from a comma that may group thousands.
+      {"Code 39", "HeightStepper", "1e9",
+       "The bar height must be between 0.1 and 20 cm, not 1e9 cm."},
+      {"Code 39", "HeightStepper", "1,255",
+       "The bar height must be a number between 0.1 and 20 cm."},
       {"Code 39", "widthStepper", "500",
        "The bar width must be between 1 and 200 mils, not 500 mils."},
       {"Code 39", "val_mar_Stepper", "12",
@@ -203,5 +212,79 @@ TEST_F(Barcode_Command, ANumberFieldSaysItsRangeAndKeepsItsValue) {
   window->View_barcode_prop_Button();
   EXPECT_EQ(platform.modal_runs.size(), 1);
 }
+
+// A comma typed for the decimal point is taken as one where it can mean nothing else: the
+// bar height "1,5" is 1.5 cm on the barcode (the field dropped the comma and drew 15 cm).
+TEST_F(Barcode_Command, ACommaIsTheBarHeightsDecimalPoint) {
+  const std::shared_ptr<CRDGraphic> barcode = make_barcode();
+  platform.on_run_modal = [&](QObject*) {
+    Barcode_Gen_Window* d = designer();
+    test_support::Show_Dialog(d);
+    QAbstractSpinBox* field = d->HeightStepper;
+    test_support::Open_Page_Of(d->sett_tab, field);
+    field->setFocus(Qt::MouseFocusReason);
+    field->selectAll();
+    QTest::keyClicks(field, QStringLiteral("1,5"));
+    QTest::keyClick(field, Qt::Key_Tab);
+    EXPECT_EQ(platform.messages, QStringList());
+    QTest::mouseClick(d->OK_Btn, Qt::LeftButton);
+    return 0;
+  };
+  window->View_barcode_prop_Button();
+  EXPECT_FLOAT_EQ(barcode->linear_height_val, 1.5f);
+}
+
+// Escape, the window's close button and Cancel leave the designer at once while a field holds
+// a number it refuses, and discard it without a word: it was refused as the window went, and
+// the first click on Cancel only brought the refusal. Each way out in a window of its own.
+enum class Way_Out { Escape, Close_Button, Cancel };
+
+std::string Way_Name(const testing::TestParamInfo<Way_Out>& info) {
+  switch (info.param) {
+    case Way_Out::Escape: return "Escape";
+    case Way_Out::Close_Button: return "CloseButton";
+    case Way_Out::Cancel: return "Cancel";
+  }
+  return {};
+}
+
+class Barcode_Command_Leaving : public Barcode_Command,
+                                public testing::WithParamInterface<Way_Out> {};
+
+TEST_P(Barcode_Command_Leaving, ARefusedNumberIsDiscardedWithoutAWord) {
+  const std::shared_ptr<CRDGraphic> barcode = make_barcode();
+  const float height = barcode->linear_height_val;
+  platform.on_run_modal = [&](QObject*) {
+    Barcode_Gen_Window* d = designer();
+    test_support::Show_Dialog(d);
+    QAbstractSpinBox* field = d->HeightStepper;
+    test_support::Open_Page_Of(d->sett_tab, field);
+    // A height the field takes (OK would put it on the barcode), then one it refuses.
+    field->setFocus(Qt::MouseFocusReason);
+    field->selectAll();
+    QTest::keyClicks(field, QStringLiteral("3"));
+    QTest::keyClick(field, Qt::Key_Tab);
+    field->setFocus(Qt::MouseFocusReason);
+    field->selectAll();
+    QTest::keyClicks(field, QStringLiteral("50"));
+    EXPECT_TRUE(field->hasFocus());
+    switch (GetParam()) {
+      case Way_Out::Escape: QTest::keyClick(field, Qt::Key_Escape); break;
+      case Way_Out::Close_Button: d->close(); break;
+      case Way_Out::Cancel: QTest::mouseClick(d->Cancel_Btn, Qt::LeftButton); break;
+    }
+    return 1;  // the answer when the way out did not end the run: OK
+  };
+  window->View_barcode_prop_Button();
+  // The designer is gone: its field has lost the focus (a refusal would have come then).
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !designer()->HeightStepper->hasFocus(); },
+                              test_support::kPrompt_Guard_Ms));
+  EXPECT_EQ(platform.messages, QStringList());
+  EXPECT_FLOAT_EQ(barcode->linear_height_val, height);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, Barcode_Command_Leaving,
+                         testing::Values(Way_Out::Escape, Way_Out::Close_Button, Way_Out::Cancel),
+                         Way_Name);
 
 }  // namespace

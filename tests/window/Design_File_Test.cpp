@@ -686,13 +686,13 @@ TEST_F(Design_File_Test, OpeningNamesMissingPictureFiles) {
   const QString gone = path("moved.png") + " cannot be read: No such file or directory.";
   EXPECT_EQ(read->missing_pictures, QStringList{gone});
   EXPECT_EQ(Missing_Pictures_Message(read->missing_pictures),
-            "A picture of this design could not be read; its frame is empty:\n" + gone);
+            "A picture of this design cannot be read; its frame is empty:\n" + gone);
   QStringList many;
-  for (int i = 0; i < 12; ++i) many << QStringLiteral("/gone/%1.png could not be read.").arg(i);
+  for (int i = 0; i < 12; ++i) many << QStringLiteral("/gone/%1.png cannot be read.").arg(i);
   const QString message = Missing_Pictures_Message(many);
-  EXPECT_TRUE(message.startsWith("12 pictures of this design could not be read; their frames are "
-                                 "empty:\n/gone/0.png could not be read.\n"));
-  EXPECT_TRUE(message.endsWith("/gone/9.png could not be read.\n(and 2 more)")) << message.toStdString();
+  EXPECT_TRUE(message.startsWith("12 pictures of this design cannot be read; their frames are "
+                                 "empty:\n/gone/0.png cannot be read.\n"));
+  EXPECT_TRUE(message.endsWith("/gone/9.png cannot be read.\n(and 2 more)")) << message.toStdString();
 }
 
 TEST_F(Design_File_Test, ControlCharactersRefuseTheWrite) {

@@ -92,8 +92,8 @@ class Design_Pictures : public test_support::Window_Fixture {
     platform.messages.clear();
     open("pictures.dcard");
     return {file("fifo.jpg") + " is not a regular file.",
-            file("cut.jpg") + " could not be read: it is a JPEG of 200 x 100 pixels\u2026.",
-            file("text.jpg") + " could not be read: it gives no picture size.",
+            file("cut.jpg") + " cannot be read: it is a JPEG of 200 x 100 pixels\u2026.",
+            file("text.jpg") + " cannot be read: it is not a picture.",
             file("gone-file.jpg") + " cannot be read: No such file or directory."};
   }
   static QString paragraph(const QString& head, const QStringList& pictures) {
@@ -101,7 +101,7 @@ class Design_Pictures : public test_support::Window_Fixture {
   }
   static QString on_every_card(const QStringList& pictures) {
     return paragraph(
-        "4 pictures of the design could not be read; their frames are empty on every card:",
+        "4 pictures of the design cannot be read; their frames are empty on every card:",
         pictures);
   }
 
@@ -122,7 +122,7 @@ TEST_F(Design_Pictures, EveryPictureThatGivesNoneIsNamedWithItsReasonOnEveryRoad
   QList<Seen> seen;
   ASSERT_EQ(platform.messages.size(), 1) << platform.messages.join('|').toStdString();
   seen << Seen{"opened", platform.messages[0],
-               paragraph("4 pictures of this design could not be read; their frames are empty:",
+               paragraph("4 pictures of this design cannot be read; their frames are empty:",
                          pictures)};
 
   // Export: a single file (the series unticked), then a batch.
@@ -178,7 +178,7 @@ TEST_F(Design_Pictures, EveryPictureThatGivesNoneIsNamedWithItsReasonOnEveryRoad
   window->Print_menu_item->trigger();
   ASSERT_EQ(platform.messages.size(), 1) << platform.messages.join('|').toStdString();
   seen << Seen{"File > Print...", platform.messages[0],
-               "4 pictures of the design could not be read; their frames are empty on every "
+               "4 pictures of the design cannot be read; their frames are empty on every "
                "card:\n" + pictures.join(QLatin1Char('\n'))};
 
   // E-mail: a card a record.
@@ -226,17 +226,17 @@ TEST_F(Design_Pictures, APictureFileThatGivesNoneIsNotTakenAndNamed) {
   const Road roads[] = {
       {"the picture tool", "text.jpg", [&] { press_tool("Image_Tool_btn"); },
        "The picture was not placed. " + file("text.jpg") +
-           " could not be read: it gives no picture size."},
+           " cannot be read: it is not a picture."},
       {"the picture tool", "cut.jpg", [&] { press_tool("Image_Tool_btn"); },
        "The picture was not placed. " + file("cut.jpg") +
-           " could not be read: it is a JPEG of 200 x 100 pixels\u2026."},
+           " cannot be read: it is a JPEG of 200 x 100 pixels\u2026."},
       {"the picture panel", "gone-file.jpg",
        [&] { window->picture_panel->Manual_Image_Browse->click(); },
        "The picture was not changed. " + file("gone-file.jpg") +
            " cannot be read: No such file or directory."},
       {"the picture panel", "cut.jpg", [&] { window->picture_panel->Manual_Image_Browse->click(); },
        "The picture was not changed. " + file("cut.jpg") +
-           " could not be read: it is a JPEG of 200 x 100 pixels\u2026."},
+           " cannot be read: it is a JPEG of 200 x 100 pixels\u2026."},
   };
   for (const Road& road : roads) {
     SCOPED_TRACE(std::string(road.what) + " " + road.name);

@@ -356,7 +356,7 @@ TEST_F(Batch, OneFilePerRecordAndSideThenRecordZeroOnTheFront) {
     }
   }
   EXPECT_FALSE(QFileInfo(folder).permissions() & QFileDevice::WriteOther);
-  EXPECT_EQ(result_boxes, QStringList{"Card has been exported successfully."});
+  EXPECT_EQ(result_boxes, QStringList{"3 cards have been exported successfully."});
   EXPECT_EQ(Export_File_Path.get(), folder);
   // Afterwards: record 0 on the front, the previous side current, the canvas live again.
   EXPECT_EQ(window->Get_Front_Controls_Array()[0]->FilePath(), QDir(scratch.path()).filePath("p0.png"));
@@ -382,7 +382,7 @@ TEST_F(Batch, LinksPlantedInTheExportFolderAreNotFollowed) {
   ASSERT_TRUE(QFile::link(notes, QDir(folder).filePath("Card_1.png")));
   side_row = 0;
   batch_export(out.path());
-  EXPECT_EQ(result_boxes, QStringList{"Card has been exported successfully."});
+  EXPECT_EQ(result_boxes, QStringList{"3 cards have been exported successfully."});
   EXPECT_FALSE(QFileInfo(QDir(folder).filePath("Card_1.png")).isSymLink());
   EXPECT_EQ(Checked_Png(QDir(folder).filePath("Card_1.png")), QStringLiteral("RGB 300x150"));
   auto outside = [&] {
@@ -439,7 +439,7 @@ TEST_F(Batch, EveryRecordInTheChosenTypeAndResolution) {
       EXPECT_EQ(facts.centre, record_colours[r]);
     }
   }
-  EXPECT_EQ(result_boxes, QStringList{"Card has been exported successfully."});
+  EXPECT_EQ(result_boxes, QStringList{"3 cards have been exported successfully."});
 }
 
 TEST_F(Batch, RecordsWithoutTheirPictureAreNamedInTheResult) {
@@ -471,11 +471,12 @@ void Add_Pictures_Whose_Files_Are_Gone(CRDDocument& document, const QString& fro
   }
 }
 
-QString Missing_Result(const QString& file) {
-  return QStringLiteral("The card has been exported, but not whole.\n\nA picture of the design "
-                        "could not be read; its frame is empty on every card:\n%1 cannot be "
+// `exported` as the result box begins: "The card has", "3 cards have".
+QString Missing_Result(const QString& file, const char* exported = "The card has") {
+  return QStringLiteral("%1 been exported, but not whole.\n\nA picture of the design "
+                        "cannot be read; its frame is empty on every card:\n%2 cannot be "
                         "read: No such file or directory.")
-      .arg(file);
+      .arg(QLatin1String(exported), file);
 }
 
 TEST_F(Export, PictureObjectsWhoseFileIsGoneAreNamedInTheResult) {
@@ -495,7 +496,7 @@ TEST_F(Batch, PictureObjectsWhoseFileIsGoneAreNamedInTheResult) {
   side_row = 1;  // the front
   QTemporaryDir out;
   batch_export(out.path());
-  EXPECT_EQ(result_boxes, QStringList{Missing_Result(gone)});
+  EXPECT_EQ(result_boxes, QStringList{Missing_Result(gone, "3 cards have")});
   EXPECT_TRUE(platform.messages.isEmpty()) << platform.messages;
 }
 
@@ -542,7 +543,7 @@ TEST_F(Batch, ABarcodeThatCannotBeDrawnIsReportedOnceByTheWindow) {
   EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 3);
   EXPECT_TRUE(platform.messages.isEmpty()) << "workers show nothing: " << platform.messages;
   EXPECT_EQ(result_boxes,
-            QStringList{"3 of 3 cards were exported with an empty frame (record 1, 2, 3): "
+            QStringList{"3 of 3 cards were exported with an empty frame (records 1, 2, 3): "
                         "The picture would be 1000000 x 1000000 points at 600 dpi, more than the 32768 pixels "
                         "a side that a picture can have. Lower the resolution (Resolution tab) or the QR "
                         "size (Barcode tab)."});
@@ -565,9 +566,9 @@ TEST_F(Batch, ADiskThatTakesNoMoreIsCountedHonestly) {
       QDir(folder).filePath("Card_1.png"), 0, [&](QString* shown) {
         batch_export(out.path());
         *shown = result_boxes.join(u'|');
-        return result_boxes == QStringList{"Card has been exported successfully."};
+        return result_boxes == QStringList{"3 cards have been exported successfully."};
       });
-  EXPECT_TRUE(none.reason.startsWith("3 of 3 cards could not be exported (record 1, 2, 3): " +
+  EXPECT_TRUE(none.reason.startsWith("3 of 3 cards could not be exported (records 1, 2, 3): " +
                                      QDir(folder).filePath("Card_1.png") + ": writing failed: "))
       << none.reason.toStdString();
 
@@ -581,7 +582,7 @@ TEST_F(Batch, ADiskThatTakesNoMoreIsCountedHonestly) {
       test_support::Run_With_File_Size_Limit(16 * 1024, [&](QString* shown) {
         batch_export(out.path());
         *shown = result_boxes.join(u'|');
-        return result_boxes == QStringList{"Card has been exported successfully."};
+        return result_boxes == QStringList{"3 cards have been exported successfully."};
       });
   ASSERT_TRUE(some.finished) << some.reason.toStdString();
   EXPECT_FALSE(some.written);
@@ -634,7 +635,7 @@ TEST_F(Batch, ARunThatWroteNothingLeavesNoFolderOfItsOwnMaking) {
     ASSERT_TRUE(run.finished) << run.reason.toStdString();
     const QStringList box = run.reason.split("\n@\n");
     ASSERT_EQ(box.size(), 3) << run.reason.toStdString();
-    EXPECT_TRUE(box[0].startsWith("3 of 3 cards could not be exported (record 1, 2, 3): "))
+    EXPECT_TRUE(box[0].startsWith("3 of 3 cards could not be exported (records 1, 2, 3): "))
         << box[0].toStdString();
     // Only a folder that is there is shown and offered.
     EXPECT_EQ(box[1], was_there ? "ticked " + folder : QStringLiteral("nothing "));
@@ -687,7 +688,7 @@ TEST_F(Batch, ATwoSidedCardWithASideThatCannotBeWrittenLeavesNoFile) {
         test_support::Run_With_File_Size_Limit(16 * 1024, [&](QString* shown) {
           batch_export(out.path());
           *shown = result_boxes.join(u'|');
-          return result_boxes == QStringList{"Card has been exported successfully."};
+          return result_boxes == QStringList{"3 cards have been exported successfully."};
         });
     ASSERT_TRUE(run.finished) << run.reason.toStdString();
     EXPECT_FALSE(run.written);
@@ -801,7 +802,9 @@ TEST_F(Batch, WhileTheStopQuestionIsOpenNoRecordBeginsAndTheResultSaysStopped) {
                                                   .arg(records)});
     } else {
       EXPECT_EQ(files, records);
-      EXPECT_EQ(result_boxes, QStringList{"Card has been exported successfully."});
+      EXPECT_EQ(result_boxes, QStringList{QStringLiteral(
+                                  "%1 cards have been exported successfully.")
+                                                  .arg(records)});
     }
     EXPECT_FALSE(Stop_Question_Open);
   }
@@ -820,16 +823,19 @@ TEST(Batch_Result_Message, SaysWhatHappened) {
   };
   const Case cases[] = {
       {"all written", {1000, 1000, 1000, 0, {}, 0, {}, false},
-       "Card has been exported successfully."},
+       "1000 cards have been exported successfully."},
+      {"one written", {1, 1, 1, 0, {}, 0, {}, false}, "1 card has been exported successfully."},
+      {"failures", {9, 9, 6, 3, records({1, 4, 7}, "disk full"), 0, {}, false},
+       "3 of 9 cards could not be exported (records 2, 5, 8): disk full"},
       {"stopped", {1000, 361, 361, 0, {}, 0, {}, true},
        "The export was stopped: 361 of 1000 cards were written."},
       {"stopped with a failure", {1000, 361, 360, 1, records({4}, "disk full"), 0, {}, true},
        "The export was stopped: 360 of 1000 cards were written.\n\n"
        "1 of 361 cards could not be exported (record 5): disk full"},
       {"pictures missing, more than are kept",
-       {30, 30, 30, 0, {}, 12, records({0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, "/p/a.png could not be read."), false},
-       "12 of 30 cards were exported with an empty frame (record 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, "
-       "...): /p/a.png could not be read."},
+       {30, 30, 30, 0, {}, 12, records({0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, "/p/a.png cannot be read."), false},
+       "12 of 30 cards were exported with an empty frame (records 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, "
+       "...): /p/a.png cannot be read."},
   };
   for (const Case& c : cases) EXPECT_EQ(Batch_Result_Message(c.result), QLatin1String(c.message)) << c.what;
 }

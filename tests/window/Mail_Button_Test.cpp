@@ -98,7 +98,7 @@ TEST_F(Mail_Button, CardsWhoseBarcodeCannotBeDrawnAreNotSentAndNamedOnce) {
   ASSERT_EQ(platform.messages.size(), 1) << "the workers show nothing; the result once: "
                                          << platform.messages;
   EXPECT_TRUE(platform.messages[0].contains(
-      "3 card(s) could not be made and were not sent (record 1, 2, 3): "
+      "3 cards could not be made and were not sent (records 1, 2, 3): "
       "The picture would be 1000000 x 1000000 points at 600 dpi"))
       << platform.messages[0];
 }

@@ -6,6 +6,7 @@
 
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QLineEdit>
 #include <QTabWidget>
 #include <QTest>
 
@@ -27,7 +28,7 @@ inline void Open_Page_Of(QTabWidget* tabs, QWidget* field) {
 }
 
 // Clicks into the field, selects all, types `typed` and presses Tab: the field says `said`,
-// keeps its value and what it shows, and keeps the focus.
+// keeps its value and what it shows, and keeps the focus with its text selected.
 inline void Expect_Refused(QAbstractSpinBox* field, const QString& typed, const QString& said,
                            platform::Scripted_Platform& platform) {
   ASSERT_TRUE(field->isVisible() && field->isEnabled());
@@ -45,6 +46,10 @@ inline void Expect_Refused(QAbstractSpinBox* field, const QString& typed, const 
   EXPECT_EQ(field->property("value").toDouble(), before);
   EXPECT_EQ(field->text(), shown);
   EXPECT_TRUE(field->hasFocus());
+  // The number is selected (a spin box selects it without prefix and suffix).
+  const QLineEdit* text = field->findChild<QLineEdit*>();
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->selectedText(), field->property("cleanText").toString());
   platform.messages.clear();
 }
 

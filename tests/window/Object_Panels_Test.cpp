@@ -15,6 +15,7 @@
 #include "model/Fonts.h"
 #include "model/Shared_Design_State.h"
 #include "output/Design_Binding.h"
+#include "platform/Scripted_Platform.h"
 #include "series/ui/View_Data_Series.h"
 #include "window/Design_File.h"
 #include "window/Object_Panel_Values.h"
@@ -26,6 +27,7 @@
 #include "window/ui/Shape_Panel.h"
 #include "window/ui/Signature_Panel.h"
 #include "window/ui/Text_Panel.h"
+#include "support/Deadlock_Guard.h"
 #include "support/Watchdog.h"
 
 #include <QAbstractItemView>
@@ -290,7 +292,10 @@ TEST_F(Object_Panels, LinePanelWritesCapOrientationAndOpacity) {
 // A number typed into a panel's field that the field cannot hold (outside its range, a
 // fraction in a whole-number field, more decimals than it shows) is refused with the range
 // when the user leaves the field with Tab: the object keeps its value, the field shows that
-// value again and keeps the focus. A number it holds goes into the object, and Tab moves on.
+// value again and keeps the focus with it selected, so that the number typed next replaces
+// it ("75" gave "75100"). A number it holds goes into the object, and Tab moves on. No
+// character is dropped while typing ("1,5" drew 15 pt, "1e9" 19 pt); a comma is the decimal
+// point where it can be nothing else.
 TEST_F(Object_Panels, ANumberFieldSaysItsRangeAndWaits) {
   auto rect = shape("RR");  // a rounded rectangle shows its corner radius
   auto line = add<CRDLine>();
@@ -326,6 +331,11 @@ TEST_F(Object_Panels, ANumberFieldSaysItsRangeAndWaits) {
        opacity(rect), 45},
       {"shape border width", [&] { select({rect}); return shapes().border.width; }, "9999",
        "The border width must be between 0 and 100 pt, not 9999 pt.", "7", border(rect), 7},
+      {"shape border width, a comma", [&] { select({rect}); return shapes().border.width; },
+       "1,5", "The border width must be a whole number between 0 and 100 pt, not 1,5 pt.", "6",
+       border(rect), 6},
+      {"shape border width, an exponent", [&] { select({rect}); return shapes().border.width; },
+       "1e9", "The border width must be between 0 and 100 pt, not 1e9 pt.", "8", border(rect), 8},
       {"corner radius", [&] { select({rect}); return shapes().shape_cor_radius_Stepper; }, "-5",
        "The corner radius must be between 0 and 500 pt, not -5 pt.", "12.5",
        [&] { return double(rect->cor_rad_val_val); }, 12.5},
@@ -340,6 +350,9 @@ TEST_F(Object_Panels, ANumberFieldSaysItsRangeAndWaits) {
       {"kerning", [&] { select({words}); return texts().Text_Kern_Stepper; }, "1.25",
        "The kerning must be between -20 and 100 pt with at most 1 decimal, not 1.25 pt.", "-2.5",
        [&] { return double(words->text_kerning); }, -2.5},
+      {"kerning, a decimal comma", [&] { select({words}); return texts().Text_Kern_Stepper; },
+       "1,25", "The kerning must be between -20 and 100 pt with at most 1 decimal, not 1,25 pt.",
+       "2,5", [&] { return double(words->text_kerning); }, 2.5},
       {"picture border width", [&] { select({photo}); return pictures().border.width; }, "9999",
        "The border width must be between 0 and 100 pt, not 9999 pt.", "3", border(photo), 3},
       {"signature border width",
@@ -375,13 +388,50 @@ TEST_F(Object_Panels, ANumberFieldSaysItsRangeAndWaits) {
     EXPECT_EQ(box->text(), shown);
     EXPECT_TRUE(box->hasFocus());
 
-    box->selectAll();
     QTest::keyClicks(box, QString::fromLatin1(c.taken));
     QTest::keyClick(box, Qt::Key_Tab);
     EXPECT_EQ(platform.messages.size(), 1) << platform.messages;
     EXPECT_DOUBLE_EQ(c.stored(), c.expected);
     EXPECT_FALSE(box->hasFocus());
   }
+}
+
+// The refusal's message as the desktop shows it: a box of its own takes the activation while
+// it is up, and the window below gets it back from the window manager once the box is gone.
+// The field keeps the focus with its number selected through that: typing "40" after the
+// refusal gave "40100".
+TEST_F(Object_Panels, AfterTheRefusalsBoxTheNumberTypedNextReplacesTheShownOne) {
+  struct Boxed_Messages : platform::Scoped_Scripted_Platform {
+    void Message_Box(const QString& text) override {
+      Scripted_Platform::Message_Box(text);
+      QWidget box;
+      box.resize(240, 80);
+      box.show();
+      box.activateWindow();
+      EXPECT_TRUE(QTest::qWaitForWindowActive(&box, test_support::kPrompt_Guard_Ms));
+      box.hide();
+    }
+  } boxed;
+  auto rect = shape("R");
+  rect->alpha_val = 1;
+  select({rect});
+  QAbstractSpinBox* box = shapes().shape_alpha_Stepper;
+  for (int i = 0; i < window->sett_tab->count(); ++i)
+    if (window->sett_tab->widget(i)->isAncestorOf(box)) window->sett_tab->setCurrentIndex(i);
+  box->setFocus(Qt::MouseFocusReason);
+  box->selectAll();
+  QTest::keyClicks(box, QStringLiteral("150"));
+  QTest::keyClick(box, Qt::Key_Tab);
+  ASSERT_EQ(boxed.messages.size(), 1);
+  // The box is gone: the window manager gives the design window the activation again.
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get(), test_support::kPrompt_Guard_Ms));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return box->hasFocus(); }, test_support::kPrompt_Guard_Ms));
+
+  QTest::keyClicks(box, QStringLiteral("40"));
+  QTest::keyClick(box, Qt::Key_Tab);
+  EXPECT_EQ(boxed.messages.size(), 1) << boxed.messages;
+  EXPECT_DOUBLE_EQ(std::round(rect->alpha_val * 100), 40);
 }
 
 // ---- Text panel ----------------------------------------------------------------------------

@@ -59,6 +59,7 @@
 #include <climits>
 #include <atomic>
 #include <csignal>
+#include <functional>
 #include <future>
 #include <iostream>
 
@@ -262,6 +263,12 @@ TEST_F(Print_Cups, ANumberFieldSaysItsRangeAndKeepsItsValue) {
        Qt::Key_Return},
       {&Print_Wnd::Row_Text, "500", "The number of rows must be between 1 and 100, not 500.",
        Qt::Key_Enter},
+      {&Print_Wnd::Row_Text, "1,5",
+       "The number of rows must be a whole number between 1 and 100, not 1,5."},
+      {&Print_Wnd::width_Text, "1e9",
+       "The card's width must be between 0 and 1000 mm, not 1e9 mm."},
+      {&Print_Wnd::height_Text, "1,500",
+       "The card's height must be a number between 0 and 1000 mm."},
   };
   bool opened = false;
   int prints = 0;  // of the default button
@@ -294,7 +301,20 @@ TEST_F(Print_Cups, ANumberFieldSaysItsRangeAndKeepsItsValue) {
       EXPECT_EQ(values(), before);
       EXPECT_EQ(field->text(), shown);
       EXPECT_TRUE(field->hasFocus());
+      EXPECT_EQ(field->selectedText(), shown);  // what is typed next replaces it
     }
+    // A comma where it can only be the decimal point is one.
+    Print_Wnd& d = *dialog;
+    platform.messages.clear();
+    for (QLineEdit* field : {d.width_Text, d.vert_mar_Text}) {
+      field->setFocus(Qt::MouseFocusReason);
+      field->selectAll();
+      QTest::keyClicks(field, QStringLiteral("12,5"));
+      QTest::keyClick(field, Qt::Key_Tab);
+    }
+    EXPECT_EQ(d.width_Stepper->value(), 12.5);
+    EXPECT_EQ(d.vert_mar_Stepper->value(), 12.5);
+    EXPECT_EQ(platform.messages, QStringList());
     dialog->hide();
     return 0;
   };
@@ -302,6 +322,57 @@ TEST_F(Print_Cups, ANumberFieldSaysItsRangeAndKeepsItsValue) {
   EXPECT_TRUE(opened);
   EXPECT_EQ(prints, 0);
 }
+
+// Escape, the window's close button and Cancel close the dialog at once while a field holds a
+// number it refuses, and discard it without a word: "The number of rows must be between 1 and
+// 100, not 0." came after the dialog had gone, and the first click on Cancel only brought it.
+// Each way out in a window of its own, as the user meets it.
+enum class Way_Out { Escape, Close_Button, Cancel };
+
+std::string Way_Name(const testing::TestParamInfo<Way_Out>& info) {
+  switch (info.param) {
+    case Way_Out::Escape: return "Escape";
+    case Way_Out::Close_Button: return "CloseButton";
+    case Way_Out::Cancel: return "Cancel";
+  }
+  return {};
+}
+
+class Print_Cups_Leaving : public Print_Cups, public testing::WithParamInterface<Way_Out> {};
+
+TEST_P(Print_Cups_Leaving, ARefusedNumberIsDiscardedWithoutAWord) {
+  Print_Wnd* dialog = nullptr;
+  platform.on_run_modal = [&](QObject* modal) -> int {
+    dialog = qobject_cast<Print_Wnd*>(modal);
+    if (!dialog) return 0;
+    test_support::Show_Dialog(dialog);
+    dialog->Row_Text->setFocus(Qt::MouseFocusReason);
+    dialog->Row_Text->selectAll();
+    QTest::keyClicks(dialog->Row_Text, QStringLiteral("0"));
+    EXPECT_TRUE(dialog->Row_Text->hasFocus());
+    switch (GetParam()) {
+      case Way_Out::Escape: QTest::keyClick(dialog->Row_Text, Qt::Key_Escape); break;
+      case Way_Out::Close_Button: dialog->close(); break;
+      case Way_Out::Cancel:
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("CancelButton")),
+                          Qt::LeftButton);
+        break;
+    }
+    EXPECT_FALSE(dialog->isVisible());
+    dialog->hide();
+    return 0;
+  };
+  window->Print_Button();
+  ASSERT_NE(dialog, nullptr);
+  // The dialog is gone: its field has lost the focus (a refusal would have come then).
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog->Row_Text->hasFocus(); },
+                              test_support::kPrompt_Guard_Ms));
+  EXPECT_EQ(platform.messages, QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, Print_Cups_Leaving,
+                         testing::Values(Way_Out::Escape, Way_Out::Close_Button, Way_Out::Cancel),
+                         Way_Name);
 
 TEST_F(Print_Cups, SeriesOnTwoByTwoSheetsThenBothSidesThenNoPrinter) {
   SKIP_WITHOUT_PDF_QUEUE();

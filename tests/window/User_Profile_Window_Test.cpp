@@ -711,7 +711,7 @@ TEST_F(Profile_Export, APhotoSeriesAndANameColumnGiveOneCardPerRecord) {
   const QString folder = QDir(out.path()).filePath("ZELK Festival Greeting Card");
   EXPECT_EQ(QDir(folder).entryList(QDir::Files, QDir::Name),
             (QStringList{"Card_1.png", "Card_2.png", "Card_3.png"}));
-  EXPECT_EQ(result_boxes, QStringList{"Card has been exported successfully."});
+  EXPECT_EQ(result_boxes, QStringList{"3 cards have been exported successfully."});
   // Pillow reads each card's pixel at the middle of the photo's default rectangle.
   const QRectF rect = Profile_Default_Rect("Fup_Photo", card);
   const double scale = 300.0 / 72.0;

@@ -399,6 +399,9 @@ void Barcode_Gen_Window::build() {
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);
   Cancel_Btn = named(new QPushButton(QStringLiteral("Cancel"), this), "Cancel_Btn");
+  // A click on Cancel leaves the focus where it is: a field holding a number it refuses is
+  // not left (and the number not refused) before Cancel discards it.
+  Cancel_Btn->setFocusPolicy(Qt::TabFocus);
   OK_Btn = named(new QPushButton(QStringLiteral("OK"), this), "OK_Btn");
   OK_Btn->setDefault(true);
   buttons->addWidget(Cancel_Btn);

@@ -40,14 +40,11 @@ Number_Range Number_Field<Spin_Box>::range() const {
 
 template <class Spin_Box>
 QValidator::State Number_Field<Spin_Box>::validate(QString& text, int&) const {
-  const QString typed = body(text);
-  // What a number starts with may still become one.
-  if (typed.isEmpty() || typed == QLatin1String("-") || typed == QLatin1String("+") ||
-      typed == this->locale().decimalPoint() || typed == QLatin1String("."))
-    return QValidator::Intermediate;
-  const std::optional<double> value = ::Typed_Number(typed, this->locale());
-  if (!value) return QValidator::Invalid;
-  return Range_Holds(range(), *value) ? QValidator::Acceptable : QValidator::Intermediate;
+  // No key is refused while typing: a dropped character makes another number of the rest
+  // ("1,5" would become 15, "1e9" 19). What is no number the field holds is refused, with
+  // its range, when the field is left.
+  const std::optional<double> value = ::Typed_Number(body(text), this->locale());
+  return value && Range_Holds(range(), *value) ? QValidator::Acceptable : QValidator::Intermediate;
 }
 
 template <class Spin_Box>
@@ -91,7 +88,17 @@ bool Number_Field<Spin_Box>::Accept_Typed() {
 
 template <class Spin_Box>
 void Number_Field<Spin_Box>::focusOutEvent(QFocusEvent* event) {
-  if (!refusing_) Accept_Typed();
+  // (While a window is hidden its focus goes before it stops being visible.)
+  if (const QWidget* window = this->window(); window->isHidden() || !window->isVisible()) {
+    // Its window was closed (Cancel, Escape, the close button): what was typed is let go
+    // without a word, and the field shows its value again.
+    this->setValue(this->value());
+  } else if (!refusing_ && !Accept_Typed() && this->window()->focusWidget() == this) {
+    // The refusal gave the field the focus back with its number selected (its window gets
+    // it again once the message is closed): this focus out is over, and the line edit must
+    // not take it, nor lose the selection, now.
+    return;
+  }
   Spin_Box::focusOutEvent(event);
 }
 

@@ -3,9 +3,13 @@
 // typed text is no number the field holds (outside its range, more decimals than it shows,
 // no number at all), says the range instead of changing the value on its own: a plain spin
 // box would cut "150" to "15" or "9999" to "99", turn "-50" into "50" and round "1.25" to
-// "1.3" without a word. The value then stays as it was, the field shows it again and keeps
-// the focus. A number is taken when it has been typed (Tab, focus out, Enter), not at each
-// key. Every number field of the panels and the card size fields are of this kind.
+// "1.3" without a word. The value then stays as it was, the field shows it again, keeps the
+// focus and has it selected, so that what is typed next replaces it. No key is dropped while
+// typing (the rest would be another number: "1,5" 15, "1e9" 19); a comma is the decimal
+// point where it can be nothing else (model/Typed_Number.h). A number is taken when it has
+// been typed (Tab, focus out, Enter), not at each key. A field whose window is closed
+// (Cancel, Escape, the close button) lets what was typed go without a word. Every number
+// field of the panels and the card size fields are of this kind.
 
 #include "model/Typed_Number.h"
 

@@ -2,6 +2,7 @@
 
 #include "model/Common_Functions.h"
 #include "model/Shared_Design_State.h"
+#include "model/Typed_Number.h"
 #include "model/ui/Number_Field.h"
 #include "output/Batch_Export.h"
 #include "output/Preview_Drawings.h"
@@ -52,7 +53,11 @@ Print_Wnd* instance = nullptr;
 QString Millimetres(float points) { return QString::asprintf("%0.2f", Points_to_MM_Convert(points)); }
 
 // A typed number's value; a count keeps the integer part of a typed fraction.
-double Field_Value(const QLineEdit* field) { return field->text().trimmed().toDouble(); }
+// The fields take what their steppers hold ("1,5" as 1.5 where a comma can only be the
+// decimal point; model/Typed_Number.h); 0 for no number.
+double Field_Value(const QLineEdit* field) {
+  return Typed_Number(field->text(), field->locale()).value_or(0);
+}
 int Field_Count(const QLineEdit* field) {
   const double value = Field_Value(field);
   return std::isfinite(value) && std::abs(value) < 2e9 ? int(value) : 0;
@@ -307,6 +312,9 @@ Print_Wnd::Print_Wnd(QWidget* parent) : QDialog(parent) {
   // Made in the order they stand, which Tab follows.
   auto* cancel_button = new QPushButton(QStringLiteral("Cancel"), this);
   cancel_button->setObjectName(QStringLiteral("CancelButton"));
+  // A click on Cancel leaves the focus where it is: a field holding a number it refuses is
+  // not left (and the number not refused) before Cancel discards it.
+  cancel_button->setFocusPolicy(Qt::TabFocus);
   auto* preview_button = new QPushButton(QStringLiteral("Preview"), this);
   preview_button->setObjectName(QStringLiteral("PreviewButton"));
   auto* print_button = new QPushButton(QStringLiteral("Print"), this);
@@ -565,6 +573,12 @@ bool Print_Wnd::refused(QLineEdit* field, QAbstractSpinBox* stepper) {
   const QString refusal = Refusal(stepper, field->text());
   if (refusal.isEmpty()) return false;
   if (refusing_) return true;
+  if (discarding_) {
+    // The dialog is being closed (Cancel, Escape, the close button): what was typed is let
+    // go without a word as the focus leaves the field.
+    field->setText(stepper->text());
+    return true;
+  }
   refusing_ = true;
   field->setText(stepper->text());  // the value it keeps
   Show_MessageBox(refusal);
@@ -684,7 +698,9 @@ void Print_Wnd::Print_With_Batch_Changed() {
 void Print_Wnd::Print_With_Excel_Changed() { Print_With_Batch_Changed(); }
 
 void Print_Wnd::CancelButtonPressed() {
+  discarding_ = true;  // the focus leaves the field being typed into as the dialog hides
   hide();
+  discarding_ = false;
   platform::Stop_Modal(this, 0);
 }
 

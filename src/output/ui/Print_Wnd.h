@@ -175,6 +175,7 @@ class Print_Wnd : public QDialog {
   // shows the stepper's value again and keeps the focus (true).
   bool refused(QLineEdit* field, QAbstractSpinBox* stepper);
   bool refusing_ = false;  // a refusal's message is up
+  bool discarding_ = false;  // Cancel (Escape, the close button) is hiding the dialog
   QHash<QObject*, QAbstractSpinBox*> steppers_;  // of each number's field
   bool eventFilter(QObject* watched, QEvent* event) override;
   void set_count(int count);
