@@ -144,7 +144,8 @@ TEST_F(Design_Pictures, EveryPictureThatGivesNoneIsNamedWithItsReasonOnEveryRoad
     if (Batch_Export* run = window->Current_Batch_Export()) run->waitForFinished();
     ASSERT_EQ(boxes.size(), 1);
     seen << Seen{batch ? "a batch export" : "a single export", boxes.takeFirst(),
-                 "The card has been exported, but not whole.\n\n" + on_every_card(pictures)};
+                 QString(batch ? "2 cards have" : "The card has") +
+                     " been exported, but not whole.\n\n" + on_every_card(pictures)};
   }
 
   // Print (one sheet of the two cards), then a preview closed without printing.

@@ -185,7 +185,7 @@ TEST_F(Own_Content, ObjectsSetToSeriesWithoutOneKeepTheirOwnContentThroughEveryO
   window->Export_btn->click();
   ASSERT_NE(window->Current_Batch_Export(), nullptr);
   window->Current_Batch_Export()->waitForFinished();
-  EXPECT_EQ(shown, QStringList{"Card has been exported successfully."});
+  EXPECT_EQ(shown, QStringList{"2 cards have been exported successfully."});
   const QString folder = QDir(out.path()).filePath("ZELK Festival Greeting Card");
   for (const char* name : {"Card_1.png", "Card_2.png", "Card_1_Back.png", "Card_2_Back.png"})
     expect_card_shows_own(QImage(QDir(folder).filePath(QString::fromLatin1(name))),
