@@ -97,6 +97,7 @@ void Sized_Picture_Reader::start() {
       png_interlaced_ = h[28] != 0;
       if (png_interlaced_) format_name_ = QStringLiteral("interlaced PNG");
     }
+    transformation_ = jpeg_transformation(png_orientation(*device_));
   } else if (head.size() >= 2 && h[0] == 0xFF && h[1] == 0xD8) {
     const Jpeg_Facts& facts = jpeg.emplace(jpeg_facts(*device_));
     kind_ = facts.known && facts.one_scan ? Kind::Jpeg_One_Scan : Kind::Jpeg_Coefficients;

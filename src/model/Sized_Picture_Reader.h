@@ -27,7 +27,8 @@
 //   by Qt, not even their header), in 8 bits a sample, each row averaged into the result as
 //   it comes; an interlaced one pixel by pixel as each of its seven passes comes, each pixel
 //   where it lies, into sums of the result's size (8 bytes a pixel, which then become the
-//   result); chunks a card does not use (text, profiles, Exif) are skipped unread;
+//   result); chunks a card does not use (text, profiles) are skipped unread, and of the
+//   Exif chunk only the orientation is read;
 // - BMP files (uncompressed) are read a row at a time where each row lies, TIFF files by
 //   libtiff a band of rows (whole strips, or a row of tiles) at a time, or a scan line at a
 //   time when its strips are large, still WebP files by libwebp at their own size a band of
