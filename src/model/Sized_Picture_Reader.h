@@ -33,7 +33,9 @@
 //   libtiff a band of rows (whole strips, or a row of tiles) at a time, or a scan line at a
 //   time when its strips are large, still WebP files by libwebp at their own size a band of
 //   rows at a time (the whole picture when it fits; a lossless one holds its whole picture
-//   while it is decoded), each row averaged into the result;
+//   while it is decoded; a translucent lossy one is one band, or, when that does not fit,
+//   decoded by libwebp at the size asked, scaled as it decodes), each row averaged into the
+//   result;
 // - every other file (GIF, ICO, PNM, BMP with run lengths, TIFF libtiff's RGBA interface
 //   does not take, an animated WebP) is decoded whole by Qt and scaled down at once by area
 //   averaging a band of rows at a time, so that the whole picture is let go as soon as the
@@ -164,6 +166,7 @@ class Sized_Picture_Reader {
   QSize decoded_;  // a JPEG's, as its decoder gave it
   picture_reading::Webp_Facts webp_;  // a still WebP's, from its header
   int webp_band_rows_ = 0;      // rows libwebp decodes at once
+  bool webp_scaled_ = false;    // decoded by libwebp at the size asked
   qint64 whole_extra_bytes_ = 0;  // what Qt's decoder holds besides the picture it makes
   QString format_name_;
   QString refusal_;

@@ -25,6 +25,28 @@ constexpr int kDecoder_Rows = 48;
 
 int margin(const Webp_Facts& facts) { return facts.lossless ? 0 : kLossy_Margin; }
 
+// Chunks passed over on the way to the picture's: a real file has a few.
+constexpr int kMax_Chunks = 100000;
+
+// How a still picture's data is coded, from its chunks up to the first that holds it: 1
+// lossy ("VP8 "), 2 lossless ("VP8L"), 0 none found (within the file as its RIFF header
+// gives it). Each chunk is passed over by seeking.
+int picture_chunk(QIODevice& device, qint64 data_bytes) {
+  qint64 at = 12;  // past "RIFF", its size and "WEBP"
+  for (int n = 0; n < kMax_Chunks && at + 8 <= data_bytes; ++n) {
+    if (!device.seek(at)) break;
+    char head[8];
+    if (!read_exactly(device, head, 8)) break;
+    const QByteArray type(head, 4);
+    if (type == "VP8 ") return 1;
+    if (type == "VP8L") return 2;
+    if (type == "ANMF") break;  // an animation's frame
+    const qint64 size = qFromLittleEndian<quint32>(reinterpret_cast<const uchar*>(head + 4));
+    at += 8 + size + (size & 1);  // chunks are padded to an even size
+  }
+  return 0;
+}
+
 }  // namespace
 
 Webp_Facts webp_facts(QIODevice& device) {
@@ -46,8 +68,12 @@ Webp_Facts webp_facts(QIODevice& device) {
     facts.known = true;
     facts.size = QSize(features.width, features.height);
     facts.animated = features.has_animation;
-    facts.lossless = features.format != 1;  // lossless, or mixed
     facts.alpha = features.has_alpha;
+    // The first bytes may end before the picture's chunk (after a long alpha chunk, whose
+    // picture libwebp then calls "mixed"): the chunks are walked to it.
+    const int coding = picture_chunk(device, facts.data_bytes);
+    facts.lossless = coding != 0 ? coding == 2 : features.format != 1;
+    (void)device.seek(0);
   } else if (head.size() >= 30 && head.mid(12, 4) == "VP8X") {
     // The extended header gives the canvas, whatever follows it.
     const quint32 width = (h[24] | h[25] << 8 | h[26] << 16) + 1;
@@ -65,6 +91,8 @@ int Webp_Band_Rows(const Webp_Facts& facts, qint64 room) {
   const qint64 fit = room / row - 2 * margin(facts);  // the most rows the room takes
   const qint64 rows = std::min(fit, kMax_Band_Bytes / row - 2 * margin(facts));
   if (rows >= height) return height;
+  // libwebp gives a band of a translucent lossy picture the alpha of other rows: whole only
+  // (larger than 64 MiB when it must be).
   if (facts.alpha && !facts.lossless) return fit >= height ? height : 0;
   // Larger bands than 64 MiB rather than more bands than kMax_Bands.
   const qint64 needed = std::max(rows, (qint64(height) + kMax_Bands - 1) / kMax_Bands + 1);
@@ -72,11 +100,57 @@ int Webp_Band_Rows(const Webp_Facts& facts, qint64 room) {
   return int(std::min<qint64>(needed, height)) & ~1;  // bands start on even rows, as libwebp crops
 }
 
+qint64 Webp_Least_Band_Bytes(const Webp_Facts& facts) {
+  const qint64 least = (qint64(facts.size.height()) + kMax_Bands - 1) / kMax_Bands + 1;
+  return 4 * qint64(facts.size.width()) * (least + 2 * margin(facts));
+}
+
 qint64 Webp_Decoding_Bytes(const Webp_Facts& facts, int band_rows) {
   const qint64 width = facts.size.width(), height = facts.size.height();
   const qint64 band = std::min<qint64>(height, band_rows + 2 * margin(facts));
   return facts.data_bytes + 4 * width * (band + kDecoder_Rows) +
          (facts.lossless ? 4 * width * height : 0);
+}
+
+qint64 Webp_Scaled_Bytes(const Webp_Facts& facts) {
+  const qint64 width = facts.size.width(), height = facts.size.height();
+  // The file, the alpha plane, and the decoder's and scaler's rows.
+  return facts.data_bytes + width * height + 4 * width * kDecoder_Rows;
+}
+
+QImage Webp_Scaled(QIODevice& device, const Webp_Facts& facts, QSize at, QString* error) {
+  QByteArray data;
+  if (facts.known && !facts.animated && device.seek(0)) data = device.read(facts.data_bytes);
+  if (data.size() != facts.data_bytes || at.isEmpty()) {
+    *error = QStringLiteral("its data cannot be read");
+    return {};
+  }
+  QImage image(at, facts.alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+  WebPDecoderConfig config;
+  if (image.isNull() || !WebPInitDecoderConfig(&config)) {
+    *error = QStringLiteral("there is no memory for it");
+    return {};
+  }
+  if (at != facts.size) {
+    config.options.use_scaling = 1;
+    config.options.scaled_width = at.width();
+    config.options.scaled_height = at.height();
+  }
+  config.output.colorspace = facts.alpha ? MODE_bgrA : MODE_BGRA;
+  config.output.is_external_memory = 1;
+  config.output.u.RGBA.rgba = image.bits();
+  config.output.u.RGBA.stride = int(image.bytesPerLine());
+  config.output.u.RGBA.size = size_t(image.sizeInBytes());
+  const VP8StatusCode status = WebPDecode(reinterpret_cast<const uint8_t*>(data.constData()),
+                                          size_t(data.size()), &config);
+  WebPFreeDecBuffer(&config.output);
+  switch (status) {
+    case VP8_STATUS_OK: return image;
+    case VP8_STATUS_NOT_ENOUGH_DATA: *error = QStringLiteral("its data ends early"); break;
+    case VP8_STATUS_OUT_OF_MEMORY: *error = QStringLiteral("there is no memory for it"); break;
+    default: *error = QStringLiteral("its data is damaged"); break;
+  }
+  return {};
 }
 
 Webp_Rows::Webp_Rows(QIODevice& device, const Webp_Facts& facts, int band_rows)

@@ -13,6 +13,9 @@
 #include <QBuffer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QtEndian>
+
+#include <optional>
 
 #include <malloc.h>
 #include <tiffio.h>
@@ -98,6 +101,71 @@ QByteArray Animated_Webp(QSize canvas) {
                             le24(canvas.width() - 1) + le24(canvas.height() - 1) + "ANIM" +
                             Le32(6) + Le32(0) + Le16(0);
   return "RIFF" + Le32(4 + chunks.size()) + "WEBP" + chunks;
+}
+
+// A still WebP's chunks up to its picture's header, with no picture data after it: enough
+// for its size and kind. Lossy ("VP8 ": a key frame's header) or lossless ("VP8L"), with
+// an extended header and an alpha chunk of `alpha_bytes` before the picture when
+// `alpha_bytes` > 0.
+QByteArray Webp_Header_Only(QSize size, bool lossless, int alpha_bytes = 0) {
+  const auto le24 = [](int n) { return Le16(n & 0xFFFF) + char((n >> 16) & 0xFF); };
+  const int w = size.width(), h = size.height();
+  QByteArray picture;
+  if (lossless) {
+    const quint32 bits = quint32(w - 1) | quint32(h - 1) << 14 | quint32(alpha_bytes > 0) << 28;
+    picture = "VP8L" + Le32(5 + 27) + '\x2F' + Le32(bits) + QByteArray(27, '\0') + '\0';
+  } else {
+    // A shown key frame whose first partition has 1 byte; its start code; its size.
+    picture = "VP8 " + Le32(10 + 22) + QByteArray("\x30\0\0\x9D\x01\x2A", 6) + Le16(w) +
+              Le16(h) + QByteArray(22, '\0');
+  }
+  QByteArray chunks;
+  if (alpha_bytes > 0) {
+    chunks = "VP8X" + Le32(10) + QByteArray("\x10\0\0\0", 4) + le24(w - 1) + le24(h - 1);
+    if (!lossless) chunks += "ALPH" + Le32(alpha_bytes) + QByteArray(alpha_bytes, '\x01');
+  }
+  chunks += picture;
+  return "RIFF" + Le32(4 + chunks.size()) + "WEBP" + chunks;
+}
+
+// A cut-out: colour blocks with a translucent ramp and noise in its alpha (so that its
+// alpha chunk is long) and a transparent hole.
+QImage Cut_Out(QSize size) {
+  QImage image = Detailed_Picture(size, false);
+  unsigned noise = 7;
+  for (int y = 0; y < size.height(); ++y) {
+    auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+    for (int x = 0; x < size.width(); ++x) {
+      noise = noise * 1103515245u + 12345u;
+      const int dx = x - size.width() / 2, dy = y - size.height() / 2;
+      const bool hole = dx * dx + dy * dy < size.height() * size.height() / 16;
+      const int alpha = hole ? 0 : std::clamp(y * 255 / size.height() + int(noise >> 28) - 8, 0, 255);
+      line[x] = (line[x] & 0xFFFFFF) | QRgb(alpha) << 24;
+    }
+  }
+  return image;
+}
+
+// A lossy WebP encoded fast.
+QByteArray Lossy_Webp_Fast(const QImage& image) {
+  WebPConfig config;
+  WebPPicture picture;
+  if (!WebPConfigInit(&config) || !WebPPictureInit(&picture)) return {};
+  config.method = 0;
+  config.quality = 80;
+  const QImage pixels = image.convertToFormat(QImage::Format_ARGB32);
+  picture.width = pixels.width();
+  picture.height = pixels.height();
+  if (!WebPPictureImportBGRA(&picture, pixels.constBits(), int(pixels.bytesPerLine()))) return {};
+  WebPMemoryWriter writer;
+  WebPMemoryWriterInit(&writer);
+  picture.writer = WebPMemoryWrite;
+  picture.custom_ptr = &writer;
+  const bool encoded = WebPEncode(&config, &picture);
+  WebPPictureFree(&picture);
+  QByteArray bytes = encoded ? QByteArray(reinterpret_cast<const char*>(writer.mem), qsizetype(writer.size)) : QByteArray();
+  WebPMemoryWriterClear(&writer);
+  return bytes;
 }
 
 // A GIF whose first frame covers the screen and, when `restores`, puts the screen back as
@@ -355,6 +423,130 @@ TEST_F(Picture_Formats, AWebpsRowsInBandsAreTheWholePicturesRows) {
       }
     }
   }
+}
+
+// A translucent lossy picture whose alpha chunk is longer than the first 4,096 bytes, read
+// by libwebp's feature query, is read as what its chunks say: lossy, whole, as libwebp
+// decodes it (it was taken as lossless and decoded in bands that lost its bottom rows), on
+// every road; reduced, it is the whole picture area-averaged.
+TEST_F(Picture_Formats, ATranslucentLossyWebpWithALongAlphaIsReadWhole) {
+  // The larger one is more than one band of 64 MiB: taken as lossless, it was decoded in
+  // two, and the second had the alpha of other rows.
+  const struct {
+    QSize size;
+    std::vector<QSize> at;
+  } cases[] = {{{1200, 800}, {{1200, 800}, {300, 200}, {7, 5}}}, {{4200, 4100}, {{525, 512}}}};
+  for (const auto& c : cases) {
+    const QSize size = c.size;
+    SCOPED_TRACE(testing::Message() << size.width() << " x " << size.height());
+    const QByteArray webp = Lossy_Webp_Fast(Cut_Out(size));
+    const qsizetype alpha = webp.indexOf("ALPH");
+    ASSERT_GT(alpha, 0);
+    ASSERT_GT(qFromLittleEndian<quint32>(webp.constData() + alpha + 4), 4096u);
+    const QImage whole = Whole_Webp(webp);
+    ASSERT_FALSE(whole.isNull());
+    const QString path = write(QStringLiteral("cut-out.webp"), webp);
+    for (const QSize at : c.at) {
+      for (const bool pasted : {false, true}) {
+        SCOPED_TRACE(testing::Message() << (pasted ? "pasted" : "file") << ", read at "
+                                        << at.width() << " x " << at.height());
+        std::optional<Sized_Picture_Reader> reader;
+        if (pasted)
+          reader.emplace(webp);
+        else
+          reader.emplace(path);
+        EXPECT_EQ(reader->format().toStdString(), "WebP");
+        ASSERT_EQ(reader->size(), size) << reader->refusal().toStdString();
+        const QImage image = reader->Read(at).image();
+        ASSERT_EQ(image.size(), at) << reader->error().toStdString();
+        EXPECT_LE(test_support::Largest_Difference(image, at == size ? whole : Area_Scaled(whole, at)),
+                  at == size ? 0 : 1);
+      }
+    }
+  }
+}
+
+// A still WebP is named and held as its chunks say, whatever its first 4,096 bytes say: a
+// translucent lossy one is a "WebP" however long its alpha, held (one too large for one
+// band scaled as libwebp decodes it: it was refused as a lossless WebP of 460 MB), a
+// lossless one as large as what its decoder holds leaves; one whose decoder would hold more
+// than a reading may is refused, saying so.
+TEST_F(Picture_Formats, AWebpIsNamedAndHeldAsItsChunksSay) {
+  const struct {
+    const char* name;
+    QByteArray bytes;
+    const char* format;  // empty: refused
+    QString refused;
+    qint64 at_least = 0;  // pixels held
+  } cases[] = {
+      {"translucent, 1,200 x 800", Webp_Header_Only({1200, 800}, false, 5000), "WebP", {},
+       1200 * 800},
+      {"translucent, 60 million pixels", Webp_Header_Only({9500, 6316}, false, 5000), "WebP", {},
+       31'000'000},
+      {"opaque, 60 million pixels", Webp_Header_Only({9500, 6316}, false), "WebP", {}, 31'000'000},
+      {"lossless, translucent", Webp_Header_Only({1200, 800}, true, 1), "lossless WebP", {},
+       1200 * 800},
+      // The decoder's whole picture, its band and the file besides the result (held at
+      // 4,689 x 3,165 when its bands took half of what that leaves).
+      {"lossless, 35 million pixels", Webp_Header_Only({7200, 4861}, true), "lossless WebP", {},
+       25'000'000},
+      {"lossless, 60 million pixels",
+       Webp_Header_Only({9000, 6700}, true),
+       "",
+       "it is a lossless WebP of 9,000 x 6,700 pixels, whose decoding would take"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Sized_Picture_Reader reader(c.bytes);
+    if (!c.refused.isEmpty()) {
+      EXPECT_FALSE(reader.size().isValid());
+      EXPECT_TRUE(reader.refusal().startsWith(c.refused)) << reader.refusal().toStdString();
+      continue;
+    }
+    EXPECT_EQ(reader.format().toStdString(), c.format);
+    ASSERT_TRUE(reader.size().isValid()) << reader.refusal().toStdString();
+    EXPECT_LE(reader.Reading_Bytes(reader.size()), Sized_Picture_Reader::Max_Reading_Bytes);
+    EXPECT_GE(qint64(reader.size().width()) * reader.size().height(), c.at_least)
+        << reader.size().width() << " x " << reader.size().height();
+  }
+}
+
+// libwebp's scaler reads a translucent lossy picture too large for one band (libwebp gives
+// a band of it the alpha of other rows): what it gives is the picture, a little softer.
+TEST(Webp_Scaled, IsThePictureAtTheSizeAsked) {
+  const QSize size(601, 403);
+  const QByteArray webp = Lossy_Webp_Fast(Cut_Out(size));
+  const QImage whole = Whole_Webp(webp);
+  QBuffer device;
+  device.setData(webp);
+  ASSERT_TRUE(device.open(QIODevice::ReadOnly));
+  const Webp_Facts facts = picture_reading::webp_facts(device);
+  ASSERT_TRUE(facts.alpha && !facts.lossless);
+  for (const QSize at : {size, QSize(150, 101)}) {
+    QString why;
+    const QImage image = picture_reading::Webp_Scaled(device, facts, at, &why);
+    ASSERT_EQ(image.size(), at) << why.toStdString();
+    const QImage want = at == size ? whole : Area_Scaled(whole, at);
+    // Its mean is the picture's.
+    const auto mean = [](const QImage& i) {
+      double sum = 0;
+      for (int y = 0; y < i.height(); ++y)
+        for (int x = 0; x < i.width(); ++x) sum += qAlpha(i.pixel(x, y)) + qGreen(i.pixel(x, y));
+      return sum / (double(i.width()) * i.height());
+    };
+    EXPECT_NEAR(mean(image), mean(want), 2.0);
+    if (at == size) {
+      EXPECT_TRUE(image == whole);
+    }
+  }
+  QString why;
+  QBuffer cut;
+  cut.setData(webp.left(webp.size() / 2));
+  ASSERT_TRUE(cut.open(QIODevice::ReadOnly));
+  Webp_Facts cut_facts = facts;
+  cut_facts.data_bytes = cut.size();
+  EXPECT_TRUE(picture_reading::Webp_Scaled(cut, cut_facts, {150, 101}, &why).isNull());
+  EXPECT_EQ(why.toStdString(), "its data ends early");
 }
 
 // A header that gives a size is read for it, whatever the decoder: a file too large is
