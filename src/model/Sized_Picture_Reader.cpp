@@ -124,6 +124,11 @@ void Sized_Picture_Reader::start() {
       tiff_scanlines_ = handle.Reads_Scanlines(rows);
       tiff_band_rows_ = tiff_scanlines_ ? 1 : rows;
       tiff_band_bytes_ = handle.Holding_Bytes(rows, tiff_scanlines_);
+      // Its orientation read here too: Qt's reader, asked nothing, says nothing on the
+      // terminal.
+      uint16_t orientation = ORIENTATION_TOPLEFT;
+      TIFFGetField(handle.tiff, TIFFTAG_ORIENTATION, &orientation);
+      transformation_ = jpeg_transformation(orientation);
       from_header = QSize(int(std::min<uint32_t>(width, 0x7fffffff)),
                           int(std::min<uint32_t>(height, 0x7fffffff)));
       format_name_ = QStringLiteral("TIFF");
@@ -142,7 +147,7 @@ void Sized_Picture_Reader::start() {
     refusal_ = QStringLiteral("it cannot be read");
     return;
   }
-  if (kind_ != Kind::Png && !jpeg) {  // PNG and JPEG are read by us alone
+  if (kind_ != Kind::Png && kind_ != Kind::Tiff && !jpeg) {  // read by us alone
     reader_.setDecideFormatFromContent(true);  // not from the file's name
     reader_.setDevice(device_);
     reader_.setAutoTransform(true);
@@ -208,7 +213,7 @@ void Sized_Picture_Reader::start() {
   }
   if (jpeg)
     transformation_ = jpeg_transformation(jpeg->orientation);
-  else if (kind_ != Kind::Png)
+  else if (kind_ != Kind::Png && kind_ != Kind::Tiff)
     transformation_ = reader_.transformation();
   turned_ = transformation_ & QImageIOHandler::TransformationRotate90;
   shown_ = turned_ ? stored_.transposed() : stored_;

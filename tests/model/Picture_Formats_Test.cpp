@@ -8,6 +8,7 @@
 #include "model/Tiff_Reading.h"
 #include "model/Webp_Reading.h"
 #include "support/Memory_Limit.h"
+#include "support/Stderr_Capture.h"
 #include "support/Test_Support.h"
 
 #include <QBuffer>
@@ -197,6 +198,7 @@ struct Tiff_Layout {
   uint32_t rows_per_strip = 0;  // 0: one strip
   uint16_t compression = COMPRESSION_ADOBE_DEFLATE;
   bool planes_apart = false;
+  uint16_t orientation = 0;  // none written when 0
 };
 
 bool Write_Tiff(const QString& path, const Tiff_Layout& layout) {
@@ -215,6 +217,7 @@ bool Write_Tiff(const QString& path, const Tiff_Layout& layout) {
                layout.planes_apart ? PLANARCONFIG_SEPARATE : PLANARCONFIG_CONTIG);
   TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP,
                layout.rows_per_strip ? layout.rows_per_strip : uint32_t(h));
+  if (layout.orientation) TIFFSetField(tiff, TIFFTAG_ORIENTATION, layout.orientation);
   if (layout.extra) {
     const uint16_t extra[1] = {layout.extra};
     TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, extra);
@@ -331,9 +334,9 @@ QByteArray Large_Lossless_Webp(QSize size) {
 
 // An uncompressed grey TIFF as many writers store it: the directory first, then the strips
 // (of the row's number, as grey).
-QByteArray Grey_Tiff_Directory_First(QSize size, int rows_per_strip) {
+QByteArray Grey_Tiff_Directory_First(QSize size, int rows_per_strip, bool unknown_tag = false) {
   const int strips = (size.height() + rows_per_strip - 1) / rows_per_strip;
-  const int entries = 9;
+  const int entries = unknown_tag ? 10 : 9;
   const qint64 arrays = 8 + 2 + 12 * entries + 4;  // after the directory
   const qint64 data = arrays + 8 * strips;
   const auto entry = [](int tag, int type, qint64 count, qint64 value) {
@@ -345,8 +348,9 @@ QByteArray Grey_Tiff_Directory_First(QSize size, int rows_per_strip) {
           entry(259, 3, 1, 1) + entry(262, 3, 1, 1) +
           entry(273, 4, strips, place(data, arrays)) + entry(277, 3, 1, 1) +
           entry(278, 4, 1, rows_per_strip) +
-          entry(279, 4, strips, place(qint64(size.width()) * size.height(), arrays + 4 * strips)) +
-          Le32(0);
+          entry(279, 4, strips, place(qint64(size.width()) * size.height(), arrays + 4 * strips));
+  if (unknown_tag) tiff += entry(65000, 4, 1, 1);  // a tag libtiff does not know
+  tiff += Le32(0);
   for (int i = 0; i < strips; ++i) tiff += Le32(data + qint64(i) * rows_per_strip * size.width());
   for (int i = 0; i < strips; ++i)
     tiff += Le32(qint64(std::min(rows_per_strip, size.height() - i * rows_per_strip)) * size.width());
@@ -626,15 +630,37 @@ TEST_F(Picture_Formats, WhatADecoderHoldsIsCountedBeforeItReads) {
     EXPECT_GE(reader.Reading_Bytes({1, 1}), c.holds) << reader.Reading_Bytes({1, 1}) / mb << " MB";
     EXPECT_LE(reader.Reading_Bytes(reader.size()), Sized_Picture_Reader::Max_Reading_Bytes);
   }
-  // A TIFF of 100 x 100 pixels in one tile: libtiff decodes the whole tile.
-  for (const uint32_t tile : {4096u, 9216u}) {
-    SCOPED_TRACE(testing::Message() << "a tile of " << tile);
+  // A TIFF in one tile: libtiff decodes the whole tile. One of 9,472 x 9,472 takes more
+  // than a reading may hold; one of 9,424 leaves room for a little more than one row of
+  // 65,535 pixels, not for the reducer's sums of a row so wide, however it is shrunk.
+  const struct {
+    QSize size;
+    uint32_t tile;
+    bool refused;
+  } tiles[] = {
+      {{100, 100}, 4096, false},
+      {{100, 100}, 9216, false},
+      {{100, 100}, 9472, true},
+      {{65535, 1}, 9424, true},
+  };
+  for (const auto& t : tiles) {
+    SCOPED_TRACE(testing::Message() << t.size.width() << " x " << t.size.height() << " in a tile of "
+                                    << t.tile);
     const QString path = folder_.filePath(QStringLiteral("tile.tif"));
-    ASSERT_TRUE(Write_One_Tile_Tiff(path, {100, 100}, tile));
+    ASSERT_TRUE(Write_One_Tile_Tiff(path, t.size, t.tile));
     ASSERT_LT(QFile(path).size(), 1 << 20);
     Sized_Picture_Reader reader(path);
+    if (t.refused) {
+      EXPECT_FALSE(reader.size().isValid());
+      EXPECT_TRUE(reader.refusal().startsWith(
+          QStringLiteral("it is a TIFF of %1 x %2 pixels, whose decoding would take")
+              .arg(QLocale(QLocale::English).toString(t.size.width()))
+              .arg(t.size.height())))
+          << reader.refusal().toStdString();
+      continue;
+    }
     ASSERT_TRUE(reader.size().isValid()) << reader.refusal();
-    EXPECT_GE(reader.Reading_Bytes({1, 1}), 3 * qint64(tile) * tile);
+    EXPECT_GE(reader.Reading_Bytes({1, 1}), 3 * qint64(t.tile) * t.tile);
     EXPECT_LE(reader.Reading_Bytes(reader.size()), Sized_Picture_Reader::Max_Reading_Bytes);
   }
 }
@@ -809,6 +835,142 @@ TEST_F(Picture_Formats, ATiffThatCannotBeDecodedSaysWhy) {
     EXPECT_TRUE(reader.Read({300, 200}).isNull());
     EXPECT_EQ(reader.error().toStdString(), c.why.toStdString());
   }
+}
+
+// A grey TIFF with an alpha (two samples, as many writers store grey and alpha) is drawn as
+// its samples say: with an unassociated alpha its grey is premultiplied here (libtiff gives
+// it as stored: grey 38 at alpha 8 was drawn as white at alpha 8), with an associated one it
+// is taken as it is; read a band of strips at a time and a scan line at a time, from the
+// file and pasted.
+TEST_F(Picture_Formats, AGreyTiffWithAnAlphaIsDrawnAsItsSamplesSay) {
+  const auto write_grey_alpha = [&](QSize size, uint32_t rows_per_strip, uint16_t extra,
+                                    const uint8_t (&left)[2], const uint8_t (&right)[2]) {
+    const QString path = folder_.filePath(QStringLiteral("grey-alpha.tif"));
+    TIFF* tiff = TIFFOpen(QFile::encodeName(path).constData(), "w");
+    if (!tiff) return QByteArray();
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, uint32_t(size.width()));
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, uint32_t(size.height()));
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 2);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+    TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, rows_per_strip);
+    const uint16_t extras[1] = {extra};
+    TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, extras);
+    std::vector<uint8_t> line(size_t(size.width()) * 2);
+    for (int x = 0; x < size.width(); ++x) {
+      const uint8_t* sample = x < size.width() / 2 ? left : right;
+      line[size_t(x) * 2] = sample[0];
+      line[size_t(x) * 2 + 1] = sample[1];
+    }
+    bool written = true;
+    for (int y = 0; y < size.height(); ++y)
+      written = written && TIFFWriteScanline(tiff, line.data(), uint32_t(y), 0) >= 0;
+    TIFFClose(tiff);
+    QFile in(path);
+    return written && in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+  };
+  const struct {
+    const char* name;
+    uint16_t extra;
+    uint8_t left[2], right[2];  // grey and alpha as stored
+    QRgb left_shown, right_shown;  // premultiplied
+  } kinds[] = {
+      {"unassociated", EXTRASAMPLE_UNASSALPHA, {38, 8}, {200, 128},
+       qPremultiply(qRgba(38, 38, 38, 8)), qPremultiply(qRgba(200, 200, 200, 128))},
+      {"associated", EXTRASAMPLE_ASSOCALPHA, {5, 8}, {100, 128}, qRgba(5, 5, 5, 8),
+       qRgba(100, 100, 100, 128)},
+  };
+  const struct {
+    const char* name;
+    QSize size;
+    uint32_t rows_per_strip;
+  } layouts[] = {{"strips", {64, 48}, 8}, {"one large strip", {2100, 2000}, 2000}};
+  for (const auto& kind : kinds) {
+    for (const auto& layout : layouts) {
+      SCOPED_TRACE(testing::Message() << kind.name << ", " << layout.name);
+      const QByteArray bytes =
+          write_grey_alpha(layout.size, layout.rows_per_strip, kind.extra, kind.left, kind.right);
+      ASSERT_FALSE(bytes.isEmpty());
+      const QString path = write(QStringLiteral("picture.tif"), bytes);
+      for (const bool pasted : {false, true}) {
+        SCOPED_TRACE(pasted ? "pasted" : "file");
+        std::optional<Sized_Picture_Reader> reader;
+        if (pasted)
+          reader.emplace(bytes);
+        else
+          reader.emplace(path);
+        const QImage image = reader->Read().image().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        ASSERT_EQ(image.size(), layout.size) << reader->error().toStdString();
+        QImage want(layout.size, QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < want.height(); ++y)
+          for (int x = 0; x < want.width(); ++x)
+            want.setPixel(x, y, x < want.width() / 2 ? kind.left_shown : kind.right_shown);
+        EXPECT_LE(test_support::Largest_Difference(image, want), 1);
+      }
+    }
+  }
+}
+
+// A TIFF is shown as its orientation tag says (read with its header by libtiff, Qt's reader
+// asked nothing), from the file and pasted.
+TEST_F(Picture_Formats, ATiffIsShownAsItsOrientationSays) {
+  const QSize stored(67, 23);
+  for (const uint16_t orientation : {uint16_t(0), uint16_t(ORIENTATION_BOTRIGHT),
+                                     uint16_t(ORIENTATION_RIGHTTOP), uint16_t(ORIENTATION_LEFTBOT)}) {
+    SCOPED_TRACE(orientation);
+    const QString path = folder_.filePath(QStringLiteral("turned.tif"));
+    ASSERT_TRUE(Write_Tiff(path, {.size = stored, .rows_per_strip = 8, .orientation = orientation}));
+    QFile in(path);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    const QByteArray bytes = in.readAll();
+    const QSize shown = orientation >= ORIENTATION_LEFTTOP ? stored.transposed() : stored;
+    Sized_Picture_Reader from_file(path), pasted(bytes);
+    EXPECT_EQ(from_file.size(), shown);
+    EXPECT_EQ(pasted.size(), shown);
+    EXPECT_EQ(pasted.Read().image().size(), shown) << pasted.error().toStdString();
+  }
+}
+
+// Reading a TIFF says nothing on the terminal, from the file or pasted, whatever it holds:
+// libtiff's warnings (a tag it does not know) and a seek past the end of pasted bytes (a
+// strip said to lie past the end: "QBuffer::seek: Invalid pos") were printed.
+TEST_F(Picture_Formats, ReadingATiffPrintsNothing) {
+  const QByteArray whole = Grey_Tiff_Directory_First({1200, 800}, 16, true);
+  // One strip, said to lie 2 GB on (its offset is the value of its entry, after the tag,
+  // the type and the count).
+  QByteArray far = Grey_Tiff_Directory_First({1200, 800}, 800);
+  const qsizetype offset = far.indexOf(Le16(273) + Le16(4) + Le32(1)) + 8;
+  ASSERT_GT(offset, 8);
+  far.replace(offset, 4, Le32(0x7FFFFFF0));
+  const struct {
+    const char* name;
+    QByteArray bytes;
+    bool read;
+  } cases[] = {
+      {"an unknown tag", whole, true},
+      {"cut in half", whole.left(whole.size() / 2), false},
+      {"a strip past the end", far, false},
+  };
+  const test_support::Log_Capture log;
+  test_support::Stderr_Capture errors;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString path = write(QStringLiteral("picture.tif"), c.bytes);
+    for (const bool pasted : {false, true}) {
+      SCOPED_TRACE(pasted ? "pasted" : "file");
+      std::optional<Sized_Picture_Reader> reader;
+      if (pasted)
+        reader.emplace(c.bytes);
+      else
+        reader.emplace(path);
+      ASSERT_EQ(reader->size(), QSize(1200, 800)) << reader->refusal().toStdString();
+      EXPECT_EQ(reader->Read({300, 200}).isNull(), !c.read) << reader->error().toStdString();
+    }
+  }
+  EXPECT_EQ(errors.text().toStdString(), "");
+  EXPECT_EQ(log.text().join('\n').toStdString(), "");
 }
 
 }  // namespace
