@@ -28,23 +28,41 @@ int margin(const Webp_Facts& facts) { return facts.lossless ? 0 : kLossy_Margin;
 // Chunks passed over on the way to the picture's: a real file has a few.
 constexpr int kMax_Chunks = 100000;
 
-// How a still picture's data is coded, from its chunks up to the first that holds it: 1
-// lossy ("VP8 "), 2 lossless ("VP8L"), 0 none found (within the file as its RIFF header
-// gives it). Each chunk is passed over by seeking.
-int picture_chunk(QIODevice& device, qint64 data_bytes) {
+// What a still picture's chunks say, up to the first that holds its data (within the file
+// as its RIFF header gives it). Each chunk is passed over by seeking.
+struct Webp_Chunks {
+  int coding = 0;  // 1 lossy ("VP8 "), 2 lossless ("VP8L"), 0 none found
+  int alpha_compression = -1;  // of an alpha chunk: 0 none, 1 lossless; -1 no alpha chunk
+};
+Webp_Chunks picture_chunks(QIODevice& device, qint64 data_bytes) {
+  Webp_Chunks chunks;
   qint64 at = 12;  // past "RIFF", its size and "WEBP"
   for (int n = 0; n < kMax_Chunks && at + 8 <= data_bytes; ++n) {
     if (!device.seek(at)) break;
-    char head[8];
+    char head[10];
     if (!read_exactly(device, head, 8)) break;
     const QByteArray type(head, 4);
-    if (type == "VP8 ") return 1;
-    if (type == "VP8L") return 2;
-    if (type == "ANMF") break;  // an animation's frame
     const qint64 size = qFromLittleEndian<quint32>(reinterpret_cast<const uchar*>(head + 4));
+    if (type == "VP8 " || type == "VP8L") {
+      chunks.coding = type == "VP8 " ? 1 : 2;
+      break;
+    }
+    if (type == "ANMF") break;  // an animation's frame
+    if (type == "ALPH" && size >= 1 && read_exactly(device, head + 8, 1))
+      chunks.alpha_compression = head[8] & 3;  // its header's low bits
     at += 8 + size + (size & 1);  // chunks are padded to an even size
   }
-  return 0;
+  return chunks;
+}
+
+// What libwebp holds to decode a lossy picture's alpha: the alpha plane, and for a
+// compressed one its lossless decoder's pixels (four bytes each, unless the stream lets it
+// take one, which only its coding trees tell).
+qint64 alpha_bytes(const Webp_Facts& facts, const Webp_Chunks& chunks) {
+  if (!facts.alpha || chunks.coding != 1 || chunks.alpha_compression < 0) return 0;
+  const qint64 pixels = qint64(facts.size.width()) * facts.size.height();
+  if (chunks.alpha_compression == 0) return pixels;
+  return 5 * pixels + 4 * qint64(facts.size.width()) * 32;
 }
 
 }  // namespace
@@ -71,8 +89,9 @@ Webp_Facts webp_facts(QIODevice& device) {
     facts.alpha = features.has_alpha;
     // The first bytes may end before the picture's chunk (after a long alpha chunk, whose
     // picture libwebp then calls "mixed"): the chunks are walked to it.
-    const int coding = picture_chunk(device, facts.data_bytes);
-    facts.lossless = coding != 0 ? coding == 2 : features.format != 1;
+    const Webp_Chunks chunks = picture_chunks(device, facts.data_bytes);
+    facts.lossless = chunks.coding != 0 ? chunks.coding == 2 : features.format != 1;
+    facts.alpha_bytes = alpha_bytes(facts, chunks);
     (void)device.seek(0);
   } else if (head.size() >= 30 && head.mid(12, 4) == "VP8X") {
     // The extended header gives the canvas, whatever follows it.
@@ -109,13 +128,13 @@ qint64 Webp_Decoding_Bytes(const Webp_Facts& facts, int band_rows) {
   const qint64 width = facts.size.width(), height = facts.size.height();
   const qint64 band = std::min<qint64>(height, band_rows + 2 * margin(facts));
   return facts.data_bytes + 4 * width * (band + kDecoder_Rows) +
-         (facts.lossless ? 4 * width * height : 0);
+         (facts.lossless ? 4 * width * height : 0) + facts.alpha_bytes;
 }
 
 qint64 Webp_Scaled_Bytes(const Webp_Facts& facts) {
   const qint64 width = facts.size.width(), height = facts.size.height();
-  // The file, the alpha plane, and the decoder's and scaler's rows.
-  return facts.data_bytes + width * height + 4 * width * kDecoder_Rows;
+  // The file, the alpha's decoding, and the decoder's and scaler's rows.
+  return facts.data_bytes + std::max(facts.alpha_bytes, width * height) + 4 * width * kDecoder_Rows;
 }
 
 QImage Webp_Scaled(QIODevice& device, const Webp_Facts& facts, QSize at, QString* error) {

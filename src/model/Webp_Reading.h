@@ -23,6 +23,7 @@ struct Webp_Facts {
   bool alpha = false;
   QSize size;             // a still picture's, or an animation's canvas
   qint64 data_bytes = 0;  // the file as its RIFF header gives it, all given to libwebp
+  qint64 alpha_bytes = 0;  // what libwebp holds to decode a lossy picture's alpha
 };
 Webp_Facts webp_facts(QIODevice& device);
 

@@ -107,8 +107,8 @@ QByteArray Animated_Webp(QSize canvas) {
 // A still WebP's chunks up to its picture's header, with no picture data after it: enough
 // for its size and kind. Lossy ("VP8 ": a key frame's header) or lossless ("VP8L"), with
 // an extended header and an alpha chunk of `alpha_bytes` before the picture when
-// `alpha_bytes` > 0.
-QByteArray Webp_Header_Only(QSize size, bool lossless, int alpha_bytes = 0) {
+// `alpha_bytes` > 0 (compressed, or stored as it is when `raw_alpha`).
+QByteArray Webp_Header_Only(QSize size, bool lossless, int alpha_bytes = 0, bool raw_alpha = false) {
   const auto le24 = [](int n) { return Le16(n & 0xFFFF) + char((n >> 16) & 0xFF); };
   const int w = size.width(), h = size.height();
   QByteArray picture;
@@ -123,7 +123,8 @@ QByteArray Webp_Header_Only(QSize size, bool lossless, int alpha_bytes = 0) {
   QByteArray chunks;
   if (alpha_bytes > 0) {
     chunks = "VP8X" + Le32(10) + QByteArray("\x10\0\0\0", 4) + le24(w - 1) + le24(h - 1);
-    if (!lossless) chunks += "ALPH" + Le32(alpha_bytes) + QByteArray(alpha_bytes, '\x01');
+    if (!lossless)
+      chunks += "ALPH" + Le32(alpha_bytes) + char(raw_alpha ? 0 : 1) + QByteArray(alpha_bytes - 1, '\x07');
   }
   chunks += picture;
   return "RIFF" + Le32(4 + chunks.size()) + "WEBP" + chunks;
@@ -485,8 +486,11 @@ TEST_F(Picture_Formats, AWebpIsNamedAndHeldAsItsChunksSay) {
   } cases[] = {
       {"translucent, 1,200 x 800", Webp_Header_Only({1200, 800}, false, 5000), "WebP", {},
        1200 * 800},
-      {"translucent, 60 million pixels", Webp_Header_Only({9500, 6316}, false, 5000), "WebP", {},
-       31'000'000},
+      {"translucent, 60 million pixels", Webp_Header_Only({9500, 6316}, false, 5000, true),
+       "WebP", {}, 31'000'000},
+      // libwebp's decoder of its compressed alpha holds 4 bytes a pixel besides its plane.
+      {"translucent, 60 million pixels, compressed alpha",
+       Webp_Header_Only({9500, 6316}, false, 5000), "", "it is a WebP of 9,500 x 6,316 pixels, whose decoding would take"},
       {"opaque, 60 million pixels", Webp_Header_Only({9500, 6316}, false), "WebP", {}, 31'000'000},
       {"lossless, translucent", Webp_Header_Only({1200, 800}, true, 1), "lossless WebP", {},
        1200 * 800},
@@ -734,7 +738,7 @@ TEST_F(Picture_Formats, ATiffsScanLinesAreTheRowsOfItsRgbaReading) {
 // A TIFF in one strip is read a scan line at a time, holding little more than the result
 // and the strip as stored (libtiff decoded the whole strip, and it was refused as taking
 // 239 MB); with its planes apart libtiff decodes the strip of every plane; a lossless WebP
-// is held whole by libwebp.
+// is held whole by libwebp, and a translucent lossy one's alpha plane.
 TEST_F(Picture_Formats, ALargePicturesReadingHoldsNoMoreThanItCounts) {
   if (!test_support::kMemory_Limit_Works) GTEST_SKIP() << "no address-space limit here";
   const QSize square(5000, 5000), frame(1200, 1200);
@@ -744,6 +748,7 @@ TEST_F(Picture_Formats, ALargePicturesReadingHoldsNoMoreThanItCounts) {
     QSize webp;  // a lossless WebP of this size, when valid
     QSize at;    // invalid: size()
     bool little = false;  // counted: little more than the result and the file
+    bool lossy = false;   // the WebP a translucent lossy one
   } cases[] = {
       {"one-strip.tif", {.size = square}, {}, frame, true},
       {"one-strip-lzw.tif",
@@ -759,6 +764,8 @@ TEST_F(Picture_Formats, ALargePicturesReadingHoldsNoMoreThanItCounts) {
        {},
        frame},
       {"lossless.webp", {}, {7000, 5000}, {}},
+      // libwebp holds its alpha plane, and decodes the alpha's own stream.
+      {"translucent.webp", {}, {4200, 4100}, {}, false, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -766,7 +773,7 @@ TEST_F(Picture_Formats, ALargePicturesReadingHoldsNoMoreThanItCounts) {
     if (c.webp.isValid()) {
       QFile out(path);
       ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-      out.write(Large_Lossless_Webp(c.webp));
+      out.write(c.lossy ? Lossy_Webp_Fast(Cut_Out(c.webp)) : Large_Lossless_Webp(c.webp));
     } else {
       ASSERT_TRUE(Write_Tiff(path, c.tiff));
     }
