@@ -116,6 +116,13 @@ void Sized_Picture_Reader::start() {
     damaged = layout.damaged;
   } else if (head.startsWith("II*") || head.startsWith(QByteArray("MM\0*", 4))) {
     const Tiff_Handle handle(*device_);
+    if (!handle.tiff) {
+      // No directory libtiff can read: no other reader of TIFF files has one either (Qt's
+      // would seek where there is nothing, and say so on the terminal).
+      format_name_ = QStringLiteral("TIFF");
+      refusal_ = QStringLiteral("it is a TIFF whose header gives no picture size");
+      return;
+    }
     if (const int rows = handle.Band_Rows(); rows > 0) {
       uint32_t width = 0, height = 0;
       TIFFGetField(handle.tiff, TIFFTAG_IMAGEWIDTH, &width);
