@@ -148,8 +148,14 @@ class Sized_Picture_Reader {
   Picture read_rows(QSize at);
   Picture finish(QImage image, QSize at, int dpm_x, int dpm_y);
 
+  // Pasted bytes: a seek past their end fails, as a buffer's does, without a word on the
+  // terminal (decoders seek where a damaged file says).
+  class Quiet_Buffer : public QBuffer {
+   public:
+    bool seek(qint64 pos) override { return pos >= 0 && pos <= size() && QBuffer::seek(pos); }
+  };
   QFile file_;
-  QBuffer buffer_;
+  Quiet_Buffer buffer_;
   QIODevice* device_ = nullptr;
   QImageReader reader_;
   QSize shown_;          // the picture's size, oriented

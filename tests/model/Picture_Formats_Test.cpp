@@ -942,7 +942,8 @@ TEST_F(Picture_Formats, ATiffIsShownAsItsOrientationSays) {
 
 // Reading a TIFF says nothing on the terminal, from the file or pasted, whatever it holds:
 // libtiff's warnings (a tag it does not know) and a seek past the end of pasted bytes (a
-// strip said to lie past the end: "QBuffer::seek: Invalid pos") were printed.
+// strip said to lie past the end: "QBuffer::seek: Invalid pos") were printed; so was a seek
+// to a row of a BMP cut short.
 TEST_F(Picture_Formats, ReadingATiffPrintsNothing) {
   const QByteArray whole = Grey_Tiff_Directory_First({1200, 800}, 16, true);
   // One strip, said to lie 2 GB on (its offset is the value of its entry, after the tag,
@@ -962,6 +963,12 @@ TEST_F(Picture_Formats, ReadingATiffPrintsNothing) {
       // Its directory where there is none: given to Qt's reader, whose libtiff printed what
       // it could not read, and which sought past the end of pasted bytes.
       {"no directory", "II*" + QByteArray(1, '\0') + Le32(3804) + QByteArray(200, '\x11'), false},
+      // 19 x 11 pixels of 24 bits, two rows of them there.
+      {"a BMP cut short",
+       "BM" + Le32(54 + 11 * 60) + Le32(0) + Le32(54) + Le32(40) + Le32(19) + Le32(11) + Le16(1) +
+           Le16(24) + Le32(0) + Le32(11 * 60) + Le32(2835) + Le32(2835) + Le32(0) + Le32(0) +
+           QByteArray(2 * 60, '\x40'),
+       false},
   };
   const test_support::Log_Capture log;
   test_support::Stderr_Capture errors;
