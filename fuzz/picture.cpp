@@ -220,6 +220,7 @@ struct Jpeg_Kind {
   int h_sampling = 2, v_sampling = 2;  // of the first component
   int restart_rows = 0;
   UINT16 dpi_x = 72, dpi_y = 72;
+  bool arithmetic = false;
 };
 
 QByteArray jpeg(const Jpeg_Kind& k) {
@@ -231,6 +232,7 @@ QByteArray jpeg(const Jpeg_Kind& k) {
       .x_dpi = k.dpi_x,
       .y_dpi = k.dpi_y,
       .progressive = k.progressive,
+      .arithmetic = k.arithmetic,
       .restart_rows = k.restart_rows,
       .h_sampling = colour ? k.h_sampling : 0,
       .v_sampling = colour ? k.v_sampling : 0,
@@ -640,14 +642,21 @@ QList<QByteArray> qt_written_seeds() {
 
 QList<QByteArray> Fuzz_Seeds() {
   QList<QByteArray> seeds;
-  // PNG: each colour type, depths 1 to 16, interlaced, with text chunks.
+  // PNG: each colour type, depths 1 to 16, interlaced, with text chunks, turned by Exif.
   for (const Png_Kind& k :
        {Png_Kind{24, 16, 2, 8}, Png_Kind{17, 11, 6, 16}, Png_Kind{20, 13, 3, 4},
         Png_Kind{19, 12, 3, 8, false, true}, Png_Kind{18, 14, 4, 8}, Png_Kind{23, 9, 0, 1},
         Png_Kind{15, 10, 0, 16}, Png_Kind{33, 21, 6, 8, true}, Png_Kind{29, 19, 4, 16, true},
         Png_Kind{11, 7, 3, 2, true}, Png_Kind{31, 17, 2, 8, true, true}})
     seeds << png(k);
-  // JPEG: baseline in several samplings, progressive, turned, CMYK, grey, restarts.
+  {  // an Exif chunk turning the picture a quarter (its orientation a LONG)
+    const QByteArray plain = png(Png_Kind{24, 16, 2, 8});
+    QByteArray exif;
+    png_chunk(exif, "eXIf", QByteArray("MM\0*\0\0\0\x08\0\x01\x01\x12\0\x04\0\0\0\x01\0\0\0\x06\0\0\0\0", 26));
+    seeds << plain.left(33) + exif + plain.mid(33);
+  }
+  // JPEG: baseline in several samplings, progressive, turned, CMYK, grey, restarts,
+  // arithmetic-coded, and without an end marker.
   Jpeg_Kind baseline;
   Jpeg_Kind progressive;
   progressive.progressive = true;
@@ -671,9 +680,13 @@ QList<QByteArray> Fuzz_Seeds() {
   wide_chroma.h_sampling = 2;
   wide_chroma.v_sampling = 1;
   wide_chroma.orientation = 3;
-  for (const Jpeg_Kind& k :
-       {baseline, progressive, turned, turned_progressive, cmyk, grey, full_chroma, wide_chroma})
+  Jpeg_Kind arithmetic = progressive;
+  arithmetic.arithmetic = true;
+  for (const Jpeg_Kind& k : {baseline, progressive, turned, turned_progressive, cmyk, grey,
+                             full_chroma, wide_chroma, arithmetic})
     seeds << jpeg(k);
+  // Without their end marker.
+  seeds << jpeg(progressive).chopped(2) << jpeg(arithmetic).chopped(2);
   seeds << bmp_seeds();
   // TIFF: strips, tiles, deflate, 16 bits, planes, grey with alpha.
   Tiff_Kind strips;
@@ -693,9 +706,9 @@ QList<QByteArray> Fuzz_Seeds() {
   grey_alpha.compression = COMPRESSION_PACKBITS;
   for (const Tiff_Kind& k : {strips, tiles, deflate, deflate_tiles, planar, grey_alpha})
     seeds << tiff_file(k);
-  // WebP: lossy, lossy with alpha, lossless, animated.
+  // WebP: lossy, lossy with alpha (one larger), lossless, animated.
   seeds << webp(30, 20, false, false) << webp(27, 18, false, true) << webp(26, 19, true, true)
-        << animated_webp();
+        << webp(211, 157, false, true) << animated_webp();
   seeds << animated_gif() << ico() << netpbm_seeds() << qt_written_seeds();
   seeds.removeAll(QByteArray());
   return seeds;

@@ -9,13 +9,7 @@
 
 namespace picture_reading {
 
-namespace {
-
-// The orientation an Exif segment (APP1: "Exif\0\0" and a TIFF structure) gives in its
-// first directory, or 0.
-int exif_orientation(const QByteArray& segment) {
-  if (!segment.startsWith(QByteArray("Exif\0\0", 6))) return 0;
-  const QByteArray tiff = segment.mid(6);
+int exif_orientation(const QByteArray& tiff) {
   const auto* t = reinterpret_cast<const uchar*>(tiff.constData());
   const qint64 size = tiff.size();
   if (size < 8) return 0;
@@ -34,13 +28,16 @@ int exif_orientation(const QByteArray& segment) {
     const qint64 entry = directory + 2 + 12 * qint64(i);
     if (entry + 12 > size) return 0;
     if (u16(entry) != 0x0112) continue;
-    // A SHORT, one of them.
-    if (u16(entry + 2) != 3 || u32(entry + 4) != 1) return 0;
-    const int value = u16(entry + 8);
-    return value >= 1 && value <= 8 ? value : 0;
+    // One value, a SHORT as Exif has it, or a LONG as some writers store it.
+    if (u32(entry + 4) != 1) return 0;
+    const quint32 type = u16(entry + 2);
+    const quint32 value = type == 3 ? u16(entry + 8) : type == 4 ? u32(entry + 8) : 0;
+    return value >= 1 && value <= 8 ? int(value) : 0;
   }
   return 0;
 }
+
+namespace {
 
 bool read_byte(QIODevice& file, uchar* byte) {
   return file.getChar(reinterpret_cast<char*>(byte));
@@ -129,7 +126,7 @@ Jpeg_Facts jpeg_facts(QIODevice& file) {
       if (!read_exactly(file, segment.data(), segment.size())) return stop(ends);
       if (segment.startsWith(QByteArray("Exif\0\0", 6))) {
         exif_seen = true;
-        facts.orientation = std::max(1, exif_orientation(segment));
+        facts.orientation = std::max(1, exif_orientation(segment.mid(6)));
       }
     }
     // Skipping a segment is a seek.
@@ -205,8 +202,9 @@ bool Jpeg_Decoder::Start(int denominator, long max_memory) {
   cmyk_ = info_.jpeg_color_space == JCS_CMYK || info_.jpeg_color_space == JCS_YCCK;
   info_.out_color_space = cmyk_ ? JCS_CMYK : JCS_EXT_BGRA;  // opaque: A is 255
   jpeg_start_decompress(&info_);
-  // A picture of several scans was read whole here: one that ended early lacks some.
-  if (ended_ && jpeg_has_multiple_scans(&info_)) return false;
+  // A picture of several scans was read whole here: one that ended early may lack some (a
+  // file that lacks only its end marker has them all).
+  if (ended_ && jpeg_has_multiple_scans(&info_) && !every_scan_read()) return false;
   return info_.output_components == 4;
 }
 
@@ -230,15 +228,27 @@ bool Jpeg_Decoder::Read_Row(uchar* row) {
 bool Jpeg_Decoder::Finish() {
   if (setjmp(error_.jump)) return false;
   // Huffman decoding says when a scan's data runs short (see emit_message); arithmetic
-  // decoding goes on with zeros without a word, so a file that ended is not whole.
-  const bool whole = !(ended_ && info_.arith_code);
+  // decoding goes on with zeros without a word (see fill).
+  const bool whole = !ended_ || every_scan_read();
   jpeg_abort_decompress(&info_);
   return whole;
 }
 
+bool Jpeg_Decoder::every_scan_read() const {
+  if (ended_in_scan_) return false;
+  for (int c = 0; c < info_.num_components; ++c) {
+    if (!(components_scanned_ & (1u << c))) return false;
+    if (info_.progressive_mode && info_.coef_bits)
+      for (int k = 0; k < DCTSIZE2; ++k)
+        if (info_.coef_bits[c][k] != 0) return false;
+  }
+  return true;
+}
+
 QString Jpeg_Decoder::Error() const {
-  if (ended_ || error_.code == JWRN_HIT_MARKER)
-    return QStringLiteral("ends before its picture does");
+  if (ended_) return QStringLiteral("ends before its picture does");
+  if (error_.code == JWRN_HIT_MARKER)
+    return QStringLiteral("has damaged data (a scan ends before its picture does)");
   switch (error_.code) {
     case JERR_NO_BACKING_STORE:
     case JERR_OUT_OF_MEMORY:
@@ -269,7 +279,11 @@ boolean Jpeg_Decoder::fill(j_decompress_ptr info) {
                                         qint64(self->buffer_.size()));
   if (got <= 0) {
     // The data ends early: an end marker ends it for the decoder, which says whether it
-    // needed more (see emit_message, Start and Finish).
+    // needed more (see emit_message, Start and Finish). An arithmetic decoder reads past
+    // the end of a whole scan only in its last row of blocks.
+    if (!self->ended_ && info->arith_code && info->input_scan_number > 0 &&
+        info->input_iMCU_row + 1 < info->total_iMCU_rows)
+      self->ended_in_scan_ = true;
     self->ended_ = true;
     self->buffer_[0] = 0xFF;
     self->buffer_[1] = JPEG_EOI;
@@ -305,6 +319,9 @@ void Jpeg_Decoder::monitor(j_common_ptr common) {
   auto* self = static_cast<Jpeg_Decoder*>(info->client_data);
   if (info->input_scan_number == self->scans_counted_) return;
   self->scans_counted_ = info->input_scan_number;
+  for (int i = 0; i < info->comps_in_scan; ++i)
+    if (info->cur_comp_info[i]->component_index < 32)
+      self->components_scanned_ |= 1u << info->cur_comp_info[i]->component_index;
   const auto blocks = [](const jpeg_component_info* c) {
     return qint64(c->width_in_blocks) * c->height_in_blocks;
   };

@@ -8,10 +8,13 @@
 // more than Max_Jpeg_Passes times, is refused as the scan past them begins (a scan of a few
 // bytes may make the decoder go over every block of the picture), and a file that ends
 // before its picture does, or whose data cannot be decoded as it is, gives no picture
-// (libjpeg would fill the rest with grey and only warn).
+// (libjpeg would fill the rest with grey and only warn). A file that lacks only its end
+// marker is read whole: its scans hold every component, and in a progressive picture every
+// coefficient to its last bit.
 
 #include "model/Picture_Rows.h"
 
+#include <QByteArray>
 #include <QIODevice>
 #include <QImageIOHandler>
 #include <QSize>
@@ -55,6 +58,9 @@ struct Jpeg_Facts {
 // the whole picture while it is decoded.
 Jpeg_Facts jpeg_facts(QIODevice& file);
 
+// The orientation (1 to 8) an Exif TIFF structure gives in its first directory, or 0.
+int exif_orientation(const QByteArray& tiff);
+
 // An Exif orientation as the picture is turned to be shown (Qt's transformations, which
 // `oriented` applies); none for 1 or a value no orientation has.
 QImageIOHandler::Transformations jpeg_transformation(int orientation);
@@ -93,6 +99,9 @@ class Jpeg_Decoder {
   static boolean fill(j_decompress_ptr info);
   static void skip(j_decompress_ptr info, long count);
   static void monitor(j_common_ptr info);
+  // Whether the scans read give the whole picture: every component in a scan, and in a
+  // progressive picture every coefficient refined to its last bit.
+  bool every_scan_read() const;
 
   QIODevice& device_;
   jpeg_decompress_struct info_{};
@@ -103,6 +112,10 @@ class Jpeg_Decoder {
   bool created_ = false;
   bool cmyk_ = false;
   bool ended_ = false;  // the device ended before the decoder had all it read
+  // An arithmetic-coded scan met the end before its last row of blocks (such a decoder
+  // reads zeros past the end without a word; a Huffman decoder says so itself).
+  bool ended_in_scan_ = false;
+  unsigned components_scanned_ = 0;  // a bit for each component a scan has held
   int scans_counted_ = 0;
   qint64 scan_work_ = 0;  // of the scans so far, in blocks x (8 + coefficients of the band)
 };

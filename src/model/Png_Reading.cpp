@@ -1,5 +1,9 @@
 #include "model/Png_Reading.h"
 
+#include "model/Jpeg_Reading.h"
+
+#include <QtEndian>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -18,7 +22,10 @@ QString not_decoded(const Png_Decoder& decoder) {
 // each where it lies in the picture: the sums of every pixel of the result (the means so
 // far, in 1/256 of a level, 16 bits a channel) are kept until the last pass, in one block of
 // 8 bytes a result pixel that then becomes the result (4 bytes a pixel) in place. The
-// weights are Row_Reducer's, so that the result is the picture area-averaged.
+// weights are Row_Reducer's, so that the result is the picture area-averaged. A pass's rows
+// come down the picture: the rows of the result they fall in are summed exactly (in floats)
+// until the pass leaves them, and only then rounded into the 16-bit sums, so that each sum
+// is rounded once a pass however many rows of the picture it covers.
 class Pass_Sums {
  public:
   Pass_Sums(QSize picture, QSize at, bool alpha)
@@ -30,6 +37,7 @@ class Pass_Sums {
         columns_(Row_Reducer::splits(w_, tw_)),
         rows_(Row_Reducer::splits(h_, th_)),
         line_(size_t(tw_ + 1) * 4, 0.0f),
+        open_(size_t(tw_) * 4 * 2, 0.0f),
         per_area_(float(256.0 / (double(w_) / tw_ * (double(h_) / th_)))) {
     sums_ = static_cast<quint16*>(std::calloc(size_t(tw_) * size_t(th_) * 4, sizeof(quint16)));
   }
@@ -60,13 +68,15 @@ class Pass_Sums {
     }
     const int index = rows_.index[size_t(y)];
     const float f = rows_.first[size_t(y)];
-    add_line(index, f >= 1.0f ? 1.0f : f);
-    if (f < 1.0f) add_line(index + 1, 1.0f - f);
+    open_rows_at(index);
+    add_line(0, f >= 1.0f ? 1.0f : f);
+    if (f < 1.0f && index + 1 < th_) add_line(1, 1.0f - f);
   }
 
   // The result: the sums' block, turned into 4-byte pixels in place and shrunk to them.
   QImage Take() {
     if (!sums_) return {};
+    close_rows();
     const size_t pixels = size_t(tw_) * size_t(th_);
     auto* bytes = reinterpret_cast<uchar*>(sums_);
     for (size_t i = 0; i < pixels; ++i) {
@@ -91,20 +101,53 @@ class Pass_Sums {
   }
 
  private:
-  void add_line(int row, float weight) {
-    quint16* sums = sums_ + size_t(row) * size_t(tw_) * 4;
+  // The pass row's sums, weighted, into open row `which` (0: the first, 1: the next).
+  void add_line(int which, float weight) {
+    float* open = open_.data() + size_t(which) * size_t(tw_) * 4;
     const float scale = weight * per_area_;
     const size_t used = size_t(tw_) * 4;
-    for (size_t i = 0; i < used; ++i) {
-      const quint32 v = quint32(sums[i]) + quint32(line_[i] * scale + 0.5f);
-      sums[i] = quint16(std::min<quint32>(v, 65535u));
+    for (size_t i = 0; i < used; ++i) open[i] += line_[i] * scale;
+  }
+  // Makes result rows `row` and `row` + 1 the open ones, closing those the pass has left.
+  void open_rows_at(int row) {
+    if (row == open_row_) return;
+    const size_t used = size_t(tw_) * 4;
+    if (open_row_ >= 0 && row == open_row_ + 1) {
+      close_row(0);
+      std::copy_n(open_.begin() + std::ptrdiff_t(used), used, open_.begin());
+      std::fill_n(open_.begin() + std::ptrdiff_t(used), used, 0.0f);
+    } else {
+      close_rows();
     }
+    open_row_ = row;
+  }
+  void close_rows() {
+    if (open_row_ < 0) return;
+    close_row(0);
+    close_row(1);
+    open_row_ = -1;
+  }
+  // Open row `which` rounded into the sums, and emptied.
+  void close_row(int which) {
+    const int row = open_row_ + which;
+    float* open = open_.data() + size_t(which) * size_t(tw_) * 4;
+    const size_t used = size_t(tw_) * 4;
+    if (row >= 0 && row < th_) {
+      quint16* sums = sums_ + size_t(row) * used;
+      for (size_t i = 0; i < used; ++i) {
+        const quint32 v = quint32(sums[i]) + quint32(open[i] + 0.5f);
+        sums[i] = quint16(std::min<quint32>(v, 65535u));
+      }
+    }
+    std::fill_n(open, used, 0.0f);
   }
 
   const int w_, h_, tw_, th_;
   const bool alpha_;
   const Row_Reducer::Split columns_, rows_;
   std::vector<float> line_;  // a pass row's sums per result column
+  std::vector<float> open_;  // the sums of the two result rows the pass is in
+  int open_row_ = -1;        // the first of them; -1: none
   const float per_area_;
   quint16* sums_ = nullptr;
 };
@@ -190,6 +233,26 @@ Png_Picture Read_Png(QIODevice& device, QSize stored, QSize at) {
   return read;
 }
 
+int png_orientation(QIODevice& device) {
+  const qint64 end = device.size();
+  qint64 at = 8;  // past the signature
+  for (int n = 0; n < Max_Png_Chunks && at + 8 <= end; ++n) {
+    if (!device.seek(at)) break;
+    uchar head[8];
+    if (!read_exactly(device, reinterpret_cast<char*>(head), 8)) break;
+    const qint64 length = qFromBigEndian<quint32>(head);
+    const QByteArray type(reinterpret_cast<const char*>(head + 4), 4);
+    if (type == "IDAT" || type == "IEND") break;
+    if (type == "eXIf") {
+      QByteArray exif(int(std::min<qint64>(length, 65536)), Qt::Uninitialized);
+      if (!read_exactly(device, exif.data(), exif.size())) break;
+      return std::max(1, exif_orientation(exif));
+    }
+    at += 12 + length;  // its length, type, data and check
+  }
+  return 1;
+}
+
 qint64 Png_Reading_Bytes(QSize stored, QSize at, bool interlaced) {
   const qint64 result = 4 * pixels_of(at);
   // libpng's current and previous rows (up to 8 bytes a pixel) and ours.
@@ -197,7 +260,8 @@ qint64 Png_Reading_Bytes(QSize stored, QSize at, bool interlaced) {
   if (at == stored) return result + rows;
   // The reducer's sums and its column and row splits.
   const qint64 splits = 8 * (qint64(stored.width()) + stored.height());
-  if (interlaced) return 2 * result + 16 * qint64(at.width() + 1) + splits + rows;
+  // An interlaced picture's sums, its pass row's and those of the two rows a pass is in.
+  if (interlaced) return 2 * result + 48 * qint64(at.width() + 1) + splits + rows;
   return result + 4 * Row_Reducer::Working_Pixels(at.width()) + splits + rows;
 }
 

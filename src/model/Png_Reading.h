@@ -2,9 +2,9 @@
 // PNG files: libpng decoding rows on a device, and a PNG read whole or reduced by it.
 //
 // Only what a card shows is taken from the file: the header, the palette and its
-// transparency, the resolution and the picture's data. Every other chunk (text, compressed
-// or not, colour profiles, Exif and any unknown chunk) is skipped unread, never inflated
-// nor kept, whatever it says it holds.
+// transparency, the resolution, the orientation its Exif chunk gives (png_orientation) and
+// the picture's data. Every other chunk (text, compressed or not, colour profiles and any
+// unknown chunk) is skipped unread, never inflated nor kept, whatever it says it holds.
 
 #include "model/Picture_Rows.h"
 
@@ -35,8 +35,15 @@ struct Png_Picture {
 Png_Picture Read_Png(QIODevice& device, QSize stored, QSize at);
 
 // The bytes Read_Png holds at most: the result, libpng's rows, the reducer's sums (for an
-// interlaced picture read smaller, 8 bytes a pixel of the result, which then become it).
+// interlaced picture read smaller, 8 bytes a pixel of the result, which then become it, and
+// exact sums of the two rows of the result a pass is in).
 qint64 Png_Reading_Bytes(QSize stored, QSize at, bool interlaced);
+
+// The orientation (1 to 8) of the file's Exif chunk (eXIf, before its picture's data), or
+// 1 when it has none. Its chunks are passed over by seeking, at most Max_Png_Chunks of them;
+// only the first 64 KB of the Exif chunk are read.
+constexpr int Max_Png_Chunks = 100000;
+int png_orientation(QIODevice& device);
 
 // libpng on a device, rows as B G R A (alpha premultiplied by the caller) or B G R X.
 class Png_Decoder {

@@ -97,6 +97,7 @@ void Sized_Picture_Reader::start() {
       png_interlaced_ = h[28] != 0;
       if (png_interlaced_) format_name_ = QStringLiteral("interlaced PNG");
     }
+    transformation_ = jpeg_transformation(png_orientation(*device_));
   } else if (head.size() >= 2 && h[0] == 0xFF && h[1] == 0xD8) {
     const Jpeg_Facts& facts = jpeg.emplace(jpeg_facts(*device_));
     kind_ = facts.known && facts.one_scan ? Kind::Jpeg_One_Scan : Kind::Jpeg_Coefficients;
@@ -115,6 +116,13 @@ void Sized_Picture_Reader::start() {
     damaged = layout.damaged;
   } else if (head.startsWith("II*") || head.startsWith(QByteArray("MM\0*", 4))) {
     const Tiff_Handle handle(*device_);
+    if (!handle.tiff) {
+      // No directory libtiff can read: no other reader of TIFF files has one either (Qt's
+      // would seek where there is nothing, and say so on the terminal).
+      format_name_ = QStringLiteral("TIFF");
+      refusal_ = QStringLiteral("it is a TIFF whose header gives no picture size");
+      return;
+    }
     if (const int rows = handle.Band_Rows(); rows > 0) {
       uint32_t width = 0, height = 0;
       TIFFGetField(handle.tiff, TIFFTAG_IMAGEWIDTH, &width);
@@ -123,6 +131,11 @@ void Sized_Picture_Reader::start() {
       tiff_scanlines_ = handle.Reads_Scanlines(rows);
       tiff_band_rows_ = tiff_scanlines_ ? 1 : rows;
       tiff_band_bytes_ = handle.Holding_Bytes(rows, tiff_scanlines_);
+      // Its orientation read here too: Qt's reader, asked nothing, says nothing on the
+      // terminal.
+      uint16_t orientation = ORIENTATION_TOPLEFT;
+      TIFFGetField(handle.tiff, TIFFTAG_ORIENTATION, &orientation);
+      transformation_ = jpeg_transformation(orientation);
       from_header = QSize(int(std::min<uint32_t>(width, 0x7fffffff)),
                           int(std::min<uint32_t>(height, 0x7fffffff)));
       format_name_ = QStringLiteral("TIFF");
@@ -141,7 +154,7 @@ void Sized_Picture_Reader::start() {
     refusal_ = QStringLiteral("it cannot be read");
     return;
   }
-  if (kind_ != Kind::Png && !jpeg) {  // PNG and JPEG are read by us alone
+  if (kind_ != Kind::Png && kind_ != Kind::Tiff && !jpeg) {  // read by us alone
     reader_.setDecideFormatFromContent(true);  // not from the file's name
     reader_.setDevice(device_);
     reader_.setAutoTransform(true);
@@ -207,7 +220,7 @@ void Sized_Picture_Reader::start() {
   }
   if (jpeg)
     transformation_ = jpeg_transformation(jpeg->orientation);
-  else if (kind_ != Kind::Png)
+  else if (kind_ != Kind::Png && kind_ != Kind::Tiff)
     transformation_ = reader_.transformation();
   turned_ = transformation_ & QImageIOHandler::TransformationRotate90;
   shown_ = turned_ ? stored_.transposed() : stored_;
@@ -282,10 +295,22 @@ void Sized_Picture_Reader::choose_held_size() {
     case Kind::Tiff:
     case Kind::Webp: {
       if (kind_ == Kind::Webp) {
-        // libwebp's bands take at most half of what its decoding leaves; the whole picture
-        // is counted when no band fits, and refused so.
-        const int rows =
-            Webp_Band_Rows(webp_, (Max_Reading_Bytes - Webp_Decoding_Bytes(webp_, 0)) / 2);
+        // libwebp's bands take what its decoding and the largest result leave, so that the
+        // picture is held as large as it can be; when that is too little, the smallest band
+        // (within half of what its decoding leaves). A translucent lossy picture that is not
+        // one band is scaled by libwebp; any other is counted whole when no band fits, and
+        // refused so.
+        const QSize largest = Size_Within(stored_, Picture::Max_Pixels);
+        const int times = transformation_ != QImageIOHandler::TransformationNone ? 2 : 1;
+        const qint64 result = 4 * pixels_of(largest) * times +
+                              4 * Row_Reducer::Working_Pixels(largest.width()) +
+                              8 * (2 * qint64(stored_.width()) + stored_.height());
+        const qint64 decoding = Webp_Decoding_Bytes(webp_, 0);
+        int rows = Webp_Band_Rows(webp_, Max_Reading_Bytes - decoding - result);
+        if (rows == 0)
+          rows = Webp_Band_Rows(
+              webp_, std::min(Webp_Least_Band_Bytes(webp_), (Max_Reading_Bytes - decoding) / 2));
+        webp_scaled_ = rows == 0 && webp_.alpha && !webp_.lossless;
         webp_band_rows_ = rows > 0 ? rows : stored_.height();
       }
       // What the decoder holds besides the result, and the result within what that leaves.
@@ -394,7 +419,9 @@ qint64 Sized_Picture_Reader::bytes_at(QSize at) const {
       // the file.
       return result + turning + reducing + 8 * qint64(stored_.width()) +
              (kind_ == Kind::Tiff ? tiff_band_bytes_ : 0) +
-             (kind_ == Kind::Webp ? Webp_Decoding_Bytes(webp_, webp_band_rows_) : 0);
+             (kind_ != Kind::Webp ? 0
+              : webp_scaled_      ? Webp_Scaled_Bytes(webp_)
+                                  : Webp_Decoding_Bytes(webp_, webp_band_rows_));
     case Road::Qt_Whole: break;
   }
   // Decoded whole, then (for a smaller size) scaled a band at a time.
@@ -535,8 +562,18 @@ Picture Sized_Picture_Reader::read_rows(QSize at) {
   } else if (kind_ == Kind::Webp) {
     const Webp_Facts facts = webp_facts(*device_);
     if (facts.known && !facts.animated && facts.size == stored_ && facts.alpha == webp_.alpha &&
-        facts.lossless == webp_.lossless)
+        facts.lossless == webp_.lossless) {
+      if (webp_scaled_) {
+        QString why;
+        QImage image = Webp_Scaled(*device_, facts, stored_at(at), &why);
+        if (image.isNull()) {
+          error_ = QStringLiteral("it cannot be decoded (%1)").arg(why);
+          return {};
+        }
+        return finish(oriented(std::move(image), transformation_), at, 0, 0);
+      }
       rows = std::make_unique<Webp_Rows>(*device_, facts, webp_band_rows_);
+    }
   } else {
     tiff.emplace(*device_);
     if (tiff_scanlines_) {

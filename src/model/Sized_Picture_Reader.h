@@ -27,12 +27,15 @@
 //   by Qt, not even their header), in 8 bits a sample, each row averaged into the result as
 //   it comes; an interlaced one pixel by pixel as each of its seven passes comes, each pixel
 //   where it lies, into sums of the result's size (8 bytes a pixel, which then become the
-//   result); chunks a card does not use (text, profiles, Exif) are skipped unread;
+//   result); chunks a card does not use (text, profiles) are skipped unread, and of the
+//   Exif chunk only the orientation is read;
 // - BMP files (uncompressed) are read a row at a time where each row lies, TIFF files by
 //   libtiff a band of rows (whole strips, or a row of tiles) at a time, or a scan line at a
 //   time when its strips are large, still WebP files by libwebp at their own size a band of
 //   rows at a time (the whole picture when it fits; a lossless one holds its whole picture
-//   while it is decoded), each row averaged into the result;
+//   while it is decoded; a translucent lossy one is one band, or, when that does not fit,
+//   decoded by libwebp at the size asked, scaled as it decodes), each row averaged into the
+//   result;
 // - every other file (GIF, ICO, PNM, BMP with run lengths, TIFF libtiff's RGBA interface
 //   does not take, an animated WebP) is decoded whole by Qt and scaled down at once by area
 //   averaging a band of rows at a time, so that the whole picture is let go as soon as the
@@ -145,8 +148,14 @@ class Sized_Picture_Reader {
   Picture read_rows(QSize at);
   Picture finish(QImage image, QSize at, int dpm_x, int dpm_y);
 
+  // Pasted bytes: a seek past their end fails, as a buffer's does, without a word on the
+  // terminal (decoders seek where a damaged file says).
+  class Quiet_Buffer : public QBuffer {
+   public:
+    bool seek(qint64 pos) override { return pos >= 0 && pos <= size() && QBuffer::seek(pos); }
+  };
   QFile file_;
-  QBuffer buffer_;
+  Quiet_Buffer buffer_;
   QIODevice* device_ = nullptr;
   QImageReader reader_;
   QSize shown_;          // the picture's size, oriented
@@ -163,6 +172,7 @@ class Sized_Picture_Reader {
   QSize decoded_;  // a JPEG's, as its decoder gave it
   picture_reading::Webp_Facts webp_;  // a still WebP's, from its header
   int webp_band_rows_ = 0;      // rows libwebp decodes at once
+  bool webp_scaled_ = false;    // decoded by libwebp at the size asked
   qint64 whole_extra_bytes_ = 0;  // what Qt's decoder holds besides the picture it makes
   QString format_name_;
   QString refusal_;

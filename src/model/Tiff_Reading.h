@@ -161,9 +161,11 @@ struct Tiff_Handle {
   static tmsize_t write(thandle_t, void*, tmsize_t) { return 0; }
   static toff_t seek(thandle_t self, toff_t offset, int whence) {
     QIODevice& device = static_cast<Tiff_Handle*>(self)->device;
-    qint64 at = qint64(offset);
-    if (whence == SEEK_CUR) at += device.pos();
-    if (whence == SEEK_END) at += device.size();
+    // An offset past the end (or before the start) is refused here: a buffer would say so
+    // on the terminal, and nothing can be read there.
+    qint64 at = qint64(offset);  // a seek back from here comes as a wrapped value
+    const qint64 from = whence == SEEK_CUR ? device.pos() : whence == SEEK_END ? device.size() : 0;
+    if (__builtin_add_overflow(at, from, &at) || at < 0 || at > device.size()) return toff_t(-1);
     return device.seek(at) ? toff_t(at) : toff_t(-1);
   }
   static int close(thandle_t) { return 0; }
@@ -202,6 +204,12 @@ class Tiff_Rows : public Row_Source {
     image_.req_orientation = ORIENTATION_TOPLEFT;
     image_.orientation = ORIENTATION_TOPLEFT;
     alpha_ = image_.alpha != 0;
+    // libtiff gives grey with an alpha of 8 bits as the file stores it: premultiplied only
+    // when the file's alpha is (its colours are premultiplied here otherwise).
+    uint16_t photometric = 0;
+    TIFFGetField(handle_.tiff, TIFFTAG_PHOTOMETRIC, &photometric);
+    premultiply_ = image_.alpha == EXTRASAMPLE_UNASSALPHA && image_.bitspersample == 8 &&
+                   (photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE);
     width_ = int(image_.width);
     height_ = int(image_.height);
     tiff_resolution(handle_.tiff, &dpm_x, &dpm_y);
@@ -231,6 +239,7 @@ class Tiff_Rows : public Row_Source {
       const uint32_t p = in[x];
       row[x] = qRgba(int(TIFFGetR(p)), int(TIFFGetG(p)), int(TIFFGetB(p)),
                      alpha_ ? int(TIFFGetA(p)) : 255);
+      if (premultiply_) row[x] = qPremultiply(row[x]);
     }
     ++next_row_;
     return true;
@@ -240,6 +249,7 @@ class Tiff_Rows : public Row_Source {
   Tiff_Handle& handle_;
   TIFFRGBAImage image_{};
   bool begun_ = false;
+  bool premultiply_ = false;
   int band_rows_ = 1;
   int width_ = 0, height_ = 0;
   int next_row_ = 0, band_start_ = 0, band_height_ = 0;

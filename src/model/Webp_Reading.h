@@ -1,11 +1,14 @@
 #pragma once
 // WebP files: what the header says (a still picture's size and kind, an animation's
 // canvas), and a still picture's rows at its own size, decoded by libwebp a band of rows
-// at a time, so that a reading of any size averages every pixel the decoder gives.
+// at a time, so that a reading of any size averages every pixel the decoder gives. Its kind
+// (lossy or lossless) is that of the chunk holding the picture, found by passing over the
+// chunks before it (an alpha chunk, a colour profile), whatever their length.
 
 #include "model/Picture_Rows.h"
 
 #include <QByteArray>
+#include <QImage>
 #include <QIODevice>
 #include <QSize>
 
@@ -16,23 +19,31 @@ namespace picture_reading {
 struct Webp_Facts {
   bool known = false;     // a WebP whose header gives a size
   bool animated = false;  // decoded by Qt, onto its canvas
-  bool lossless = false;  // lossless or mixed: libwebp holds the whole picture as it decodes
+  bool lossless = false;  // libwebp holds the whole picture as it decodes
   bool alpha = false;
   QSize size;             // a still picture's, or an animation's canvas
   qint64 data_bytes = 0;  // the file as its RIFF header gives it, all given to libwebp
+  qint64 alpha_bytes = 0;  // what libwebp holds to decode a lossy picture's alpha
 };
 Webp_Facts webp_facts(QIODevice& device);
 
 // The rows of a still WebP are decoded a band at a time, each band decoded from the top of
 // the picture (libwebp decodes no row without those above it): the whole picture in one
 // band when it fits `room` bytes and 64 MiB, else as many rows as fit (a translucent lossy
-// picture only whole: libwebp's bands of its alpha are not those of the whole). 0 when no
-// band fits.
+// picture only whole: libwebp gives a band of it the alpha of other rows). 0 when no band
+// fits.
 int Webp_Band_Rows(const Webp_Facts& facts, qint64 room);
+// The room the smallest band takes (one of kMax_Bands).
+qint64 Webp_Least_Band_Bytes(const Webp_Facts& facts);
 // What a reading in bands of `band_rows` holds besides the result: the file's data, the
 // band (and the rows decoded past its ends), and for a lossless picture the decoder's whole
 // picture.
 qint64 Webp_Decoding_Bytes(const Webp_Facts& facts, int band_rows);
+
+// A translucent lossy picture too large for one band is decoded by libwebp straight at the
+// size asked, scaled by libwebp: what that holds besides the result, and the picture.
+qint64 Webp_Scaled_Bytes(const Webp_Facts& facts);
+QImage Webp_Scaled(QIODevice& device, const Webp_Facts& facts, QSize at, QString* error);
 
 class Webp_Rows : public Row_Source {
  public:

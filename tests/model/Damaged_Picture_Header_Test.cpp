@@ -89,37 +89,46 @@ TEST(Size_Within, GivesNoSizeWithinFewerThanOnePixel) {
 }
 
 // Damaged headers, read as pasted bytes: each is refused from its header, or read within
-// the bound (a picture, or an error saying why there is none).
+// the bound, and each has its one outcome: a refusal saying why, a reading that says why it
+// gives no picture, or a picture (an arithmetic-coded scan of a few zero bytes is flat blocks:
+// its decoder takes zeros past a marker as the standard says).
 TEST(Damaged_Picture_Headers, AreRefusedOrReadWithinTheBound) {
+  const QString cannot = QStringLiteral("it is a JPEG of 64 x 48 pixels and cannot be decoded (");
   const struct {
     const char* name;
     QByteArray bytes;
-    bool refused;  // must be refused from the header
+    QString refusal;  // from the header; empty: none
+    QString error;    // of the reading; empty (and no refusal): a picture of 64 x 48
   } cases[] = {
-      {"JPEG, lossless differential frame", Jpeg_With_Frame(Frame(0xC7)), false},
-      {"JPEG, arithmetic-coded frame", Jpeg_With_Frame(Frame(0xC9)), false},
-      {"JPEG, sampling factors of 0 and 5", Jpeg_With_Frame(Frame(0xC0, 0x00, 0x55)), false},
-      {"JPEG, sampling factors of 4", Jpeg_With_Frame(Frame(0xC0, 0x44)), false},
-      {"JPEG, frame length past its header", Jpeg_With_Frame(Frame(0xC0, 0x22, 0x11, 0x30)), false},
+      {"JPEG, lossless differential frame", Jpeg_With_Frame(Frame(0xC7)), {},
+       cannot + "Unsupported JPEG process: SOF type 0xc7)"},
+      {"JPEG, arithmetic-coded frame", Jpeg_With_Frame(Frame(0xC9)), {}, {}},
+      {"JPEG, sampling factors of 0 and 5", Jpeg_With_Frame(Frame(0xC0, 0x00, 0x55)), {},
+       cannot + "Bogus sampling factors)"},
+      {"JPEG, sampling factors of 4", Jpeg_With_Frame(Frame(0xC0, 0x44)), {},
+       cannot + "Sampling factors too large for interleaved scan)"},
+      {"JPEG, frame length past its header", Jpeg_With_Frame(Frame(0xC0, 0x22, 0x11, 0x30)), {},
+       cannot + "Bogus marker length)"},
       // 900 million pixels decoded whole: more than one reading may hold, whatever size
       // the picture would be reduced to.
-      {"GIF, a screen of 30,000 x 30,000", Gif_With_Screen(30000, 30000), true},
+      {"GIF, a screen of 30,000 x 30,000", Gif_With_Screen(30000, 30000),
+       "it is a GIF of 30,000 x 30,000 pixels, more than the 250 million a GIF is read up to", {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Sized_Picture_Reader reader(c.bytes);
-    if (c.refused) {
+    if (!c.refusal.isEmpty()) {
       EXPECT_FALSE(reader.size().isValid());
-      EXPECT_FALSE(reader.refusal().isEmpty());
-    }
-    if (!reader.size().isValid()) {
-      EXPECT_FALSE(reader.refusal().isEmpty());
+      EXPECT_TRUE(reader.refusal().startsWith(c.refusal)) << reader.refusal().toStdString();
       continue;
     }
+    ASSERT_EQ(reader.size(), QSize(64, 48)) << reader.refusal().toStdString();
     EXPECT_LE(reader.Reading_Bytes(reader.size()), Sized_Picture_Reader::Max_Reading_Bytes);
     const Picture picture = reader.Read();
-    if (picture.isNull()) {
-      EXPECT_FALSE(reader.error().isEmpty());
+    EXPECT_EQ(reader.error().toStdString(), c.error.toStdString());
+    EXPECT_EQ(picture.isNull(), !c.error.isEmpty());
+    if (!picture.isNull()) {
+      EXPECT_EQ(picture.image().size(), QSize(64, 48));
     }
   }
 }

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 #include <vector>
 
 #include <jpeglib.h>
@@ -39,6 +40,7 @@ struct Jpeg_Recipe {
   bool texture = false;  // fine noise over the quadrants: data of some size
   std::vector<jpeg_scan_info> script = {};  // a progressive picture's scans, when not libjpeg's
   int restart_rows = 0;                      // a restart marker after each so many rows of MCUs
+  bool arithmetic = false;
 };
 
 // The four quadrants' colours, written by libjpeg in memory.
@@ -51,6 +53,7 @@ QByteArray Jpeg(const Jpeg_Recipe& recipe) {
       .y_dpi = recipe.y_dpi,
       .progressive = recipe.progressive,
       .script = recipe.script,
+      .arithmetic = recipe.arithmetic,
       .restart_rows = recipe.restart_rows,
       .orientation = recipe.orientation != 1 ? recipe.orientation : 0,
       .fill_row =
@@ -162,6 +165,49 @@ TEST_F(Jpeg_Reading, EveryRoadGivesTheOrientedPictureItsSizeInPoints) {
   }
 }
 
+// Exif says the orientation in a SHORT; some writers store it as a LONG, in either byte
+// order, which is applied too (it was not: the picture was drawn on its side).
+TEST_F(Jpeg_Reading, AnExifOrientationStoredAsALongIsApplied) {
+  const QSize stored(120, 80);
+  const auto exif = [](bool little, int type, int count, qint64 orientation) {
+    const auto u16 = [little](int v) {
+      QByteArray b(2, '\0');
+      b[little ? 0 : 1] = char(v & 0xFF);
+      b[little ? 1 : 0] = char(v >> 8);
+      return b;
+    };
+    const auto u32 = [little](qint64 v) {
+      QByteArray b(4, '\0');
+      for (int i = 0; i < 4; ++i) b[little ? i : 3 - i] = char((v >> (8 * i)) & 0xFF);
+      return b;
+    };
+    const QByteArray value = type == 3 ? u16(int(orientation)) + u16(0) : u32(orientation);
+    return QByteArray("Exif\0\0", 6) + (little ? QByteArray("II*\0", 4) : QByteArray("MM\0*", 4)) +
+           u32(8) + u16(1) + u16(0x0112) + u16(type) + u32(count) + value + u32(0);
+  };
+  const struct {
+    const char* name;
+    QByteArray exif;
+    int orientation;  // as shown
+  } cases[] = {
+      {"SHORT", exif(false, 3, 1, 6), 6},
+      {"LONG", exif(false, 4, 1, 6), 6},
+      {"LONG, little-endian", exif(true, 4, 1, 8), 8},
+      {"LONG past the orientations", exif(false, 4, 1, 0x10006), 1},
+      {"two LONGs", exif(false, 4, 2, 6), 1},
+  };
+  const QByteArray jpeg = Jpeg({stored});
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QByteArray bytes = jpeg.left(2) + Segment(0xE1, c.exif) + jpeg.mid(2);
+    Sized_Picture_Reader reader(bytes);
+    const QImage image = reader.Read().image();
+    ASSERT_EQ(image.size(), c.orientation >= 5 ? stored.transposed() : stored) << reader.error().toStdString();
+    const QColor got = image.pixelColor(Shown_At(c.orientation, stored, {90, 20}));
+    EXPECT_TRUE(Near(got, QColor(kColours[1]), 8)) << got.name().toStdString();
+  }
+}
+
 // libjpeg decodes at 1/2, 1/4 or 1/8 of the picture's size (rounded up) for the work of that
 // size: a size asked that one of them gives exactly is decoded at it, one a pixel more at
 // the scale above. A picture turned a quarter is asked its size turned.
@@ -252,7 +298,7 @@ TEST_F(Jpeg_Reading, APictureOfMoreScansThanAPictureHasIsRefused) {
 }
 
 // A valid file may have many markers before its frame: 600 comments, or an ICC profile of
-// 5 MB in 80 segments, were refused as "its header gives no picture size" (the walk stopped
+// 5 MB in 80 segments, or thousands of fill bytes before marker codes, were refused as "its header gives no picture size" (the walk stopped
 // after 512 markers or 4 MB). Skipping a marker is a seek; the walk gives up only past
 // Max_Jpeg_Markers or where the file says no more, and says why.
 TEST_F(Jpeg_Reading, TheMarkersBeforeTheFrameAreWalkedToThePicture) {
@@ -261,6 +307,12 @@ TEST_F(Jpeg_Reading, TheMarkersBeforeTheFrameAreWalkedToThePicture) {
   for (int i = 0; i < 600; ++i) comments += Segment(0xFE, "a comment");
   for (int i = 0; i < 80; ++i) profile += Segment(0xE2, QByteArray(65533, char(i)));
   for (int i = 0; i <= Max_Jpeg_Markers; ++i) too_many += Segment(0xFE, {});
+  // Fill bytes (0xFF) before two markers' codes: 65,536 at most in all, however they are
+  // spread.
+  const auto filled = [&](int each) {
+    const QByteArray fill(each, '\xFF');
+    return jpeg.left(2) + fill + Segment(0xFE, "one") + fill + Segment(0xFE, "two") + jpeg.mid(2);
+  };
   const qsizetype frame = jpeg.indexOf("\xFF\xC0");
   ASSERT_GT(frame, 0);
   QByteArray no_height = jpeg;
@@ -271,6 +323,9 @@ TEST_F(Jpeg_Reading, TheMarkersBeforeTheFrameAreWalkedToThePicture) {
     QString why;  // empty: read
   } cases[] = {
       {"comments.jpg", jpeg.left(2) + comments + jpeg.mid(2), {}},
+      {"fill-bytes.jpg", filled(30000), {}},
+      {"too-many-fill-bytes.jpg", filled(40000),
+       "it is a JPEG whose header is damaged (no marker at byte 40,009)"},
       {"profile.jpg", jpeg.left(2) + profile + jpeg.mid(2), {}},
       {"too-many.jpg", jpeg.left(2) + too_many + jpeg.mid(2),
        QStringLiteral("it is a JPEG with more than %1 markers before its picture")
@@ -301,7 +356,7 @@ TEST_F(Jpeg_Reading, TheMarkersBeforeTheFrameAreWalkedToThePicture) {
 
 // A file that ends before its picture does (cut in its data, or between the scans of a
 // progressive one), or whose data cannot be decoded as it is (a restart marker out of its
-// order), gives no picture on any road, whole or reduced, where libjpeg filled the rest
+// order, a scan that stops short of its picture before the end marker), gives no picture on any road, whole or reduced, where libjpeg filled the rest
 // grey and only warned (a truncated photo bound to a record was printed mostly grey). A
 // file that lacks only its end marker has its whole picture.
 TEST_F(Jpeg_Reading, AFileThatEndsEarlyOrIsDamagedGivesNoPicture) {
@@ -315,6 +370,11 @@ TEST_F(Jpeg_Reading, AFileThatEndsEarlyOrIsDamagedGivesNoPicture) {
   const qsizetype fourth = restarts.indexOf(QByteArray("\xFF\xD3", 2));
   ASSERT_GT(fourth, restarts.indexOf(kScan));
   restarts[fourth + 1] = char(0xD5);
+  // The last scan (a refinement of every coefficient of Y) cut short, the end marker after
+  // it: the file is whole, its data is not.
+  const qsizetype last_scan = progressive.lastIndexOf(kScan);
+  const QByteArray refinement_cut =
+      progressive.left(last_scan + (progressive.size() - last_scan) / 2) + "\xFF\xD9";
   const QString ends = QStringLiteral(" pixels and ends before its picture does");
   const QString damaged = QStringLiteral(" pixels and has damaged data (");
   const struct {
@@ -328,6 +388,7 @@ TEST_F(Jpeg_Reading, AFileThatEndsEarlyOrIsDamagedGivesNoPicture) {
       {"cut-progressive.jpg", progressive.left(30000), ends},
       {"cut-between-scans.jpg", progressive.left(progressive.lastIndexOf(kScan)), ends},
       {"restart-out-of-order.jpg", restarts, damaged},
+      {"refinement-cut.jpg", refinement_cut, damaged},
   };
   Sized_Picture_Reader whole_reader(Write("whole.jpg", baseline));
   const QImage whole = whole_reader.Read().image();
@@ -351,6 +412,78 @@ TEST_F(Jpeg_Reading, AFileThatEndsEarlyOrIsDamagedGivesNoPicture) {
     QString why;
     EXPECT_EQ(Picture::fromFile(path, Picture::Max_Pixels, nullptr, &why).isNull(),
               !c.why.isEmpty());
+  }
+}
+
+// A file that lacks only its end marker has every scan: it is read, the same picture as with
+// the marker, in every coding (progressive, the components in scans of their own, and
+// arithmetic-coded ones were refused as ending before their picture). One that ends inside
+// a scan, or between scans before every coefficient is there, is not.
+TEST_F(Jpeg_Reading, AFileLackingOnlyItsEndMarkerIsReadInEveryCoding) {
+  const QSize size(600, 450);
+  // Y, Cb and Cr each in a scan of its own.
+  const std::vector<jpeg_scan_info> apart = {
+      {1, {0}, 0, 63, 0, 0}, {1, {1}, 0, 63, 0, 0}, {1, {2}, 0, 63, 0, 0}};
+  const struct {
+    const char* name;
+    Jpeg_Recipe recipe;
+    bool scans;  // more than one
+  } codings[] = {
+      {"baseline", {size, 300, 300, 1, false, true}, false},
+      {"progressive", {size, 300, 300, 1, true, true}, true},
+      {"scans of one component", {size, 300, 300, 1, false, true, apart}, true},
+      {"arithmetic", {size, 300, 300, 1, false, true, {}, 0, true}, false},
+      // Zeros past the end decode as flat blocks: no code the decoder takes as damaged.
+      {"arithmetic, flat", {size, 300, 300, 1, false, false, {}, 0, true}, false},
+      {"arithmetic, progressive", {size, 300, 300, 1, true, true, {}, 0, true}, true},
+  };
+  const QString ends = QStringLiteral(" pixels and ends before its picture does");
+  for (const auto& coding : codings) {
+    SCOPED_TRACE(coding.name);
+    const QByteArray jpeg = Jpeg(coding.recipe);
+    ASSERT_TRUE(jpeg.endsWith("\xFF\xD9"));
+    ASSERT_EQ(jpeg.count(kScan) > 1, coding.scans);
+    const QString path = Write("whole.jpg", jpeg);
+    QImage whole[2];
+    const QSize sizes[2] = {size, QSize(150, 113)};
+    for (int i = 0; i < 2; ++i) {
+      Sized_Picture_Reader reader(path);
+      whole[i] = reader.Read(sizes[i]).image();
+      ASSERT_FALSE(whole[i].isNull()) << reader.error().toStdString();
+    }
+    QByteArray between_scans;
+    if (coding.scans) between_scans = jpeg.left(jpeg.lastIndexOf(kScan));
+    const struct {
+      const char* name;
+      QByteArray bytes;
+      bool read;
+    } cases[] = {
+        {"no end marker", jpeg.chopped(2), true},
+        {"cut in a scan", jpeg.left(jpeg.size() * 2 / 3), false},
+        {"cut between scans", between_scans, false},
+    };
+    for (const auto& c : cases) {
+      if (c.bytes.isEmpty()) continue;
+      SCOPED_TRACE(c.name);
+      for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(sizes[i].width());
+        for (const bool pasted : {false, true}) {
+          SCOPED_TRACE(pasted ? "pasted" : "file");
+          std::optional<Sized_Picture_Reader> reader;
+          if (pasted)
+            reader.emplace(c.bytes);
+          else
+            reader.emplace(Write("picture.jpg", c.bytes));
+          const QImage image = reader->Read(sizes[i]).image();
+          if (c.read) {
+            EXPECT_TRUE(image == whole[i]) << reader->error().toStdString();
+          } else {
+            EXPECT_TRUE(image.isNull());
+            EXPECT_TRUE(reader->error().contains(ends)) << reader->error().toStdString();
+          }
+        }
+      }
+    }
   }
 }
 

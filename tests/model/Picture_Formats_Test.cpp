@@ -8,11 +8,15 @@
 #include "model/Tiff_Reading.h"
 #include "model/Webp_Reading.h"
 #include "support/Memory_Limit.h"
+#include "support/Stderr_Capture.h"
 #include "support/Test_Support.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QtEndian>
+
+#include <optional>
 
 #include <malloc.h>
 #include <tiffio.h>
@@ -100,6 +104,72 @@ QByteArray Animated_Webp(QSize canvas) {
   return "RIFF" + Le32(4 + chunks.size()) + "WEBP" + chunks;
 }
 
+// A still WebP's chunks up to its picture's header, with no picture data after it: enough
+// for its size and kind. Lossy ("VP8 ": a key frame's header) or lossless ("VP8L"), with
+// an extended header and an alpha chunk of `alpha_bytes` before the picture when
+// `alpha_bytes` > 0 (compressed, or stored as it is when `raw_alpha`).
+QByteArray Webp_Header_Only(QSize size, bool lossless, int alpha_bytes = 0, bool raw_alpha = false) {
+  const auto le24 = [](int n) { return Le16(n & 0xFFFF) + char((n >> 16) & 0xFF); };
+  const int w = size.width(), h = size.height();
+  QByteArray picture;
+  if (lossless) {
+    const quint32 bits = quint32(w - 1) | quint32(h - 1) << 14 | quint32(alpha_bytes > 0) << 28;
+    picture = "VP8L" + Le32(5 + 27) + '\x2F' + Le32(bits) + QByteArray(27, '\0') + '\0';
+  } else {
+    // A shown key frame whose first partition has 1 byte; its start code; its size.
+    picture = "VP8 " + Le32(10 + 22) + QByteArray("\x30\0\0\x9D\x01\x2A", 6) + Le16(w) +
+              Le16(h) + QByteArray(22, '\0');
+  }
+  QByteArray chunks;
+  if (alpha_bytes > 0) {
+    chunks = "VP8X" + Le32(10) + QByteArray("\x10\0\0\0", 4) + le24(w - 1) + le24(h - 1);
+    if (!lossless)
+      chunks += "ALPH" + Le32(alpha_bytes) + char(raw_alpha ? 0 : 1) + QByteArray(alpha_bytes - 1, '\x07');
+  }
+  chunks += picture;
+  return "RIFF" + Le32(4 + chunks.size()) + "WEBP" + chunks;
+}
+
+// A cut-out: colour blocks with a translucent ramp and noise in its alpha (so that its
+// alpha chunk is long) and a transparent hole.
+QImage Cut_Out(QSize size) {
+  QImage image = Detailed_Picture(size, false);
+  unsigned noise = 7;
+  for (int y = 0; y < size.height(); ++y) {
+    auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+    for (int x = 0; x < size.width(); ++x) {
+      noise = noise * 1103515245u + 12345u;
+      const int dx = x - size.width() / 2, dy = y - size.height() / 2;
+      const bool hole = dx * dx + dy * dy < size.height() * size.height() / 16;
+      const int alpha = hole ? 0 : std::clamp(y * 255 / size.height() + int(noise >> 28) - 8, 0, 255);
+      line[x] = (line[x] & 0xFFFFFF) | QRgb(alpha) << 24;
+    }
+  }
+  return image;
+}
+
+// A lossy WebP encoded fast.
+QByteArray Lossy_Webp_Fast(const QImage& image) {
+  WebPConfig config;
+  WebPPicture picture;
+  if (!WebPConfigInit(&config) || !WebPPictureInit(&picture)) return {};
+  config.method = 0;
+  config.quality = 80;
+  const QImage pixels = image.convertToFormat(QImage::Format_ARGB32);
+  picture.width = pixels.width();
+  picture.height = pixels.height();
+  if (!WebPPictureImportBGRA(&picture, pixels.constBits(), int(pixels.bytesPerLine()))) return {};
+  WebPMemoryWriter writer;
+  WebPMemoryWriterInit(&writer);
+  picture.writer = WebPMemoryWrite;
+  picture.custom_ptr = &writer;
+  const bool encoded = WebPEncode(&config, &picture);
+  WebPPictureFree(&picture);
+  QByteArray bytes = encoded ? QByteArray(reinterpret_cast<const char*>(writer.mem), qsizetype(writer.size)) : QByteArray();
+  WebPMemoryWriterClear(&writer);
+  return bytes;
+}
+
 // A GIF whose first frame covers the screen and, when `restores`, puts the screen back as
 // it was after it is shown.
 QByteArray Gif_Of_Screen(QSize screen, bool restores) {
@@ -129,6 +199,7 @@ struct Tiff_Layout {
   uint32_t rows_per_strip = 0;  // 0: one strip
   uint16_t compression = COMPRESSION_ADOBE_DEFLATE;
   bool planes_apart = false;
+  uint16_t orientation = 0;  // none written when 0
 };
 
 bool Write_Tiff(const QString& path, const Tiff_Layout& layout) {
@@ -147,6 +218,7 @@ bool Write_Tiff(const QString& path, const Tiff_Layout& layout) {
                layout.planes_apart ? PLANARCONFIG_SEPARATE : PLANARCONFIG_CONTIG);
   TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP,
                layout.rows_per_strip ? layout.rows_per_strip : uint32_t(h));
+  if (layout.orientation) TIFFSetField(tiff, TIFFTAG_ORIENTATION, layout.orientation);
   if (layout.extra) {
     const uint16_t extra[1] = {layout.extra};
     TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, extra);
@@ -263,9 +335,9 @@ QByteArray Large_Lossless_Webp(QSize size) {
 
 // An uncompressed grey TIFF as many writers store it: the directory first, then the strips
 // (of the row's number, as grey).
-QByteArray Grey_Tiff_Directory_First(QSize size, int rows_per_strip) {
+QByteArray Grey_Tiff_Directory_First(QSize size, int rows_per_strip, bool unknown_tag = false) {
   const int strips = (size.height() + rows_per_strip - 1) / rows_per_strip;
-  const int entries = 9;
+  const int entries = unknown_tag ? 10 : 9;
   const qint64 arrays = 8 + 2 + 12 * entries + 4;  // after the directory
   const qint64 data = arrays + 8 * strips;
   const auto entry = [](int tag, int type, qint64 count, qint64 value) {
@@ -277,8 +349,9 @@ QByteArray Grey_Tiff_Directory_First(QSize size, int rows_per_strip) {
           entry(259, 3, 1, 1) + entry(262, 3, 1, 1) +
           entry(273, 4, strips, place(data, arrays)) + entry(277, 3, 1, 1) +
           entry(278, 4, 1, rows_per_strip) +
-          entry(279, 4, strips, place(qint64(size.width()) * size.height(), arrays + 4 * strips)) +
-          Le32(0);
+          entry(279, 4, strips, place(qint64(size.width()) * size.height(), arrays + 4 * strips));
+  if (unknown_tag) tiff += entry(65000, 4, 1, 1);  // a tag libtiff does not know
+  tiff += Le32(0);
   for (int i = 0; i < strips; ++i) tiff += Le32(data + qint64(i) * rows_per_strip * size.width());
   for (int i = 0; i < strips; ++i)
     tiff += Le32(qint64(std::min(rows_per_strip, size.height() - i * rows_per_strip)) * size.width());
@@ -355,6 +428,133 @@ TEST_F(Picture_Formats, AWebpsRowsInBandsAreTheWholePicturesRows) {
       }
     }
   }
+}
+
+// A translucent lossy picture whose alpha chunk is longer than the first 4,096 bytes, read
+// by libwebp's feature query, is read as what its chunks say: lossy, whole, as libwebp
+// decodes it (it was taken as lossless and decoded in bands that lost its bottom rows), on
+// every road; reduced, it is the whole picture area-averaged.
+TEST_F(Picture_Formats, ATranslucentLossyWebpWithALongAlphaIsReadWhole) {
+  // The larger one is more than one band of 64 MiB: taken as lossless, it was decoded in
+  // two, and the second had the alpha of other rows.
+  const struct {
+    QSize size;
+    std::vector<QSize> at;
+  } cases[] = {{{1200, 800}, {{1200, 800}, {300, 200}, {7, 5}}}, {{4200, 4100}, {{525, 512}}}};
+  for (const auto& c : cases) {
+    const QSize size = c.size;
+    SCOPED_TRACE(testing::Message() << size.width() << " x " << size.height());
+    const QByteArray webp = Lossy_Webp_Fast(Cut_Out(size));
+    const qsizetype alpha = webp.indexOf("ALPH");
+    ASSERT_GT(alpha, 0);
+    ASSERT_GT(qFromLittleEndian<quint32>(webp.constData() + alpha + 4), 4096u);
+    const QImage whole = Whole_Webp(webp);
+    ASSERT_FALSE(whole.isNull());
+    const QString path = write(QStringLiteral("cut-out.webp"), webp);
+    for (const QSize at : c.at) {
+      for (const bool pasted : {false, true}) {
+        SCOPED_TRACE(testing::Message() << (pasted ? "pasted" : "file") << ", read at "
+                                        << at.width() << " x " << at.height());
+        std::optional<Sized_Picture_Reader> reader;
+        if (pasted)
+          reader.emplace(webp);
+        else
+          reader.emplace(path);
+        EXPECT_EQ(reader->format().toStdString(), "WebP");
+        ASSERT_EQ(reader->size(), size) << reader->refusal().toStdString();
+        const QImage image = reader->Read(at).image();
+        ASSERT_EQ(image.size(), at) << reader->error().toStdString();
+        EXPECT_LE(test_support::Largest_Difference(image, at == size ? whole : Area_Scaled(whole, at)),
+                  at == size ? 0 : 1);
+      }
+    }
+  }
+}
+
+// A still WebP is named and held as its chunks say, whatever its first 4,096 bytes say: a
+// translucent lossy one is a "WebP" however long its alpha, held (one too large for one
+// band scaled as libwebp decodes it: it was refused as a lossless WebP of 460 MB), a
+// lossless one as large as what its decoder holds leaves; one whose decoder would hold more
+// than a reading may is refused, saying so.
+TEST_F(Picture_Formats, AWebpIsNamedAndHeldAsItsChunksSay) {
+  const struct {
+    const char* name;
+    QByteArray bytes;
+    const char* format;  // empty: refused
+    QString refused;
+    qint64 at_least = 0;  // pixels held
+  } cases[] = {
+      {"translucent, 1,200 x 800", Webp_Header_Only({1200, 800}, false, 5000), "WebP", {},
+       1200 * 800},
+      {"translucent, 60 million pixels", Webp_Header_Only({9500, 6316}, false, 5000, true),
+       "WebP", {}, 31'000'000},
+      // libwebp's decoder of its compressed alpha holds 4 bytes a pixel besides its plane.
+      {"translucent, 60 million pixels, compressed alpha",
+       Webp_Header_Only({9500, 6316}, false, 5000), "", "it is a WebP of 9,500 x 6,316 pixels, whose decoding would take"},
+      {"opaque, 60 million pixels", Webp_Header_Only({9500, 6316}, false), "WebP", {}, 31'000'000},
+      {"lossless, translucent", Webp_Header_Only({1200, 800}, true, 1), "lossless WebP", {},
+       1200 * 800},
+      // The decoder's whole picture, its band and the file besides the result (held at
+      // 4,689 x 3,165 when its bands took half of what that leaves).
+      {"lossless, 35 million pixels", Webp_Header_Only({7200, 4861}, true), "lossless WebP", {},
+       25'000'000},
+      {"lossless, 60 million pixels",
+       Webp_Header_Only({9000, 6700}, true),
+       "",
+       "it is a lossless WebP of 9,000 x 6,700 pixels, whose decoding would take"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Sized_Picture_Reader reader(c.bytes);
+    if (!c.refused.isEmpty()) {
+      EXPECT_FALSE(reader.size().isValid());
+      EXPECT_TRUE(reader.refusal().startsWith(c.refused)) << reader.refusal().toStdString();
+      continue;
+    }
+    EXPECT_EQ(reader.format().toStdString(), c.format);
+    ASSERT_TRUE(reader.size().isValid()) << reader.refusal().toStdString();
+    EXPECT_LE(reader.Reading_Bytes(reader.size()), Sized_Picture_Reader::Max_Reading_Bytes);
+    EXPECT_GE(qint64(reader.size().width()) * reader.size().height(), c.at_least)
+        << reader.size().width() << " x " << reader.size().height();
+  }
+}
+
+// libwebp's scaler reads a translucent lossy picture too large for one band (libwebp gives
+// a band of it the alpha of other rows): what it gives is the picture, a little softer.
+TEST(Webp_Scaled, IsThePictureAtTheSizeAsked) {
+  const QSize size(601, 403);
+  const QByteArray webp = Lossy_Webp_Fast(Cut_Out(size));
+  const QImage whole = Whole_Webp(webp);
+  QBuffer device;
+  device.setData(webp);
+  ASSERT_TRUE(device.open(QIODevice::ReadOnly));
+  const Webp_Facts facts = picture_reading::webp_facts(device);
+  ASSERT_TRUE(facts.alpha && !facts.lossless);
+  for (const QSize at : {size, QSize(150, 101)}) {
+    QString why;
+    const QImage image = picture_reading::Webp_Scaled(device, facts, at, &why);
+    ASSERT_EQ(image.size(), at) << why.toStdString();
+    const QImage want = at == size ? whole : Area_Scaled(whole, at);
+    // Its mean is the picture's.
+    const auto mean = [](const QImage& i) {
+      double sum = 0;
+      for (int y = 0; y < i.height(); ++y)
+        for (int x = 0; x < i.width(); ++x) sum += qAlpha(i.pixel(x, y)) + qGreen(i.pixel(x, y));
+      return sum / (double(i.width()) * i.height());
+    };
+    EXPECT_NEAR(mean(image), mean(want), 2.0);
+    if (at == size) {
+      EXPECT_TRUE(image == whole);
+    }
+  }
+  QString why;
+  QBuffer cut;
+  cut.setData(webp.left(webp.size() / 2));
+  ASSERT_TRUE(cut.open(QIODevice::ReadOnly));
+  Webp_Facts cut_facts = facts;
+  cut_facts.data_bytes = cut.size();
+  EXPECT_TRUE(picture_reading::Webp_Scaled(cut, cut_facts, {150, 101}, &why).isNull());
+  EXPECT_EQ(why.toStdString(), "its data ends early");
 }
 
 // A header that gives a size is read for it, whatever the decoder: a file too large is
@@ -434,15 +634,37 @@ TEST_F(Picture_Formats, WhatADecoderHoldsIsCountedBeforeItReads) {
     EXPECT_GE(reader.Reading_Bytes({1, 1}), c.holds) << reader.Reading_Bytes({1, 1}) / mb << " MB";
     EXPECT_LE(reader.Reading_Bytes(reader.size()), Sized_Picture_Reader::Max_Reading_Bytes);
   }
-  // A TIFF of 100 x 100 pixels in one tile: libtiff decodes the whole tile.
-  for (const uint32_t tile : {4096u, 9216u}) {
-    SCOPED_TRACE(testing::Message() << "a tile of " << tile);
+  // A TIFF in one tile: libtiff decodes the whole tile. One of 9,472 x 9,472 takes more
+  // than a reading may hold; one of 9,424 leaves room for a little more than one row of
+  // 65,535 pixels, not for the reducer's sums of a row so wide, however it is shrunk.
+  const struct {
+    QSize size;
+    uint32_t tile;
+    bool refused;
+  } tiles[] = {
+      {{100, 100}, 4096, false},
+      {{100, 100}, 9216, false},
+      {{100, 100}, 9472, true},
+      {{65535, 1}, 9424, true},
+  };
+  for (const auto& t : tiles) {
+    SCOPED_TRACE(testing::Message() << t.size.width() << " x " << t.size.height() << " in a tile of "
+                                    << t.tile);
     const QString path = folder_.filePath(QStringLiteral("tile.tif"));
-    ASSERT_TRUE(Write_One_Tile_Tiff(path, {100, 100}, tile));
+    ASSERT_TRUE(Write_One_Tile_Tiff(path, t.size, t.tile));
     ASSERT_LT(QFile(path).size(), 1 << 20);
     Sized_Picture_Reader reader(path);
+    if (t.refused) {
+      EXPECT_FALSE(reader.size().isValid());
+      EXPECT_TRUE(reader.refusal().startsWith(
+          QStringLiteral("it is a TIFF of %1 x %2 pixels, whose decoding would take")
+              .arg(QLocale(QLocale::English).toString(t.size.width()))
+              .arg(t.size.height())))
+          << reader.refusal().toStdString();
+      continue;
+    }
     ASSERT_TRUE(reader.size().isValid()) << reader.refusal();
-    EXPECT_GE(reader.Reading_Bytes({1, 1}), 3 * qint64(tile) * tile);
+    EXPECT_GE(reader.Reading_Bytes({1, 1}), 3 * qint64(t.tile) * t.tile);
     EXPECT_LE(reader.Reading_Bytes(reader.size()), Sized_Picture_Reader::Max_Reading_Bytes);
   }
 }
@@ -516,7 +738,7 @@ TEST_F(Picture_Formats, ATiffsScanLinesAreTheRowsOfItsRgbaReading) {
 // A TIFF in one strip is read a scan line at a time, holding little more than the result
 // and the strip as stored (libtiff decoded the whole strip, and it was refused as taking
 // 239 MB); with its planes apart libtiff decodes the strip of every plane; a lossless WebP
-// is held whole by libwebp.
+// is held whole by libwebp, and a translucent lossy one's alpha plane.
 TEST_F(Picture_Formats, ALargePicturesReadingHoldsNoMoreThanItCounts) {
   if (!test_support::kMemory_Limit_Works) GTEST_SKIP() << "no address-space limit here";
   const QSize square(5000, 5000), frame(1200, 1200);
@@ -526,6 +748,7 @@ TEST_F(Picture_Formats, ALargePicturesReadingHoldsNoMoreThanItCounts) {
     QSize webp;  // a lossless WebP of this size, when valid
     QSize at;    // invalid: size()
     bool little = false;  // counted: little more than the result and the file
+    bool lossy = false;   // the WebP a translucent lossy one
   } cases[] = {
       {"one-strip.tif", {.size = square}, {}, frame, true},
       {"one-strip-lzw.tif",
@@ -541,6 +764,8 @@ TEST_F(Picture_Formats, ALargePicturesReadingHoldsNoMoreThanItCounts) {
        {},
        frame},
       {"lossless.webp", {}, {7000, 5000}, {}},
+      // libwebp holds its alpha plane, and decodes the alpha's own stream.
+      {"translucent.webp", {}, {4200, 4100}, {}, false, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -548,7 +773,7 @@ TEST_F(Picture_Formats, ALargePicturesReadingHoldsNoMoreThanItCounts) {
     if (c.webp.isValid()) {
       QFile out(path);
       ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-      out.write(Large_Lossless_Webp(c.webp));
+      out.write(c.lossy ? Lossy_Webp_Fast(Cut_Out(c.webp)) : Large_Lossless_Webp(c.webp));
     } else {
       ASSERT_TRUE(Write_Tiff(path, c.tiff));
     }
@@ -617,6 +842,154 @@ TEST_F(Picture_Formats, ATiffThatCannotBeDecodedSaysWhy) {
     EXPECT_TRUE(reader.Read({300, 200}).isNull());
     EXPECT_EQ(reader.error().toStdString(), c.why.toStdString());
   }
+}
+
+// A grey TIFF with an alpha (two samples, as many writers store grey and alpha) is drawn as
+// its samples say: with an unassociated alpha its grey is premultiplied here (libtiff gives
+// it as stored: grey 38 at alpha 8 was drawn as white at alpha 8), with an associated one it
+// is taken as it is; read a band of strips at a time and a scan line at a time, from the
+// file and pasted.
+TEST_F(Picture_Formats, AGreyTiffWithAnAlphaIsDrawnAsItsSamplesSay) {
+  const auto write_grey_alpha = [&](QSize size, uint32_t rows_per_strip, uint16_t extra,
+                                    const uint8_t (&left)[2], const uint8_t (&right)[2]) {
+    const QString path = folder_.filePath(QStringLiteral("grey-alpha.tif"));
+    TIFF* tiff = TIFFOpen(QFile::encodeName(path).constData(), "w");
+    if (!tiff) return QByteArray();
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, uint32_t(size.width()));
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, uint32_t(size.height()));
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 2);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+    TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, rows_per_strip);
+    const uint16_t extras[1] = {extra};
+    TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, extras);
+    std::vector<uint8_t> line(size_t(size.width()) * 2);
+    for (int x = 0; x < size.width(); ++x) {
+      const uint8_t* sample = x < size.width() / 2 ? left : right;
+      line[size_t(x) * 2] = sample[0];
+      line[size_t(x) * 2 + 1] = sample[1];
+    }
+    bool written = true;
+    for (int y = 0; y < size.height(); ++y)
+      written = written && TIFFWriteScanline(tiff, line.data(), uint32_t(y), 0) >= 0;
+    TIFFClose(tiff);
+    QFile in(path);
+    return written && in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+  };
+  const struct {
+    const char* name;
+    uint16_t extra;
+    uint8_t left[2], right[2];  // grey and alpha as stored
+    QRgb left_shown, right_shown;  // premultiplied
+  } kinds[] = {
+      {"unassociated", EXTRASAMPLE_UNASSALPHA, {38, 8}, {200, 128},
+       qPremultiply(qRgba(38, 38, 38, 8)), qPremultiply(qRgba(200, 200, 200, 128))},
+      {"associated", EXTRASAMPLE_ASSOCALPHA, {5, 8}, {100, 128}, qRgba(5, 5, 5, 8),
+       qRgba(100, 100, 100, 128)},
+  };
+  const struct {
+    const char* name;
+    QSize size;
+    uint32_t rows_per_strip;
+  } layouts[] = {{"strips", {64, 48}, 8}, {"one large strip", {2100, 2000}, 2000}};
+  for (const auto& kind : kinds) {
+    for (const auto& layout : layouts) {
+      SCOPED_TRACE(testing::Message() << kind.name << ", " << layout.name);
+      const QByteArray bytes =
+          write_grey_alpha(layout.size, layout.rows_per_strip, kind.extra, kind.left, kind.right);
+      ASSERT_FALSE(bytes.isEmpty());
+      const QString path = write(QStringLiteral("picture.tif"), bytes);
+      for (const bool pasted : {false, true}) {
+        SCOPED_TRACE(pasted ? "pasted" : "file");
+        std::optional<Sized_Picture_Reader> reader;
+        if (pasted)
+          reader.emplace(bytes);
+        else
+          reader.emplace(path);
+        const QImage image = reader->Read().image().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        ASSERT_EQ(image.size(), layout.size) << reader->error().toStdString();
+        QImage want(layout.size, QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < want.height(); ++y)
+          for (int x = 0; x < want.width(); ++x)
+            want.setPixel(x, y, x < want.width() / 2 ? kind.left_shown : kind.right_shown);
+        EXPECT_LE(test_support::Largest_Difference(image, want), 1);
+      }
+    }
+  }
+}
+
+// A TIFF is shown as its orientation tag says (read with its header by libtiff, Qt's reader
+// asked nothing), from the file and pasted.
+TEST_F(Picture_Formats, ATiffIsShownAsItsOrientationSays) {
+  const QSize stored(67, 23);
+  for (const uint16_t orientation : {uint16_t(0), uint16_t(ORIENTATION_BOTRIGHT),
+                                     uint16_t(ORIENTATION_RIGHTTOP), uint16_t(ORIENTATION_LEFTBOT)}) {
+    SCOPED_TRACE(orientation);
+    const QString path = folder_.filePath(QStringLiteral("turned.tif"));
+    ASSERT_TRUE(Write_Tiff(path, {.size = stored, .rows_per_strip = 8, .orientation = orientation}));
+    QFile in(path);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    const QByteArray bytes = in.readAll();
+    const QSize shown = orientation >= ORIENTATION_LEFTTOP ? stored.transposed() : stored;
+    Sized_Picture_Reader from_file(path), pasted(bytes);
+    EXPECT_EQ(from_file.size(), shown);
+    EXPECT_EQ(pasted.size(), shown);
+    EXPECT_EQ(pasted.Read().image().size(), shown) << pasted.error().toStdString();
+  }
+}
+
+// Reading a TIFF says nothing on the terminal, from the file or pasted, whatever it holds:
+// libtiff's warnings (a tag it does not know) and a seek past the end of pasted bytes (a
+// strip said to lie past the end: "QBuffer::seek: Invalid pos") were printed; so was a seek
+// to a row of a BMP cut short.
+TEST_F(Picture_Formats, ReadingATiffPrintsNothing) {
+  const QByteArray whole = Grey_Tiff_Directory_First({1200, 800}, 16, true);
+  // One strip, said to lie 2 GB on (its offset is the value of its entry, after the tag,
+  // the type and the count).
+  QByteArray far = Grey_Tiff_Directory_First({1200, 800}, 800);
+  const qsizetype offset = far.indexOf(Le16(273) + Le16(4) + Le32(1)) + 8;
+  ASSERT_GT(offset, 8);
+  far.replace(offset, 4, Le32(0x7FFFFFF0));
+  const struct {
+    const char* name;
+    QByteArray bytes;
+    bool read;
+  } cases[] = {
+      {"an unknown tag", whole, true},
+      {"cut in half", whole.left(whole.size() / 2), false},
+      {"a strip past the end", far, false},
+      // Its directory where there is none: given to Qt's reader, whose libtiff printed what
+      // it could not read, and which sought past the end of pasted bytes.
+      {"no directory", "II*" + QByteArray(1, '\0') + Le32(3804) + QByteArray(200, '\x11'), false},
+      // 19 x 11 pixels of 24 bits, two rows of them there.
+      {"a BMP cut short",
+       "BM" + Le32(54 + 11 * 60) + Le32(0) + Le32(54) + Le32(40) + Le32(19) + Le32(11) + Le16(1) +
+           Le16(24) + Le32(0) + Le32(11 * 60) + Le32(2835) + Le32(2835) + Le32(0) + Le32(0) +
+           QByteArray(2 * 60, '\x40'),
+       false},
+  };
+  const test_support::Log_Capture log;
+  test_support::Stderr_Capture errors;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString path = write(QStringLiteral("picture.tif"), c.bytes);
+    for (const bool pasted : {false, true}) {
+      SCOPED_TRACE(pasted ? "pasted" : "file");
+      std::optional<Sized_Picture_Reader> reader;
+      if (pasted)
+        reader.emplace(c.bytes);
+      else
+        reader.emplace(path);
+      if (c.bytes.size() > 1000) {
+        ASSERT_EQ(reader->size(), QSize(1200, 800)) << reader->refusal().toStdString();
+      }
+      EXPECT_EQ(reader->Read({300, 200}).isNull(), !c.read) << reader->error().toStdString();
+    }
+  }
+  EXPECT_EQ(errors.text().toStdString(), "");
+  EXPECT_EQ(log.text().join('\n').toStdString(), "");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "model/Sized_Picture_Reader.h"
 #include "support/Large_Pictures.h"
 #include "support/Memory_Limit.h"
+#include "support/Stderr_Capture.h"
 #include "support/Test_Support.h"
 
 #include <QFile>
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <optional>
 #include <csetjmp>
 #include <cstdio>
 #include <vector>
@@ -242,6 +244,103 @@ TEST(Png_Reading, RulesOfOneRowAreHalfTheRowTheyFallIn) {
   }
 }
 
+// A large interlaced picture of one colour read at a few pixels is that colour, within one
+// level, as a picture that is not interlaced is: each pass row's share was rounded into the
+// 16-bit sums before it was added (one grey level 10 of 4,000 x 3,000 read at 1 x 1 gave 6).
+TEST(Png_Reading, AnInterlacedPictureOfOneColourIsThatColourAtAFewPixels) {
+  const struct {
+    QSize size;
+    QRgb colour;
+  } cases[] = {
+      {{4000, 3000}, qRgb(10, 10, 10)},
+      {{4000, 3000}, qRgb(200, 200, 200)},
+      {{3001, 2999}, qRgb(12, 243, 84)},
+  };
+  for (const auto& c : cases) {
+    QImage flat(c.size, QImage::Format_ARGB32);
+    flat.fill(c.colour);
+    const QByteArray png = Png_Of(flat, {"RGB", Colours::Rgb}, true);
+    ASSERT_FALSE(png.isEmpty());
+    for (const QSize at : {QSize(1, 1), QSize(2, 2), QSize(3, 2), QSize(7, 5)}) {
+      SCOPED_TRACE(testing::Message() << c.size.width() << " x " << c.size.height() << " of "
+                                      << QColor(c.colour).name().toStdString() << ", read at "
+                                      << at.width() << " x " << at.height());
+      Sized_Picture_Reader reader(png);
+      const QImage image = reader.Read(at).image();
+      ASSERT_EQ(image.size(), at) << reader.error().toStdString();
+      QImage want(at, QImage::Format_RGB32);
+      want.fill(c.colour);
+      EXPECT_LE(test_support::Largest_Difference(image, want), 1);
+    }
+  }
+}
+
+// The orientation of a PNG's Exif chunk (eXIf, before the picture's data: a TIFF structure
+// as in a JPEG's Exif) is applied, a SHORT or a LONG, in either byte order, on every road (it
+// was not: the picture was drawn on its side).
+TEST(Png_Reading, TheOrientationOfItsExifChunkIsApplied) {
+  const auto exif = [](bool little, int type, int orientation) {
+    QByteArray tiff = little ? QByteArray("II*\0\x08\0\0\0\x01\0\x12\x01", 12)
+                             : QByteArray("MM\0*\0\0\0\x08\0\x01\x01\x12", 12);
+    const auto put = [&](quint32 v, int bytes) {
+      for (int i = 0; i < bytes; ++i)
+        tiff += char((v >> (8 * (little ? i : bytes - 1 - i))) & 0xFF);
+    };
+    put(quint32(type), 2);
+    put(1, 4);
+    if (type == 3) {
+      put(quint32(orientation), 2);
+      put(0, 2);
+    } else {
+      put(quint32(orientation), 4);
+    }
+    put(0, 4);  // no next directory
+    return tiff;
+  };
+  const test_support::Quadrant_Colours colours = {qRgb(220, 30, 30), qRgb(30, 200, 60),
+                                                  qRgb(40, 50, 210), qRgb(240, 220, 40)};
+  QImage picture(64, 48, QImage::Format_ARGB32);
+  for (int y = 0; y < 48; ++y)
+    for (int x = 0; x < 64; ++x)
+      picture.setPixel(x, y, test_support::Quadrant_Colour(colours, picture.size(), x, y));
+  const QByteArray png = Png_Of(picture, {"RGB", Colours::Rgb}, false);
+  const struct {
+    const char* name;
+    QByteArray chunks;
+    QSize size;
+    QRgb top_left;
+  } cases[] = {
+      {"none", {}, {64, 48}, colours[0]},
+      {"6, a SHORT", Chunk("eXIf", exif(false, 3, 6)), {48, 64}, colours[2]},
+      {"6, a LONG, little-endian", Chunk("eXIf", exif(true, 4, 6)), {48, 64}, colours[2]},
+      {"8, after a text", Chunk("tEXt", "Comment\0a picture") + Chunk("eXIf", exif(true, 3, 8)),
+       {48, 64}, colours[1]},
+      {"3", Chunk("eXIf", exif(false, 3, 3)), {64, 48}, colours[3]},
+      {"9, no orientation", Chunk("eXIf", exif(false, 3, 9)), {64, 48}, colours[0]},
+  };
+  QTemporaryDir folder;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QByteArray bytes = With_Chunks(png, c.chunks, {});
+    const QString path = Written(folder, QStringLiteral("turned.png"), bytes);
+    for (const QSize at : {c.size, c.size / 2}) {
+      for (const bool pasted : {false, true}) {
+        SCOPED_TRACE(testing::Message() << (pasted ? "pasted" : "file") << ", " << at.width());
+        std::optional<Sized_Picture_Reader> reader;
+        if (pasted)
+          reader.emplace(bytes);
+        else
+          reader.emplace(path);
+        ASSERT_EQ(reader->size(), c.size);
+        const QImage image = reader->Read(at).image();
+        ASSERT_EQ(image.size(), at) << reader->error().toStdString();
+        EXPECT_TRUE(painting_test::Near(image.pixelColor(0, 0), QColor(c.top_left), 8))
+            << image.pixelColor(0, 0).name().toStdString();
+      }
+    }
+  }
+}
+
 // The peak of memory use of this process, in bytes (what was ever resident).
 qint64 Peak_Resident() {
   rusage usage{};
@@ -387,37 +486,6 @@ TEST(Png_Reading, ADamagedPngGivesNoPicture) {
   }
 }
 
-// What is written to the process's standard error while it lives.
-class Stderr_Capture {
- public:
-  Stderr_Capture() {
-    std::fflush(stderr);
-    saved_ = dup(STDERR_FILENO);
-    file_ = std::tmpfile();
-    if (file_) dup2(fileno(file_), STDERR_FILENO);
-  }
-  ~Stderr_Capture() {
-    std::fflush(stderr);
-    dup2(saved_, STDERR_FILENO);
-    close(saved_);
-    if (file_) std::fclose(file_);
-  }
-  QByteArray text() {
-    std::fflush(stderr);
-    if (!file_) return "no capture";
-    std::rewind(file_);
-    QByteArray all;
-    char block[4096];
-    for (size_t n; (n = std::fread(block, 1, sizeof block, file_)) > 0;)
-      all.append(block, qsizetype(n));
-    return all;
-  }
-
- private:
-  int saved_ = -1;
-  FILE* file_ = nullptr;
-};
-
 // A file is read as what its bytes are, whatever its name says (pictures saved from the web
 // often have another format's name): a JPEG named .png keeps its Exif orientation, a PNG
 // named .jpg and a GIF named .bmp or .jpg are read, on every road, with no message. Named by
@@ -454,7 +522,7 @@ TEST(Png_Reading, AFileIsReadAsWhatItsBytesAre) {
       {gif_as_jpeg, {4, 3}, qRgb(0, 0, 0), "GIF"},
   };
   const test_support::Log_Capture log;
-  Stderr_Capture errors;
+  test_support::Stderr_Capture errors;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path.toStdString());
     for (const QSize at : {c.size, c.size / 2}) {
