@@ -237,19 +237,8 @@ TEST_F(Barcode_Command, ACommaIsTheBarHeightsDecimalPoint) {
 // Escape, the window's close button and Cancel leave the designer at once while a field holds
 // a number it refuses, and discard it without a word: it was refused as the window went, and
 // the first click on Cancel only brought the refusal. Each way out in a window of its own.
-enum class Way_Out { Escape, Close_Button, Cancel };
-
-std::string Way_Name(const testing::TestParamInfo<Way_Out>& info) {
-  switch (info.param) {
-    case Way_Out::Escape: return "Escape";
-    case Way_Out::Close_Button: return "CloseButton";
-    case Way_Out::Cancel: return "Cancel";
-  }
-  return {};
-}
-
 class Barcode_Command_Leaving : public Barcode_Command,
-                                public testing::WithParamInterface<Way_Out> {};
+                                public testing::WithParamInterface<test_support::Way_Out> {};
 
 TEST_P(Barcode_Command_Leaving, ARefusedNumberIsDiscardedWithoutAWord) {
   const std::shared_ptr<CRDGraphic> barcode = make_barcode();
@@ -268,11 +257,7 @@ TEST_P(Barcode_Command_Leaving, ARefusedNumberIsDiscardedWithoutAWord) {
     field->selectAll();
     QTest::keyClicks(field, QStringLiteral("50"));
     EXPECT_TRUE(field->hasFocus());
-    switch (GetParam()) {
-      case Way_Out::Escape: QTest::keyClick(field, Qt::Key_Escape); break;
-      case Way_Out::Close_Button: d->close(); break;
-      case Way_Out::Cancel: QTest::mouseClick(d->Cancel_Btn, Qt::LeftButton); break;
-    }
+    test_support::Leave(GetParam(), d, field, d->Cancel_Btn);
     return 1;  // the answer when the way out did not end the run: OK
   };
   window->View_barcode_prop_Button();
@@ -283,8 +268,7 @@ TEST_P(Barcode_Command_Leaving, ARefusedNumberIsDiscardedWithoutAWord) {
   EXPECT_FLOAT_EQ(barcode->linear_height_val, height);
 }
 
-INSTANTIATE_TEST_SUITE_P(Ways, Barcode_Command_Leaving,
-                         testing::Values(Way_Out::Escape, Way_Out::Close_Button, Way_Out::Cancel),
-                         Way_Name);
+INSTANTIATE_TEST_SUITE_P(Ways, Barcode_Command_Leaving, test_support::Every_Way_Out,
+                         test_support::Way_Name);
 
 }  // namespace

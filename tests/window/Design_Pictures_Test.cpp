@@ -10,6 +10,7 @@
 #include "../output/Output_Test_Support.h"
 #include "Export_Driver.h"
 #include "Mail_Driver.h"
+#include "Print_Driver.h"
 #include "Window_Fixture.h"
 #include "model/CRDImage.h"
 #include "output/Batch_Export.h"
@@ -150,15 +151,7 @@ TEST_F(Design_Pictures, EveryPictureThatGivesNoneIsNamedWithItsReasonOnEveryRoad
 
   // Print (one sheet of the two cards), then a preview closed without printing.
   for (const bool preview : {false, true}) {
-    answer = [preview](QObject* modal) {
-      if (auto* dialog = qobject_cast<Print_Wnd*>(modal)) {
-        if (preview)
-          dialog->PreviewButtonPressed();
-        else
-          dialog->PrintButtonPressed();
-      }
-      return 0;
-    };
+    answer = [preview](QObject* modal) { return test_support::Answer_Print_Run(modal, preview); };
     platform.messages.clear();
     window->Print_btn->click();
     ASSERT_EQ(platform.messages.size(), 1) << platform.messages.join('|').toStdString();

@@ -10,6 +10,8 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include <string>
+
 #include <gtest/gtest.h>
 
 namespace test_support {
@@ -51,6 +53,31 @@ inline void Expect_Refused(QAbstractSpinBox* field, const QString& typed, const 
   ASSERT_NE(text, nullptr);
   EXPECT_EQ(text->selectedText(), field->property("cleanText").toString());
   platform.messages.clear();
+}
+
+// The ways out of a dialog while a field holds a number it refuses: Escape in the field, the
+// window's close button, a click on Cancel. A test takes each in a window of its own.
+enum class Way_Out { Escape, Close_Button, Cancel };
+
+inline std::string Way_Name(const testing::TestParamInfo<Way_Out>& info) {
+  switch (info.param) {
+    case Way_Out::Escape: return "Escape";
+    case Way_Out::Close_Button: return "CloseButton";
+    case Way_Out::Cancel: return "Cancel";
+  }
+  return {};
+}
+
+inline const auto Every_Way_Out =
+    testing::Values(Way_Out::Escape, Way_Out::Close_Button, Way_Out::Cancel);
+
+// Leaves `dialog` by `way` as the user does, from `field` (Escape) or `cancel` (a click).
+inline void Leave(Way_Out way, QWidget* dialog, QWidget* field, QWidget* cancel) {
+  switch (way) {
+    case Way_Out::Escape: QTest::keyClick(field, Qt::Key_Escape); break;
+    case Way_Out::Close_Button: dialog->close(); break;
+    case Way_Out::Cancel: QTest::mouseClick(cancel, Qt::LeftButton); break;
+  }
 }
 
 }  // namespace test_support

@@ -9,6 +9,7 @@
 #include "../output/Output_Test_Support.h"
 #include "Export_Driver.h"
 #include "Mail_Driver.h"
+#include "Print_Driver.h"
 #include "Window_Fixture.h"
 #include "barcode/ui/Barcode_Gen_Window.h"
 #include "model/CRDBarcode.h"
@@ -194,15 +195,7 @@ TEST_F(Own_Content, ObjectsSetToSeriesWithoutOneKeepTheirOwnContentThroughEveryO
 
   // The print dialog's Print, then its preview (closed).
   for (const bool preview : {false, true}) {
-    answer = [preview](QObject* modal) {
-      if (auto* dialog = qobject_cast<Print_Wnd*>(modal)) {
-        if (preview)
-          dialog->PreviewButtonPressed();
-        else
-          dialog->PrintButtonPressed();
-      }
-      return 0;
-    };
+    answer = [preview](QObject* modal) { return test_support::Answer_Print_Run(modal, preview); };
     platform.messages.clear();
     window->Print_btn->click();
     ASSERT_EQ(Use_Data_Sheet_Values, true);

@@ -327,18 +327,8 @@ TEST_F(Print_Cups, ANumberFieldSaysItsRangeAndKeepsItsValue) {
 // number it refuses, and discard it without a word: "The number of rows must be between 1 and
 // 100, not 0." came after the dialog had gone, and the first click on Cancel only brought it.
 // Each way out in a window of its own, as the user meets it.
-enum class Way_Out { Escape, Close_Button, Cancel };
-
-std::string Way_Name(const testing::TestParamInfo<Way_Out>& info) {
-  switch (info.param) {
-    case Way_Out::Escape: return "Escape";
-    case Way_Out::Close_Button: return "CloseButton";
-    case Way_Out::Cancel: return "Cancel";
-  }
-  return {};
-}
-
-class Print_Cups_Leaving : public Print_Cups, public testing::WithParamInterface<Way_Out> {};
+class Print_Cups_Leaving : public Print_Cups,
+                           public testing::WithParamInterface<test_support::Way_Out> {};
 
 TEST_P(Print_Cups_Leaving, ARefusedNumberIsDiscardedWithoutAWord) {
   Print_Wnd* dialog = nullptr;
@@ -350,14 +340,8 @@ TEST_P(Print_Cups_Leaving, ARefusedNumberIsDiscardedWithoutAWord) {
     dialog->Row_Text->selectAll();
     QTest::keyClicks(dialog->Row_Text, QStringLiteral("0"));
     EXPECT_TRUE(dialog->Row_Text->hasFocus());
-    switch (GetParam()) {
-      case Way_Out::Escape: QTest::keyClick(dialog->Row_Text, Qt::Key_Escape); break;
-      case Way_Out::Close_Button: dialog->close(); break;
-      case Way_Out::Cancel:
-        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("CancelButton")),
-                          Qt::LeftButton);
-        break;
-    }
+    test_support::Leave(GetParam(), dialog, dialog->Row_Text,
+                        dialog->findChild<QPushButton*>(QStringLiteral("CancelButton")));
     EXPECT_FALSE(dialog->isVisible());
     dialog->hide();
     return 0;
@@ -370,9 +354,8 @@ TEST_P(Print_Cups_Leaving, ARefusedNumberIsDiscardedWithoutAWord) {
   EXPECT_EQ(platform.messages, QStringList());
 }
 
-INSTANTIATE_TEST_SUITE_P(Ways, Print_Cups_Leaving,
-                         testing::Values(Way_Out::Escape, Way_Out::Close_Button, Way_Out::Cancel),
-                         Way_Name);
+INSTANTIATE_TEST_SUITE_P(Ways, Print_Cups_Leaving, test_support::Every_Way_Out,
+                         test_support::Way_Name);
 
 TEST_F(Print_Cups, SeriesOnTwoByTwoSheetsThenBothSidesThenNoPrinter) {
   SKIP_WITHOUT_PDF_QUEUE();
