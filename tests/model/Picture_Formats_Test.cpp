@@ -148,6 +148,21 @@ QImage Cut_Out(QSize size) {
   return image;
 }
 
+// Encodes `picture` as `config` says and frees it: the file's bytes, none when it failed.
+QByteArray Encoded_Webp(const WebPConfig& config, WebPPicture& picture) {
+  WebPMemoryWriter writer;
+  WebPMemoryWriterInit(&writer);
+  picture.writer = WebPMemoryWrite;
+  picture.custom_ptr = &writer;
+  const bool encoded = WebPEncode(&config, &picture);
+  WebPPictureFree(&picture);
+  QByteArray bytes = encoded ? QByteArray(reinterpret_cast<const char*>(writer.mem),
+                                          qsizetype(writer.size))
+                             : QByteArray();
+  WebPMemoryWriterClear(&writer);
+  return bytes;
+}
+
 // A lossy WebP encoded fast.
 QByteArray Lossy_Webp_Fast(const QImage& image) {
   WebPConfig config;
@@ -159,15 +174,7 @@ QByteArray Lossy_Webp_Fast(const QImage& image) {
   picture.width = pixels.width();
   picture.height = pixels.height();
   if (!WebPPictureImportBGRA(&picture, pixels.constBits(), int(pixels.bytesPerLine()))) return {};
-  WebPMemoryWriter writer;
-  WebPMemoryWriterInit(&writer);
-  picture.writer = WebPMemoryWrite;
-  picture.custom_ptr = &writer;
-  const bool encoded = WebPEncode(&config, &picture);
-  WebPPictureFree(&picture);
-  QByteArray bytes = encoded ? QByteArray(reinterpret_cast<const char*>(writer.mem), qsizetype(writer.size)) : QByteArray();
-  WebPMemoryWriterClear(&writer);
-  return bytes;
+  return Encoded_Webp(config, picture);
 }
 
 // A GIF whose first frame covers the screen and, when `restores`, puts the screen back as
@@ -322,15 +329,7 @@ QByteArray Large_Lossless_Webp(QSize size) {
     for (int x = 0; x < size.width(); ++x)
       picture.argb[size_t(y) * size_t(picture.argb_stride) + size_t(x)] =
           colours[(y >= size.height() / 2) * 2 + (x >= size.width() / 2)];
-  WebPMemoryWriter writer;
-  WebPMemoryWriterInit(&writer);
-  picture.writer = WebPMemoryWrite;
-  picture.custom_ptr = &writer;
-  const bool encoded = WebPEncode(&config, &picture);
-  WebPPictureFree(&picture);
-  QByteArray bytes = encoded ? QByteArray(reinterpret_cast<const char*>(writer.mem), qsizetype(writer.size)) : QByteArray();
-  WebPMemoryWriterClear(&writer);
-  return bytes;
+  return Encoded_Webp(config, picture);
 }
 
 // An uncompressed grey TIFF as many writers store it: the directory first, then the strips
