@@ -24,7 +24,8 @@
 // instead: while its spool is finished (spoolFinishing()) it is not handed over, and once
 // the spool is whole and the job goes to the printer (handOverBegun()) the hand-over is
 // ended; nothing is sent. Once the print system has taken the job (jobTaken()) nothing
-// withdraws it. stage() tells which holds now. When the job has been closed, finished() is delivered on the GUI thread.
+// withdraws it. stage() tells which holds now. When the job has been closed, finished() is
+// delivered on the GUI thread.
 
 #include "output/Record_Renderer.h"
 #include "output/Sheet_Pages.h"

@@ -179,9 +179,11 @@ TEST(Image_Browser, AFewReadersWaitForTheBudgetWhateverTheCores) {
   for (int row = 0; row < model.rowCount(); ++row) model.data(model.index(row), Qt::DecorationRole);
   // Every reader the pool started waits for the budget; or (a fault) one gave up while this
   // thread, its holder, is at work.
-  while (!(Thumbnail_Readings_In_Flight() > 0 && budget.waiting() == Thumbnail_Readings_In_Flight()) &&
-         budget.given_up() == given_up)
-    std::this_thread::yield();
+  const auto all_wait = [&] {
+    const int readers = Thumbnail_Readings_In_Flight();
+    return readers > 0 && budget.waiting() == readers;
+  };
+  while (!all_wait() && budget.given_up() == given_up) std::this_thread::yield();
   EXPECT_EQ(budget.given_up(), given_up) << "a reader gave up while the holder was at work";
   EXPECT_LE(budget.waiting(), 4);
   EXPECT_EQ(budget.waiting(), std::min(QThread::idealThreadCount(), 4));
