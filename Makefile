@@ -75,13 +75,18 @@ clean:
 # (build-tsan); a report fails its test. Qt and HarfBuzz are not instrumented: their own
 # allocations are left out (tools/tsan.supp), and the hand-overs our code makes through
 # Qt's queues, pools and semaphores are told to the sanitizer where they are made
-# (src/platform/Thread_Handover.h). The output tests whose workers share state run here
-# too (print runs, batch exports and the picture budgets, mail runs and the mail script),
-# with the programs they start: the tests spawn theirs (posix_spawn), and the programs Qt
-# starts are started as forks (tests/support/Sanitizer_Clone.cpp). Tests that need an
-# address-space limit skip here, saying so.
+# (src/platform/Thread_Handover.h). The tests whose workers share state run here too
+# (worker pools, print runs and their hand-over to lp, batch exports, the picture readers
+# and their budgets, the library's thumbnail readers, mail runs and the mail script, the
+# programs ended by a signal), with the programs they start: the tests spawn theirs
+# (posix_spawn), and the programs Qt starts are started as forks
+# (tests/support/Sanitizer_Clone.cpp). Tests that need an address-space limit skip here,
+# saying so.
 TSAN_BUILD ?= build-tsan
-THREAD_TESTS ?= PlatformThreads|PlatformSeam|SharedDesignState|Graphic_Creation_Thread|Renderer\.|Adjustments|Signature|Graphic_Layer|Print_Run|Batch_Run_Limits\.|Batch_Binding\.|Mail_Sending_Test\.|Mail_Script_Test\.|Exit_During_Export\.|Exit_During_Mail\.
+# The tests run with these, and so do the programs the build runs (the user guide's
+# writer, which the library's tests read), built with the sanitizer as well.
+TSAN_RUN_OPTIONS = halt_on_error=1 exitcode=66 second_deadlock_stack=1 suppressions=$(CURDIR)/tools/tsan.supp
+THREAD_TESTS ?= PlatformThreads|PlatformSeam|Worker_Pool\.|SharedDesignState|Graphic_Creation_Thread|Renderer\.|Adjustments|Signature|Graphic_Layer|Large_Pictures\.|Sized_Picture_Reader\.|Sized_Drawing\.|Print_Run|Print_Hand_Over\.|End_On_Signal\.|Batch_Run_Limits\.|Batch_Binding\.|Mail_Sending_Test\.|Mail_Script_Test\.|Exit_During_Export\.|Exit_During_Mail\.|Image_Browser\.
 .PHONY: check-thread
 check-thread:
 	@tools/deps.sh thread
@@ -89,8 +94,9 @@ check-thread:
 	  -DCMAKE_C_FLAGS="-fsanitize=thread -fno-omit-frame-pointer" \
 	  -DCMAKE_CXX_FLAGS="-fsanitize=thread -fno-omit-frame-pointer" \
 	  -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" > /dev/null
-	@cmake --build $(TSAN_BUILD) -j $(JOBS) --target test_platform test_model test_canvas test_output
-	@cd $(TSAN_BUILD) && TSAN_OPTIONS="halt_on_error=1 exitcode=66 second_deadlock_stack=1 suppressions=$(CURDIR)/tools/tsan.supp" \
+	@TSAN_OPTIONS="$(TSAN_RUN_OPTIONS)" cmake --build $(TSAN_BUILD) -j $(JOBS) \
+	  --target test_platform test_model test_canvas test_output test_library
+	@cd $(TSAN_BUILD) && TSAN_OPTIONS="$(TSAN_RUN_OPTIONS)" \
 	  ctest --output-on-failure -j $(JOBS) -R '$(THREAD_TESTS)'
 
 # ---- Fuzzing and sanitizers (Debian clang; neither is part of make test or CI) ----------

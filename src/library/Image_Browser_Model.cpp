@@ -28,20 +28,27 @@ const QString move_mime_type = QStringLiteral("application/x-lumigrove-browser-r
 // thumbnails asked for before it read nothing; those asked for later are read as usual.
 std::atomic<int> readers_stops{0};
 
+// The pool and its registration are made once and never destroyed; both stay reachable from
+// here for the process's whole life.
+struct Thumbnail_Readers {
+  QThreadPool* pool;
+  platform::Running_Work* run;
+};
+
 QThreadPool& thumbnail_readers() {
-  static QThreadPool* pool = [] {
-    auto* readers = new QThreadPool;
-    readers->setMaxThreadCount(std::clamp(QThread::idealThreadCount(), 1, 4));
-    readers->setExpiryTimeout(5000);
-    new platform::Running_Work(
+  static const Thumbnail_Readers readers = [] {
+    auto* pool = new QThreadPool;
+    pool->setMaxThreadCount(std::clamp(QThread::idealThreadCount(), 1, 4));
+    pool->setExpiryTimeout(5000);
+    auto* run = new platform::Running_Work(
         [] {
           ++readers_stops;
           Thumbnail_Reading_Budget().End_Waits();
         },
-        [readers] { return readers->activeThreadCount() == 0; });
-    return readers;
+        [pool] { return pool->activeThreadCount() == 0; });
+    return Thumbnail_Readers{pool, run};
   }();
-  return *pool;
+  return *readers.pool;
 }
 
 bool is_picture_name(const QString& name) {

@@ -551,6 +551,7 @@ void Print_Run::write_job(Print_Run_Result& r) {
           stop_requested_ = false;
           Stop_SMS_Sending_Now = false;
           stage_ = Print_Stage::Finishing;
+          emit spoolFinishing();
         }
         return true;
       },

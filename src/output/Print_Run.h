@@ -23,10 +23,11 @@
 // is neither written nor handed over (withdrawn). curr_barcode_count holds the
 // number of the sheet being painted (1-based) and sheetBegun() tells each new one. Once the
 // sheets are painted, a stop (stop(), Stop, or the end of the process) withdraws the job
-// instead: while its spool is finished it is not handed over, and once the spool is whole
-// and the job goes to the printer (handOverBegun()) the hand-over is ended; nothing is sent.
-// Once the print system has taken the job (jobTaken()) nothing withdraws it. stage() tells
-// which holds now. When the job has been closed, finished() is delivered on the GUI thread.
+// instead: while its spool is finished (spoolFinishing()) it is not handed over, and once
+// the spool is whole and the job goes to the printer (handOverBegun()) the hand-over is
+// ended; nothing is sent. Once the print system has taken the job (jobTaken()) nothing
+// withdraws it. stage() tells which holds now. When the job has been closed, finished() is
+// delivered on the GUI thread.
 
 #include "output/Record_Renderer.h"
 #include "output/Sheet_Pages.h"
@@ -197,6 +198,9 @@ class Print_Run : public QObject {
   // A sheet begins (1-based), emitted on the painting thread: a direct connection runs
   // there, before the sheet is painted; a queued one reaches the GUI thread in order.
   void sheetBegun(int sheet);
+  // The sheets are painted and the spool is being finished: Stop now keeps the job from the
+  // printer (emitted on the painting thread, only for a printer).
+  void spoolFinishing();
   // The sheets are painted, the spool is whole and the job goes to the printer: Stop now
   // ends the hand-over (emitted on the painting thread, only for a printer).
   void handOverBegun();

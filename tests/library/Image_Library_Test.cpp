@@ -171,14 +171,20 @@ TEST(Image_Browser, AFewReadersWaitForTheBudgetWhateverTheCores) {
   }
   Picture_Reading_Budget& budget = Thumbnail_Reading_Budget();
   ASSERT_TRUE(budget.Take(budget.max()));
+  const qint64 given_up = budget.given_up();
   Image_Browser_Model model;
   ASSERT_TRUE(model.List_Picture_Folder(folder.path()));
   int arrived = 0;
   QObject::connect(&model, &Image_Browser_Model::thumbnailReady, [&] { ++arrived; });
   for (int row = 0; row < model.rowCount(); ++row) model.data(model.index(row), Qt::DecorationRole);
-  // Every reader the pool started waits for the budget.
-  while (!(Thumbnail_Readings_In_Flight() > 0 && budget.waiting() == Thumbnail_Readings_In_Flight()))
-    std::this_thread::yield();
+  // Every reader the pool started waits for the budget; or (a fault) one gave up while this
+  // thread, its holder, is at work.
+  const auto all_wait = [&] {
+    const int readers = Thumbnail_Readings_In_Flight();
+    return readers > 0 && budget.waiting() == readers;
+  };
+  while (!all_wait() && budget.given_up() == given_up) std::this_thread::yield();
+  EXPECT_EQ(budget.given_up(), given_up) << "a reader gave up while the holder was at work";
   EXPECT_LE(budget.waiting(), 4);
   EXPECT_EQ(budget.waiting(), std::min(QThread::idealThreadCount(), 4));
   const qint64 served = budget.served();

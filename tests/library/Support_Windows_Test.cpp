@@ -305,6 +305,11 @@ TEST_F(Support_Windows, AHangingTypeQueryLeavesTheWindowGoing) {
       << "the window's thread took no events while the query ran";
   EXPECT_FALSE(QFileInfo::exists(log_)) << "opened before the desktop answered";
   QFile(release).open(QIODevice::WriteOnly);
+  // The opener follows the answer at once. Its start is waited for as such: between the
+  // query's end and the opener's start no helper of ours runs at all.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(log_); },
+                              test_support::kPrompt_Guard_Ms))
+      << "the file did not open once the desktop had answered";
   EXPECT_EQ(arrived(1), QStringList({QUrl::fromLocalFile(help).toString(QUrl::FullyEncoded)}));
   EXPECT_TRUE(QFileInfo::exists(answered)) << "the query was not waited for";
   EXPECT_TRUE(platform.messages.isEmpty()) << platform.messages;

@@ -226,6 +226,73 @@ TEST_F(Batch_Binding, PicturesLoadTheirPathAndBarcodesKeepTheirOwnSymbology) {
   EXPECT_TRUE(qr->_barcode_image.isNull());
 }
 
+// A worker paints its barcode pictures in rasters it keeps from card to card, while the
+// cards made before may still hold theirs (a card waits to be encoded or printed). Every
+// card keeps the barcodes of its own record, each at its own size: two Code 128 barcodes of
+// one width (values of one length) and two heights, the tall one without a value on the
+// third record, each card held until the next one is made. Each picture is the one a
+// designer of its own draws for the value, and zbarimg reads the value from it.
+TEST_F(Batch_Binding, EachCardKeepsItsOwnRecordsBarcodesWhileTheWorkerDrawsOn) {
+  Write_Series("Tall", "T-0001\nT-0002\n\nT-0004\nT-0005\n");
+  Write_Series("Short", "S-0001\nS-0002\nS-0003\nS-0004\nS-0005\n");
+  auto tall = Bound_Barcode("Code 128", "Tall");
+  auto low = Bound_Barcode("Code 128", "Short");
+  tall->linear_height_val = 3;  // cm
+  low->linear_height_val = 1.5;
+  const Graphic_List front{tall, low};
+  const Batch_Values values = Batch_Check(front, {}, false, {});
+  ASSERT_EQ(values.total, 5);
+  const auto shown = [](const std::shared_ptr<CRDGraphic>& g) {
+    return g->_barcode_image;
+  };
+  // What a designer of its own draws for the graphic and value (null for no value).
+  const auto alone = [](const std::shared_ptr<CRDGraphic>& g, const QString& value) {
+    Barcode_Designer designer;
+    designer.Set_Barcode_Prop_To_Control(g);
+    return designer.Get_Image_From_Val(value, g->header_val, g->footer_val);
+  };
+  ASSERT_EQ(alone(tall, "T-0001").image().width(), alone(low, "S-0001").image().width());
+  ASSERT_GT(alone(tall, "T-0001").image().height(), alone(low, "S-0001").image().height());
+
+  Barcode_Designer designer;  // the worker's
+  struct Card {
+    Picture tall, low;
+  };
+  std::vector<Card> cards;
+  const auto check = [&](int record, const Card& card) {
+    SCOPED_TRACE(testing::Message() << "record " << record);
+    const struct {
+      const char* which;
+      const std::shared_ptr<CRDGraphic>& graphic;
+      const Picture& picture;
+    } pictures[] = {{"tall", tall, card.tall}, {"low", low, card.low}};
+    for (const auto& p : pictures) {
+      SCOPED_TRACE(p.which);
+      QString value;
+      ASSERT_TRUE(values.Value_For(*p.graphic, record, &value));
+      const Picture expected = alone(p.graphic, value);
+      ASSERT_EQ(p.picture.isNull(), expected.isNull());
+      if (expected.isNull()) continue;
+      EXPECT_EQ(p.picture.image().size(), expected.image().size());
+      EXPECT_EQ(p.picture.size(), expected.size());
+      EXPECT_TRUE(p.picture.image() == expected.image()) << "another picture than its value's";
+      const auto decoded = test_support::Decode(test_support::Decoder::Zbar, p.picture.image());
+      ASSERT_TRUE(decoded.ran) << decoded.log.toStdString();
+      EXPECT_EQ(QString::fromLatin1(decoded.data), value);
+    }
+  };
+  for (int record = 0; record < values.total; ++record) {
+    Assign_Batch_Values(front, record, values, designer);
+    cards.push_back({shown(tall), shown(low)});
+    // The card before is let go once this one is made: its rasters are free for the next.
+    if (record > 0) {
+      check(record - 1, cards[size_t(record - 1)]);
+      cards[size_t(record - 1)] = {};
+    }
+  }
+  check(values.total - 1, cards.back());
+}
+
 // A bound barcode whose record makes no barcode (a value its symbology cannot encode, no
 // value) leaves its frame empty on a card picture, where the canvas shows the sample; the
 // binding report names why, with the value.

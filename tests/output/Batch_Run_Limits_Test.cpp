@@ -157,7 +157,9 @@ TEST_F(Batch_Run_Limits, ABudgetSharedByWorkersIsTakenInTurn) {
     std::lock_guard<std::mutex> lock(mutex);
     order.push_back("first gives back");
   }
-  while (budget.waiting() == 0) std::this_thread::yield();
+  // The second waits, or (a fault) gave up while the first still held its part at work.
+  while (budget.waiting() == 0 && budget.given_up() == 0) std::this_thread::yield();
+  EXPECT_EQ(budget.given_up(), 0) << "the wait gave up while the holder was at work";
   Give_Back_To_Waiter(budget, 100);
   second.join();
   EXPECT_EQ(order, (std::vector<std::string>{"first gives back", "second took"}));
@@ -212,7 +214,9 @@ TEST_F(Batch_Run_Limits, AWaitForTheBudgetGivesUpWhenNothingCouldEndIt) {
         });
         while (!taken) std::this_thread::yield();
         std::thread waiter([&] { served = budget.Take(1); });  // keeps what it took
-        while (budget.waiting() == 0) std::this_thread::yield();
+        // It waits, or (a fault) gave up while the holder was still at work.
+        while (budget.waiting() == 0 && budget.given_up() == 0) std::this_thread::yield();
+        EXPECT_EQ(budget.given_up(), 0) << "the wait gave up while the holder was at work";
         if (c.holder == Holder::At_Work_Waits_Ended) budget.End_Waits();
         else done = true;
         waiter.join();

@@ -6,6 +6,8 @@
 #include "model/Shared_Design_State.h"
 #include "output/Print_Run.h"
 #include "output/Sheet_Pages.h"
+#include "output/ui/Send_Modeless.h"
+#include "platform/Scripted_Platform.h"
 #include "platform/Worker_Runs.h"
 #include "support/Child_Process.h"
 #include "support/Deadlock_Guard.h"
@@ -19,6 +21,7 @@
 #include <QImage>
 #include <QPageLayout>
 #include <QPageSize>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -26,6 +29,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <csignal>
+#include <future>
 #include <mutex>
 #include <thread>
 
@@ -201,6 +205,61 @@ TEST_F(Print_Hand_Over, LpEndsWithTheProgram) {
     while (!Stand_In_Lp::Gone(pid) && !guard.hasExpired()) QThread::msleep(5);
     EXPECT_TRUE(Stand_In_Lp::Gone(pid));
   }
+}
+
+// Stop pressed while the spool is being finished (the sheets painted, the job not yet handed
+// to `lp`) asks what Yes does there: the job is withdrawn before the printer takes it (not
+// the painting's question, that the cards begun are finished). The painting thread is held
+// there until the question has been answered; Yes keeps the job from `lp`.
+TEST_F(Print_Hand_Over, StopWhileTheSpoolIsFinishedAsksWhetherToWithdrawTheJob) {
+  platform::Scoped_Scripted_Platform platform;
+  Stand_In_Lp lp;
+  QTemporaryDir temporary;
+  ASSERT_TRUE(temporary.isValid());
+  const QByteArray saved_tmpdir = qgetenv("TMPDIR");
+  qputenv("TMPDIR", temporary.path().toUtf8());
+  const Print_Destination destination = Stand_In_Printer();
+  Print_Run run(Grey_Card(destination), nullptr, destination);
+  std::atomic<bool> finishing{false}, held_until_answered{false};
+  std::atomic<Print_Stage> stage_when_finishing{Print_Stage::Painting};
+  std::promise<void> answered;
+  std::future<void> answer = answered.get_future();
+  QObject::connect(
+      &run, &Print_Run::spoolFinishing, &run,
+      [&] {
+        stage_when_finishing = run.stage();
+        finishing = true;
+        held_until_answered =
+            answer.wait_for(test_support::kPrompt_Guard) == std::future_status::ready;
+      },
+      Qt::DirectConnection);
+  Send_Modeless* sheet = Send_Modeless::defaultInstance();
+  sheet->Start_Print_Run(nullptr, run);
+  bool pressed = false;
+  QTimer tick;
+  tick.setInterval(5);
+  QObject::connect(&tick, &QTimer::timeout, [&] {
+    if (!finishing || pressed) return;
+    pressed = true;
+    platform.yes_no_answers.push_back(true);
+    sheet->_stop_btn->click();
+    answered.set_value();
+  });
+  tick.start();
+  run.start();
+  run.waitForFinished();
+  tick.stop();
+  sheet->End_Run();
+  Stop_SMS_Sending_Now = false;
+  test_support::Put_Back_Environment("TMPDIR", saved_tmpdir);
+  ASSERT_TRUE(pressed) << "the spool was never finished";
+  EXPECT_TRUE(held_until_answered);
+  EXPECT_EQ(stage_when_finishing.load(), Print_Stage::Finishing);
+  EXPECT_EQ(platform.questions, QStringList{Send_Modeless::Hand_Over_Stop_Question});
+  EXPECT_TRUE(run.result().withdrawn);
+  EXPECT_FALSE(run.result().closed);
+  EXPECT_FALSE(lp.Started()) << "the job went to lp after Stop";
+  EXPECT_TRUE(QDir(temporary.path()).isEmpty()) << "the spool goes with the run's folder";
 }
 
 }  // namespace

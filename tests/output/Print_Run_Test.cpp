@@ -413,16 +413,22 @@ TEST_F(Print_Run_Test, LaterSheetsAreDrawnAheadAgainOnceTheEarlierOnesAreLetGo) 
     // The worker begins drawing the record: it waits for its pixels. Or it waits for room
     // while the printer waits at the record's sheet, which no drawing of the sheets before
     // holds any more: it would wait for ever.
+    // Or (a fault) its wait for the pixels gave up while the test held them at work.
     Print_Run::Drawing_Ahead held;
     if (!QTest::qWaitFor(
             [&] {
-              if (budget.waiting() == 1) return true;
+              if (budget.waiting() == 1 || budget.given_up() > 0) return true;
               if (printer_waits_at == 0) return false;
               held = run.Drawing_Ahead_State();
               return held.held_for_room > 0;
             },
             test_support::kDeadlock_Guard_Ms) ||
-        budget.waiting() != 1) {
+        budget.given_up() > 0) {
+      ADD_FAILURE() << "record " << record << "'s wait for its pixels gave up while the test "
+                    << "held them at work";
+      break;
+    }
+    if (budget.waiting() != 1) {
       ADD_FAILURE() << "record " << record << " (sheet " << record / 2 + 1
                     << ") was not drawn ahead while the printer waited at its sheet: the "
                        "worker waits for room beside "
@@ -439,14 +445,20 @@ TEST_F(Print_Run_Test, LaterSheetsAreDrawnAheadAgainOnceTheEarlierOnesAreLetGo) 
     // thread that holds it until the next drawing is let through (a holder that ended would
     // hold it for ever).
     auto next = std::make_unique<Budget_Holder>(budget, whole);
-    const bool queued = QTest::qWaitFor([&] { return budget.waiting() == 2; },
-                                        test_support::kDeadlock_Guard_Ms);
+    const bool queued =
+        QTest::qWaitFor([&] { return budget.waiting() == 2 || budget.given_up() > 0; },
+                        test_support::kDeadlock_Guard_Ms) &&
+        budget.given_up() == 0;
     if (holder)
       holder->Release();
     else
       budget.Give_Back(whole);
     holder = std::move(next);
-    ASSERT_TRUE(queued);
+    if (!queued) {
+      ADD_FAILURE() << "the test's next hold of the budget did not queue behind record "
+                    << record << " (it gave up while the test held the budget at work)";
+      break;
+    }
   }
   {
     std::lock_guard<std::mutex> lock(mutex);
@@ -488,9 +500,14 @@ TEST_F(Print_Run_Test, RoomForDrawingAheadGoesToTheRecordsInTheirOrder) {
   // Records 0 and 2 fit beside each other, records 0 and 1 do not.
   run.Set_Held_Pixels_Limit(30000);
   run.start();
+  // Or (a fault) record 0's wait for its pixels gave up while the test held them at work.
   ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return budget.waiting() >= 2 || run.Drawing_Ahead_State().held_for_room >= 2; },
+      [&] {
+        return budget.waiting() >= 2 || run.Drawing_Ahead_State().held_for_room >= 2 ||
+               budget.given_up() > 0;
+      },
       test_support::kDeadlock_Guard_Ms));
+  EXPECT_EQ(budget.given_up(), 0) << "a wait for the pixels gave up while the test held them";
   const int drawing = budget.waiting();
   const Print_Run::Drawing_Ahead held = run.Drawing_Ahead_State();
   budget.Give_Back(whole);
@@ -600,7 +617,13 @@ TEST_F(Print_Run_Test, WhatAJobFreesGoesBackWhateverItsWorkers) {
     EXPECT_TRUE(said.hasMatch()) << driver.out.constData() << driver.err.constData();
     return said.hasMatch() ? said.captured(1).toLongLong() : -1;
   };
-  const qint64 one = kept(1), eight = kept(8);
+  const qint64 one = kept(1);
+  // A job that did not end whole with one worker is not tried with eight: a picture's
+  // pixels never given back make the one worker's next wait give up (it alone holds them),
+  // while of eight workers the one holding them may wait for its next record meanwhile, and
+  // the others wait for it for ever.
+  ASSERT_GE(one, 0) << "the job with one worker did not end whole";
+  const qint64 eight = kept(8);
   EXPECT_LT(one, picture) << "one worker kept " << one / 1048576 << " MiB after the job (a "
                           << "picture: " << picture / 1048576 << " MiB)";
   EXPECT_LT(eight, picture) << "eight workers kept " << eight / 1048576 << " MiB after the job "

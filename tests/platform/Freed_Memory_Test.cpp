@@ -15,6 +15,20 @@
 
 namespace {
 
+// AddressSanitizer and ThreadSanitizer bring their own malloc: glibc's arenas, which
+// malloc_trim gives back, hold nothing then.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kGlibc_Malloc_In_Use = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool kGlibc_Malloc_In_Use = false;
+#else
+constexpr bool kGlibc_Malloc_In_Use = true;
+#endif
+#else
+constexpr bool kGlibc_Malloc_In_Use = true;
+#endif
+
 long resident_kib() {
   long pages = 0, resident = 0;
   if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
@@ -31,6 +45,9 @@ TEST(Freed_Memory, TheSmallBlocksARunFreedGoBackToTheSystem) {
 #if !defined(__GLIBC__)
   GTEST_SKIP() << "malloc here is not glibc's";
 #endif
+  if (!kGlibc_Malloc_In_Use) {
+    GTEST_SKIP() << "the sanitizer's malloc is in use: glibc's arenas hold nothing to give back";
+  }
   platform::Return_Freed_Memory();  // the thresholds fixed, whatever ran before
   constexpr std::size_t block = std::size_t(16) << 10;
   constexpr int blocks = 4096;

@@ -36,7 +36,10 @@ plist::Value Every_Kind() {
       QByteArray(),
       QDateTime(QDate(2026, 12, 10), QTime(17, 5, 9), QTimeZone::utc()),
       plist::Value(std::move(inner)),
-      plist::Array{plist::Array{plist::Array{QStringLiteral("deep")}}},
+      // Three arrays, one in another. Each goes into the next as a Value: a braced list whose
+      // one element is an Array would copy that Array instead (clang does), one array deep.
+      plist::Value(plist::Array{
+          plist::Value(plist::Array{plist::Value(plist::Array{QStringLiteral("deep")})})}),
   };
 }
 

@@ -6,7 +6,8 @@
 //
 //   exit_during_thumbnails <folder>
 //
-// Prints "ending: W waiting" once every reader waits for the budget, and, as the last thing
+// Prints "ending: W waiting" once every reader waits for the budget (after "gave up before
+// the end: G" when waits gave up while the holder was at work), and, as the last thing
 // exit() runs, "at exit: N reading, S served, G gave up": the readers still running then,
 // the takes of the budget served (the holder's one, and any reading after the end) and the
 // waits that gave up.
@@ -94,10 +95,13 @@ int main(int argc, char* argv[]) {
   test_programs::Terminate_When(
       poll, 1,
       [&] {
+        // Or a wait gave up while the holder was at work (a fault): said, and ended too.
         const int readers = Thumbnail_Readings_In_Flight();
-        return readers > 0 && budget.waiting() == readers;
+        return (readers > 0 && budget.waiting() == readers) || budget.given_up() > 0;
       },
       [&] {
+        if (budget.given_up() > 0)
+          std::printf("gave up before the end: %lld\n", static_cast<long long>(budget.given_up()));
         std::printf("ending: %d waiting\n", budget.waiting());
         holder.detach();  // it ends with the process's end of work
       });

@@ -165,7 +165,9 @@ TEST_F(SeriesStore, ADiskThatTakesNoMoreKeepsTheSeries) {
   for (const auto& size : sizes) {
     QStringList values;
     for (int i = 0; i < size.values; ++i) values << QStringLiteral("Guest number %1").arg(i);
-    for (const auto& [writer_name, write] : writers) {
+    for (const auto& writer : writers) {
+      const char* const writer_name = writer.first;
+      const Writer& write = writer.second;  // a plain reference, for the lambda to capture
       SCOPED_TRACE(std::string(size.name) + ", " + writer_name);
       Write_File(path, "Ann\nBo\n");
       platform_.messages.clear();

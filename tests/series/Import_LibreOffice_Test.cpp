@@ -212,7 +212,9 @@ TEST_F(Import_LibreOffice, CsvValuesEqualTheCellsWhateverTheLineEnds) {
   Import_Wizard* wizard = Import_Wizard::defaultInstance();
   wizard->file_name_required = 1;
   wizard->file_name_Insert = 0;
-  for (const auto& [name, bytes] : copies) {
+  for (const auto& copy : copies) {
+    const char* const name = copy.first;  // a plain variable, for the lambda to capture
+    const QByteArray& bytes = copy.second;
     SCOPED_TRACE(name);
     Write_File(at(QString::fromLatin1(name)), bytes);
     platform_.on_run_modal = [&](QObject*) {

@@ -386,7 +386,9 @@ TEST_F(Object_Panels, ANumberFieldSaysItsRangeAndWaits) {
     EXPECT_EQ(platform.messages[0].trimmed(), c.said);
     EXPECT_EQ(c.stored(), before);
     EXPECT_EQ(box->text(), shown);
-    EXPECT_TRUE(box->hasFocus());
+    // What follows types into the field, which it holds only with the focus: without it the
+    // keys would end in whatever field took the focus, still typed when the window goes.
+    ASSERT_TRUE(box->hasFocus()) << "the refused field gave the focus away";
 
     QTest::keyClicks(box, QString::fromLatin1(c.taken));
     QTest::keyClick(box, Qt::Key_Tab);
