@@ -3,6 +3,7 @@
 // still in use, which malloc keeps in its arena for the next allocations.
 
 #include "platform/Freed_Memory.h"
+#include "support/Sanitizers.h"
 
 #include <gtest/gtest.h>
 
@@ -15,19 +16,8 @@
 
 namespace {
 
-// AddressSanitizer and ThreadSanitizer bring their own malloc: glibc's arenas, which
-// malloc_trim gives back, hold nothing then.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kGlibc_Malloc_In_Use = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-constexpr bool kGlibc_Malloc_In_Use = false;
-#else
-constexpr bool kGlibc_Malloc_In_Use = true;
-#endif
-#else
-constexpr bool kGlibc_Malloc_In_Use = true;
-#endif
+// The sanitizers bring their own malloc: glibc's arenas hold nothing for malloc_trim then.
+constexpr bool kGlibc_Malloc_In_Use = !test_support::kUnder_Memory_Sanitizer;
 
 long resident_kib() {
   long pages = 0, resident = 0;

@@ -16,23 +16,14 @@
 #include <unistd.h>
 
 #include "support/Child_Process.h"
+#include "support/Sanitizers.h"
 
 namespace test_support {
 
 // Address-space limits mean nothing under AddressSanitizer or ThreadSanitizer, which
 // reserve terabytes for their shadow memory (and ThreadSanitizer follows no forked child
 // of a threaded program that starts threads, as the readers' and exports' workers do).
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kMemory_Limit_Works = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-constexpr bool kMemory_Limit_Works = false;
-#else
-constexpr bool kMemory_Limit_Works = true;
-#endif
-#else
-constexpr bool kMemory_Limit_Works = true;
-#endif
+constexpr bool kMemory_Limit_Works = !kUnder_Memory_Sanitizer;
 
 // What the child sent back: the answer of `work`, "out of memory" when it ran out, or why
 // it sent none (Child_Result::describe: a runaway stopped by its CPU-time limit, a crash,

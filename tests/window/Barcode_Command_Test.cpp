@@ -222,10 +222,7 @@ TEST_F(Barcode_Command, ACommaIsTheBarHeightsDecimalPoint) {
     test_support::Show_Dialog(d);
     QAbstractSpinBox* field = d->HeightStepper;
     test_support::Open_Page_Of(d->sett_tab, field);
-    field->setFocus(Qt::MouseFocusReason);
-    field->selectAll();
-    QTest::keyClicks(field, QStringLiteral("1,5"));
-    QTest::keyClick(field, Qt::Key_Tab);
+    test_support::Type_Into(field, QStringLiteral("1,5"));
     EXPECT_EQ(platform.messages, QStringList());
     QTest::mouseClick(d->OK_Btn, Qt::LeftButton);
     return 0;
@@ -249,10 +246,7 @@ TEST_P(Barcode_Command_Leaving, ARefusedNumberIsDiscardedWithoutAWord) {
     QAbstractSpinBox* field = d->HeightStepper;
     test_support::Open_Page_Of(d->sett_tab, field);
     // A height the field takes (OK would put it on the barcode), then one it refuses.
-    field->setFocus(Qt::MouseFocusReason);
-    field->selectAll();
-    QTest::keyClicks(field, QStringLiteral("3"));
-    QTest::keyClick(field, Qt::Key_Tab);
+    test_support::Type_Into(field, QStringLiteral("3"));
     field->setFocus(Qt::MouseFocusReason);
     field->selectAll();
     QTest::keyClicks(field, QStringLiteral("50"));

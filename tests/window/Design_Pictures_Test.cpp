@@ -178,10 +178,7 @@ TEST_F(Design_Pictures, EveryPictureThatGivesNoneIsNamedWithItsReasonOnEveryRoad
   // E-mail: a card a record.
   platform.messages.clear();
   answer = [](QObject* modal) {
-    return test_support::Answer_Mail_Run(modal, QStringLiteral("a@example.org"),
-                                         [](Send_Mail& dialog) {
-                                           dialog.send_with_batch_chk->setChecked(true);
-                                         });
+    return test_support::Answer_Record_Mail_Run(modal, QStringLiteral("a@example.org"));
   };
   window->Mail_btn->click();
   answer = nullptr;

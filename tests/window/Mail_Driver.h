@@ -8,6 +8,7 @@
 #include "output/ui/Send_Mail.h"
 #include "window/ui/CRDWindowController.h"
 
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QLineEdit>
 
@@ -42,6 +43,12 @@ inline int Answer_Mail_Run(QObject* modal, const QString& to,
   QCoreApplication::processEvents();
   dialog->Close_Button();
   return -1;
+}
+
+// Answers the mail dialog as the user sends a card a record to `to` (the data series ticked).
+inline int Answer_Record_Mail_Run(QObject* modal, const QString& to) {
+  return Answer_Mail_Run(modal, to,
+                         [](Send_Mail& dialog) { dialog.send_with_batch_chk->setChecked(true); });
 }
 
 }  // namespace test_support

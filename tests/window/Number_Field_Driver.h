@@ -29,6 +29,15 @@ inline void Open_Page_Of(QTabWidget* tabs, QWidget* field) {
     if (tabs->widget(i)->isAncestorOf(field)) tabs->setCurrentIndex(i);
 }
 
+// Clicks into the field, selects all, types `typed` and presses Tab, as the user enters a
+// number.
+inline void Type_Into(QAbstractSpinBox* field, const QString& typed) {
+  field->setFocus(Qt::MouseFocusReason);
+  field->selectAll();
+  QTest::keyClicks(field, typed);
+  QTest::keyClick(field, Qt::Key_Tab);
+}
+
 // Clicks into the field, selects all, types `typed` and presses Tab: the field says `said`,
 // keeps its value and what it shows, and keeps the focus with its text selected.
 inline void Expect_Refused(QAbstractSpinBox* field, const QString& typed, const QString& said,

@@ -204,10 +204,7 @@ TEST_F(Own_Content, ObjectsSetToSeriesWithoutOneKeepTheirOwnContentThroughEveryO
 
   // A card a record, both sides in one picture each, by e-mail.
   answer = [](QObject* modal) {
-    return test_support::Answer_Mail_Run(modal, QStringLiteral("a@example.org"),
-                                         [](Send_Mail& dialog) {
-                                           dialog.send_with_batch_chk->setChecked(true);
-                                         });
+    return test_support::Answer_Record_Mail_Run(modal, QStringLiteral("a@example.org"));
   };
   window->Mail_btn->click();
   answer = nullptr;
