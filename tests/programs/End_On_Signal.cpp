@@ -31,6 +31,7 @@
 #include <QPageLayout>
 #include <QPageSize>
 
+#include <atomic>
 #include <climits>
 #include <condition_variable>
 #include <cstdio>
@@ -76,16 +77,21 @@ int main(int argc, char* argv[]) {
     front.graphics = {frame};
     auto renderer = std::make_shared<Record_Renderer>(front, Card_Side_Snapshot(), values,
                                                       Barcode_Designer());
-    // A reading that never ends holds the whole budget.
+    // A reading that never ends holds the whole budget, taken before the run starts (a run
+    // that began first could read every card before the budget was held, and never wait).
     Record_Picture_Budget& budget = renderer->Picture_Budget();
-    std::thread([&budget] {
+    std::atomic<bool> holding{false};
+    std::thread([&budget, &holding] {
       budget.Take(budget.max());
+      holding = true;
+      holding.notify_all();
       // Never destroyed: exit() must not wait for this waiter.
       auto* mutex = new std::mutex;
       auto* never = new std::condition_variable;
       std::unique_lock<std::mutex> lock(*mutex);
       never->wait(lock, [] { return false; });
     }).detach();
+    holding.wait(false);
     if (std::strcmp(argv[1], "export") == 0) {
       Batch_Export_Options options;
       options.folder = Batch_Output_Folder(folder.path());
