@@ -76,7 +76,8 @@ clean:
 # allocations are left out (tools/tsan.supp), and the hand-overs our code makes through
 # Qt's queues, pools and semaphores are told to the sanitizer where they are made
 # (src/platform/Thread_Handover.h). The tests whose workers share state run here too
-# (worker pools, print runs and their hand-over to lp, batch exports, the picture readers
+# (worker pools, print runs and their hand-over to lp, the preview's drawing workers, batch
+# exports, the picture readers
 # and their budgets, the library's thumbnail readers, mail runs and the mail script, the
 # programs ended by a signal), with the programs they start: the tests spawn theirs
 # (posix_spawn), and the programs Qt starts are started as forks
@@ -86,7 +87,7 @@ TSAN_BUILD ?= build-tsan
 # The tests run with these, and so do the programs the build runs (the user guide's
 # writer, which the library's tests read), built with the sanitizer as well.
 TSAN_RUN_OPTIONS = halt_on_error=1 exitcode=66 second_deadlock_stack=1 suppressions=$(CURDIR)/tools/tsan.supp
-THREAD_TESTS ?= PlatformThreads|PlatformSeam|Worker_Pool\.|SharedDesignState|Graphic_Creation_Thread|Renderer\.|Adjustments|Signature|Graphic_Layer|Large_Pictures\.|Sized_Picture_Reader\.|Sized_Drawing\.|Print_Run|Print_Hand_Over\.|End_On_Signal\.|Batch_Run_Limits\.|Batch_Binding\.|Mail_Sending_Test\.|Mail_Script_Test\.|Exit_During_Export\.|Exit_During_Mail\.|Image_Browser\.
+THREAD_TESTS ?= PlatformThreads|PlatformSeam|Worker_Pool\.|SharedDesignState|Graphic_Creation_Thread|Renderer\.|Adjustments|Signature|Graphic_Layer|Large_Pictures\.|Sized_Picture_Reader\.|Sized_Drawing\.|Print_Run|Print_Hand_Over\.|Print_Dialog\.|End_On_Signal\.|Batch_Run_Limits\.|Batch_Binding\.|Mail_Sending_Test\.|Mail_Script_Test\.|Exit_During_Export\.|Exit_During_Mail\.|Image_Browser\.
 .PHONY: check-thread
 check-thread:
 	@tools/deps.sh thread
