@@ -78,8 +78,8 @@ clean:
 # (src/platform/Thread_Handover.h). The tests whose workers share state run here too
 # (worker pools, print runs and their hand-over to lp, the preview's drawing workers, batch
 # exports, the picture readers and their budgets, the library's thumbnail readers, mail runs
-# and the mail script, the programs ended by a signal), with the programs they start: the tests spawn theirs
-# (posix_spawn), and the programs Qt starts are started as forks
+# and the mail script, the programs ended by a signal), with the programs they start: the
+# tests spawn theirs (posix_spawn), and the programs Qt starts are started as forks
 # (tests/support/Sanitizer_Clone.cpp). Tests that need an address-space limit skip here,
 # saying so.
 TSAN_BUILD ?= build-tsan
