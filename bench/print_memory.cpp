@@ -139,13 +139,9 @@ TEST_F(Print_Memory, Measure) {
       std::printf("stop_seconds=%.2f\n", since_stop.isValid() ? since_stop.nsecsElapsed() / 1e9 : -1.0);
   };
 
-  if (qEnvironmentVariable("MEMORY_ROAD") == QLatin1String("preview-print")) {
-    // Print chosen in a preview of the grid: the preview's pages painted (at most 50 sheets,
-    // the records' pictures read as a preview reads them), then the whole job printed into
-    // the PDF, the preview's pages let go first, or, MEMORY_KEEP_PREVIEW=1, kept meanwhile
-    // by the printer they were painted on.
-    Sheet_Job job;
-    Sheet_Layout& l = job.layout;
+  // The cards of the run in a grid of `columns` x `rows` on A4 sheets, front sides.
+  const auto grid_layout = [&] {
+    Sheet_Layout l;
     l.paper = QPageSize(QPageSize::A4).size(QPageSize::Point);
     l.Print_Col = columns;
     l.Print_Row = rows;
@@ -153,6 +149,17 @@ TEST_F(Print_Memory, Measure) {
     l.label_width = float(card.width());
     l.label_hight = float(card.height());
     l.Total_Label = l.Total_Label_Real = cards;
+    return l;
+  };
+
+  if (qEnvironmentVariable("MEMORY_ROAD") == QLatin1String("preview-print")) {
+    // Print chosen in a preview of the grid: the preview's pages painted (at most 50 sheets,
+    // the records' pictures read as a preview reads them), then the whole job printed into
+    // the PDF, the preview's pages let go first, or, MEMORY_KEEP_PREVIEW=1, kept meanwhile
+    // by the printer they were painted on.
+    Sheet_Job job;
+    job.layout = grid_layout();
+    const Sheet_Layout& l = job.layout;
     job.record_count = cards;
     auto shared = std::make_shared<Record_Renderer>(prototype.Copy());
     job.front_image = shared->Draw(-1, Card_Side::Front);
@@ -200,14 +207,7 @@ TEST_F(Print_Memory, Measure) {
 
   if (qEnvironmentVariable("MEMORY_ROAD") == QLatin1String("preview")) {
     // The drawings of a preview of the grid: at most 50 sheets of it.
-    Sheet_Layout l;
-    l.paper = QPageSize(QPageSize::A4).size(QPageSize::Point);
-    l.Print_Col = columns;
-    l.Print_Row = rows;
-    l.Print_Card_Side = QStringLiteral("F");
-    l.label_width = float(card.width());
-    l.label_hight = float(card.height());
-    l.Total_Label = l.Total_Label_Real = cards;
+    const Sheet_Layout l = grid_layout();
     auto shared = std::make_shared<Record_Renderer>(prototype.Copy());
     QElapsedTimer clock;
     clock.start();

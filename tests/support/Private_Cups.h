@@ -33,6 +33,8 @@ class Private_Cups {
  public:
   // Whether a cups-pdf queue can print here (as root only).
   static bool Can_Print_Pdf() { return geteuid() == 0; }
+  // The queue to start: a cups-pdf one where it can print, else one whose jobs go nowhere.
+  static Queue_Kind Best_Queue() { return Can_Print_Pdf() ? Queue_Kind::Pdf : Queue_Kind::Nowhere; }
 
   bool Start(QString* why, Queue_Kind kind = Queue_Kind::Pdf) {
     if (!folder_.isValid()) return Fail(why, "no temporary folder");

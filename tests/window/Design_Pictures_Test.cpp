@@ -112,10 +112,7 @@ class Design_Pictures : public test_support::Window_Fixture {
 TEST_F(Design_Pictures, EveryPictureThatGivesNoneIsNamedWithItsReasonOnEveryRoad) {
   test_support::Private_Cups cups;
   QString why;
-  ASSERT_TRUE(cups.Start(&why, test_support::Private_Cups::Can_Print_Pdf()
-                                   ? test_support::Queue_Kind::Pdf
-                                   : test_support::Queue_Kind::Nowhere))
-      << why;
+  ASSERT_TRUE(cups.Start(&why, test_support::Private_Cups::Best_Queue())) << why;
   const QStringList pictures = design_whose_pictures_went_bad();
   struct Seen {
     QString what, said, expected;

@@ -152,10 +152,7 @@ class Own_Content : public test_support::Window_Fixture {
 TEST_F(Own_Content, ObjectsSetToSeriesWithoutOneKeepTheirOwnContentThroughEveryOutput) {
   test_support::Private_Cups cups;
   QString why;
-  ASSERT_TRUE(cups.Start(&why, test_support::Private_Cups::Can_Print_Pdf()
-                                   ? test_support::Queue_Kind::Pdf
-                                   : test_support::Queue_Kind::Nowhere))
-      << why;
+  ASSERT_TRUE(cups.Start(&why, test_support::Private_Cups::Best_Queue())) << why;
   make_side(QStringLiteral("Keep me"));
   // Another text bound to the series makes the outputs' records.
   press_tool("Text_Tool_btn");

@@ -85,9 +85,7 @@ class Print_Cups : public test_support::Design_Test {
   void SetUp() override {
     Design_Test::SetUp();
     QString why;
-    ASSERT_TRUE(cups.Start(&why, Private_Cups::Can_Print_Pdf() ? test_support::Queue_Kind::Pdf
-                                                               : test_support::Queue_Kind::Nowhere))
-        << why;
+    ASSERT_TRUE(cups.Start(&why, test_support::Private_Cups::Best_Queue())) << why;
     window = std::make_unique<CRDWindowController>(&document, scratch.filePath("Lumigrove"));
     window->SetDocumentCanvasSize(card_points);
     // Each side filled grey and without a border; the card has both sides as the window
