@@ -8,11 +8,16 @@
 #include "model/CRDBarcode.h"
 #include "model/Graphic_Archive.h"
 #include "model/Shared_Design_State.h"
+#include "series/Data_Series_Store.h"
 #include "support/Barcode_Decoders.h"
 #include "support/Deadlock_Guard.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -260,6 +265,113 @@ TEST_P(Barcode_Command_Leaving, ARefusedNumberIsDiscardedWithoutAWord) {
                               test_support::kPrompt_Guard_Ms));
   EXPECT_EQ(platform.messages, QStringList());
   EXPECT_FLOAT_EQ(barcode->linear_height_val, height);
+}
+
+// A barcode bound to a series shows the series' first record wherever the window shows its
+// value: the designer's value box in either mode, its preview and its refusal, and the canvas
+// after OK; whatever came first, the symbology, the series, a new run of the designer or a new
+// first record. The designer kept each mode's value apart: the manual "0123" under a series,
+// another series' value after a change of symbology, and the canvas kept an old picture when
+// the first record made none.
+TEST_F(Barcode_Command, ABoundBarcodeShowsItsSeriesFirstRecordWhateverTheOrder) {
+  const auto write_series = [](const char* name, const QByteArray& values) {
+    QDir().mkpath(Data_Folder_Path);
+    QFile file(Series_Path(QString::fromLatin1(name)));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(values), values.size());
+  };
+  write_series("Code", "A001\nA002\n");
+  write_series("Guest", "Anna\nBob\n");
+  const std::shared_ptr<CRDGraphic> barcode = make_barcode();  // Code 39 of the typed "0123"
+  const auto& made = static_cast<const CRDBarcode&>(*barcode);
+  const auto choose = [](QComboBox* combo, const char* item) {
+    const int index = combo->findText(QString::fromLatin1(item));
+    ASSERT_GE(index, 0) << item;
+    combo->setCurrentIndex(index);
+    emit combo->activated(index);
+  };
+  const auto read = [](const Picture& picture) -> QByteArray {
+    if (picture.isNull()) return "(no picture)";
+    QImage flat(picture.image().size(), QImage::Format_RGB32);
+    flat.fill(Qt::white);
+    QPainter(&flat).drawImage(0, 0, picture.image());
+    const auto read = test_support::Decode(Decoder::Zbar, flat);
+    EXPECT_TRUE(read.ran) << read.log.toStdString();
+    return read.data;
+  };
+  // What the designer shows: the value box of its mode and what its preview reads.
+  const auto value_box = [this] {
+    Barcode_Gen_Window* d = designer();
+    return d->designer().liner_or_2D_font == 1 ? d->dataText_2D->toPlainText()
+                                               : d->dataText->text();
+  };
+  const auto preview = [&] { return read(designer()->designer().barcodeImage()); };
+  // One run of the designer from the Barcode tab: the user's steps, then OK.
+  const auto run = [&](const std::function<void(Barcode_Gen_Window*)>& steps) {
+    platform.on_run_modal = [&, steps](QObject*) {
+      steps(designer());
+      designer()->OK_Btn->click();
+      return 0;
+    };
+    window->View_barcode_prop_Button();
+  };
+
+  run([&](Barcode_Gen_Window* d) {
+    choose(d->barcodeTypePopup, "Code 128");
+    choose(d->Data_source_type, "Series");
+    choose(d->Batch_Series, "Code");
+    EXPECT_EQ(value_box(), QStringLiteral("A001"));
+  });
+  EXPECT_EQ(read(made.Shown_Picture()), QByteArray("A001"));
+
+  // QR Code chosen under the series, then another series.
+  run([&](Barcode_Gen_Window* d) {
+    choose(d->barcodeTypePopup, "QR Code");
+    EXPECT_EQ(value_box(), QStringLiteral("A001"));
+    EXPECT_EQ(preview(), QByteArray("A001"));
+    choose(d->Batch_Series, "Guest");
+    EXPECT_EQ(value_box(), QStringLiteral("Anna"));
+  });
+  EXPECT_EQ(read(made.Shown_Picture()), QByteArray("Anna"));
+
+  // Opened again, back to a linear symbology; UPC-E refuses the first record.
+  run([&](Barcode_Gen_Window* d) {
+    EXPECT_EQ(value_box(), QStringLiteral("Anna"));
+    choose(d->barcodeTypePopup, "Code 128");
+    EXPECT_EQ(value_box(), QStringLiteral("Anna"));
+    EXPECT_EQ(preview(), QByteArray("Anna"));
+    choose(d->barcodeTypePopup, "UPCE");
+    EXPECT_EQ(preview(), QByteArray("(no picture)"));
+    const QString said = d->barcode_error_label->text();
+    EXPECT_TRUE(said.contains(QStringLiteral("UPCE cannot encode \u201cAnna\u201d")))
+        << said.toStdString();
+    choose(d->barcodeTypePopup, "Code 128");
+  });
+  EXPECT_EQ(read(made.Shown_Picture()), QByteArray("Anna"));
+  EXPECT_EQ(barcode->batch_list_name, QStringLiteral("Guest"));
+
+  // The series has a new first record; opened again, a typed value between, UPC-E.
+  write_series("Guest", "Ben\nCleo\n");
+  run([&](Barcode_Gen_Window* d) {
+    EXPECT_EQ(value_box(), QStringLiteral("Ben"));
+    EXPECT_EQ(preview(), QByteArray("Ben"));
+    choose(d->Data_source_type, "Manual");
+    d->dataText->selectAll();
+    QTest::keyClicks(d->dataText, QStringLiteral("X1"));
+    EXPECT_EQ(preview(), QByteArray("X1"));
+    choose(d->Data_source_type, "Series");
+    EXPECT_EQ(d->Batch_Series->currentText(), QStringLiteral("Guest"));
+    EXPECT_EQ(value_box(), QStringLiteral("Ben"));
+    EXPECT_EQ(preview(), QByteArray("Ben"));
+    choose(d->barcodeTypePopup, "UPCE");
+    const QString said = d->barcode_error_label->text();
+    EXPECT_TRUE(said.contains(QStringLiteral("UPCE cannot encode \u201cBen\u201d")))
+        << said.toStdString();
+  });
+  EXPECT_EQ(barcode->linear_font_val, QStringLiteral("Ben"));
+  // No barcode of an earlier value: the canvas shows the sample, as after an output.
+  EXPECT_TRUE(made._barcode_image.isNull());
+  EXPECT_EQ(platform.modal_runs.size(), 4);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, Barcode_Command_Leaving, test_support::Every_Way_Out,

@@ -595,6 +595,10 @@ void Barcode_Gen_Window::Set_Barcode_Prop_To_Control(const std::shared_ptr<CRDGr
     designer_.Set_Barcode_Prop_To_Control(graphic);
     designer_.Select_Symbology(designer_.barcodeTypePopup.index);
     Not_Draw_Only_Prop_Change = true;  // the designer clears it at its end
+    // A bound barcode shows its source's first value, not the value it was last stored with
+    // (a manual value from before the binding, another series' value): the graphic itself
+    // takes it only on OK.
+    if (graphic) show_bound_value();
     load_controls();
     select(Batch_Series, binding_.data_source_type == 2 ? binding_.excel_col_indx
                                                         : designer_.Batch_Series.index);
@@ -621,8 +625,10 @@ std::shared_ptr<CRDGraphic> Barcode_Gen_Window::Open_Wnd(const std::shared_ptr<C
     log_exception(e);
   }
   Not_Draw_Only_Prop_Change = false;
+  accepted_ = false;
   const int code = platform::Run_Modal(this);
   hide();
+  accepted_ = code == 1;
   if (code != 1 || !graphic) return graphic;
   designer_.Set_Control_Prop_To_Barcode(*graphic);
   graphic->Set_Data_source_type(binding_.data_source_type);
@@ -1145,6 +1151,7 @@ void Barcode_Gen_Window::value_source_changed() {
   designer_.Data_source_type.index = source;
   designer_.Batch_Series.index = Batch_Series->currentIndex();
   binding_.data_source_type = source;
+  show_bound_value();
   regenerate();
 }
 
@@ -1153,24 +1160,34 @@ void Barcode_Gen_Window::batch_series_picked() {
   const QString name = Trim_Str(Batch_Series->currentText());
   if (name.isEmpty() || !designer_.pass_barcode_control()) return;
   designer_.Batch_Series.index = index;
-  QString sample;
   if (Data_source_type->currentIndex() == 2) {
     binding_.excel_col_indx = index;
-    sample = Data_From_Excel::defaultInstance()->Get_First_Value_Of_Excel_Binding(index);
   } else {
     binding_.batch_list_name = name;
     binding_.batch_list_index = index;
-    sample = Get_First_Value_Of_Dataset(name);
   }
-  if (designer_.liner_or_2D_font == 1) {
-    designer_.dataText_2D = sample;
-    const QSignalBlocker block(dataText_2D);
-    dataText_2D->setPlainText(sample);
-  } else {
-    designer_.dataText = sample;
-    dataText->setText(sample);
-  }
+  show_bound_value();
   regenerate();
+}
+
+void Barcode_Gen_Window::show_bound_value() {
+  QString sample;
+  if (binding_.data_source_type == 1 && !binding_.batch_list_name.isEmpty()) {
+    sample = Get_First_Value_Of_Dataset(binding_.batch_list_name);
+  } else if (binding_.data_source_type == 2 &&
+             Data_From_Excel::defaultInstance()->Column_Count() > 1) {
+    sample = Data_From_Excel::defaultInstance()->Get_First_Value_Of_Excel_Binding(
+        binding_.excel_col_indx);
+  } else {
+    return;  // a typed value, or no series or spreadsheet chosen yet: the value stays
+  }
+  // Both modes' value controls: a symbology of the other mode chosen later shows the same.
+  designer_.dataText = sample;
+  designer_.dataText_2D = sample;
+  const QSignalBlocker block_line(dataText);
+  const QSignalBlocker block_text(dataText_2D);
+  if (dataText->text() != sample) dataText->setText(sample);
+  if (dataText_2D->toPlainText() != sample) dataText_2D->setPlainText(sample);
 }
 
 void Barcode_Gen_Window::View_batch_Series_Button() {

@@ -12,7 +12,9 @@
 // leaves the graphic and Barcode_output_image without a picture. With a manual value OK is
 // enabled only while the preview shows a picture, so settings and picture agree after OK; with
 // a series or column it stays enabled (each card gets its own record's value) and the preview
-// says why it is blank.
+// says why it is blank. While a series or column is chosen, the value controls of both modes
+// show its first value, from the loading on: the preview, its refusal and the picture OK hands
+// out are those of the card's first record.
 
 #include "barcode/Barcode_Designer.h"
 
@@ -73,6 +75,9 @@ class Barcode_Gen_Window : public QDialog {
   // Loads the graphic, draws its preview, runs the dialog modally; on OK stores the settings
   // and the value source into the graphic. Answers the graphic.
   std::shared_ptr<CRDGraphic> Open_Wnd(const std::shared_ptr<CRDGraphic>& graphic);
+  // Whether the last run ended with OK (Barcode_output_image is then the preview's picture,
+  // none when a bound source's first value makes no barcode).
+  bool Accepted() const { return accepted_; }
   // Loads the graphic's settings into the designer and the controls (no preview).
   void Set_Barcode_Prop_To_Control(const std::shared_ptr<CRDGraphic>& graphic);
 
@@ -218,6 +223,9 @@ class Barcode_Gen_Window : public QDialog {
   void batch_series_picked();
   // Fills Batch_Series for the pending source; false when there is nothing to show.
   bool fill_batch_series(int source);
+  // With a series or column chosen, both value controls and the designer take its first
+  // value (what the card shows until an output); nothing is regenerated.
+  void show_bound_value();
 
   // The three refreshes, each followed by showing the preview.
   void regenerate();
@@ -241,6 +249,7 @@ class Barcode_Gen_Window : public QDialog {
     int batch_list_index = 0;
     int excel_col_indx = 0;
   } binding_;
+  bool accepted_ = false;
   bool scroll_h_on_ = false;
   bool scroll_v_on_ = false;
 };

@@ -55,8 +55,11 @@ void CRDWindowController::Open_Barcode_Window() {
     CRDGraphicView* canvas = current_canvas();
     const std::shared_ptr<CRDGraphic> graphic = canvas ? canvas->Selected_Graphic() : nullptr;
     if (!graphic) return;
-    const std::shared_ptr<CRDGraphic> answer = Barcode_Gen_Window::defaultInstance()->Open_Wnd(graphic);
-    if (answer && !Barcode_output_image.get().isNull()) Update_Barcode_Graphics(answer);
+    Barcode_Gen_Window* designer = Barcode_Gen_Window::defaultInstance();
+    const std::shared_ptr<CRDGraphic> answer = designer->Open_Wnd(graphic);
+    // OK without a picture: a series or column whose first value makes no barcode.
+    if (answer && (!Barcode_output_image.get().isNull() || designer->Accepted()))
+      Update_Barcode_Graphics(answer);
   } catch (const std::exception& e) {
     Show_NSLog_Message(QString::fromLocal8Bit(e.what()));
   }
@@ -70,8 +73,9 @@ void CRDWindowController::Update_Barcode_Graphics(const std::shared_ptr<CRDGraph
   Write_Selected_Graphics(canvas->selectedGraphics(), [&](CRDGraphic& graphic) {
     graphic.print_object = print;
     Copy_Barcode_Settings(*source, graphic);
-    // Every selected barcode shows the picture its new settings make.
-    if (graphic.className() == QLatin1String("CRDBarcode") && !picture.isNull()) {
+    // Every selected barcode shows the picture its new settings make; none (the sample) when
+    // they make none, as after an output: never the picture of a value it no longer has.
+    if (graphic.className() == QLatin1String("CRDBarcode")) {
       graphic.Set_Barcode_image(picture);
       // The frame holds the new symbol, so that no part of it lies outside the handles.
       if (auto* barcode = dynamic_cast<CRDBarcode*>(&graphic)) barcode->Hold_Barcode_Picture();
