@@ -11,6 +11,7 @@
 #include "output/Batch_Export.h"
 #include "output/ui/Export_Window.h"
 #include "profile/Profile_Fields.h"
+#include "profile/ui/Show_User_Profile.h"
 #include "profile/ui/User_profile.h"
 #include "series/Data_From_Excel.h"
 #include "series/Sheet_Import.h"
@@ -652,9 +653,60 @@ class Profile_Export : public Profile {
     return counts;
   }
 
+  // What a new start of the program has before it opens a design: the profile dialog made
+  // anew (no spreadsheet browsed in it) and no spreadsheet table.
+  static void start_anew() {
+    delete Show_User_Profile_Window;
+    Show_User_Profile_Window = nullptr;
+    Data_From_Excel::defaultInstance()->Set_Columns({});
+  }
+
   std::optional<QList<int>> take_columns;
   QStringList result_boxes;
 };
+
+// A field bound to a spreadsheet column, saved, and opened by a new start of the program: the
+// dialog shows the binding the design holds, with the design's spreadsheet: the row ticked,
+// the source "Excel" (offered though no spreadsheet was browsed since), the column and its
+// first value. It showed no source, only "Manual" and "Series" offered, and no column.
+TEST_F(Profile_Export, AColumnBindingShowsAfterSaveAndOpen) {
+  const QString book = scratch.filePath("guests.xlsx");
+  ASSERT_TRUE(SpreadsheetWriter::WriteWorkbook(
+      book, {{"City", "Name"}, {"Oslo", "Ada"}, {"Rome", "Bob"}}, true));
+  profile_button([&](Profile_Dialog* d) {
+    browse(d, book, QList<int>{0, 1});
+    source(d, "name")->setCurrentIndex(2);
+    popup(d, "name")->setCurrentIndex(2);
+    EXPECT_EQ(popup(d, "name")->currentText(), QStringLiteral("Name"));
+    EXPECT_EQ(value(d, "name")->text(), QStringLiteral("Ada"));
+    return ok(d);
+  });
+  const QString file = QStringLiteral("bound.") + design_file_EXT;
+  save(file);
+
+  start_anew();
+  open(file);
+  ASSERT_TRUE(with_id(0, "Fup_Name"));
+  profile_button([&](Profile_Dialog* d) {
+    EXPECT_TRUE(control<QCheckBox>(d, "name_value_chk")->isChecked());
+    EXPECT_EQ(source(d, "name")->currentText(), QStringLiteral("Excel"));
+    EXPECT_EQ(popup(d, "name")->currentText(), QStringLiteral("Name"));
+    EXPECT_TRUE(popup(d, "name")->isEnabled());
+    EXPECT_EQ(value(d, "name")->text(), QStringLiteral("Ada"));
+    EXPECT_EQ(d->excel_path_field->text(), book);
+    // Unbound fields offer the spreadsheet too, and stay manual.
+    EXPECT_EQ(source(d, "title")->count(), 3);
+    EXPECT_EQ(source(d, "title")->currentIndex(), 0);
+    return ok(d);
+  });
+  EXPECT_TRUE(platform.messages.isEmpty()) << platform.messages.join('|').toStdString();
+  const auto name = with_id(0, "Fup_Name");
+  ASSERT_TRUE(name);
+  EXPECT_EQ(name->data_source_type, 2);
+  EXPECT_EQ(name->excel_col_indx, 2);
+  EXPECT_EQ(window->Front_user_profile.Name_xl, 1);
+  EXPECT_EQ(window->Front_user_profile.Name_xl_col_indx, 2);
+}
 
 TEST_F(Profile_Export, APhotoSeriesAndANameColumnGiveOneCardPerRecord) {
   const QSizeF card(243, 153);

@@ -268,6 +268,11 @@ void Profile_Dialog::Take_Current_Side() {
   Graphics_array = services.side_graphics ? services.side_graphics() : Graphic_List{};
 }
 
+void Profile_Dialog::Show_Design_Spreadsheet() {
+  excel_path_field->setText(Excel_Source_Path);
+  if (spreadsheet_has_rows()) Add_Excel_in_Data_Source_Combo();
+}
+
 void Profile_Dialog::Load_Side_Fields() {
   const Profile_Loaded_Fields loaded = Load_Profile_Fields(Graphics_array);
   for (int i = 0; i < Profile_Field_Count; ++i) {

@@ -142,6 +142,9 @@ class Profile_Dialog : public QDialog {
 
   // Opening's common steps: the window title, Graphics_array from the current side.
   void Take_Current_Side();
+  // The design's spreadsheet: its path, and "Excel" in every source combo while its data
+  // table holds rows (a design opened with its table offers its columns as a browse does).
+  void Show_Design_Spreadsheet();
   // Loads the side's visible profile objects into the fields (ticking the value check
   // boxes when there are any).
   void Load_Side_Fields();

@@ -22,14 +22,14 @@ Show_User_Profile::Show_User_Profile() : Profile_Dialog(true, false) {
 int Show_User_Profile::Open_Wnd(bool mode) {
   if (mode) {
     Reset_all_Ctrl();
-    excel_path_field->setText(Excel_Source_Path);
+    Show_Design_Spreadsheet();
     Take_Current_Side();
     Create_and_Set_template_picture();
     Load_Side_Fields();
   } else {
     setWindowTitle(QStringLiteral("User Profile Information"));
     Reset_all_Ctrl();
-    excel_path_field->setText(Excel_Source_Path);
+    Show_Design_Spreadsheet();
   }
   return Run();
 }

@@ -34,7 +34,7 @@ void User_profile::Show_Side_Combos(bool show) {
 int User_profile::Open_Wnd(bool mode) {
   if (mode) {
     Reset_all_Ctrl();
-    excel_path_field->setText(Excel_Source_Path);
+    Show_Design_Spreadsheet();
     Show_Side_Combos(false);
     Take_Current_Side();
     Create_and_Set_template_picture();
@@ -45,7 +45,7 @@ int User_profile::Open_Wnd(bool mode) {
     setWindowTitle(QStringLiteral("User Profile Information"));
     Show_Side_Combos(true);
     Reset_all_Ctrl();
-    excel_path_field->setText(Excel_Source_Path);
+    Show_Design_Spreadsheet();
   }
   return Run();
 }
