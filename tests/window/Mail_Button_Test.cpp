@@ -137,7 +137,8 @@ TEST_F(Mail_Button, CardsSentWithoutTheirPictureAreNamed) {
 }
 
 // Tab inside Message moves on, as in the other text boxes of a dialog, instead of typing a
-// tab: a keyboard user reaches Attachment, Close and Send, and no tab goes into the mail. Shift+Tab goes back to Subject.
+// tab: a keyboard user reaches Attachment, Close and Send, and no tab goes into the mail. Shift+Tab
+// goes back to Subject.
 TEST_F(Mail_Button, TabInTheMessageMovesOnToAttachmentCloseAndSend) {
   QStringList forward, backward;
   QString typed;
@@ -200,6 +201,37 @@ TEST_F(Mail_Button, ThePauseFieldsSayTheirRangeAndKeepTheirValue) {
   };
   window->findChild<QToolButton*>(QStringLiteral("Mail_btn"))->click();
   EXPECT_TRUE(opened);
+}
+
+// Send reads the pause still being typed in its field, as leaving the field would: a number
+// of mails the field refuses stops Send with the field's message, and nothing is sent.
+TEST_F(Mail_Button, SendStopsAtARefusedPauseStillBeingTyped) {
+  bool opened = false;
+  platform.on_run_modal = [&](QObject* modal) {
+    auto* dialog = qobject_cast<Send_Mail*>(modal);
+    if (!dialog) return 0;
+    opened = true;
+    test_support::Show_Dialog(dialog);
+    dialog->to_txt->setText(QStringLiteral("a@example.org"));
+    dialog->delayed_delv_chk->click();
+    QSpinBox* count = dialog->mail_count_stepper;
+    count->setFocus(Qt::MouseFocusReason);
+    count->selectAll();
+    QTest::keyClicks(count, QStringLiteral("0"));
+    platform.messages.clear();
+    dialog->send_button->click();
+    if (Mail_Sender* run = dialog->Current_Run()) run->waitForFinished();
+    QStringList said;
+    for (const QString& message : platform.messages) said << message.trimmed();
+    EXPECT_EQ(said, QStringList{"The number of mails between pauses must be between 1 and "
+                                "100000, not 0."});
+    EXPECT_TRUE(count->hasFocus());
+    dialog->Close_Button();
+    return -1;
+  };
+  window->findChild<QToolButton*>(QStringLiteral("Mail_btn"))->click();
+  EXPECT_TRUE(opened);
+  EXPECT_TRUE(server->Messages().isEmpty());
 }
 
 // The SMTP settings' port is a whole number from 1 to 65535: Save refuses any other with a

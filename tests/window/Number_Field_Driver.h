@@ -3,6 +3,7 @@
 // the field does not hold (model/ui/Number_Field.h).
 
 #include "platform/Scripted_Platform.h"
+#include "support/Deadlock_Guard.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -16,11 +17,14 @@
 
 namespace test_support {
 
-// Shows the dialog as its modal run does and waits until it is the active window.
+// Shows the dialog as its modal run does and waits until it is the active window (the
+// application's: the going of an earlier progress sheet may still be on its way when the
+// platform says the dialog is active, and take the activation away again).
 inline void Show_Dialog(QWidget* dialog) {
   dialog->show();
   dialog->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == dialog; },
+                              kPrompt_Guard_Ms));
 }
 
 // Opens the page of `tabs` that holds `field`, as the user clicks its tab.
