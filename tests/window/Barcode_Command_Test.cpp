@@ -232,38 +232,35 @@ TEST_F(Barcode_Command, ACommaIsTheBarHeightsDecimalPoint) {
 }
 
 // OK reads the number still being typed in a field, as leaving the field would (OK given
-// without the field left first): the bar height is on the barcode; a height the field refuses
-// keeps the dialog open with the field's message, and the barcode as it was.
+// without the field left first): a height the field refuses keeps the dialog open with the
+// field's message; the height typed next is on the barcode.
 TEST_F(Barcode_Command, OkTakesTheNumberStillBeingTyped) {
   const std::shared_ptr<CRDGraphic> barcode = make_barcode();
   const float height = barcode->linear_height_val;
-  const struct {
-    const char* typed;
-    QStringList said;
-    float kept;
-  } cases[] = {{"50", {"The bar height must be between 0.1 and 20 cm, not 50 cm."}, height},
-               {"3.25", {}, 3.25f}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.typed);
-    platform.messages.clear();
-    platform.on_run_modal = [&](QObject*) {
-      Barcode_Gen_Window* d = designer();
-      test_support::Show_Dialog(d);
-      QAbstractSpinBox* field = d->HeightStepper;
-      test_support::Open_Page_Of(d->sett_tab, field);
+  platform.on_run_modal = [&](QObject*) {
+    Barcode_Gen_Window* d = designer();
+    test_support::Show_Dialog(d);
+    QAbstractSpinBox* field = d->HeightStepper;
+    test_support::Open_Page_Of(d->sett_tab, field);
+    const auto type_and_ok = [&](const char* typed) {
       field->setFocus(Qt::MouseFocusReason);
       field->selectAll();
-      QTest::keyClicks(field, QString::fromLatin1(c.typed));
+      QTest::keyClicks(field, QString::fromLatin1(typed));
       d->OK_Btn->click();
-      d->hide();
-      return 0;
     };
-    window->View_barcode_prop_Button();
+    type_and_ok("50");
     QStringList said;
     for (const QString& message : platform.messages) said << message.trimmed();
-    EXPECT_EQ(said, c.said);
-    EXPECT_FLOAT_EQ(barcode->linear_height_val, c.kept);
-  }
+    EXPECT_EQ(said, QStringList{"The bar height must be between 0.1 and 20 cm, not 50 cm."});
+    EXPECT_FLOAT_EQ(barcode->linear_height_val, height);
+    EXPECT_TRUE(field->hasFocus());
+    type_and_ok("3.25");
+    d->hide();
+    return 0;
+  };
+  window->View_barcode_prop_Button();
+  EXPECT_EQ(platform.messages.size(), 1);
+  EXPECT_FLOAT_EQ(barcode->linear_height_val, 3.25f);
 }
 
 // Escape, the window's close button and Cancel leave the designer at once while a field holds

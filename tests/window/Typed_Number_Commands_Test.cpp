@@ -164,7 +164,7 @@ TEST_F(Typed_Number_Commands, ANumberTypedAndNotLeftIsInWhatTheCommandWrites) {
          return pasted && pasted != rect ? double(pasted->alpha_val) : -1;
        }},
   };
-  int typed = 30;
+  int typed = 20;  // each command its own number: 30 to 90 %
   for (const auto& c : commands) {
     SCOPED_TRACE(c.command);
     // The rectangle opaque again (typed and left), the design saved as it is.
@@ -195,7 +195,6 @@ TEST_F(Typed_Number_Commands, ANumberTypedAndNotLeftIsInWhatTheCommandWrites) {
 TEST_F(Typed_Number_Commands, ARefusedNumberStopsTheCommandWithTheFieldsMessage) {
   save(QStringLiteral("design.dcard"));
   const QString design = file("design.dcard"), picture = file("Card.png"), pdf = file("card.pdf");
-  const QDateTime saved_at = QFileInfo(design).lastModified();
   const struct {
     const char* command;
     std::function<void()> give;
@@ -219,6 +218,7 @@ TEST_F(Typed_Number_Commands, ARefusedNumberStopsTheCommandWithTheFieldsMessage)
   platform.save_requests.clear();
   for (const auto& c : commands) {
     SCOPED_TRACE(c.command);
+    const QDateTime saved_at = QFileInfo(design).lastModified();
     Answer_Outputs(picture, pdf);
     platform.yes_no_answers = {true};
     platform.modal_runs.clear();
