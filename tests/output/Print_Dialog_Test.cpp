@@ -229,14 +229,9 @@ TEST_F(Print_Dialog, PrintStartChecksTheCountAndTheCardSize) {
 // (not left yet): a card width too wide for the paper asks its question; a count the field
 // refuses stops with the field's message, and no preview opens.
 TEST_F(Print_Dialog, PrintAndPreviewReadTheNumberStillBeingTyped) {
-  const auto type_without_leaving = [](QLineEdit* field, const char* typed) {
-    field->setFocus(Qt::MouseFocusReason);
-    field->selectAll();
-    QTest::keyClicks(field, QString::fromLatin1(typed));
-  };
   Open([&] {
     test_support::Show_Dialog(&dialog);
-    type_without_leaving(dialog.width_Text, "250");
+    test_support::Type_Without_Leaving(dialog.width_Text, QStringLiteral("250"));
     dialog.PreviewButtonPressed();
     ASSERT_EQ(platform.questions.size(), 1);
     EXPECT_TRUE(platform.questions[0].startsWith(
@@ -245,12 +240,11 @@ TEST_F(Print_Dialog, PrintAndPreviewReadTheNumberStillBeingTyped) {
 
     platform.questions.clear();
     Type(dialog.width_Text, QStringLiteral("89"), &Print_Wnd::Width_Changed);
-    type_without_leaving(dialog.Total_Text, "2.7");
+    test_support::Type_Without_Leaving(dialog.Total_Text, QStringLiteral("2.7"));
     dialog.PrintButtonPressed();
-    QStringList said;
-    for (const QString& message : platform.messages) said << message.trimmed();
-    EXPECT_EQ(said, QStringList{"The number of cards to print must be a whole number between 0 "
-                                "and 999999, not 2.7."});
+    EXPECT_EQ(test_support::Said(platform),
+              QStringList{"The number of cards to print must be a whole number between 0 and "
+                          "999999, not 2.7."});
     EXPECT_TRUE(dialog.Total_Text->hasFocus());
     EXPECT_TRUE(platform.questions.isEmpty());
     EXPECT_TRUE(modal_names.isEmpty()) << "no preview opened";

@@ -33,6 +33,23 @@ inline void Open_Page_Of(QTabWidget* tabs, QWidget* field) {
     if (tabs->widget(i)->isAncestorOf(field)) tabs->setCurrentIndex(i);
 }
 
+// Clicks into the field (a number field or a line edit), selects all and types `typed`, and
+// goes no further: the field keeps the focus, what was typed not yet taken.
+template <class Field>
+void Type_Without_Leaving(Field* field, const QString& typed) {
+  field->setFocus(Qt::MouseFocusReason);
+  field->selectAll();
+  QTest::keyClicks(field, typed);
+  ASSERT_TRUE(field->hasFocus());
+}
+
+// The texts of the message boxes shown, without the line breaks around them.
+inline QStringList Said(const platform::Scripted_Platform& platform) {
+  QStringList said;
+  for (const QString& message : platform.messages) said << message.trimmed();
+  return said;
+}
+
 // Clicks into the field, selects all, types `typed` and presses Tab, as the user enters a
 // number.
 inline void Type_Into(QAbstractSpinBox* field, const QString& typed) {

@@ -69,13 +69,6 @@ class Typed_Number_Commands : public Window_Fixture {
     test_support::Open_Page_Of(window->sett_tab, opacity);
   }
 
-  // The user clicks into the field, selects its number, types, and goes no further.
-  static void Type_Without_Leaving(QAbstractSpinBox* field, const QString& typed) {
-    field->setFocus(Qt::MouseFocusReason);
-    field->selectAll();
-    QTest::keyClicks(field, typed);
-    ASSERT_TRUE(field->hasFocus());
-  }
   // The window active again, as the user clicks it after a box or a progress sheet went
   // (the sheet's going may still be on its way when the window says it is active).
   void Activate_Window() {
@@ -180,7 +173,7 @@ TEST_F(Typed_Number_Commands, ANumberTypedAndNotLeftIsInWhatTheCommandWrites) {
     Answer_Outputs(picture, pdf);
 
     typed += 10;
-    Type_Without_Leaving(opacity, QString::number(typed));
+    test_support::Type_Without_Leaving(opacity, QString::number(typed));
     c.give();
     for (const QString& said : platform.messages) EXPECT_FALSE(said.contains("opacity")) << said;
     EXPECT_FLOAT_EQ(rect->alpha_val, typed / 100.0f) << "the design does not hold it";
@@ -223,11 +216,10 @@ TEST_F(Typed_Number_Commands, ARefusedNumberStopsTheCommandWithTheFieldsMessage)
     platform.yes_no_answers = {true};
     platform.modal_runs.clear();
     platform.messages.clear();
-    Type_Without_Leaving(opacity, QStringLiteral("150"));
+    test_support::Type_Without_Leaving(opacity, QStringLiteral("150"));
     c.give();
-    QStringList said;
-    for (const QString& message : platform.messages) said << message.trimmed();
-    EXPECT_EQ(said, QStringList{"The opacity must be between 0 and 100 %, not 150 %."});
+    EXPECT_EQ(test_support::Said(platform),
+              QStringList{"The opacity must be between 0 and 100 %, not 150 %."});
     EXPECT_TRUE(platform.questions.isEmpty()) << platform.questions.join('|').toStdString();
     EXPECT_TRUE(platform.save_requests.isEmpty());
     EXPECT_TRUE(platform.open_requests.isEmpty());
@@ -293,7 +285,7 @@ TEST_F(Typed_Number_Commands, ExitAsksOnlyItsQuestionAndYesSavesTheTypedNumber) 
     {
       Asking_In_A_Box asking;
       asking.yes_no_answers = {false};
-      Type_Without_Leaving(kerning, QStringLiteral("999"));
+      test_support::Type_Without_Leaving(kerning, QStringLiteral("999"));
       r.give();
       EXPECT_EQ(asking.questions, QStringList{Closing_Question});
       EXPECT_EQ(asking.said_over_the_question, QStringList());
@@ -310,7 +302,7 @@ TEST_F(Typed_Number_Commands, ExitAsksOnlyItsQuestionAndYesSavesTheTypedNumber) 
     platform.terminated.reset();
     platform.yes_no_answers = {true};
     taken += 1;
-    Type_Without_Leaving(kerning, QString::number(taken));
+    test_support::Type_Without_Leaving(kerning, QString::number(taken));
     r.give();
     EXPECT_EQ(platform.questions, QStringList{Closing_Question});
     EXPECT_EQ(platform.messages, QStringList());
