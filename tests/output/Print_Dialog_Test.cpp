@@ -12,6 +12,7 @@
 #include "support/Test_Support.h"
 #include "support/Watchdog.h"
 
+#include "../window/Number_Field_Driver.h"
 #include "Output_Test_Support.h"
 
 #include <QButtonGroup>
@@ -23,8 +24,9 @@
 #include <QAbstractSpinBox>
 #include <QSpinBox>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QPushButton>
+#include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -220,6 +222,32 @@ TEST_F(Print_Dialog, PrintStartChecksTheCountAndTheCardSize) {
         QStringLiteral("For Qualitative and Performance reason, previewer shows print previews "
                        "of only first 50 sheets.")));
     EXPECT_EQ(modal_names, QStringList{QStringLiteral("Print_Preview")});
+  });
+}
+
+// Print and Preview read the sheet from its fields, also from the one still being typed in
+// (not left yet): a card width too wide for the paper asks its question; a count the field
+// refuses stops with the field's message, and no preview opens.
+TEST_F(Print_Dialog, PrintAndPreviewReadTheNumberStillBeingTyped) {
+  Open([&] {
+    test_support::Show_Dialog(&dialog);
+    test_support::Type_Without_Leaving(dialog.width_Text, QStringLiteral("250"));
+    dialog.PreviewButtonPressed();
+    ASSERT_EQ(platform.questions.size(), 1);
+    EXPECT_TRUE(platform.questions[0].startsWith(
+        QStringLiteral("'Card Size' is bigger than selected 'Paper Size'")));
+    EXPECT_TRUE(modal_names.isEmpty()) << "no preview opened";
+
+    platform.questions.clear();
+    Type(dialog.width_Text, QStringLiteral("89"), &Print_Wnd::Width_Changed);
+    test_support::Type_Without_Leaving(dialog.Total_Text, QStringLiteral("2.7"));
+    dialog.PrintButtonPressed();
+    EXPECT_EQ(test_support::Said(platform),
+              QStringList{"The number of cards to print must be a whole number between 0 and "
+                          "999999, not 2.7."});
+    EXPECT_TRUE(dialog.Total_Text->hasFocus());
+    EXPECT_TRUE(platform.questions.isEmpty());
+    EXPECT_TRUE(modal_names.isEmpty()) << "no preview opened";
   });
 }
 

@@ -44,6 +44,13 @@ class Barcode_Command : public test_support::Window_Fixture {
     mouse(canvas, QEvent::MouseButtonDblClick, point);
     mouse(canvas, QEvent::MouseButtonRelease, point);
   }
+  // In the designer's modal run: the designer shown, its page with the bar height open.
+  QAbstractSpinBox* show_height_field() {
+    test_support::Show_Dialog(designer());
+    QAbstractSpinBox* field = designer()->HeightStepper;
+    test_support::Open_Page_Of(designer()->sett_tab, field);
+    return field;
+  }
   // In the designer's modal run: QR Code with the value, then OK (or Cancel).
   void answer_qr(const QString& value, bool ok = true) {
     platform.on_run_modal = [this, value, ok](QObject* window_run) {
@@ -223,17 +230,38 @@ TEST_F(Barcode_Command, ANumberFieldSaysItsRangeAndKeepsItsValue) {
 TEST_F(Barcode_Command, ACommaIsTheBarHeightsDecimalPoint) {
   const std::shared_ptr<CRDGraphic> barcode = make_barcode();
   platform.on_run_modal = [&](QObject*) {
-    Barcode_Gen_Window* d = designer();
-    test_support::Show_Dialog(d);
-    QAbstractSpinBox* field = d->HeightStepper;
-    test_support::Open_Page_Of(d->sett_tab, field);
+    QAbstractSpinBox* field = show_height_field();
     test_support::Type_Into(field, QStringLiteral("1,5"));
     EXPECT_EQ(platform.messages, QStringList());
-    QTest::mouseClick(d->OK_Btn, Qt::LeftButton);
+    QTest::mouseClick(designer()->OK_Btn, Qt::LeftButton);
     return 0;
   };
   window->View_barcode_prop_Button();
   EXPECT_FLOAT_EQ(barcode->linear_height_val, 1.5f);
+}
+
+// OK reads the number still being typed in a field, as leaving the field would (OK given
+// without the field left first): a height the field refuses keeps the dialog open with the
+// field's message; the height typed next is on the barcode.
+TEST_F(Barcode_Command, OkTakesTheNumberStillBeingTyped) {
+  const std::shared_ptr<CRDGraphic> barcode = make_barcode();
+  const float height = barcode->linear_height_val;
+  platform.on_run_modal = [&](QObject*) {
+    QAbstractSpinBox* field = show_height_field();
+    test_support::Type_Without_Leaving(field, QStringLiteral("50"));
+    designer()->OK_Btn->click();
+    EXPECT_EQ(test_support::Said(platform),
+              QStringList{"The bar height must be between 0.1 and 20 cm, not 50 cm."});
+    EXPECT_FLOAT_EQ(barcode->linear_height_val, height);
+    EXPECT_TRUE(field->hasFocus());
+    test_support::Type_Without_Leaving(field, QStringLiteral("3.25"));
+    designer()->OK_Btn->click();
+    designer()->hide();
+    return 0;
+  };
+  window->View_barcode_prop_Button();
+  EXPECT_EQ(platform.messages.size(), 1);
+  EXPECT_FLOAT_EQ(barcode->linear_height_val, 3.25f);
 }
 
 // Escape, the window's close button and Cancel leave the designer at once while a field holds
@@ -246,17 +274,11 @@ TEST_P(Barcode_Command_Leaving, ARefusedNumberIsDiscardedWithoutAWord) {
   const std::shared_ptr<CRDGraphic> barcode = make_barcode();
   const float height = barcode->linear_height_val;
   platform.on_run_modal = [&](QObject*) {
-    Barcode_Gen_Window* d = designer();
-    test_support::Show_Dialog(d);
-    QAbstractSpinBox* field = d->HeightStepper;
-    test_support::Open_Page_Of(d->sett_tab, field);
+    QAbstractSpinBox* field = show_height_field();
     // A height the field takes (OK would put it on the barcode), then one it refuses.
     test_support::Type_Into(field, QStringLiteral("3"));
-    field->setFocus(Qt::MouseFocusReason);
-    field->selectAll();
-    QTest::keyClicks(field, QStringLiteral("50"));
-    EXPECT_TRUE(field->hasFocus());
-    test_support::Leave(GetParam(), d, field, d->Cancel_Btn);
+    test_support::Type_Without_Leaving(field, QStringLiteral("50"));
+    test_support::Leave(GetParam(), designer(), field, designer()->Cancel_Btn);
     return 1;  // the answer when the way out did not end the run: OK
   };
   window->View_barcode_prop_Button();

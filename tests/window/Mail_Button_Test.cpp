@@ -20,6 +20,8 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <functional>
+
 namespace {
 
 class Mail_Button : public test_support::Design_Test {
@@ -45,6 +47,24 @@ class Mail_Button : public test_support::Design_Test {
         dialog.send_with_batch_chk->click();
       });
     };
+  }
+
+  // The mail dialog, opened with the Mail button and shown, goes through `use`; then it is
+  // closed.
+  void Use_Mail_Dialog(const std::function<void(Send_Mail&)>& use) {
+    bool opened = false;
+    platform.on_run_modal = [&](QObject* modal) {
+      auto* dialog = qobject_cast<Send_Mail*>(modal);
+      if (!dialog) return 0;
+      opened = true;
+      test_support::Show_Dialog(dialog);
+      use(*dialog);
+      dialog->Close_Button();
+      return -1;
+    };
+    window->findChild<QToolButton*>(QStringLiteral("Mail_btn"))->click();
+    platform.on_run_modal = nullptr;
+    EXPECT_TRUE(opened);
   }
 
   QTemporaryDir scratch;
@@ -137,7 +157,8 @@ TEST_F(Mail_Button, CardsSentWithoutTheirPictureAreNamed) {
 }
 
 // Tab inside Message moves on, as in the other text boxes of a dialog, instead of typing a
-// tab: a keyboard user reaches Attachment, Close and Send, and no tab goes into the mail. Shift+Tab goes back to Subject.
+// tab: a keyboard user reaches Attachment, Close and Send, and no tab goes into the mail. Shift+Tab
+// goes back to Subject.
 TEST_F(Mail_Button, TabInTheMessageMovesOnToAttachmentCloseAndSend) {
   QStringList forward, backward;
   QString typed;
@@ -183,23 +204,32 @@ TEST_F(Mail_Button, ThePauseFieldsSayTheirRangeAndKeepTheirValue) {
       {&Send_Mail::min_stepper, "60", "The minutes must be between 0 and 59 min, not 60 min."},
       {&Send_Mail::sec_stepper, "75", "The seconds must be between 0 and 59 s, not 75 s."},
   };
-  bool opened = false;
-  platform.on_run_modal = [&](QObject* modal) {
-    auto* dialog = qobject_cast<Send_Mail*>(modal);
-    if (!dialog) return 0;
-    opened = true;
-    test_support::Show_Dialog(dialog);
-    dialog->delayed_delv_chk->click();
+  Use_Mail_Dialog([&](Send_Mail& dialog) {
+    dialog.delayed_delv_chk->click();
     for (const auto& c : cases) {
       SCOPED_TRACE(c.said);
-      test_support::Expect_Refused(dialog->*c.field, QString::fromLatin1(c.typed),
+      test_support::Expect_Refused(dialog.*c.field, QString::fromLatin1(c.typed),
                                    QString::fromLatin1(c.said), platform);
     }
-    dialog->Close_Button();
-    return -1;
-  };
-  window->findChild<QToolButton*>(QStringLiteral("Mail_btn"))->click();
-  EXPECT_TRUE(opened);
+  });
+}
+
+// Send reads the pause still being typed in its field, as leaving the field would: a number
+// of mails the field refuses stops Send with the field's message, and nothing is sent.
+TEST_F(Mail_Button, SendStopsAtARefusedPauseStillBeingTyped) {
+  Use_Mail_Dialog([&](Send_Mail& dialog) {
+    dialog.to_txt->setText(QStringLiteral("a@example.org"));
+    dialog.delayed_delv_chk->click();
+    test_support::Type_Without_Leaving(dialog.mail_count_stepper, QStringLiteral("0"));
+    platform.messages.clear();
+    dialog.send_button->click();
+    if (Mail_Sender* run = dialog.Current_Run()) run->waitForFinished();
+    EXPECT_EQ(test_support::Said(platform),
+              QStringList{"The number of mails between pauses must be between 1 and 100000, "
+                          "not 0."});
+    EXPECT_TRUE(dialog.mail_count_stepper->hasFocus());
+  });
+  EXPECT_TRUE(server->Messages().isEmpty());
 }
 
 // The SMTP settings' port is a whole number from 1 to 65535: Save refuses any other with a

@@ -3,6 +3,7 @@
 // the field does not hold (model/ui/Number_Field.h).
 
 #include "platform/Scripted_Platform.h"
+#include "support/Deadlock_Guard.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -16,17 +17,37 @@
 
 namespace test_support {
 
-// Shows the dialog as its modal run does and waits until it is the active window.
+// Shows the dialog as its modal run does and waits until it is the active window (the
+// application's: the going of an earlier progress sheet may still be on its way when the
+// platform says the dialog is active, and take the activation away again).
 inline void Show_Dialog(QWidget* dialog) {
   dialog->show();
   dialog->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == dialog; },
+                              kPrompt_Guard_Ms));
 }
 
 // Opens the page of `tabs` that holds `field`, as the user clicks its tab.
 inline void Open_Page_Of(QTabWidget* tabs, QWidget* field) {
   for (int i = 0; i < tabs->count(); ++i)
     if (tabs->widget(i)->isAncestorOf(field)) tabs->setCurrentIndex(i);
+}
+
+// Clicks into the field (a number field or a line edit), selects all and types `typed`, and
+// goes no further: the field keeps the focus, what was typed not yet taken.
+template <class Field>
+void Type_Without_Leaving(Field* field, const QString& typed) {
+  field->setFocus(Qt::MouseFocusReason);
+  field->selectAll();
+  QTest::keyClicks(field, typed);
+  ASSERT_TRUE(field->hasFocus());
+}
+
+// The texts of the message boxes shown, without the line breaks around them.
+inline QStringList Said(const platform::Scripted_Platform& platform) {
+  QStringList said;
+  for (const QString& message : platform.messages) said << message.trimmed();
+  return said;
 }
 
 // Clicks into the field, selects all, types `typed` and presses Tab, as the user enters a

@@ -639,6 +639,9 @@ std::shared_ptr<CRDGraphic> Barcode_Gen_Window::Open_Wnd(const std::shared_ptr<C
 }
 
 void Barcode_Gen_Window::OK_Btn_Clicked() {
+  // A number typed into a field and not left is in the settings and the picture OK keeps
+  // (the preview is drawn again with it), or its refusal keeps the dialog open.
+  if (!Settle_Typed_Number(this)) return;
   // A blank preview means the value cannot be encoded: the dialog stays open (the button is
   // disabled then; this guards Return in a field). A series or column gives every card its
   // own value, so its settings are stored even when its first value is refused.

@@ -87,6 +87,23 @@ bool Number_Field<Spin_Box>::Accept_Typed() {
 }
 
 template <class Spin_Box>
+bool Number_Field<Spin_Box>::Settle_Typed(Typed_Refusal refusal) {
+  if (refusal == Typed_Refusal::Let_Go && !Range_Message(this->lineEdit()->text()).isEmpty()) {
+    this->setValue(this->value());  // the field shows the value it keeps
+    return true;
+  }
+  return Accept_Typed();
+}
+
+bool Settle_Typed_Number(const QWidget* window, Typed_Refusal refusal) {
+  QWidget* focus = window ? window->focusWidget() : nullptr;
+  // A field the window does not show (on a page taken out of it) is left alone.
+  auto* field =
+      focus && focus->isVisibleTo(window) ? dynamic_cast<Typed_Number_Input*>(focus) : nullptr;
+  return !field || field->Settle_Typed(refusal);
+}
+
+template <class Spin_Box>
 void Number_Field<Spin_Box>::focusOutEvent(QFocusEvent* event) {
   // (While a window is hidden its focus goes before it stops being visible.)
   if (const QWidget* window = this->window(); window->isHidden() || !window->isVisible()) {

@@ -10,6 +10,11 @@
 // been typed (Tab, focus out, Enter), not at each key. A field whose window is closed
 // (Cancel, Escape, the close button) lets what was typed go without a word. Every number
 // field of the panels and the card size fields are of this kind.
+//
+// A command given while the field still has the focus (a shortcut, a menu item, a toolbar
+// button, which take no focus) first settles what was typed through Settle_Typed_Number,
+// as leaving the field would: it then reads the number the field shows, or stops at its
+// refusal.
 
 #include "model/Typed_Number.h"
 
@@ -18,8 +23,31 @@
 
 #include <optional>
 
+// What becomes of a number a field refuses when a command settles it: the refusal is said
+// and the command stops, or (as the program ends) the number goes without a word.
+enum class Typed_Refusal { Say, Let_Go };
+
+// What a command asks of the number field that holds the focus, whatever its spin box.
+class Typed_Number_Input {
+ public:
+  // What was typed, settled as leaving the field settles it: a number the field holds
+  // becomes its value (true); a refused one is said, the field keeping the focus (false),
+  // or with Let_Go goes without a word, the field showing its value again (true).
+  virtual bool Settle_Typed(Typed_Refusal refusal) = 0;
+
+ protected:
+  ~Typed_Number_Input() = default;
+};
+
+// Settles what was typed into the number field that holds the focus of `window` (also
+// while another window is active): true when there is none, or it took the number or let it
+// go; false when it said its refusal, and the command that asked must stop. Every command
+// that reads what the fields hold (into the design) runs this first.
+[[nodiscard]] bool Settle_Typed_Number(const QWidget* window,
+                                       Typed_Refusal refusal = Typed_Refusal::Say);
+
 template <class Spin_Box>
-class Number_Field : public Spin_Box {
+class Number_Field : public Spin_Box, public Typed_Number_Input {
  public:
   using Value = decltype(std::declval<const Spin_Box&>().value());
 
@@ -32,6 +60,7 @@ class Number_Field : public Spin_Box {
   bool Accept_Typed();
   // The refusal of a typed text (without prefix and suffix); "" when the field takes it.
   QString Range_Message(const QString& typed) const;
+  bool Settle_Typed(Typed_Refusal refusal) override;
 
  protected:
   QValidator::State validate(QString& text, int& pos) const override;

@@ -588,6 +588,14 @@ bool Print_Wnd::refused(QLineEdit* field, QAbstractSpinBox* stepper) {
   return true;
 }
 
+bool Print_Wnd::settle_typed_number() {
+  auto* field = qobject_cast<QLineEdit*>(focusWidget());
+  if (!field || !steppers_.contains(field)) return true;
+  if (refused(field, steppers_.value(field))) return false;
+  emit field->editingFinished();  // the pair takes the number and the sheet is fitted again
+  return true;
+}
+
 void Print_Wnd::pair_changed(QObject* from, QLineEdit* field, QDoubleSpinBox* stepper) {
   if (from == stepper) field->setText(Number_Text(stepper->value()));
   else if (!refused(field, stepper))
@@ -731,6 +739,7 @@ std::unique_ptr<QPrinter> Print_Wnd::Job_Printer(const Print_Info& info, int cop
 }
 
 void Print_Wnd::Execute_Printing(bool preview) {
+  if (!settle_typed_number()) return;
   Sheet_Layout& l = Print_Layout();
   if (!l.Has_Paper()) return;
   if (const QString refusal = hooks.series_refusal ? hooks.series_refusal() : QString();

@@ -174,6 +174,9 @@ class Print_Wnd : public QDialog {
   // A typed number its stepper (a number field) does not hold: the field's message, the field
   // shows the stepper's value again and keeps the focus (true).
   bool refused(QLineEdit* field, QAbstractSpinBox* stepper);
+  // The number typed into the focused field, settled as leaving the field settles it (Print
+  // and Preview read the sheet from the fields): false when it was refused.
+  bool settle_typed_number();
   bool refusing_ = false;  // a refusal's message is up
   bool discarding_ = false;  // Cancel (Escape, the close button) is hiding the dialog
   QHash<QObject*, QAbstractSpinBox*> steppers_;  // of each number's field

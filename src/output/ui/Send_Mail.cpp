@@ -283,6 +283,8 @@ void Send_Mail::mail_card_side_CellClick(int row) {
 
 void Send_Mail::Send_Button() {
   if (run_ && !run_->isFinished()) return;  // one run at a time
+  // A number typed into the pause fields is the run's, or its refusal stops Send.
+  if (!Settle_Typed_Number(this)) return;
   Stop_SMS_Sending_Now = false;
   Mail_Form form;
   form.from = from_txt->text();

@@ -501,6 +501,14 @@ class CRDWindowController : public QMainWindow, public Design_Window_Services {
 
   // ---- Focus, shortcuts, layout and placement (CRDWindowController_Focus_Layout.cpp) ----
  public:
+  // The one step each command that reads the design runs first, however it was given (its
+  // shortcut, menu item or toolbar button take no focus): the number typed into the
+  // window's focused number field is settled as leaving the field would settle it
+  // (model/ui/Number_Field.h). False, the field having said its refusal, when the command
+  // must stop. The commands: Save, Save As, New, Open and New from Template (their "save
+  // changes?" Yes), Export, Export as Template, Print, File > Print, Mail, the barcode
+  // designer, the toolbar's Cut and Copy; and Exit, whose refusal is Let_Go.
+  [[nodiscard]] bool Settle_Focused_Field(Typed_Refusal refusal = Typed_Refusal::Say);
   // The canvas the Edit menu and its shortcuts act on, whatever widget has the focus: the
   // canvas with the keyboard focus, else the shown side's (shown_canvas).
   CRDGraphicView* command_canvas() const;

@@ -51,6 +51,7 @@ void CRDWindowController::build_barcode_tab() {
 void CRDWindowController::View_barcode_prop_Button() { Open_Barcode_Window(); }
 
 void CRDWindowController::Open_Barcode_Window() {
+  if (!Settle_Focused_Field()) return;
   try {
     CRDGraphicView* canvas = current_canvas();
     const std::shared_ptr<CRDGraphic> graphic = canvas ? canvas->Selected_Graphic() : nullptr;

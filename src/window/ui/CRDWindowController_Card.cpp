@@ -161,8 +161,12 @@ void CRDWindowController::Undo_Clicked() {
 void CRDWindowController::Redo_Clicked() {
   if (CRDGraphicView* canvas = shown_canvas(); canvas && canvas->isBound()) canvas->redo();
 }
-void CRDWindowController::Cut_Clicked() { Run_On_Current_Canvas(&CRDGraphicView::cut); }
-void CRDWindowController::Copy_Clicked() { Run_On_Current_Canvas(&CRDGraphicView::copy); }
+void CRDWindowController::Cut_Clicked() {
+  if (Settle_Focused_Field()) Run_On_Current_Canvas(&CRDGraphicView::cut);
+}
+void CRDWindowController::Copy_Clicked() {
+  if (Settle_Focused_Field()) Run_On_Current_Canvas(&CRDGraphicView::copy);
+}
 void CRDWindowController::Paste_Clicked() { Run_On_Current_Canvas(&CRDGraphicView::paste); }
 void CRDWindowController::Delete_Clicked() { Run_On_Current_Canvas(&CRDGraphicView::delete_); }
 void CRDWindowController::Begin_Front_Clicked() {

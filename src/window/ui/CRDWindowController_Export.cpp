@@ -86,6 +86,7 @@ void CRDWindowController::Select_first_row_value_for_design(bool print_box) {
 // ---- Export ---------------------------------------------------------------------------------
 
 void CRDWindowController::Export_Button() {
+  if (!Settle_Focused_Field()) return;
   if (!ExportWindow) ExportWindow = new Export_Window(this);
   Check_Series_Or_Excel_Use_or_not();
   if (Tell_Unusable_Series()) return;

@@ -353,14 +353,18 @@ bool CRDWindowController::Save_Changes_First(const QString& question, bool show_
 }
 
 void CRDWindowController::New_Btn_Clicked() {
-  if (!Save_Changes_First(QStringLiteral("Do you want to save changes before opening new document?"), true))
+  if (!Settle_Focused_Field()) return;
+  if (!Save_Changes_First(
+          QStringLiteral("Do you want to save changes before opening new document?"), true))
     return;
   New_Project();
   Undo_Redo_Button_state();
 }
 
 void CRDWindowController::Open_Btn_Clicked() {
-  if (!Save_Changes_First(QStringLiteral("Do you want to save changes before opening document?"), true))
+  if (!Settle_Focused_Field()) return;
+  if (!Save_Changes_First(QStringLiteral("Do you want to save changes before opening document?"),
+                          true))
     return;
   // The design is replaced only by a file that has passed its checks.
   (void)Open_Log_File();
@@ -368,11 +372,18 @@ void CRDWindowController::Open_Btn_Clicked() {
   Not_Draw_Only_Prop_Change = false;
 }
 
-void CRDWindowController::Save_Btn_Clicked() { (void)Save_project_file(false, true); }
-void CRDWindowController::SaveAs_Btn_Clicked() { (void)Save_project_file(true, true); }
+void CRDWindowController::Save_Btn_Clicked() {
+  if (Settle_Focused_Field()) (void)Save_project_file(false, true);
+}
+void CRDWindowController::SaveAs_Btn_Clicked() {
+  if (Settle_Focused_Field()) (void)Save_project_file(true, true);
+}
 void CRDWindowController::Exit_Btn_Clicked() { Exit_App(); }
 
 bool CRDWindowController::Exit_App() {
+  // A number typed and not left is in what Yes saves; one the field refuses goes without a
+  // word, as closing a dialog lets it go: the question is the only box.
+  (void)Settle_Focused_Field(Typed_Refusal::Let_Go);
   if (!Save_Changes_First(QStringLiteral("Do you want to save changes before closing?"), false))
     return false;
   Show_Review_Window();  // CRDWindowController_Templates.cpp

@@ -1,6 +1,7 @@
 // The design window's keyboard focus, Edit shortcuts, layout and place on the screen: the
-// Edit commands reach the current side's canvas wherever the focus is, the sidebar keeps
-// one width, the window never gets too small for its canvas and opens inside the screen.
+// commands that read the design settle the focused number field first, the Edit commands
+// reach the current side's canvas wherever the focus is, the sidebar keeps one width, the
+// window never gets too small for its canvas and opens inside the screen.
 
 #include "window/Window_Placement.h"
 #include "window/ui/CRDWindowController.h"
@@ -26,6 +27,10 @@ constexpr QPoint Wanted_Window_Offset{100, 0};
 constexpr int Minimum_Sidebar_Width = 300;
 
 }  // namespace
+
+bool CRDWindowController::Settle_Focused_Field(Typed_Refusal refusal) {
+  return Settle_Typed_Number(this, refusal);
+}
 
 CRDGraphicView* CRDWindowController::command_canvas() const {
   if (CRDGraphicView* canvas = focused_canvas()) return canvas;

@@ -73,6 +73,7 @@ Mail_Design_Hooks CRDWindowController::mail_hooks() {
 }
 
 void CRDWindowController::Mail_Button() {
+  if (!Settle_Focused_Field()) return;
   try {
     Check_Series_Or_Excel_Use_or_not();
     // Said at once; the dialog opens all the same (a message without the card can go), and

@@ -91,6 +91,7 @@ void CRDWindowController::install_print_hooks() {
 }
 
 void CRDWindowController::Print_Button() {
+  if (!Settle_Focused_Field()) return;
   try {
     Check_Series_Or_Excel_Use_or_not();
     if (Tell_Unusable_Series()) return;
@@ -122,6 +123,7 @@ void CRDWindowController::Print_method() {
 }
 
 void CRDWindowController::Print_Document() {
+  if (!Settle_Focused_Field()) return;
   try {
     const QString title = document_ ? document_->displayName() : QString();
     QPrinter printer(QPrinter::HighResolution);

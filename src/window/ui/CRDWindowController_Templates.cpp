@@ -124,6 +124,7 @@ Wizard_Hooks CRDWindowController::wizard_hooks() {
 }
 
 int CRDWindowController::New_From_Template() {
+  if (!Settle_Focused_Field()) return 0;
   Template_Wizard* library = Template_Wizard::defaultInstance();
   library->hooks = wizard_hooks();
   // The library leaves a rectangle in Card_Shape: the card keeps its own outline until a
@@ -144,6 +145,7 @@ int CRDWindowController::New_From_Template() {
 }
 
 void CRDWindowController::Export_As_Template_Clicked() {
+  if (!Settle_Focused_Field()) return;
   if (!export_template_window_) export_template_window_ = new Export_Template(this);
   if (export_template_window_->Ask_Name(QString(), QString()) != 1) return;
   QString failure;
