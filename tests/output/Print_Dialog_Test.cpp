@@ -4,11 +4,13 @@
 #include "output/ui/Print_Wnd.h"
 
 #include "model/Shared_Design_State.h"
+#include "output/Preview_Drawings.h"
 #include "output/Sheet_Layout.h"
 #include "output/ui/Position_Pictures.h"
 #include "output/ui/Sample_Preview.h"
 #include "output/ui/Send_Modeless.h"
 #include "platform/Scripted_Platform.h"
+#include "support/Large_Pictures.h"
 #include "support/Test_Support.h"
 #include "support/Watchdog.h"
 
@@ -466,6 +468,56 @@ TEST_F(Print_Dialog, APreviewOfRecordsIsPreparedBehindTheProgressSheetWithStop) 
     }
     gate.reset();
     EXPECT_EQ(budget.held(), 0);
+  }
+}
+
+// The preview shows each record in its own cell, whatever the order its workers end their
+// drawings in: record 0's picture is large (24 million pixels to decode), the others' small,
+// so that while one worker draws record 0 the others draw several later records.
+TEST(Preview_Record_Drawings, EveryRecordHasItsOwnCellWhateverOrderTheDrawingsEndIn) {
+  const test_support::Watchdog watchdog("a preview's drawings ending out of order");
+  QTemporaryDir folder;
+  constexpr int records = 8;
+  const auto colour = [](int record) { return QColor::fromHsv(record * 40, 200, 200).rgb(); };
+  QStringList files;
+  for (int r = 0; r < records; ++r) {
+    files << folder.filePath(QStringLiteral("%1.png").arg(r));
+    const QRgb c = colour(r);
+    ASSERT_TRUE(test_support::Write_Large_Png(
+        files.last(),
+        {.size = r == 0 ? QSize(6000, 4000) : QSize(60, 40), .colours = {c, c, c, c}}));
+  }
+  Batch_Values values;
+  values.use_series = true;
+  values.series.insert(QStringLiteral("Photos"), files);
+  values.Recount();
+  auto photo = std::make_shared<CRDImage>();
+  photo->data_source_type = 1;
+  photo->batch_list_name = QStringLiteral("Photos");
+  photo->setBounds(QRectF(0, 0, 100, 60));
+  Card_Side_Snapshot front;
+  front.frame = QRectF(0, 0, 100, 60);
+  front.graphics = {photo};
+  const auto renderer =
+      std::make_shared<Record_Renderer>(front, Card_Side_Snapshot(), values, Barcode_Designer());
+  Sheet_Layout layout;
+  layout.Print_Row = layout.Print_Col = 2;
+  layout.Total_Label = layout.Total_Label_Real = records;
+  layout.Print_Card_Side = QStringLiteral("F");
+  Preview_Drawings drawings(renderer, layout, records, 4);
+  ASSERT_EQ(drawings.threads(), 4);
+  drawings.start();
+  drawings.waitForFinished();
+  ASSERT_FALSE(drawings.stopped());
+  const auto shown = drawings.Record_Pictures();
+  for (int r = 0; r < records; ++r) {
+    QString why;
+    const Card_Drawing card = shown(r, Card_Side::Front, &why);
+    ASSERT_FALSE(card.isNull()) << "record " << r << ": " << why.toStdString();
+    const QImage pixels = static_cast<const CRDImage&>(*card.side()->graphics[0])._contents.image();
+    ASSERT_FALSE(pixels.isNull()) << "record " << r;
+    EXPECT_EQ(pixels.pixel(pixels.width() / 2, pixels.height() / 2), colour(r))
+        << "the cell of record " << r << " shows another record";
   }
 }
 
