@@ -386,6 +386,23 @@ TEST_F(Print_Preview_Sheet, InvalidDataWithoutACardAndNothingWithoutPaper) {
 
 namespace {
 
+// Records of cards of `card` points whose front is a picture frame over the whole card,
+// bound to a series of the files, a record each.
+std::shared_ptr<Record_Renderer> Photo_Renderer(const QStringList& files, QSizeF card) {
+  Batch_Values values;
+  values.use_series = true;
+  values.series.insert(QStringLiteral("Photos"), files);
+  values.Recount();
+  auto photo = std::make_shared<CRDImage>();
+  photo->data_source_type = 1;
+  photo->batch_list_name = QStringLiteral("Photos");
+  photo->setBounds(QRectF(QPointF(), card));
+  Card_Side_Snapshot front;
+  front.frame = QRectF(QPointF(), card);
+  front.graphics = {photo};
+  return std::make_shared<Record_Renderer>(front, Card_Side_Snapshot(), values, Barcode_Designer());
+}
+
 // A preview of bound records draws them before it opens, by workers behind the progress
 // sheet (one step a record shown). Its Stop gives the preview up at once, even while the
 // records' pictures wait for room in the picture budget (their readings give up): no preview
@@ -400,19 +417,7 @@ TEST_F(Print_Dialog, APreviewOfRecordsIsPreparedBehindTheProgressSheetWithStop) 
     files << folder.filePath(QStringLiteral("%1.png").arg(r));
     ASSERT_TRUE(image.save(files.last()));
   }
-  Batch_Values values;
-  values.use_series = true;
-  values.series.insert(QStringLiteral("Photos"), files);
-  values.Recount();
-  auto photo = std::make_shared<CRDImage>();
-  photo->data_source_type = 1;
-  photo->batch_list_name = QStringLiteral("Photos");
-  photo->setBounds(QRectF(QPointF(), card));
-  Card_Side_Snapshot front;
-  front.frame = QRectF(QPointF(), card);
-  front.graphics = {photo};
-  const auto renderer = std::make_shared<Record_Renderer>(front, Card_Side_Snapshot(), values,
-                                                          Barcode_Designer());
+  const auto renderer = Photo_Renderer(files, card);
   dialog.hooks.record_renderer = [&] { return renderer; };
   Use_Data_Sheet_Values = true;
   Total_Batch_Excel_Card = 6;
@@ -487,19 +492,7 @@ TEST(Preview_Record_Drawings, EveryRecordHasItsOwnCellWhateverOrderTheDrawingsEn
         files.last(),
         {.size = r == 0 ? QSize(6000, 4000) : QSize(60, 40), .colours = {c, c, c, c}}));
   }
-  Batch_Values values;
-  values.use_series = true;
-  values.series.insert(QStringLiteral("Photos"), files);
-  values.Recount();
-  auto photo = std::make_shared<CRDImage>();
-  photo->data_source_type = 1;
-  photo->batch_list_name = QStringLiteral("Photos");
-  photo->setBounds(QRectF(0, 0, 100, 60));
-  Card_Side_Snapshot front;
-  front.frame = QRectF(0, 0, 100, 60);
-  front.graphics = {photo};
-  const auto renderer =
-      std::make_shared<Record_Renderer>(front, Card_Side_Snapshot(), values, Barcode_Designer());
+  const auto renderer = Photo_Renderer(files, QSizeF(100, 60));
   Sheet_Layout layout;
   layout.Print_Row = layout.Print_Col = 2;
   layout.Total_Label = layout.Total_Label_Real = records;

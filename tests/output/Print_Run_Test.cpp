@@ -306,27 +306,21 @@ TEST_F(Print_Run_Test, AStopWhileTheSheetsPicturesWaitForRoomSendsTheSheetWhole)
     const char* what;
     bool from_progress_sheet;  // Stop_SMS_Sending_Now, as the progress sheet's Yes sets it
   } cases[] = {{"stop()", false}, {"the progress sheet's Stop", true}};
-  const Record_Renderer prototype = Renderer(12);
-  Record_Picture_Budget& budget = prototype.Picture_Budget();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
+    const Record_Renderer prototype = Renderer(12);
+    Record_Picture_Budget& budget = prototype.Picture_Budget();
     const QString pdf = QStringLiteral("held%1.pdf").arg(int(c.from_progress_sheet));
     Print_Run run(Job(2, 3, 12, 12), &prototype, Pdf(pdf), 2);
     std::atomic<int> begun{0};
     QObject::connect(
         &run, &Print_Run::sheetBegun, &run, [&](int sheet) { begun = sheet; },
         Qt::DirectConnection);
-    const qint64 given_up_before = budget.given_up();
     std::optional<Budget_Gate> gate(std::in_place, budget);
     run.start();
-    // The first sheet is being painted and both workers' records wait for room. Or (a
-    // fault) a wait gave up while the test's holder was at work.
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-          return (begun == 1 && budget.waiting() == 2) || budget.given_up() > given_up_before;
-        },
-        test_support::kDeadlock_Guard_Ms));
-    ASSERT_EQ(budget.given_up(), given_up_before);
+    // The first sheet is being painted and both workers' records wait for room.
+    ASSERT_TRUE(Wait_Behind_Holder(budget, [&] { return begun == 1 && budget.waiting() == 2; }))
+        << "a wait for the pictures gave up while the budget's holder was at work";
     if (c.from_progress_sheet)
       Stop_SMS_Sending_Now = true;
     else
@@ -338,7 +332,7 @@ TEST_F(Print_Run_Test, AStopWhileTheSheetsPicturesWaitForRoomSendsTheSheetWhole)
     EXPECT_TRUE(result.stopped);
     EXPECT_TRUE(result.closed);
     EXPECT_EQ(result.sent, 1);
-    EXPECT_EQ(budget.given_up(), given_up_before) << "a reading gave up on the stop";
+    EXPECT_EQ(budget.given_up(), 0) << "a reading gave up on the stop";
     const QList<QImage> pages = Pages(pdf);
     ASSERT_EQ(pages.size(), 1);
     for (int cell = 0; cell < 6; ++cell)
@@ -363,15 +357,9 @@ TEST_F(Print_Run_Test, TheEndOfTheProgramGivesUpDrawingsWaitingForTheirPictures)
   Print_Run run(Job(2, 3, 12, 12), &prototype, destination, 2);
   output_test::Budget_Gate gate(prototype.Picture_Budget());
   run.start();
-  // Or (a fault) a wait gave up while the budget's holder was at work.
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] {
-        return prototype.Picture_Budget().waiting() == 2 ||
-               prototype.Picture_Budget().given_up() > 0;
-      },
-      test_support::kDeadlock_Guard_Ms));
-  ASSERT_EQ(prototype.Picture_Budget().given_up(), 0)
-      << "a wait for the pictures gave up while the budget's holder was at work";
+  ASSERT_TRUE(Wait_Behind_Holder(prototype.Picture_Budget(), [&] {
+    return prototype.Picture_Budget().waiting() == 2;
+  })) << "a wait for the pictures gave up while the budget's holder was at work";
   const bool ended = platform::Stop_All_Work(test_support::kPrompt_Guard_Ms);
   EXPECT_TRUE(ended) << "the run waited for the pictures' budget after the stop";
   gate.Open();
