@@ -585,8 +585,9 @@ TEST_F(Batch_Run_Limits, AStopGivesUpTheCardsWaitingForTheirPictures) {
     run.start();
     // Every worker waits for room for its front's picture (the first two-sided card's back,
     // which binds none, is written by then).
-    ASSERT_TRUE(QTest::qWaitFor([&] { return prototype.Picture_Budget().waiting() == 3; },
-                                test_support::kDeadlock_Guard_Ms));
+    ASSERT_TRUE(Wait_Behind_Holder(prototype.Picture_Budget(), [&] {
+      return prototype.Picture_Budget().waiting() == 3;
+    })) << "a wait for the pictures gave up while the budget's holder was at work";
     const QStringList begun = QDir(folder.path()).entryList(QDir::Files);
     if (options.side == QLatin1String("BOTH")) {
       EXPECT_FALSE(begun.isEmpty()) << begun.join(u' ').toStdString();

@@ -163,8 +163,11 @@ TEST_F(End_On_Signal, RunsWaitingForTheirPicturesEndAtOnce) {
       child.start(QStringLiteral(END_ON_SIGNAL), {QLatin1String(road), folder.path()});
       ASSERT_TRUE(child.waitForStarted(test_support::kDeadlock_Guard_Ms));
       QByteArray said;
-      while (!said.contains("ready") && child.waitForReadyRead(test_support::kDeadlock_Guard_Ms))
+      while (!said.contains("ready") && !said.contains("gave up") &&
+             child.waitForReadyRead(test_support::kDeadlock_Guard_Ms))
         said += child.readAll();
+      ASSERT_FALSE(said.contains("gave up"))
+          << "the cards' waits for their pictures gave up while the budget's holder was at work";
       ASSERT_TRUE(said.contains("ready")) << "the run's cards never waited for their pictures";
       // Ending follows at once from the signal: the prompt guard, not the deadlock one.
       ASSERT_NO_FATAL_FAILURE(

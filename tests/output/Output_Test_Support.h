@@ -21,8 +21,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QTest>
 
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -280,5 +282,15 @@ class Budget_Gate {
   bool taken_ = false, open_ = false;
   std::thread holder_;
 };
+
+// Waits until `ready` holds while a thread at work holds the budget that a run's readings wait
+// for (a Budget_Gate). False at once when one of those waits gave up instead (a wait gives up
+// only when nothing could end it: here a fault), or after the deadlock guard.
+inline bool Wait_Behind_Holder(const Picture_Reading_Budget& budget,
+                               const std::function<bool()>& ready) {
+  return QTest::qWaitFor([&] { return ready() || budget.given_up() > 0; },
+                         test_support::kDeadlock_Guard_Ms) &&
+         budget.given_up() == 0;
+}
 
 }  // namespace output_test

@@ -4,11 +4,13 @@
 #include "output/ui/Print_Wnd.h"
 
 #include "model/Shared_Design_State.h"
+#include "output/Preview_Drawings.h"
 #include "output/Sheet_Layout.h"
 #include "output/ui/Position_Pictures.h"
 #include "output/ui/Sample_Preview.h"
 #include "output/ui/Send_Modeless.h"
 #include "platform/Scripted_Platform.h"
+#include "support/Large_Pictures.h"
 #include "support/Test_Support.h"
 #include "support/Watchdog.h"
 
@@ -412,6 +414,23 @@ TEST_F(Print_Preview_Sheet, InvalidDataWithoutACardAndNothingWithoutPaper) {
 
 namespace {
 
+// Records of cards of `card` points whose front is a picture frame over the whole card,
+// bound to a series of the files, a record each.
+std::shared_ptr<Record_Renderer> Photo_Renderer(const QStringList& files, QSizeF card) {
+  Batch_Values values;
+  values.use_series = true;
+  values.series.insert(QStringLiteral("Photos"), files);
+  values.Recount();
+  auto photo = std::make_shared<CRDImage>();
+  photo->data_source_type = 1;
+  photo->batch_list_name = QStringLiteral("Photos");
+  photo->setBounds(QRectF(QPointF(), card));
+  Card_Side_Snapshot front;
+  front.frame = QRectF(QPointF(), card);
+  front.graphics = {photo};
+  return std::make_shared<Record_Renderer>(front, Card_Side_Snapshot(), values, Barcode_Designer());
+}
+
 // A preview of bound records draws them before it opens, by workers behind the progress
 // sheet (one step a record shown). Its Stop gives the preview up at once, even while the
 // records' pictures wait for room in the picture budget (their readings give up): no preview
@@ -426,19 +445,7 @@ TEST_F(Print_Dialog, APreviewOfRecordsIsPreparedBehindTheProgressSheetWithStop) 
     files << folder.filePath(QStringLiteral("%1.png").arg(r));
     ASSERT_TRUE(image.save(files.last()));
   }
-  Batch_Values values;
-  values.use_series = true;
-  values.series.insert(QStringLiteral("Photos"), files);
-  values.Recount();
-  auto photo = std::make_shared<CRDImage>();
-  photo->data_source_type = 1;
-  photo->batch_list_name = QStringLiteral("Photos");
-  photo->setBounds(QRectF(QPointF(), card));
-  Card_Side_Snapshot front;
-  front.frame = QRectF(QPointF(), card);
-  front.graphics = {photo};
-  const auto renderer = std::make_shared<Record_Renderer>(front, Card_Side_Snapshot(), values,
-                                                          Barcode_Designer());
+  const auto renderer = Photo_Renderer(files, card);
   dialog.hooks.record_renderer = [&] { return renderer; };
   Use_Data_Sheet_Values = true;
   Total_Batch_Excel_Card = 6;
@@ -494,6 +501,44 @@ TEST_F(Print_Dialog, APreviewOfRecordsIsPreparedBehindTheProgressSheetWithStop) 
     }
     gate.reset();
     EXPECT_EQ(budget.held(), 0);
+  }
+}
+
+// The preview shows each record in its own cell, whatever the order its workers end their
+// drawings in: record 0's picture is large (24 million pixels to decode), the others' small,
+// so that while one worker draws record 0 the others draw several later records.
+TEST(Preview_Record_Drawings, EveryRecordHasItsOwnCellWhateverOrderTheDrawingsEndIn) {
+  const test_support::Watchdog watchdog("a preview's drawings ending out of order");
+  QTemporaryDir folder;
+  constexpr int records = 8;
+  const auto colour = [](int record) { return QColor::fromHsv(record * 40, 200, 200).rgb(); };
+  QStringList files;
+  for (int r = 0; r < records; ++r) {
+    files << folder.filePath(QStringLiteral("%1.png").arg(r));
+    const QRgb c = colour(r);
+    ASSERT_TRUE(test_support::Write_Large_Png(
+        files.last(),
+        {.size = r == 0 ? QSize(6000, 4000) : QSize(60, 40), .colours = {c, c, c, c}}));
+  }
+  const auto renderer = Photo_Renderer(files, QSizeF(100, 60));
+  Sheet_Layout layout;
+  layout.Print_Row = layout.Print_Col = 2;
+  layout.Total_Label = layout.Total_Label_Real = records;
+  layout.Print_Card_Side = QStringLiteral("F");
+  Preview_Drawings drawings(renderer, layout, records, 4);
+  ASSERT_EQ(drawings.threads(), 4);
+  drawings.start();
+  drawings.waitForFinished();
+  ASSERT_FALSE(drawings.stopped());
+  const auto shown = drawings.Record_Pictures();
+  for (int r = 0; r < records; ++r) {
+    QString why;
+    const Card_Drawing card = shown(r, Card_Side::Front, &why);
+    ASSERT_FALSE(card.isNull()) << "record " << r << ": " << why.toStdString();
+    const QImage pixels = static_cast<const CRDImage&>(*card.side()->graphics[0])._contents.image();
+    ASSERT_FALSE(pixels.isNull()) << "record " << r;
+    EXPECT_EQ(pixels.pixel(pixels.width() / 2, pixels.height() / 2), colour(r))
+        << "the cell of record " << r << " shows another record";
   }
 }
 

@@ -28,6 +28,7 @@
 #include <condition_variable>
 #include <csignal>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include <sys/resource.h>
@@ -296,6 +297,52 @@ TEST_F(Print_Run_Test, StopEndsTheJobAfterTheSheetBeingPainted) {
   }
 }
 
+// Stop while the records of the sheet being painted wait for room to read their pictures
+// (another reading holds the whole budget): the sheet is finished all the same once the room
+// comes, every card with its picture, and it is the last one sent. Only the end of the
+// program gives such waits up (below); a stop that did would send the sheet with empty frames.
+TEST_F(Print_Run_Test, AStopWhileTheSheetsPicturesWaitForRoomSendsTheSheetWhole) {
+  const struct {
+    const char* what;
+    bool from_progress_sheet;  // Stop_SMS_Sending_Now, as the progress sheet's Yes sets it
+  } cases[] = {{"stop()", false}, {"the progress sheet's Stop", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Record_Renderer prototype = Renderer(12);
+    Record_Picture_Budget& budget = prototype.Picture_Budget();
+    const QString pdf = QStringLiteral("held%1.pdf").arg(int(c.from_progress_sheet));
+    Print_Run run(Job(2, 3, 12, 12), &prototype, Pdf(pdf), 2);
+    std::atomic<int> begun{0};
+    QObject::connect(
+        &run, &Print_Run::sheetBegun, &run, [&](int sheet) { begun = sheet; },
+        Qt::DirectConnection);
+    std::optional<Budget_Gate> gate(std::in_place, budget);
+    run.start();
+    // The first sheet is being painted and both workers' records wait for room.
+    ASSERT_TRUE(Wait_Behind_Holder(budget, [&] { return begun == 1 && budget.waiting() == 2; }))
+        << "a wait for the pictures gave up while the budget's holder was at work";
+    if (c.from_progress_sheet)
+      Stop_SMS_Sending_Now = true;
+    else
+      run.stop();
+    gate.reset();  // the room comes
+    run.waitForFinished();
+    Stop_SMS_Sending_Now = false;
+    const Print_Run_Result& result = run.result();
+    EXPECT_TRUE(result.stopped);
+    EXPECT_TRUE(result.closed);
+    EXPECT_EQ(result.sent, 1);
+    EXPECT_EQ(budget.given_up(), 0) << "a reading gave up on the stop";
+    const QList<QImage> pages = Pages(pdf);
+    ASSERT_EQ(pages.size(), 1);
+    for (int cell = 0; cell < 6; ++cell)
+      EXPECT_TRUE(
+          Near(Card_At(pages[0], cell / 3, cell % 3), Record_Color(cell, Card_Side::Front), 3))
+          << "cell " << cell << ": " << Card_At(pages[0], cell / 3, cell % 3);
+    EXPECT_EQ(budget.held(), 0);
+  }
+}
+
 // The end of the program (SIGTERM, Exit) while the drawings of the sheet being painted wait
 // for room to read their pictures: their readings give up at once, so the run ends while the
 // budget is still held by another, and the job, whose sheet would lack those pictures, is
@@ -310,8 +357,9 @@ TEST_F(Print_Run_Test, TheEndOfTheProgramGivesUpDrawingsWaitingForTheirPictures)
   Print_Run run(Job(2, 3, 12, 12), &prototype, destination, 2);
   output_test::Budget_Gate gate(prototype.Picture_Budget());
   run.start();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return prototype.Picture_Budget().waiting() == 2; },
-                              test_support::kDeadlock_Guard_Ms));
+  ASSERT_TRUE(Wait_Behind_Holder(prototype.Picture_Budget(), [&] {
+    return prototype.Picture_Budget().waiting() == 2;
+  })) << "a wait for the pictures gave up while the budget's holder was at work";
   const bool ended = platform::Stop_All_Work(test_support::kPrompt_Guard_Ms);
   EXPECT_TRUE(ended) << "the run waited for the pictures' budget after the stop";
   gate.Open();
@@ -533,6 +581,7 @@ qint64 Resident_Bytes() {
 constexpr char Memory_Folder[] = "LUMIGROVE_PRINT_MEMORY_FOLDER";
 constexpr char Memory_Workers[] = "LUMIGROVE_PRINT_MEMORY_WORKERS";
 const QSize Memory_Picture(2400, 1800);  // a card of 288 x 216 points at 600 dpi
+const QColor Memory_Photo_Colour(40, 120, 200);
 
 // The driver of WhatAJobFreesGoesBackWhateverItsWorkers, run by it in a program of its own:
 // prints, with the workers named, one card a sheet of every picture file of the folder
@@ -568,10 +617,19 @@ TEST_F(Print_Run_Test, Memory_Driver) {
     ASSERT_EQ(run.result().sent, files.size());
     ASSERT_EQ(run.result().failure_count, 0) << run.result().failures.join("|");
     ASSERT_EQ(run.result().incomplete, 0) << Print_Result_Message(run.result(), "p");
+    // What the drawings took of the pictures' budget is given back.
+    ASSERT_EQ(prototype.Picture_Budget().held(), 0);
   }
   // The pictures the drawing of picture objects keeps for the canvas go too.
   ImageProcesser::Clear_Cache();
   std::printf("kept=%lld\n", static_cast<long long>(Resident_Bytes() - before));
+  // Every sheet carries its card's picture: none of its readings gave up (read after the
+  // measure, which the pages read back would disturb).
+  const QList<QImage> pages = Pages(QStringLiteral("memory.pdf"));
+  ASSERT_EQ(pages.size(), files.size());
+  for (int page = 0; page < pages.size(); ++page)
+    EXPECT_TRUE(Near(pages[page].pixelColor(10 + 144, 10 + 108), Memory_Photo_Colour, 3))
+        << "sheet " << page + 1 << " lacks its picture";
 }
 
 // Print memory does not grow with the workers: every worker frees the pictures it read
@@ -592,7 +650,7 @@ TEST_F(Print_Run_Test, WhatAJobFreesGoesBackWhateverItsWorkers) {
   QStringList made;
   for (const QSize size : {Memory_Picture, Memory_Picture * 5 / 6}) {
     QImage photo(size, QImage::Format_RGB32);
-    photo.fill(QColor(40, 120, 200));
+    photo.fill(Memory_Photo_Colour);
     made << QDir(pictures).filePath(
         QStringLiteral("photo-%1.png").arg(made.size(), 2, 10, QLatin1Char('0')));
     ASSERT_TRUE(photo.save(made.last()));
@@ -615,11 +673,12 @@ TEST_F(Print_Run_Test, WhatAJobFreesGoesBackWhateverItsWorkers) {
         QRegularExpression(QStringLiteral("kept=(-?\\d+)")).match(QString::fromUtf8(driver.out));
     EXPECT_EQ(driver.exit_code, 0) << driver.out.constData() << driver.err.constData();
     EXPECT_TRUE(said.hasMatch()) << driver.out.constData() << driver.err.constData();
-    return said.hasMatch() ? said.captured(1).toLongLong() : -1;
+    return driver.exit_code == 0 && said.hasMatch() ? said.captured(1).toLongLong() : -1;
   };
   const qint64 one = kept(1);
-  // A job that did not end whole with one worker is not tried with eight: a picture's
-  // pixels never given back make the one worker's next wait give up (it alone holds them),
+  // A job that did not end whole with one worker (a sheet without its picture, the budget
+  // still held) is not tried with eight: a picture's pixels never given back make the one
+  // worker's next wait give up (it alone holds them), and its card goes without its picture,
   // while of eight workers the one holding them may wait for its next record meanwhile, and
   // the others wait for it for ever.
   ASSERT_GE(one, 0) << "the job with one worker did not end whole";

@@ -11,7 +11,8 @@
 //   end_on_signal export|preview <folder>
 //
 // Prints "ready" once the handlers are set up and the run has started (for an export or a
-// preview, once its workers wait for the pictures). Run by the output tests.
+// preview, once its workers wait for the pictures; "gave up" instead when a wait gave up
+// while the budget's holder is at work). Run by the output tests.
 
 #include "model/CRDImage.h"
 #include "output/Batch_Export.h"
@@ -110,9 +111,11 @@ int main(int argc, char* argv[]) {
     }
     auto* ready = new QTimer(&app);
     QObject::connect(ready, &QTimer::timeout, [ready, renderer] {
-      if (renderer->Picture_Budget().waiting() < 2) return;
+      // A wait that gave up while the budget's holder is at work is a fault the test names.
+      const bool gave_up = renderer->Picture_Budget().given_up() > 0;
+      if (!gave_up && renderer->Picture_Budget().waiting() < 2) return;
       ready->stop();
-      std::printf("ready\n");
+      std::printf(gave_up ? "gave up\n" : "ready\n");
       std::fflush(stdout);
     });
     ready->start(5);

@@ -1,9 +1,10 @@
 // A text, picture or barcode whose source is "Series" but that names no series (the series
 // list left empty on its page or in the barcode designer) takes no record's values: every
-// card shows its own content, and after each output road of the window (batch export, the
-// print dialog's Print, its preview, e-mail) the design still has it, on both sides; a save
-// afterwards keeps it. The outputs' write-back of record 0 used to write an empty value into
-// such objects: the text and its panel went empty, the picture and barcode frames too.
+// card shows its own content (the exported, printed, previewed and mailed cards are read
+// back), and after each output road of the window (batch export, the print dialog's Print,
+// its preview, e-mail) the design still has it, on both sides; a save afterwards keeps it.
+// The outputs' write-back of record 0 used to write an empty value into such objects: the
+// text and its panel went empty, the picture and barcode frames too.
 
 #include "../output/Mail_Test_Support.h"
 #include "../output/Output_Test_Support.h"
@@ -15,8 +16,10 @@
 #include "model/CRDBarcode.h"
 #include "model/CRDImage.h"
 #include "output/Batch_Export.h"
+#include "output/Sheet_Layout.h"
 #include "output/ui/Print_Wnd.h"
 #include "output/ui/Send_Mail.h"
+#include "output/ui/Sheet_Preview_Window.h"
 #include "support/Private_Cups.h"
 #include "window/ui/Data_Source_Panel.h"
 #include "window/ui/Text_Panel.h"
@@ -26,6 +29,7 @@
 #include <QComboBox>
 #include <QDirIterator>
 #include <QPlainTextEdit>
+#include <QPrinter>
 #include <QPushButton>
 
 namespace {
@@ -145,9 +149,47 @@ class Own_Content : public test_support::Window_Fixture {
     EXPECT_GT(dark_pixels(front.text->bounds()), 20) << "no text";
   }
 
+  // The sheets of a print or preview, one card a sheet (the front of a record each): each
+  // card shows its own content.
+  void expect_sheets_show_own(const QString& pdf, int sheets, const QString& what) {
+    SCOPED_TRACE(what.toStdString());
+    ASSERT_FALSE(pdf.isEmpty()) << "no sheets";
+    constexpr double dpi = 150;
+    const QString prefix = scratch.filePath(what);
+    const auto drawn = test_support::Run_Program(
+        QStringLiteral("pdftoppm"),
+        {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-png"), pdf, prefix});
+    ASSERT_EQ(drawn.exit_code, 0) << drawn.err.constData();
+    const QStringList pages =
+        QDir(scratch.path()).entryList({what + QStringLiteral("-*.png")}, QDir::Files, QDir::Name);
+    ASSERT_EQ(pages.size(), sheets);
+    // Where the card lies on the sheet (the layout's y runs up from the paper's bottom).
+    const Sheet_Layout& layout = Print_Layout();
+    const QRectF place = Place_Cell(layout, 1, 1, window->Front_Canvas_Bounds().size()).front;
+    const double scale = dpi / 72;
+    const QRect card(qRound(place.x() * scale),
+                     qRound((layout.paper.height() - place.bottom()) * scale),
+                     qRound(place.width() * scale), qRound(place.height() * scale));
+    for (const QString& page : pages)
+      expect_card_shows_own(QImage(QDir(scratch.path()).filePath(page))
+                                .convertToFormat(QImage::Format_RGB32)
+                                .copy(card),
+                            page);
+  }
+
   std::unique_ptr<mail_test::Smtp_Server> server;
   QList<Own> own;
 };
+
+// The preview's sheets as it paints them, into a PDF file of the page given.
+void Paint_Preview(Sheet_Preview_Window& preview, const QPageLayout& page, const QString& pdf) {
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(pdf);
+  printer.setPageLayout(page);
+  printer.setFullPage(true);
+  emit preview.paintRequested(&printer);
+}
 
 TEST_F(Own_Content, ObjectsSetToSeriesWithoutOneKeepTheirOwnContentThroughEveryOutput) {
   test_support::Private_Cups cups;
@@ -190,12 +232,25 @@ TEST_F(Own_Content, ObjectsSetToSeriesWithoutOneKeepTheirOwnContentThroughEveryO
                           QString::fromLatin1(name));
   expect_own_content("the batch export");
 
-  // The print dialog's Print, then its preview (closed).
+  // The print dialog's Print, then its preview (closed), a sheet a record: the printed job
+  // as the queue wrote it (where it prints, as root) and the preview's sheets as it paints
+  // them.
   for (const bool preview : {false, true}) {
-    answer = [preview](QObject* modal) { return test_support::Answer_Print_Run(modal, preview); };
+    const QString previewed = scratch.filePath(QStringLiteral("previewed.pdf"));
+    QPageLayout page;
+    answer = [&, preview](QObject* modal) {
+      if (auto* dialog = qobject_cast<Print_Wnd*>(modal)) page = dialog->printInfo().page;
+      if (auto* sheets = qobject_cast<Sheet_Preview_Window*>(modal))
+        Paint_Preview(*sheets, page, previewed);
+      return test_support::Answer_Print_Run(modal, preview);
+    };
     platform.messages.clear();
     window->Print_btn->click();
     ASSERT_EQ(Use_Data_Sheet_Values, true);
+    if (preview)
+      expect_sheets_show_own(previewed, 2, QStringLiteral("previewed"));
+    else if (cups.Prints_Pdf())
+      expect_sheets_show_own(cups.Wait_For_Pdf(1), 2, QStringLiteral("printed"));
     expect_own_content(preview ? "the preview" : "the print");
   }
 
