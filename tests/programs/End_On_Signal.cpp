@@ -86,6 +86,8 @@ void Ask_Stop_When(QApplication& app, std::function<bool()> waits) {
 
 int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
+  // As the design window does, the program stays when a question box, its only window, closes.
+  QApplication::setQuitOnLastWindowClosed(false);
   QString question;
   if (argc >= 2 && std::strncmp(argv[1], "--question=", 11) == 0) {
     question = QString::fromLatin1(argv[1] + 11);
