@@ -11,6 +11,7 @@
 #include "support/Stand_In_Lp.h"
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -20,6 +21,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -35,13 +37,17 @@ QStringList Run_Folders(const char* kind, qint64 pid) {
 }
 
 // Sends the signal and waits for the program's end: through the Exit road, with 128 + the
-// signal.
+// signal. Says how long the end took.
 void Expect_Ended_By_Exit(QProcess& child, int signal_number,
                           int guard_ms = test_support::kDeadlock_Guard_Ms) {
+  QElapsedTimer since_signal;
+  since_signal.start();
   ASSERT_EQ(::kill(pid_t(child.processId()), signal_number), 0);
   const bool ended = child.waitForFinished(guard_ms);
   if (!ended) child.kill();
   ASSERT_TRUE(ended) << "the program did not end on the signal";
+  std::printf("[ measured ] ended %lld ms after %s\n",
+              static_cast<long long>(since_signal.elapsed()), strsignal(signal_number));
   EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << "ended by the signal itself";
   EXPECT_EQ(child.exitCode(), 128 + signal_number);
 }
@@ -247,6 +253,7 @@ TEST_F(End_On_Signal, AQuestionOpenWhenTheSignalComesIsAnsweredAsTheEndRequires)
     }
 
     // Ending follows at once from the signal: the prompt guard, not the deadlock one.
+    std::printf("%s question, %s:\n", c.question, c.road);
     ASSERT_NO_FATAL_FAILURE(
         Expect_Ended_By_Exit(child, c.signal_number, test_support::kPrompt_Guard_Ms));
     for (const char* kind : {"print", "mail"})
@@ -276,11 +283,15 @@ TEST_F(End_On_Signal, ThePatienceQuestionClosesOnceLpHasEnded) {
       << "the question never opened: " << said.constData();
   ASSERT_TRUE(lp.Wait_Until_Started());
   const QString spool = lp.Spool_File();
+  QElapsedTimer since_end;
+  since_end.start();
   ASSERT_EQ(::kill(lp.Pid(), SIGKILL), 0);
 
   // It follows at once from lp's end.
   EXPECT_TRUE(Wait_Until_Said(child, said, "closed", test_support::kPrompt_Guard_Ms))
       << "the question stayed open after lp had ended: " << said.constData();
+  std::printf("[ measured ] the question closed %lld ms after lp ended\n",
+              static_cast<long long>(since_end.elapsed()));
   EXPECT_TRUE(Wait_Until_Said(child, said, "finished", test_support::kPrompt_Guard_Ms))
       << said.constData();
   EXPECT_FALSE(QFileInfo::exists(spool));
