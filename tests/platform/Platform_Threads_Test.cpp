@@ -223,7 +223,7 @@ class Open_Calls_Platform : public platform::Scoped_Scripted_Platform {
 // once with the default answer (No, nothing chosen), the end goes on, and the call's own
 // answer, given when it closes at last, reaches nobody. (The worker used to wait for the
 // answer, and the end for the worker, for ever.)
-TEST(PlatformThreads, TheEndLetsGoOfAWorkerWhoseCallIsOpenBelowIt) {
+TEST(PlatformThreads, AWorkerWhoseCallIsOpenWhenTheEndComesIsLetGo) {
   Watchdog watchdog("the end below a worker's open call");
   struct Case {
     const char* what;
