@@ -1,9 +1,11 @@
 #include "canvas/Graphic_Layer.h"
 
 #include "platform/Thread_Handover.h"
+#include "platform/Worker_Runs.h"
 
 #include <QCoreApplication>
 #include <QPainter>
+#include <QPointer>
 #include <QSemaphore>
 #include <QThreadPool>
 #include <QTimer>
@@ -24,11 +26,19 @@ constexpr double Max_Layer_Bytes = double(1u << 30);
 // The threads that paint bands, apart from the calling thread. Only the main thread
 // submits (one painting at a time), so the bands never wait behind unrelated work. The
 // application owns it, so that its threads end with the application's and can be found
-// with the application's other pools.
+// with the application's other pools. Its idle threads end by themselves after a while:
+// the end of the process (which may exit without the application's end) joins them first,
+// so that none ends, destroying what it kept for itself (its font caches), under exit().
 QThreadPool& band_pool() {
   static QThreadPool* pool = [] {
     auto* p = new QThreadPool(QCoreApplication::instance());
     p->setMaxThreadCount(std::max(1, QThread::idealThreadCount() - 1));
+    new platform::Running_Work({}, [p = QPointer<QThreadPool>(p)] {
+      if (!p) return true;
+      if (!p->waitForDone(0)) return false;
+      platform::Pool_Joined(*p);
+      return true;
+    });
     return p;
   }();
   return *pool;

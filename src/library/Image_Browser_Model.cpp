@@ -45,7 +45,13 @@ QThreadPool& thumbnail_readers() {
           ++readers_stops;
           Thumbnail_Reading_Budget().End_Waits();
         },
-        [pool] { return pool->activeThreadCount() == 0; });
+        // Its idle threads too are ended and joined: one that ended by itself while the
+        // process exits would destroy its thread storage under exit().
+        [pool] {
+          if (!pool->waitForDone(0)) return false;
+          platform::Pool_Joined(*pool);
+          return true;
+        });
     return Thumbnail_Readers{pool, run};
   }();
   return *readers.pool;

@@ -10,6 +10,7 @@
 #include "platform/Thread_Handover.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
@@ -94,9 +95,7 @@ Mail_Sender::~Mail_Sender() {
   cancel_ = true;
   if (thread_) {
     // The worker sees cancel_ and ends the e-mail under way at once.
-    platform::Wait_Serving_Workers([this] { return thread_->isFinished(); });
-    thread_->wait();
-    platform::Taken_Over(this);  // everything the worker did happened before this
+    platform::Wait_Serving_Workers([this] { return worker_ended(); });
     delete thread_;
   }
 }
@@ -288,8 +287,10 @@ void Mail_Sender::work() {
 
 bool Mail_Sender::worker_ended() const {
   if (!thread_) return true;
-  if (!thread_->isFinished()) return false;
-  platform::Taken_Over(this);
+  // Not isFinished(): it is true already while Qt still ends the thread (destroying its
+  // thread storage), and the end of the process must not exit under that.
+  if (!thread_->wait(QDeadlineTimer(0))) return false;
+  platform::Taken_Over(this);  // everything the worker did happened before this
   return true;
 }
 

@@ -138,8 +138,9 @@ class Mail_Sender : public QObject {
   std::atomic<EMail_Stage> email_stage_{EMail_Stage::Under_Way};
   Mail_Run_Result result_;  // written by the worker until it ends, then read on the GUI thread
   bool finished_ = false;
-  // Quitting stops the run and waits for it (platform/Worker_Runs.h).
-  // Once the worker has ended, what it did happened before what follows (Thread_Handover.h).
+  // Quitting stops the run and waits for it (platform/Worker_Runs.h): until its thread has
+  // ended for good. Once it has, what it did happened before what follows
+  // (Thread_Handover.h).
   bool worker_ended() const;
   platform::Running_Work running_{[this] { cancel_ = true; }, [this] { return worker_ended(); }};
 };

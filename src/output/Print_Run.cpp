@@ -396,10 +396,11 @@ bool Hand_To_Printer(const QString& file, const Print_Destination& destination,
   // The wait ends with `lp`, with a stop, or when the user, asked after the patience
   // (and again after as long each time the user waits on), stops it.
   const auto now = [] { return Print_Hand_Over_Clock.load()(); };
+  const auto stopping = [&] { return stop_wanted && stop_wanted(); };
   qint64 since = now();
   bool stop = false;
   while (lp.state() != QProcess::NotRunning && !lp.waitForFinished(Hand_Over_Poll_ms)) {
-    if (stop_wanted && stop_wanted()) {
+    if (stopping()) {
       stop = true;
       break;
     }
@@ -407,7 +408,14 @@ bool Hand_To_Printer(const QString& file, const Print_Destination& destination,
     const qint64 waited = now() - since;
     // Not while the stop question is open: that answer comes first.
     if (waited < patience || Stop_Question_Open) continue;
-    if (platform::Yes_No_Box(Print_Hand_Over_Question(destination.printer, int(waited / 1000)))) {
+    // The question holds while `lp` has not answered and nothing stops the hand-over: it
+    // closes by itself once `lp` has ended (its answer stands) or a stop came (the end of
+    // the program included, which answers it so).
+    const std::optional<bool> answer = platform::Yes_No_Box_While(
+        Print_Hand_Over_Question(destination.printer, int(waited / 1000)), [&] {
+          return lp.state() != QProcess::NotRunning && !lp.waitForFinished(0) && !stopping();
+        });
+    if (answer.value_or(false) || stopping()) {
       stop = true;
       break;
     }

@@ -13,7 +13,8 @@
 // every card as drawing: nothing is rasterised before it, whatever the card's size. Workers
 // never touch widgets or the live design: records that cannot be drawn are collected as
 // values and the GUI thread shows them once. The seam is used only by the hand-over, to ask
-// whether to wait on a print system that does not answer.
+// whether to wait on a print system that does not answer: a question that closes by itself
+// once the print system has answered after all, or a stop (the end of the program too) came.
 //
 // Stop (stop(), the progress sheet's Stop_SMS_Sending_Now or the end of the process)
 // takes effect between sheets: the sheet being painted is finished, no further sheet is

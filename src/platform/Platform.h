@@ -9,7 +9,9 @@
 // never waits for workers with a blocking join: it waits through Wait_Serving_Workers /
 // Wait_For_Pool, which keep answering the workers' calls meanwhile. Once shutdown has
 // begun (Begin_Shutdown), or when there is no application object, a worker is answered at
-// once with the default (messages logged to standard error, "No", cancelled panels).
+// once with the default (messages logged to standard error, "No", cancelled panels); so is
+// a worker whose call the main thread is running when, inside that call, it waits for the
+// workers at the end (a signal that ends the program while a worker's question is open).
 
 #include <QColor>
 #include <QFont>
@@ -53,6 +55,12 @@ class Platform {
   virtual void Message_Box(const QString& text) = 0;
   // An alert with the buttons "Yes" and "No"; true for "Yes".
   virtual bool Yes_No_Box(const QString& text) = 0;
+  // A question about a moment that may pass while it is open (a program that has not
+  // answered yet): as Yes_No_Box, but it closes by itself as soon as `holds` answers false,
+  // and then answers nothing; nothing is asked when it answers false from the start. holds
+  // is called on the calling thread, at least every tenth of a second while it is open.
+  virtual std::optional<bool> Yes_No_Box_While(const QString& text,
+                                               const std::function<bool()>& holds) = 0;
 
   // File panels; an empty answer (or list) means the user cancelled.
   virtual QStringList Open_Panel(const Open_Panel_Options& options) = 0;
@@ -90,7 +98,10 @@ Platform* Install(Platform* platform);
 // Runs fn on the main thread and waits for it; runs it at once when called on the main
 // thread. Without an application object fn runs on the calling thread, one call at a time.
 // A worker's call made after shutdown began, or still waiting when it begins, is not run:
-// the answer is false then (true when fn ran). An exception fn throws reaches the caller.
+// the answer is false then (true when fn ran). So is it for a worker let go at the end
+// while the main thread runs fn (see above): fn then never returns before the process
+// ends, so it must hold what it uses by value, not refer to the caller's variables. An
+// exception fn throws reaches the caller.
 bool Run_On_Main_Thread(const std::function<void()>& fn);
 // True on the thread of the application object; false everywhere when there is none.
 bool On_Main_Thread();
@@ -118,6 +129,11 @@ void End_Shutdown();
 // The calls below go through Current() on the main thread.
 void Message_Box(const QString& text);
 bool Yes_No_Box(const QString& text);
+// From a worker, `holds` is called on the worker's own thread while it waits for the answer
+// (every few milliseconds), so it may look at what the worker owns (a child process); once
+// it answers false the question is withdrawn: closed on the main thread when it is open,
+// never shown when it is not yet, and the answer is nothing.
+std::optional<bool> Yes_No_Box_While(const QString& text, const std::function<bool()>& holds);
 QStringList Open_Panel(const Open_Panel_Options& options);
 QString Open_File_Panel(const Open_Panel_Options& options);  // first chosen path or ""
 QString Save_Panel(const Save_Panel_Options& options);

@@ -19,6 +19,12 @@ bool Scripted_Platform::Yes_No_Box(const QString& text) {
   return take_front(yes_no_answers, default_yes_no);
 }
 
+std::optional<bool> Scripted_Platform::Yes_No_Box_While(const QString& text,
+                                                        const std::function<bool()>& holds) {
+  if (!holds()) return std::nullopt;
+  return Yes_No_Box(text);
+}
+
 QStringList Scripted_Platform::Open_Panel(const Open_Panel_Options& options) {
   open_requests.append(options);
   return take_front(open_answers, QStringList());

@@ -52,6 +52,9 @@ class Scripted_Platform : public Platform {
 
   void Message_Box(const QString& text) override;
   bool Yes_No_Box(const QString& text) override;
+  // Asked (recorded and answered) as Yes_No_Box while it holds; nothing when it does not.
+  std::optional<bool> Yes_No_Box_While(const QString& text,
+                                       const std::function<bool()>& holds) override;
   QStringList Open_Panel(const Open_Panel_Options& options) override;
   QString Save_Panel(const Save_Panel_Options& options) override;
   std::optional<QColor> Color_Panel(const QColor& initial, const QString& title) override;

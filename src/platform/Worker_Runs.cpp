@@ -40,6 +40,13 @@ bool all_finished() {
   return true;
 }
 
+void stop_all() {
+  for (const auto& entry : registered_runs()) {
+    std::lock_guard<std::mutex> lock(entry->mutex);
+    if (entry->registered && entry->stop) entry->stop();
+  }
+}
+
 }  // namespace
 
 Running_Work::Running_Work(std::function<void()> stop, std::function<bool()> finished)
@@ -61,10 +68,7 @@ Running_Work::~Running_Work() {
 }
 
 bool Stop_All_Work(int timeout_ms) {
-  for (const auto& entry : registered_runs()) {
-    std::lock_guard<std::mutex> lock(entry->mutex);
-    if (entry->registered && entry->stop) entry->stop();
-  }
+  stop_all();
   return Wait_Serving_Workers(all_finished, timeout_ms);
 }
 
@@ -74,6 +78,9 @@ int Running_Work_Count() {
 }
 
 void Finish_Work_Before_Exit() {
+  // The runs are stopped before their workers are answered at once: a worker let go from a
+  // question the main thread showed (below this call) finds its run stopped already.
+  stop_all();
   Begin_Shutdown();
   if (Stop_All_Work(5000)) return;
   std::fprintf(stderr, "lumigrove: waiting for %d runs of workers and %d background tasks to end\n",

@@ -13,8 +13,8 @@
 //   ...                                    // the destructor stops it and waits, serving
 //
 //   // A thread of one's own (the mail run): registered beside it.
-//   platform::Running_Work running([this] { cancel_ = true; },
-//                                  [this] { return !thread_ || thread_->isFinished(); });
+//   platform::Running_Work running(
+//       [this] { cancel_ = true; }, [this] { return !thread_ || thread_->wait(QDeadlineTimer(0)); });
 
 #include <QThreadPool>
 
@@ -26,7 +26,12 @@ namespace platform {
 
 // Registers one run for as long as this object exists (make and destroy it on the main
 // thread). stop asks the run's workers to begin nothing new: called on the main thread, it
-// must not block. finished answers true once none of the run's workers is running.
+// must not block. finished answers true once every thread of the run has ended for good,
+// since the process may exit right after: not QThread::isFinished(), which is true already
+// while Qt still ends the thread (destroying its thread storage, which exit() takes away
+// under it), nor a pool's activeThreadCount(), which leaves its idle threads to end later;
+// a QThread's wait(QDeadlineTimer(0)) and a pool's waitForDone(0) (which joins its threads)
+// are.
 class Running_Work {
  public:
   Running_Work(std::function<void()> stop, std::function<bool()> finished);

@@ -541,15 +541,14 @@ int trailing_number(const QString& name) {
   return ok ? number : -1;
 }
 
-// A part that could not be written: logged, and the reason handed on.
-bool part_not_written(const QString& path, const Xml_Writer& out, QString* error) {
-  const QString reason = QStringLiteral("%1: %2").arg(path, out.error_string());
+}  // namespace
+
+bool SpreadsheetWriter::Not_Written(const QString& path, const QString& why, QString* error) {
+  const QString reason = QStringLiteral("%1: %2").arg(path, why);
   Show_NSLog_Message(QStringLiteral("Error when writing file %1").arg(reason));
   if (error) *error = reason;
   return false;
 }
-
-}  // namespace
 
 Zip_Limits Workbook_Zip_Limits() {
   Zip_Limits limits;
@@ -1097,7 +1096,7 @@ bool SpreadsheetWriter::WriteWorksheetData(const QString& path, QString* error) 
   for (int c = 1; c <= columns; ++c) letters.push_back(Column_Letters(c).toStdString());
 
   Xml_Writer out(path);
-  if (!out.open()) return part_not_written(path, out, error);
+  if (!out.open()) return Not_Written(path, out.error_string(), error);
   out.declaration();
   out.start("worksheet");
   out.attribute("xmlns", kMain_Namespace);
@@ -1183,13 +1182,13 @@ bool SpreadsheetWriter::WriteWorksheetData(const QString& path, QString* error) 
   out.newline();
   out.end("worksheet");
   out.newline();
-  if (!out.commit()) return part_not_written(path, out, error);
+  if (!out.commit()) return Not_Written(path, out.error_string(), error);
   return true;
 }
 
 bool SpreadsheetWriter::WriteSharedStringsXML(const QString& path, QString* error) {
   Xml_Writer out(path);
-  if (!out.open()) return part_not_written(path, out, error);
+  if (!out.open()) return Not_Written(path, out.error_string(), error);
   out.declaration();
   out.start("sst");
   out.attribute("xmlns", kMain_Namespace);
@@ -1210,7 +1209,7 @@ bool SpreadsheetWriter::WriteSharedStringsXML(const QString& path, QString* erro
   }
   out.end("sst");
   out.newline();
-  if (!out.commit()) return part_not_written(path, out, error);
+  if (!out.commit()) return Not_Written(path, out.error_string(), error);
   return true;
 }
 

@@ -146,21 +146,30 @@ class SpreadsheetWriter {
   // XML Spreadsheet 2003: the rows of the first table, rows and cells placed by their index,
   // every row as wide as the widest. Throws Spreadsheet_Error.
   static Sheet_Rows ReadWorksheetXML2004(const QString& path);
-  static bool WriteWorksheetXML2004(const QString& path, const Sheet_Rows& rows);
+  // Written whole (or the file left alone); false, with the reason logged and in *error,
+  // when there is nothing to write or the file cannot be written.
+  static bool WriteWorksheetXML2004(const QString& path, const Sheet_Rows& rows,
+                                    QString* error = nullptr);
   // OpenDocument spreadsheets: the rows of the first table, repeated rows and cells
   // expanded, the empty cells and rows that pad a table at its end left out.
   // Throws Spreadsheet_Error.
   static Sheet_Rows ReadODS(const QString& path);
   // The same from an unpacked content part ("content.xml").
   static Sheet_Rows ReadODSContent(const QString& path);
-  // Writes the rows as the one table of a new .ods built from the resource "Template.ods".
-  [[nodiscard]] static bool WriteODS(const QString& path, const Sheet_Rows& rows, bool hasTitleRow);
-  // Writes data() as an OpenDocument content part.
-  [[nodiscard]] bool WriteODSData(const QString& path);
+  // Writes the rows as the one table of a new .ods built from the resource "Template.ods"
+  // (replaced whole, or left alone on failure). False, with the reason logged and in *error,
+  // as WriteWorkbook.
+  [[nodiscard]] static bool WriteODS(const QString& path, const Sheet_Rows& rows, bool hasTitleRow,
+                                     QString* error = nullptr);
+  // Writes data() as an OpenDocument content part; false, with the reason logged and in
+  // *error, on failure.
+  [[nodiscard]] bool WriteODSData(const QString& path, QString* error = nullptr);
   // The sheet names of the unpacked workbook, in the workbook's order.
   static QStringList Read_Sheet_Name();
-  // A minimal workbook part naming one sheet.
-  [[nodiscard]] bool WriteWorkbookXML(const QString& path, const QString& sheet_name);
+  // A minimal workbook part naming one sheet; false, with the reason logged and in *error,
+  // on failure.
+  [[nodiscard]] bool WriteWorkbookXML(const QString& path, const QString& sheet_name,
+                                      QString* error = nullptr);
   static QString ColumnNumber_To_Name(int column) { return ColumnIndexToName(column); }
 
  private:
@@ -177,6 +186,9 @@ class SpreadsheetWriter {
   // inside it ("/home/me/book.xlsx, part xl/worksheets/sheet1.xml"); other paths as they
   // are. Shown_Reason puts that name for the path in a reason.
   QString Shown_Path(const QString& path) const;
+  // A file (a part, a workbook) that could not be written, and why: logged, the reason
+  // ("<path>: <why>") in *error; answers false.
+  static bool Not_Written(const QString& path, const QString& why, QString* error);
   QString Shown_Reason(QString reason, const QString& path) const;
   // The rows of the worksheet part at `path` (the held part, else the file), at least
   // `columns` wide, every row as wide as the widest (only the first row when

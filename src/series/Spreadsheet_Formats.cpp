@@ -435,19 +435,12 @@ Sheet_Rows SpreadsheetWriter::ReadWorksheetXML2004(const QString& path) {
   return rows;
 }
 
-bool SpreadsheetWriter::WriteWorksheetXML2004(const QString& path, const Sheet_Rows& rows) {
+bool SpreadsheetWriter::WriteWorksheetXML2004(const QString& path, const Sheet_Rows& rows,
+                                              QString* error) {
   const qsizetype columns = widest_row(rows);
-  if (columns == 0) {
-    Show_NSLog_Message(
-        QStringLiteral("Error when writing file %1: there is nothing to write.").arg(path));
-    return false;
-  }
+  if (columns == 0) return Not_Written(path, QStringLiteral("there is nothing to write."), error);
   Xml_Writer out(path);
-  if (!out.open()) {
-    Show_NSLog_Message(
-        QStringLiteral("Error when writing file %1: %2").arg(path, out.error_string()));
-    return false;
-  }
+  if (!out.open()) return Not_Written(path, out.error_string(), error);
   out.declaration();
   out.start("Workbook");
   out.attribute("xmlns", std::string_view("urn:schemas-microsoft-com:office:spreadsheet"));
@@ -482,11 +475,7 @@ bool SpreadsheetWriter::WriteWorksheetXML2004(const QString& path, const Sheet_R
   out.newline();
   out.end("Workbook");
   out.newline();
-  if (!out.commit()) {
-    Show_NSLog_Message(
-        QStringLiteral("Error when writing file %1: %2").arg(path, out.error_string()));
-    return false;
-  }
+  if (!out.commit()) return Not_Written(path, out.error_string(), error);
   return true;
 }
 
@@ -633,11 +622,12 @@ Sheet_Rows SpreadsheetWriter::ReadODSContent(const QString& path) {
   return table.finish();
 }
 
-bool SpreadsheetWriter::WriteODS(const QString& path, const Sheet_Rows& rows, bool) {
+bool SpreadsheetWriter::WriteODS(const QString& path, const Sheet_Rows& rows, bool,
+                                 QString* error) {
   SpreadsheetWriter& shared = spreadsheet();
-  if (!shared.Unpack_Template_For(path, rows, QStringLiteral("Template.ods"))) return false;
+  if (!shared.Unpack_Template_For(path, rows, QStringLiteral("Template.ods"), error)) return false;
   const QString folder = shared.tmpDir_;
-  if (!shared.WriteODSData(folder + QStringLiteral("/content.xml"))) return false;
+  if (!shared.WriteODSData(folder + QStringLiteral("/content.xml"), error)) return false;
   // The package's "mimetype" comes first and uncompressed, so that it can be recognised
   // from its first bytes.
   Zip_Archive archive(path);
@@ -648,15 +638,11 @@ bool SpreadsheetWriter::WriteODS(const QString& path, const Sheet_Rows& rows, bo
     written = archive.writeFile(QStringLiteral("mimetype"), folder, false);
   for (const QString& entry : entries)
     if (written && entry != u"mimetype") written = archive.writeFile(entry, folder);
-  if (!written || !archive.close()) {
-    Show_NSLog_Message(
-        QStringLiteral("Error when writing file %1: %2").arg(path, archive.errorString()));
-    return false;
-  }
+  if (!written || !archive.close()) return Not_Written(path, archive.errorString(), error);
   return true;
 }
 
-bool SpreadsheetWriter::WriteODSData(const QString& path) {
+bool SpreadsheetWriter::WriteODSData(const QString& path, QString* error) {
   static const char* const kNamespaces[][2] = {
       {"xmlns:office", "urn:oasis:names:tc:opendocument:xmlns:office:1.0"},
       {"xmlns:style", "urn:oasis:names:tc:opendocument:xmlns:style:1.0"},
@@ -693,11 +679,7 @@ bool SpreadsheetWriter::WriteODSData(const QString& path) {
   };
   const qsizetype columns = widest_row(data_);
   Xml_Writer out(path);
-  if (!out.open()) {
-    Show_NSLog_Message(
-        QStringLiteral("Error when writing file %1: %2").arg(path, out.error_string()));
-    return false;
-  }
+  if (!out.open()) return Not_Written(path, out.error_string(), error);
   out.declaration();
   out.start("office:document-content");
   for (const auto& ns : kNamespaces) out.attribute(ns[0], std::string_view(ns[1]));
@@ -777,11 +759,7 @@ bool SpreadsheetWriter::WriteODSData(const QString& path) {
   out.newline();
   out.end("office:document-content");
   out.newline();
-  if (!out.commit()) {
-    Show_NSLog_Message(
-        QStringLiteral("Error when writing file %1: %2").arg(path, out.error_string()));
-    return false;
-  }
+  if (!out.commit()) return Not_Written(path, out.error_string(), error);
   return true;
 }
 
@@ -804,13 +782,10 @@ QStringList SpreadsheetWriter::Read_Sheet_Name() {
   }
 }
 
-bool SpreadsheetWriter::WriteWorkbookXML(const QString& path, const QString& sheet_name) {
+bool SpreadsheetWriter::WriteWorkbookXML(const QString& path, const QString& sheet_name,
+                                         QString* error) {
   Xml_Writer out(path);
-  if (!out.open()) {
-    Show_NSLog_Message(
-        QStringLiteral("Error when writing file %1: %2").arg(path, out.error_string()));
-    return false;
-  }
+  if (!out.open()) return Not_Written(path, out.error_string(), error);
   out.declaration(false, true);
   out.start("workbook");
   out.attribute("xml:space", std::string_view("preserve"));
@@ -826,10 +801,6 @@ bool SpreadsheetWriter::WriteWorkbookXML(const QString& path, const QString& she
   out.end("sheets");
   out.end("workbook");
   out.newline();
-  if (!out.commit()) {
-    Show_NSLog_Message(
-        QStringLiteral("Error when writing file %1: %2").arg(path, out.error_string()));
-    return false;
-  }
+  if (!out.commit()) return Not_Written(path, out.error_string(), error);
   return true;
 }

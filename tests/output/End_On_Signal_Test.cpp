@@ -10,6 +10,8 @@
 #include "support/Deadlock_Guard.h"
 #include "support/Stand_In_Lp.h"
 
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -17,7 +19,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <csignal>
+#include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -32,13 +37,17 @@ QStringList Run_Folders(const char* kind, qint64 pid) {
 }
 
 // Sends the signal and waits for the program's end: through the Exit road, with 128 + the
-// signal.
+// signal. Says how long the end took.
 void Expect_Ended_By_Exit(QProcess& child, int signal_number,
                           int guard_ms = test_support::kDeadlock_Guard_Ms) {
+  QElapsedTimer since_signal;
+  since_signal.start();
   ASSERT_EQ(::kill(pid_t(child.processId()), signal_number), 0);
   const bool ended = child.waitForFinished(guard_ms);
   if (!ended) child.kill();
   ASSERT_TRUE(ended) << "the program did not end on the signal";
+  std::printf("[ measured ] ended %lld ms after %s\n",
+              static_cast<long long>(since_signal.elapsed()), strsignal(signal_number));
   EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << "ended by the signal itself";
   EXPECT_EQ(child.exitCode(), 128 + signal_number);
 }
@@ -177,6 +186,119 @@ TEST_F(End_On_Signal, RunsWaitingForTheirPicturesEndAtOnce) {
           << cards.entryList(QDir::Files | QDir::Hidden).join(u' ').toStdString();
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Reads the child's standard output until it has said `word`; false once it ended first or
+// the guard ran out.
+bool Wait_Until_Said(QProcess& child, QByteArray& said, const QByteArray& word, int guard_ms) {
+  QDeadlineTimer guard(guard_ms);
+  while (!said.split('\n').contains(word)) {
+    if (!child.waitForReadyRead(int(std::max<qint64>(guard.remainingTime(), 1)))) {
+      said += child.readAll();
+      return said.split('\n').contains(word);
+    }
+    said += child.readAll();
+  }
+  return true;
+}
+
+// A signal that comes while a question is open ends the program as it does without one: a
+// print whose lp does not answer, with the question whether to wait on it open, and runs
+// with the progress sheet's stop question open (the print being handed over, the mail run,
+// the export, the preview's preparation). The run is stopped (lp and its helpers ended,
+// nothing sent), its temporary files are removed and the process ends with 128 + the
+// signal. With the patience question open the program used to hang for ever: the end
+// waited for the hand-over's worker, the worker for the answer to a question that the
+// main thread, inside the end, could no longer give.
+TEST_F(End_On_Signal, AQuestionOpenWhenTheSignalComesIsAnsweredAsTheEndRequires) {
+  mail_test::Silent_Server silent;
+  const QString script = Resource_Path + QStringLiteral("/pyth_mail.py");
+  ASSERT_TRUE(QFileInfo(script).isFile());
+  mail_test::Mail_Script_Waits_A_Day(script);
+  QTemporaryDir folder;
+  struct Case {
+    const char* question;
+    const char* road;
+    int signal_number;
+  };
+  const Case cases[] = {
+      {"patience", "print", SIGTERM}, {"patience", "print", SIGHUP}, {"patience", "print", SIGINT},
+      {"stop", "print", SIGHUP},      {"stop", "mail", SIGTERM},     {"stop", "export", SIGINT},
+      {"stop", "preview", SIGTERM},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.question) + " question, " + c.road + ", " +
+                 strsignal(c.signal_number));
+    const bool print = std::strcmp(c.road, "print") == 0;
+    // lp's helper ignores SIGTERM: only the end of lp's whole group ends it.
+    test_support::Stand_In_Lp lp(test_support::Stand_In_Lp::With_Helper);
+    QStringList arguments{QStringLiteral("--question=") + QLatin1String(c.question),
+                          QLatin1String(c.road)};
+    if (std::strcmp(c.road, "mail") == 0) arguments << Resource_Path << silent.port_text();
+    if (!print && std::strcmp(c.road, "mail") != 0) arguments << folder.path();
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QStringLiteral(END_ON_SIGNAL), arguments);
+    ASSERT_TRUE(child.waitForStarted(test_support::kDeadlock_Guard_Ms));
+    const qint64 pid = child.processId();
+    QByteArray said;
+    ASSERT_TRUE(Wait_Until_Said(child, said, "asked", test_support::kDeadlock_Guard_Ms))
+        << "the question never opened: " << said.constData();
+    QString spool;
+    if (print) {
+      ASSERT_TRUE(lp.Wait_Until_Started()) << "the job never reached lp";
+      spool = lp.Spool_File();
+      ASSERT_TRUE(QFileInfo(spool).isFile());
+    }
+
+    // Ending follows at once from the signal: the prompt guard, not the deadlock one.
+    std::printf("%s question, %s:\n", c.question, c.road);
+    ASSERT_NO_FATAL_FAILURE(
+        Expect_Ended_By_Exit(child, c.signal_number, test_support::kPrompt_Guard_Ms));
+    for (const char* kind : {"print", "mail"})
+      EXPECT_TRUE(Run_Folders(kind, pid).isEmpty()) << Run_Folders(kind, pid).join(u' ');
+    if (print) {
+      EXPECT_FALSE(QFileInfo::exists(spool));
+      EXPECT_TRUE(test_support::Stand_In_Lp::Gone_Or_Killed(lp.Pid())) << "lp outlived the program";
+      EXPECT_TRUE(test_support::Stand_In_Lp::Gone_Or_Killed(lp.Helper_Pid()))
+          << "lp's helper outlived the program";
+    }
+    EXPECT_TRUE(mail_test::Processes_With_Argument(script).isEmpty())
+        << "the mail script still runs";
+  }
+}
+
+// The question whether to wait on lp is about lp not having answered: once lp has ended
+// (here killed) while it is open, it closes by itself, and the print ends with lp's own
+// answer. It used to stay open, still saying lp had not answered, until the user answered.
+TEST_F(End_On_Signal, ThePatienceQuestionClosesOnceLpHasEnded) {
+  test_support::Stand_In_Lp lp;
+  QProcess child;
+  child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  child.start(QStringLiteral(END_ON_SIGNAL), {"--question=patience", "print"});
+  ASSERT_TRUE(child.waitForStarted(test_support::kDeadlock_Guard_Ms));
+  QByteArray said;
+  ASSERT_TRUE(Wait_Until_Said(child, said, "asked", test_support::kDeadlock_Guard_Ms))
+      << "the question never opened: " << said.constData();
+  ASSERT_TRUE(lp.Wait_Until_Started());
+  const QString spool = lp.Spool_File();
+  QElapsedTimer since_end;
+  since_end.start();
+  ASSERT_EQ(::kill(lp.Pid(), SIGKILL), 0);
+
+  // It follows at once from lp's end.
+  EXPECT_TRUE(Wait_Until_Said(child, said, "closed", test_support::kPrompt_Guard_Ms))
+      << "the question stayed open after lp had ended: " << said.constData();
+  std::printf("[ measured ] the question closed %lld ms after lp ended\n",
+              static_cast<long long>(since_end.elapsed()));
+  EXPECT_TRUE(Wait_Until_Said(child, said, "finished", test_support::kPrompt_Guard_Ms))
+      << said.constData();
+  EXPECT_FALSE(QFileInfo::exists(spool));
+  ASSERT_NO_FATAL_FAILURE(Expect_Ended_By_Exit(child, SIGTERM, test_support::kPrompt_Guard_Ms));
 }
 
 }  // namespace

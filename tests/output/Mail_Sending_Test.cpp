@@ -14,6 +14,7 @@
 #include "output/ui/Send_Mail.h"
 #include "output/ui/Send_Modeless.h"
 #include "platform/Scripted_Platform.h"
+#include "platform/Worker_Runs.h"
 #include "support/Test_Support.h"
 #include "support/Watchdog.h"
 #include "support/Deadlock_Guard.h"
@@ -34,6 +35,7 @@
 #include <QSet>
 #include <QSpinBox>
 #include <QTest>
+#include <QThreadStorage>
 #include <QTimer>
 
 #include <atomic>
@@ -688,6 +690,49 @@ TEST_F(Mail_Sending_Test, APauseCountsDownAndStopEndsItAndTheRun) {
   // The result says the run was stopped and how many of the e-mails went.
   EXPECT_EQ(scripted.messages,
             QStringList{Shown(QStringLiteral("Sending was stopped: 1 of 3 e-mails were sent."))});
+}
+
+// The end of the program waits until the mail run's thread has ended for good, not only its
+// work: Qt ends a thread after its work, destroying what the thread keeps for itself (its
+// thread storage: font caches and the like), and exit() pulls away what that destruction
+// uses. The run's thread here keeps an object whose destruction is held: the end is not
+// over while it is held. (The end used to take the thread's isFinished(), which is true
+// already then, and exit() under it: a crash, once in ten, after a run stopped and sent
+// again.)
+TEST_F(Mail_Sending_Test, TheEndWaitsUntilTheRunsThreadHasEndedForGood) {
+  struct Held_End {
+    std::atomic<bool> began{false}, released{false}, over{false};
+  };
+  static Held_End held;
+  struct Kept_By_The_Thread {
+    ~Kept_By_The_Thread() {
+      held.began = true;
+      held.began.notify_all();
+      held.released.wait(false);
+      held.over = true;
+    }
+  };
+  static QThreadStorage<Kept_By_The_Thread*> kept;
+  held.began = held.released = held.over = false;
+  Mail_Run_Settings settings;
+  settings.mode = Mail_Mode::Card;
+  settings.recipients = {QStringLiteral("a@example.org")};
+  // The card cannot be made: the run ends at once, without the mail script.
+  Mail_Sender run(settings, [](int, int, QString* reason, QString*) {
+    kept.setLocalData(new Kept_By_The_Thread);
+    *reason = QStringLiteral("no card here");
+    return Picture();
+  });
+  run.start();
+  // The run's work is over; Qt is ending its thread.
+  ASSERT_TRUE(QTest::qWaitFor([] { return held.began.load(); }, test_support::kDeadlock_Guard_Ms));
+  EXPECT_FALSE(platform::Stop_All_Work(0)) << "the end took the run as over while its thread ended";
+  held.released = true;
+  held.released.notify_all();
+  EXPECT_TRUE(platform::Stop_All_Work(test_support::kPrompt_Guard_Ms));
+  EXPECT_TRUE(held.over);
+  run.waitForFinished();
+  EXPECT_EQ(run.result().skipped, QList<int>{0});
 }
 
 // Stop while the server hangs: the first e-mail goes through, the second meets a server

@@ -6,13 +6,18 @@
 // pictures behind a reading that never ends (the pictures' budget held by a thread at work).
 // The test sends the signal.
 //
-//   end_on_signal print
-//   end_on_signal mail <resource folder> <port on 127.0.0.1>
-//   end_on_signal export|preview <folder>
+//   end_on_signal [--question=patience|stop] print
+//   end_on_signal [--question=stop] mail <resource folder> <port on 127.0.0.1>
+//   end_on_signal [--question=stop] export|preview <folder>
 //
 // Prints "ready" once the handlers are set up and the run has started (for an export or a
 // preview, once its workers wait for the pictures; "gave up" instead when a wait gave up
-// while the budget's holder is at work). Run by the output tests.
+// while the budget's holder is at work). With a question, a real question box is
+// open meanwhile, as the user left it: the hand-over's patience question ("lp has not
+// answered ..."), asked at once, or the progress sheet's stop question, asked (as Stop asks
+// it) once the run waits (a print once its job goes to lp); "asked" is printed once the box
+// is open, and "closed" once it has closed by itself. A print prints "finished" as it ends.
+// Run by the output tests.
 
 #include "model/CRDImage.h"
 #include "output/Batch_Export.h"
@@ -20,6 +25,7 @@
 #include "output/Preview_Drawings.h"
 #include "output/Print_Run.h"
 #include "output/Sheet_Pages.h"
+#include "output/ui/Send_Modeless.h"
 #include "platform/Platform.h"
 #include "platform/Termination_Signals.h"
 #include "platform/ui/Qt_Platform.h"
@@ -27,29 +33,79 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QTimer>
 #include <QImage>
+#include <QMessageBox>
 #include <QPageLayout>
 #include <QPageSize>
+#include <QPushButton>
+#include <QTimer>
 
 #include <atomic>
 #include <climits>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <thread>
 
+namespace {
+
+void say(const char* word) {
+  std::printf("%s\n", word);
+  std::fflush(stdout);
+}
+
+// Says "asked" once a question box is open, and "closed" once it has closed again.
+void Say_When_Asked(QApplication& app) {
+  auto* look = new QTimer(&app);
+  QObject::connect(look, &QTimer::timeout, [look, asked = false]() mutable {
+    const bool open = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()) != nullptr;
+    if (!asked && open) {
+      asked = true;
+      say("asked");
+    } else if (asked && !open) {
+      look->stop();
+      say("closed");
+    }
+  });
+  look->start(5);
+}
+
+// Presses the progress sheet's Stop once `waits` holds: its question opens and stays open.
+void Ask_Stop_When(QApplication& app, std::function<bool()> waits) {
+  auto* look = new QTimer(&app);
+  QObject::connect(look, &QTimer::timeout, [look, waits = std::move(waits)] {
+    if (!waits()) return;
+    look->stop();
+    Send_Modeless::defaultInstance()->_stop_btn->click();
+  });
+  look->start(5);
+}
+
+}  // namespace
+
 int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
+  // As the design window does, the program stays when a question box, its only window, closes.
+  QApplication::setQuitOnLastWindowClosed(false);
+  QString question;
+  if (argc >= 2 && std::strncmp(argv[1], "--question=", 11) == 0) {
+    question = QString::fromLatin1(argv[1] + 11);
+    --argc;
+    ++argv;
+  }
   const bool print = argc >= 2 && std::strcmp(argv[1], "print") == 0;
   const bool mail = argc >= 4 && std::strcmp(argv[1], "mail") == 0;
   const bool pictures = argc >= 3 && (std::strcmp(argv[1], "export") == 0 ||
                                       std::strcmp(argv[1], "preview") == 0);
-  if (!print && !mail && !pictures) {
+  const bool stop_question = question == u"stop";
+  if ((!print && !mail && !pictures) ||
+      (!question.isEmpty() && !stop_question && !(print && question == u"patience"))) {
     std::fprintf(stderr,
-                 "usage: end_on_signal print | mail <resource folder> <port> | "
-                 "export|preview <folder>\n");
+                 "usage: end_on_signal [--question=patience|stop] print | "
+                 "[--question=stop] mail <resource folder> <port> | "
+                 "[--question=stop] export|preview <folder>\n");
     return 2;
   }
   platform::Qt_Platform qt_platform;
@@ -93,7 +149,12 @@ int main(int argc, char* argv[]) {
       never->wait(lock, [] { return false; });
     }).detach();
     holding.wait(false);
-    if (std::strcmp(argv[1], "export") == 0) {
+    const bool exporting = std::strcmp(argv[1], "export") == 0;
+    if (stop_question)
+      Send_Modeless::defaultInstance()->Start_Run(
+          nullptr, 8, QStringLiteral("%d / %d"),
+          exporting ? Send_Modeless::Stop_Question : Send_Modeless::Preview_Stop_Question);
+    if (exporting) {
       Batch_Export_Options options;
       options.folder = Batch_Output_Folder(folder.path());
       options.threads = 2;
@@ -110,19 +171,22 @@ int main(int argc, char* argv[]) {
       (new Preview_Drawings(renderer, layout, 8, 2))->start();
     }
     auto* ready = new QTimer(&app);
-    QObject::connect(ready, &QTimer::timeout, [ready, renderer] {
+    QObject::connect(ready, &QTimer::timeout, [ready, renderer, stop_question, &app] {
       // A wait that gave up while the budget's holder is at work is a fault the test names.
       const bool gave_up = renderer->Picture_Budget().given_up() > 0;
       if (!gave_up && renderer->Picture_Budget().waiting() < 2) return;
       ready->stop();
-      std::printf(gave_up ? "gave up\n" : "ready\n");
-      std::fflush(stdout);
+      say(gave_up ? "gave up" : "ready");
+      if (!gave_up && stop_question) Ask_Stop_When(app, [] { return true; });
     });
     ready->start(5);
+    if (stop_question) Say_When_Asked(app);
     return app.exec();
   }
+  if (!question.isEmpty()) Say_When_Asked(app);
   if (print) {
-    Print_Hand_Over_Patience_ms = INT_MAX;  // nobody is asked whether to wait on
+    // Nobody is asked whether to wait on, but with the patience question: asked at once.
+    Print_Hand_Over_Patience_ms = question == u"patience" ? 0 : INT_MAX;
     Print_Destination destination;
     destination.printer = QStringLiteral("Stand_In");
     destination.page =
@@ -130,6 +194,11 @@ int main(int argc, char* argv[]) {
     auto* run = new Print_Run(
         One_Card_Job(Card_Drawing(Picture(card, QSizeF(100, 60))), destination.page), nullptr,
         destination);
+    QObject::connect(run, &Print_Run::finished, [] { say("finished"); });
+    if (stop_question) {
+      Send_Modeless::defaultInstance()->Start_Print_Run(nullptr, *run);
+      Ask_Stop_When(app, [run] { return run->stage() == Print_Stage::Handing_Over; });
+    }
     run->start();
   } else {
     const Mail_Run_Settings settings = test_programs::Local_Mail_Run(
@@ -137,9 +206,13 @@ int main(int argc, char* argv[]) {
     auto* run = new Mail_Sender(settings, [card](int, int, QString*, QString*) {
       return Picture(card, QSizeF(100, 60));
     });
+    if (stop_question) {
+      Send_Modeless::defaultInstance()->Start_Run(nullptr, run->steps(), QStringLiteral("%d / %d"),
+                                                  Send_Modeless::Mail_Stop_Question);
+      Ask_Stop_When(app, [] { return true; });
+    }
     run->start();
   }
-  std::printf("ready\n");
-  std::fflush(stdout);
+  say("ready");
   return app.exec();
 }

@@ -6,6 +6,7 @@
 #include "support/Test_Support.h"
 
 #include "Series_Test_Support.h"
+#include "support/File_Size_Limit.h"
 #include "support/Memory_Limit.h"
 #include "support/Watchdog.h"
 
@@ -1157,6 +1158,40 @@ TEST_F(SpreadsheetFormats, WritesOpenDocumentSpreadsheets) {
   QFile::remove(Resource_Path + "/Template.ods");
   EXPECT_FALSE(SpreadsheetWriter::WriteODS(path("none.ods"), rows, false));
   EXPECT_FALSE(QFileInfo::exists(path("none.ods")));
+}
+
+// A disk that takes no more (files may not grow past a limit): the XML 2003 and the
+// OpenDocument writers refuse the write with the system's reason, as the workbook's writer
+// does, and leave the old file as it was. (Both used to answer false without any reason.)
+// Nothing reaches the disk, or the file's last byte does not.
+TEST_F(SpreadsheetFormats, ADiskThatTakesNoMoreIsGivenAsTheReason) {
+  Sheet_Rows rows{{"Batch Value", "Count"}};
+  for (int i = 0; i < 50; ++i) rows << QStringList{QStringLiteral("Guest %1").arg(i), "7"};
+  const struct {
+    const char* name;
+    std::function<bool(const QString& target, QString* reason)> write;
+  } writers[] = {
+      {"xml",
+       [&](const QString& target, QString* reason) {
+         return SpreadsheetWriter::WriteWorksheetXML2004(target, rows, reason);
+       }},
+      {"ods",
+       [&](const QString& target, QString* reason) {
+         return SpreadsheetWriter::WriteODS(target, rows, false, reason);
+       }},
+  };
+  for (const auto& writer : writers) {
+    SCOPED_TRACE(writer.name);
+    const QString free = path(QStringLiteral("free.") + writer.name);
+    ASSERT_TRUE(writer.write(free, nullptr));
+    const QString target = path(QStringLiteral("guests.") + writer.name);
+    for (const qint64 limit : {qint64(0), QFileInfo(free).size() - 1}) {
+      SCOPED_TRACE(limit);
+      Write_File(target, "previous");
+      test_support::Expect_Refused_Under_Limit(
+          target, limit, [&](QString* reason) { return writer.write(target, reason); });
+    }
+  }
 }
 
 TEST_F(SpreadsheetFormats, ContentPartStructure) {

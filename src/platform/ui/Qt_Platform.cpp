@@ -100,7 +100,15 @@ void Qt_Platform::Message_Box(const QString& text) {
   box.exec();
 }
 
-bool Qt_Platform::Yes_No_Box(const QString& text) {
+namespace {
+
+// How often an open question that may pass looks whether it still holds.
+constexpr int Question_Holds_Poll_ms = 50;
+
+// The question with "Yes" and "No"; with `holds`, it closes by itself (answering nothing)
+// once holds answers false.
+std::optional<bool> Ask_Yes_No(const QString& text, const std::function<bool()>& holds) {
+  if (holds && !holds()) return std::nullopt;
   QMessageBox box(parent_window());
   box.setIcon(QMessageBox::Question);
   box.setText(Breakable_Text(text));
@@ -108,8 +116,29 @@ bool Qt_Platform::Yes_No_Box(const QString& text) {
   box.addButton(QStringLiteral("No"), QMessageBox::NoRole);
   box.setDefaultButton(yes);
   hold_title(box);
+  QTimer poll;
+  bool passed = false;
+  if (holds) {
+    QObject::connect(&poll, &QTimer::timeout, &box, [&] {
+      if (holds()) return;
+      passed = true;
+      poll.stop();
+      box.done(QDialog::Rejected);
+    });
+    poll.start(Question_Holds_Poll_ms);
+  }
   box.exec();
+  if (passed) return std::nullopt;
   return box.clickedButton() == yes;
+}
+
+}  // namespace
+
+bool Qt_Platform::Yes_No_Box(const QString& text) { return *Ask_Yes_No(text, {}); }
+
+std::optional<bool> Qt_Platform::Yes_No_Box_While(const QString& text,
+                                                  const std::function<bool()>& holds) {
+  return Ask_Yes_No(text, holds);
 }
 
 QStringList Qt_Platform::Open_Panel(const Open_Panel_Options& options) {

@@ -27,6 +27,8 @@ class Qt_Platform final : public Platform {
  public:
   void Message_Box(const QString& text) override;
   bool Yes_No_Box(const QString& text) override;
+  std::optional<bool> Yes_No_Box_While(const QString& text,
+                                       const std::function<bool()>& holds) override;
   QStringList Open_Panel(const Open_Panel_Options& options) override;
   QString Save_Panel(const Save_Panel_Options& options) override;
   std::optional<QColor> Color_Panel(const QColor& initial, const QString& title) override;
