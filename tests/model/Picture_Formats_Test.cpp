@@ -928,88 +928,128 @@ TEST_F(Picture_Formats, ATiffThatCannotBeDecodedSaysWhy) {
 }
 
 // A grey TIFF with an alpha (two samples, as many writers store grey and alpha) is drawn as
-// its samples say: with an unassociated alpha its grey is premultiplied here (libtiff gives
-// it as stored: grey 38 at alpha 8 was drawn as white at alpha 8), with an associated one it
-// is taken as it is; read a band of strips at a time and a scan line at a time, from the
-// file and pasted.
+// its samples say, in 8 bits a sample or 16, black or white as zero, in strips, in one
+// large strip (read a scan line at a time), in tiles whose last column the picture's edge
+// cuts, and with its samples in planes apart: an unassociated alpha's grey is premultiplied
+// here (libtiff gives it as stored: grey 38 at alpha 8 was drawn as white at alpha 8), an
+// associated one's is premultiplied as stored (white as zero: its inverse). libtiff's RGBA
+// reading drew those of 16 bits opaque, the last column of tiles of 8 bits from other rows,
+// and planes apart white as zero not inverted (or of 8 bits premultiplied twice here). From
+// the file and pasted, whole and reduced.
 TEST_F(Picture_Formats, AGreyTiffWithAnAlphaIsDrawnAsItsSamplesSay) {
-  const auto write_grey_alpha = [&](QSize size, uint32_t rows_per_strip, uint16_t extra,
-                                    const uint8_t(&left)[2], const uint8_t(&right)[2]) {
+  // The picture as made: grey and alpha in 8 bits, varying along rows and columns.
+  const auto grey = [](int x, int y) { return (x * 7 + y * 13) % 256; };
+  const auto opacity = [](int x, int y) { return (x * 3 + y * 5 + 40) % 256; };
+  const struct {
+    const char* name;
+    QSize size;
+    uint32_t rows_per_strip;  // or
+    uint32_t tile;
+    bool planes_apart;
+    bool eight_bits_only;  // (a large picture, read the same way at 16 bits)
+  } layouts[] = {
+      {"strips", {67, 48}, 8, 0, false, false},
+      {"strips, planes apart", {67, 48}, 8, 0, true, false},
+      {"one large strip", {2100, 2000}, 2000, 0, false, true},
+      {"tiles, the last column cut", {100, 70}, 0, 32, false, false},
+      {"tiles, planes apart", {100, 70}, 0, 32, true, false},
+  };
+  const auto write_tiff = [&](QSize size, uint32_t rows_per_strip, uint32_t tile, bool apart,
+                              uint16_t bits, uint16_t extra, bool white) {
     const QString path = folder_.filePath(QStringLiteral("grey-alpha.tif"));
     TIFF* tiff = TIFFOpen(QFile::encodeName(path).constData(), "w");
     if (!tiff) return QByteArray();
-    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, uint32_t(size.width()));
-    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, uint32_t(size.height()));
-    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+    const int w = size.width(), h = size.height();
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, uint32_t(w));
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, uint32_t(h));
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, bits);
     TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 2);
-    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC,
+                 white ? PHOTOMETRIC_MINISWHITE : PHOTOMETRIC_MINISBLACK);
     TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
-    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, rows_per_strip);
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, apart ? PLANARCONFIG_SEPARATE : PLANARCONFIG_CONTIG);
     const uint16_t extras[1] = {extra};
     TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, extras);
-    std::vector<uint8_t> line(size_t(size.width()) * 2);
-    for (int x = 0; x < size.width(); ++x) {
-      const uint8_t* sample = x < size.width() / 2 ? left : right;
-      line[size_t(x) * 2] = sample[0];
-      line[size_t(x) * 2 + 1] = sample[1];
+    if (tile) {
+      TIFFSetField(tiff, TIFFTAG_TILEWIDTH, tile);
+      TIFFSetField(tiff, TIFFTAG_TILELENGTH, tile);
+    } else {
+      TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, rows_per_strip);
     }
+    // Sample `s` (0 grey, 1 alpha) of (x, y) as stored.
+    const quint32 max = (1u << bits) - 1;
+    const auto stored = [&](int x, int y, int s) {
+      const quint32 a = quint32(opacity(x, y)) * max / 255;
+      if (s == 1) return a;
+      quint32 g = quint32(grey(x, y)) * max / 255;
+      if (extra == EXTRASAMPLE_ASSOCALPHA) g = quint32((quint64(g) * a + max / 2) / max);
+      return white ? max - g : g;
+    };
+    const int planes = apart ? 2 : 1, per_pixel = apart ? 1 : 2;
+    const int columns = tile ? int(tile) : w, rows = tile ? int(tile) : 1;
+    std::vector<uint8_t> piece(size_t(columns) * size_t(rows) * size_t(per_pixel) * (bits / 8));
     bool written = true;
-    for (int y = 0; y < size.height(); ++y)
-      written = written && TIFFWriteScanline(tiff, line.data(), uint32_t(y), 0) >= 0;
+    for (int plane = 0; plane < planes; ++plane)
+      for (int y0 = 0; y0 < h; y0 += rows)
+        for (int x0 = 0; x0 < w; x0 += columns) {
+          std::fill(piece.begin(), piece.end(), 0);
+          for (int r = 0; r < rows && y0 + r < h; ++r)
+            for (int c = 0; c < columns && x0 + c < w; ++c)
+              for (int s = 0; s < per_pixel; ++s) {
+                const quint32 v = stored(x0 + c, y0 + r, apart ? plane : s);
+                const size_t index =
+                    (size_t(r) * size_t(columns) + size_t(c)) * size_t(per_pixel) + size_t(s);
+                if (bits == 16) {
+                  const uint16_t v16 = uint16_t(v);
+                  std::memcpy(&piece[index * 2], &v16, 2);
+                } else {
+                  piece[index] = uint8_t(v);
+                }
+              }
+          written = written && (tile ? TIFFWriteTile(tiff, piece.data(), uint32_t(x0), uint32_t(y0),
+                                                     0, uint16_t(plane)) >= 0
+                                     : TIFFWriteScanline(tiff, piece.data(), uint32_t(y0),
+                                                         uint16_t(plane)) >= 0);
+        }
     TIFFClose(tiff);
     QFile in(path);
     return written && in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
   };
-  const struct {
-    const char* name;
-    uint16_t extra;
-    uint8_t left[2], right[2];     // grey and alpha as stored
-    QRgb left_shown, right_shown;  // premultiplied
-  } kinds[] = {
-      {"unassociated",
-       EXTRASAMPLE_UNASSALPHA,
-       {38, 8},
-       {200, 128},
-       qPremultiply(qRgba(38, 38, 38, 8)),
-       qPremultiply(qRgba(200, 200, 200, 128))},
-      {"associated",
-       EXTRASAMPLE_ASSOCALPHA,
-       {5, 8},
-       {100, 128},
-       qRgba(5, 5, 5, 8),
-       qRgba(100, 100, 100, 128)},
-  };
-  const struct {
-    const char* name;
-    QSize size;
-    uint32_t rows_per_strip;
-  } layouts[] = {{"strips", {64, 48}, 8}, {"one large strip", {2100, 2000}, 2000}};
-  for (const auto& kind : kinds) {
-    for (const auto& layout : layouts) {
-      SCOPED_TRACE(testing::Message() << kind.name << ", " << layout.name);
-      const QByteArray bytes =
-          write_grey_alpha(layout.size, layout.rows_per_strip, kind.extra, kind.left, kind.right);
-      ASSERT_FALSE(bytes.isEmpty());
-      const QString path = write(QStringLiteral("picture.tif"), bytes);
-      for (const bool pasted : {false, true}) {
-        SCOPED_TRACE(pasted ? "pasted" : "file");
-        std::optional<Sized_Picture_Reader> reader;
-        if (pasted)
-          reader.emplace(bytes);
-        else
-          reader.emplace(path);
-        const QImage image =
-            reader->Read().image().convertToFormat(QImage::Format_ARGB32_Premultiplied);
-        ASSERT_EQ(image.size(), layout.size) << reader->error().toStdString();
-        QImage want(layout.size, QImage::Format_ARGB32_Premultiplied);
-        for (int y = 0; y < want.height(); ++y)
-          for (int x = 0; x < want.width(); ++x)
-            want.setPixel(x, y, x < want.width() / 2 ? kind.left_shown : kind.right_shown);
-        EXPECT_LE(test_support::Largest_Difference(image, want), 1);
-      }
-    }
-  }
+  for (const uint16_t bits : {uint16_t(8), uint16_t(16)})
+    for (const uint16_t extra :
+         {uint16_t(EXTRASAMPLE_UNASSALPHA), uint16_t(EXTRASAMPLE_ASSOCALPHA)})
+      for (const bool white : {false, true})
+        for (const auto& layout : layouts) {
+          if (layout.eight_bits_only && bits != 8) continue;
+          SCOPED_TRACE(testing::Message()
+                       << bits << " bits, "
+                       << (extra == EXTRASAMPLE_ASSOCALPHA ? "associated" : "unassociated")
+                       << (white ? ", white is zero, " : ", black is zero, ") << layout.name);
+          const QByteArray bytes = write_tiff(layout.size, layout.rows_per_strip, layout.tile,
+                                              layout.planes_apart, bits, extra, white);
+          ASSERT_FALSE(bytes.isEmpty());
+          const QString path = write(QStringLiteral("picture.tif"), bytes);
+          QImage want(layout.size, QImage::Format_ARGB32_Premultiplied);
+          for (int y = 0; y < want.height(); ++y)
+            for (int x = 0; x < want.width(); ++x)
+              want.setPixel(x, y,
+                            qPremultiply(qRgba(grey(x, y), grey(x, y), grey(x, y), opacity(x, y))));
+          for (const QSize at : {layout.size, layout.size / 2}) {
+            for (const bool pasted : {false, true}) {
+              SCOPED_TRACE(testing::Message() << (pasted ? "pasted, " : "file, ") << at.width());
+              std::optional<Sized_Picture_Reader> reader;
+              if (pasted)
+                reader.emplace(bytes);
+              else
+                reader.emplace(path);
+              const QImage image = reader->Read(at).image();
+              ASSERT_EQ(image.size(), at) << reader->error().toStdString();
+              EXPECT_LE(test_support::Largest_Difference(
+                            image, at == layout.size ? want : Area_Scaled(want, at)),
+                        1);
+            }
+          }
+        }
 }
 
 // A TIFF is shown as its orientation tag says (read with its header by libtiff, Qt's reader
