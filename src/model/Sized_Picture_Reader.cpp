@@ -296,9 +296,9 @@ void Sized_Picture_Reader::choose_held_size() {
     case Kind::Webp: {
       if (kind_ == Kind::Webp) {
         // libwebp's bands take what its decoding and the largest result leave, so that the
-        // picture is held as large as it can be; when that is too little, the smallest band
-        // (within half of what its decoding leaves); the whole picture is counted when no
-        // band fits, and refused so.
+        // picture is held as large as it can be; when that is too little, the smallest band,
+        // the result taking what is left (a smaller picture rather than none); the whole
+        // picture is counted when no band fits, and refused so.
         const QSize largest = Size_Within(stored_, Picture::Max_Pixels);
         const int times = transformation_ != QImageIOHandler::TransformationNone ? 2 : 1;
         const qint64 result = 4 * pixels_of(largest) * times +
@@ -308,7 +308,7 @@ void Sized_Picture_Reader::choose_held_size() {
         int rows = Webp_Band_Rows(webp_, Max_Reading_Bytes - decoding - result);
         if (rows == 0)
           rows = Webp_Band_Rows(
-              webp_, std::min(Webp_Least_Band_Bytes(webp_), (Max_Reading_Bytes - decoding) / 2));
+              webp_, std::min(Webp_Least_Band_Bytes(webp_), Max_Reading_Bytes - decoding));
         webp_band_rows_ = rows > 0 ? rows : stored_.height();
       }
       // What the decoder holds besides the result, and the result within what that leaves.
