@@ -92,9 +92,23 @@ class Prefix_Code {
       if (open < 0) return false;
     }
     if (open != 0) return false;
+    // The symbols in the order of their lengths, in one pass.
+    std::array<int, kMax_Code_Length + 2> next{};
     for (int length = 1; length <= kMax_Code_Length; ++length)
-      for (size_t s = 0; s < lengths.size(); ++s)
-        if (lengths[s] == length) sorted_.push_back(uint16_t(s));
+      next[size_t(length) + 1] = next[size_t(length)] + count_[size_t(length)];
+    sorted_.resize(size_t(used));
+    for (size_t s = 0; s < lengths.size(); ++s)
+      if (lengths[s] > 0) sorted_[size_t(next[lengths[s]]++)] = uint16_t(s);
+    return true;
+  }
+  // A code of one or two symbols of length 1, as a short header gives it.
+  bool Build_Short(int first, int second) {
+    count_.fill(0);
+    sorted_.clear();
+    single_ = second < 0 || second == first ? first : -1;
+    if (single_ >= 0) return true;
+    count_[1] = 2;
+    sorted_ = {uint16_t(std::min(first, second)), uint16_t(std::max(first, second))};
     return true;
   }
   bool One_Symbol() const { return single_ >= 0; }
@@ -123,44 +137,43 @@ constexpr int kCode_Length_Order[19] = {17, 18, 0, 1,  2,  3,  4,  5,  16, 6,
                                         7,  8,  9, 10, 11, 12, 13, 14, 15};
 
 bool read_prefix_code(Bit_Reader& bits, int alphabet, Prefix_Code* code) {
-  std::vector<uint8_t> lengths(size_t(alphabet), 0);
   if (bits.Bits(1)) {
-    // One or two symbols of length 1.
+    // One or two symbols of length 1 (a symbol past the alphabet is none).
     const int symbols = int(bits.Bits(1)) + 1;
-    const int first = int(bits.Bits(bits.Bits(1) ? 8 : 1));
-    if (first < alphabet) lengths[size_t(first)] = 1;
-    if (symbols == 2) {
-      const int second = int(bits.Bits(8));
-      if (second < alphabet) lengths[size_t(second)] = 1;
+    int first = int(bits.Bits(bits.Bits(1) ? 8 : 1));
+    int second = symbols == 2 ? int(bits.Bits(8)) : -1;
+    if (first >= alphabet) std::swap(first, second);
+    if (second >= alphabet) second = -1;
+    if (first < 0 || first >= alphabet || bits.ended()) return false;
+    return code->Build_Short(first, second);
+  }
+  std::vector<uint8_t> lengths(size_t(alphabet), 0);
+  std::vector<uint8_t> length_lengths(19, 0);
+  const int stored = int(bits.Bits(4)) + 4;
+  for (int i = 0; i < stored; ++i)
+    length_lengths[size_t(kCode_Length_Order[i])] = uint8_t(bits.Bits(3));
+  Prefix_Code length_code;
+  if (!length_code.Build(length_lengths)) return false;
+  int max_symbol = alphabet;
+  if (bits.Bits(1)) {
+    const int width = 2 + 2 * int(bits.Bits(3));
+    max_symbol = 2 + int(bits.Bits(width));
+    if (max_symbol > alphabet) return false;
+  }
+  int previous = 8;
+  for (int symbol = 0; symbol < alphabet && max_symbol-- > 0;) {
+    const int length = length_code.Read(bits);
+    if (length < 0) return false;
+    if (length < 16) {
+      lengths[size_t(symbol++)] = uint8_t(length);
+      if (length != 0) previous = length;
+      continue;
     }
-  } else {
-    std::vector<uint8_t> length_lengths(19, 0);
-    const int stored = int(bits.Bits(4)) + 4;
-    for (int i = 0; i < stored; ++i)
-      length_lengths[size_t(kCode_Length_Order[i])] = uint8_t(bits.Bits(3));
-    Prefix_Code length_code;
-    if (!length_code.Build(length_lengths)) return false;
-    int max_symbol = alphabet;
-    if (bits.Bits(1)) {
-      const int width = 2 + 2 * int(bits.Bits(3));
-      max_symbol = 2 + int(bits.Bits(width));
-      if (max_symbol > alphabet) return false;
-    }
-    int previous = 8;
-    for (int symbol = 0; symbol < alphabet && max_symbol-- > 0;) {
-      const int length = length_code.Read(bits);
-      if (length < 0) return false;
-      if (length < 16) {
-        lengths[size_t(symbol++)] = uint8_t(length);
-        if (length != 0) previous = length;
-        continue;
-      }
-      static constexpr int kExtra_Bits[3] = {2, 3, 7}, kRepeat_Offset[3] = {3, 3, 11};
-      const int repeat = int(bits.Bits(kExtra_Bits[length - 16])) + kRepeat_Offset[length - 16];
-      if (symbol + repeat > alphabet) return false;
-      std::fill_n(lengths.begin() + symbol, repeat, uint8_t(length == 16 ? previous : 0));
-      symbol += repeat;
-    }
+    static constexpr int kExtra_Bits[3] = {2, 3, 7}, kRepeat_Offset[3] = {3, 3, 11};
+    const int repeat = int(bits.Bits(kExtra_Bits[length - 16])) + kRepeat_Offset[length - 16];
+    if (symbol + repeat > alphabet) return false;
+    std::fill_n(lengths.begin() + symbol, repeat, uint8_t(length == 16 ? previous : 0));
+    symbol += repeat;
   }
   return !bits.ended() && code->Build(lengths);
 }
