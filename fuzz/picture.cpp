@@ -431,6 +431,40 @@ QByteArray webp(int width, int height, bool lossless, bool alpha) {
   return bytes;
 }
 
+// A translucent lossy WebP whose alpha (a level of its own on each row) libwebp's encoder
+// compresses as a palette, each value predicted from the one on its left.
+QByteArray webp_left_predicted_alpha() {
+  const int width = 60, height = 40;
+  std::vector<uint8_t> rgba(size_t(width) * size_t(height) * 4);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const QRgb c = sample_colour(x, y);
+      uint8_t* p = &rgba[(size_t(y) * size_t(width) + size_t(x)) * 4];
+      p[0] = uint8_t(qRed(c));
+      p[1] = uint8_t(qGreen(c));
+      p[2] = uint8_t(qBlue(c));
+      p[3] = uint8_t(int((quint32(y) * 2654435761u) >> 24) % 200 + x / 30);
+    }
+  WebPConfig config;
+  WebPPicture picture;
+  if (!WebPConfigInit(&config) || !WebPPictureInit(&picture)) return {};
+  config.alpha_filtering = 2;
+  picture.width = width;
+  picture.height = height;
+  WebPMemoryWriter writer;
+  WebPMemoryWriterInit(&writer);
+  picture.writer = WebPMemoryWrite;
+  picture.custom_ptr = &writer;
+  const bool encoded =
+      WebPPictureImportRGBA(&picture, rgba.data(), width * 4) && WebPEncode(&config, &picture);
+  WebPPictureFree(&picture);
+  QByteArray bytes =
+      encoded ? QByteArray(reinterpret_cast<const char*>(writer.mem), qsizetype(writer.size))
+              : QByteArray();
+  WebPMemoryWriterClear(&writer);
+  return bytes;
+}
+
 void riff_chunk(QByteArray& out, const char* type, const QByteArray& data) {
   out.append(type, 4);
   put_le32(out, quint32(data.size()));
@@ -652,7 +686,8 @@ QList<QByteArray> Fuzz_Seeds() {
   {  // an Exif chunk turning the picture a quarter (its orientation a LONG)
     const QByteArray plain = png(Png_Kind{24, 16, 2, 8});
     QByteArray exif;
-    png_chunk(exif, "eXIf", QByteArray("MM\0*\0\0\0\x08\0\x01\x01\x12\0\x04\0\0\0\x01\0\0\0\x06\0\0\0\0", 26));
+    png_chunk(exif, "eXIf",
+              QByteArray("MM\0*\0\0\0\x08\0\x01\x01\x12\0\x04\0\0\0\x01\0\0\0\x06\0\0\0\0", 26));
     seeds << plain.left(33) + exif + plain.mid(33);
   }
   // JPEG: baseline in several samplings, progressive, turned, CMYK, grey, restarts,
@@ -682,11 +717,14 @@ QList<QByteArray> Fuzz_Seeds() {
   wide_chroma.orientation = 3;
   Jpeg_Kind arithmetic = progressive;
   arithmetic.arithmetic = true;
+  Jpeg_Kind arithmetic_baseline = baseline;
+  arithmetic_baseline.arithmetic = true;
   for (const Jpeg_Kind& k : {baseline, progressive, turned, turned_progressive, cmyk, grey,
-                             full_chroma, wide_chroma, arithmetic})
+                             full_chroma, wide_chroma, arithmetic, arithmetic_baseline})
     seeds << jpeg(k);
-  // Without their end marker.
-  seeds << jpeg(progressive).chopped(2) << jpeg(arithmetic).chopped(2);
+  // Without their end marker, and cut short.
+  seeds << jpeg(progressive).chopped(2) << jpeg(arithmetic).chopped(2)
+        << jpeg(arithmetic_baseline).chopped(12);
   seeds << bmp_seeds();
   // TIFF: strips, tiles, deflate, 16 bits, planes, grey with alpha.
   Tiff_Kind strips;
@@ -704,11 +742,18 @@ QList<QByteArray> Fuzz_Seeds() {
   Tiff_Kind grey_alpha;
   grey_alpha.samples = 2;
   grey_alpha.compression = COMPRESSION_PACKBITS;
-  for (const Tiff_Kind& k : {strips, tiles, deflate, deflate_tiles, planar, grey_alpha})
+  Tiff_Kind grey_alpha_tiles = tiles;
+  grey_alpha_tiles.samples = 2;
+  grey_alpha_tiles.bits = 16;
+  Tiff_Kind grey_alpha_planes = planar;
+  grey_alpha_planes.samples = 2;
+  for (const Tiff_Kind& k : {strips, tiles, deflate, deflate_tiles, planar, grey_alpha,
+                             grey_alpha_tiles, grey_alpha_planes})
     seeds << tiff_file(k);
-  // WebP: lossy, lossy with alpha (one larger), lossless, animated.
+  // WebP: lossy, lossy with alpha (one larger, one with its alpha predicted from the left),
+  // lossless, animated.
   seeds << webp(30, 20, false, false) << webp(27, 18, false, true) << webp(26, 19, true, true)
-        << webp(211, 157, false, true) << animated_webp();
+        << webp(211, 157, false, true) << webp_left_predicted_alpha() << animated_webp();
   seeds << animated_gif() << ico() << netpbm_seeds() << qt_written_seeds();
   seeds.removeAll(QByteArray());
   return seeds;
