@@ -412,7 +412,8 @@ QByteArray tiff_file(const Tiff_Kind& k) {
 
 // -- WebP
 
-QByteArray webp(int width, int height, bool lossless, bool alpha) {
+// The seeds' colours, R G B A, with the alpha `alpha` gives.
+std::vector<uint8_t> rgba_pixels(int width, int height, const std::function<int(int, int)>& alpha) {
   std::vector<uint8_t> rgba(size_t(width) * size_t(height) * 4);
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) {
@@ -421,8 +422,14 @@ QByteArray webp(int width, int height, bool lossless, bool alpha) {
       p[0] = uint8_t(qRed(c));
       p[1] = uint8_t(qGreen(c));
       p[2] = uint8_t(qBlue(c));
-      p[3] = alpha ? uint8_t(qAlpha(c)) : 255;
+      p[3] = uint8_t(alpha(x, y));
     }
+  return rgba;
+}
+
+QByteArray webp(int width, int height, bool lossless, bool alpha) {
+  std::vector<uint8_t> rgba = rgba_pixels(
+      width, height, [&](int x, int y) { return alpha ? qAlpha(sample_colour(x, y)) : 255; });
   uint8_t* out = nullptr;
   const size_t size = lossless ? WebPEncodeLosslessRGBA(rgba.data(), width, height, width * 4, &out)
                                : WebPEncodeRGBA(rgba.data(), width, height, width * 4, 60, &out);
@@ -435,16 +442,9 @@ QByteArray webp(int width, int height, bool lossless, bool alpha) {
 // compresses as a palette, each value predicted from the one on its left.
 QByteArray webp_left_predicted_alpha() {
   const int width = 60, height = 40;
-  std::vector<uint8_t> rgba(size_t(width) * size_t(height) * 4);
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) {
-      const QRgb c = sample_colour(x, y);
-      uint8_t* p = &rgba[(size_t(y) * size_t(width) + size_t(x)) * 4];
-      p[0] = uint8_t(qRed(c));
-      p[1] = uint8_t(qGreen(c));
-      p[2] = uint8_t(qBlue(c));
-      p[3] = uint8_t(int((quint32(y) * 2654435761u) >> 24) % 200 + x / 30);
-    }
+  std::vector<uint8_t> rgba = rgba_pixels(width, height, [](int x, int y) {
+    return int((quint32(y) * 2654435761u) >> 24) % 200 + x / 30;
+  });
   WebPConfig config;
   WebPPicture picture;
   if (!WebPConfigInit(&config) || !WebPPictureInit(&picture)) return {};

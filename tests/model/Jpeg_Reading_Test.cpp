@@ -9,6 +9,7 @@
 #include "model/Sized_Picture_Reader.h"
 #include "support/Jpeg_Writer.h"
 #include "support/Large_Pictures.h"
+#include "support/Test_Support.h"
 
 #include <QBuffer>
 #include <QColor>
@@ -476,11 +477,8 @@ TEST_F(Jpeg_Reading, AFileLackingOnlyItsEndMarkerIsReadInEveryCoding) {
         SCOPED_TRACE(sizes[i].width());
         for (const bool pasted : {false, true}) {
           SCOPED_TRACE(pasted ? "pasted" : "file");
-          std::optional<Sized_Picture_Reader> reader;
-          if (pasted)
-            reader.emplace(c.bytes);
-          else
-            reader.emplace(Write("picture.jpg", c.bytes));
+          const auto reader =
+              test_support::Picture_Reader(c.bytes, Write("picture.jpg", c.bytes), pasted);
           const QImage image = reader->Read(sizes[i]).image();
           if (c.read) {
             EXPECT_TRUE(image == whole[i]) << reader->error().toStdString();
@@ -567,11 +565,7 @@ TEST_F(Jpeg_Reading, AnArithmeticJpegCutShortIsNamed) {
       ASSERT_FALSE(whole.isNull());
       for (const bool pasted : {false, true}) {
         SCOPED_TRACE(pasted ? "pasted" : "file");
-        std::optional<Sized_Picture_Reader> reader;
-        if (pasted)
-          reader.emplace(c.bytes);
-        else
-          reader.emplace(path);
+        const auto reader = test_support::Picture_Reader(c.bytes, path, pasted);
         const QImage image = reader->Read(at).image();
         if (c.why.isEmpty()) {
           EXPECT_TRUE(image == whole) << reader->error().toStdString();

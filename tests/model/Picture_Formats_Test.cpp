@@ -530,11 +530,7 @@ TEST_F(Picture_Formats, ATranslucentLossyWebpWithALongAlphaIsReadWhole) {
       for (const bool pasted : {false, true}) {
         SCOPED_TRACE(testing::Message() << (pasted ? "pasted" : "file") << ", read at "
                                         << at.width() << " x " << at.height());
-        std::optional<Sized_Picture_Reader> reader;
-        if (pasted)
-          reader.emplace(webp);
-        else
-          reader.emplace(path);
+        const auto reader = test_support::Picture_Reader(webp, path, pasted);
         EXPECT_EQ(reader->format().toStdString(), "WebP");
         ASSERT_EQ(reader->size(), size) << reader->refusal().toStdString();
         const QImage image = reader->Read(at).image();
@@ -1037,11 +1033,7 @@ TEST_F(Picture_Formats, AGreyTiffWithAnAlphaIsDrawnAsItsSamplesSay) {
           for (const QSize at : {layout.size, layout.size / 2}) {
             for (const bool pasted : {false, true}) {
               SCOPED_TRACE(testing::Message() << (pasted ? "pasted, " : "file, ") << at.width());
-              std::optional<Sized_Picture_Reader> reader;
-              if (pasted)
-                reader.emplace(bytes);
-              else
-                reader.emplace(path);
+              const auto reader = test_support::Picture_Reader(bytes, path, pasted);
               const QImage image = reader->Read(at).image();
               ASSERT_EQ(image.size(), at) << reader->error().toStdString();
               EXPECT_LE(test_support::Largest_Difference(
@@ -1111,11 +1103,7 @@ TEST_F(Picture_Formats, ReadingATiffPrintsNothing) {
     const QString path = write(QStringLiteral("picture.tif"), c.bytes);
     for (const bool pasted : {false, true}) {
       SCOPED_TRACE(pasted ? "pasted" : "file");
-      std::optional<Sized_Picture_Reader> reader;
-      if (pasted)
-        reader.emplace(c.bytes);
-      else
-        reader.emplace(path);
+      const auto reader = test_support::Picture_Reader(c.bytes, path, pasted);
       if (c.bytes.size() > 1000) {
         ASSERT_EQ(reader->size(), QSize(1200, 800)) << reader->refusal().toStdString();
       }
