@@ -12,6 +12,7 @@
 #include "model/Sized_Picture_Reader.h"
 #include "output/Batch_Binding.h"
 #include "support/Jpeg_Writer.h"
+#include "support/Webp_Writer.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -451,18 +452,11 @@ QByteArray webp_left_predicted_alpha() {
   config.alpha_filtering = 2;
   picture.width = width;
   picture.height = height;
-  WebPMemoryWriter writer;
-  WebPMemoryWriterInit(&writer);
-  picture.writer = WebPMemoryWrite;
-  picture.custom_ptr = &writer;
-  const bool encoded =
-      WebPPictureImportRGBA(&picture, rgba.data(), width * 4) && WebPEncode(&config, &picture);
-  WebPPictureFree(&picture);
-  QByteArray bytes =
-      encoded ? QByteArray(reinterpret_cast<const char*>(writer.mem), qsizetype(writer.size))
-              : QByteArray();
-  WebPMemoryWriterClear(&writer);
-  return bytes;
+  if (!WebPPictureImportRGBA(&picture, rgba.data(), width * 4)) {
+    WebPPictureFree(&picture);
+    return {};
+  }
+  return test_support::Encoded_Webp(config, picture);
 }
 
 void riff_chunk(QByteArray& out, const char* type, const QByteArray& data) {

@@ -10,6 +10,7 @@
 #include "support/Memory_Limit.h"
 #include "support/Stderr_Capture.h"
 #include "support/Test_Support.h"
+#include "support/Webp_Writer.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -28,6 +29,7 @@ namespace {
 
 using picture_reading::Webp_Facts;
 using picture_reading::Webp_Rows;
+using test_support::Encoded_Webp;
 
 // Blocks of saturated colours with sharp edges, crossed by 1-pixel black and white rules,
 // and a translucent ramp when `alpha`.
@@ -181,21 +183,6 @@ QImage Cut_Out(QSize size) {
     }
   }
   return image;
-}
-
-// Encodes `picture` as `config` says and frees it: the file's bytes, none when it failed.
-QByteArray Encoded_Webp(const WebPConfig& config, WebPPicture& picture) {
-  WebPMemoryWriter writer;
-  WebPMemoryWriterInit(&writer);
-  picture.writer = WebPMemoryWrite;
-  picture.custom_ptr = &writer;
-  const bool encoded = WebPEncode(&config, &picture);
-  WebPPictureFree(&picture);
-  QByteArray bytes =
-      encoded ? QByteArray(reinterpret_cast<const char*>(writer.mem), qsizetype(writer.size))
-              : QByteArray();
-  WebPMemoryWriterClear(&writer);
-  return bytes;
 }
 
 // A translucent lossy WebP whose alpha (a level of its own on each row, rising slowly to
