@@ -32,9 +32,10 @@ int margin(const Webp_Facts& facts) { return facts.lossless ? 0 : kLossy_Margin;
 // and a long chunk passed over by a seek, so that the walk takes time in proportion to the
 // file however many chunks come before the picture's.
 struct Webp_Chunks {
-  int coding = 0;                             // 1 lossy ("VP8 "), 2 lossless ("VP8L"), 0 none found
-  qint64 picture_at = -1, picture_bytes = 0;  // the picture chunk's data
-  qint64 alpha_at = -1, alpha_bytes = 0;      // the alpha chunk's (the last before the picture)
+  int coding = 0;  // 1 lossy ("VP8 "), 2 lossless ("VP8L"), 0 none found
+  // The picture chunk's data, and the alpha chunk's (the last before the picture).
+  qint64 picture_at = -1, picture_bytes = 0;
+  qint64 alpha_at = -1, alpha_bytes = 0;
 };
 Webp_Chunks picture_chunks(QIODevice& device, qint64 data_bytes) {
   Webp_Chunks chunks;
@@ -52,8 +53,8 @@ Webp_Chunks picture_chunks(QIODevice& device, qint64 data_bytes) {
     return true;
   };
   uchar head[8];
-  for (qint64 at = 12;
-       at + 8 <= data_bytes && header(at, head);) {  // past "RIFF", its size, "WEBP"
+  // From past "RIFF", its size and "WEBP".
+  for (qint64 at = 12; at + 8 <= data_bytes && header(at, head);) {
     const QByteArray type(reinterpret_cast<const char*>(head), 4);
     const qint64 size = qFromLittleEndian<quint32>(head + 4);
     const qint64 data_at = at + 8, within = std::min(size, data_bytes - data_at);
