@@ -302,7 +302,7 @@ Lossless_Header lossless_header(QIODevice& device, qint64 start, qint64 end, QSi
     header.cache_bits = int(bits.Bits(4));
     if (header.cache_bits < 1 || header.cache_bits > 11) return header;
   }
-  header.groups = 1;
+  header.groups = header.named_groups = 1;
   if (bits.Bits(1)) {
     const int map_bits = int(bits.Bits(3)) + 2;
     const qint64 pixels = sub_sampled(width, map_bits) * sub_sampled(height, map_bits);
@@ -310,6 +310,7 @@ Lossless_Header lossless_header(QIODevice& device, qint64 start, qint64 end, QSi
     Group_Map map;
     if (!skip_sub_image(bits, pixels, &map)) return header;
     header.groups = qint64(map.largest) + 1;
+    header.named_groups = qint64(map.named.count());
   }
   for (qint64 g = 0; g < header.groups; ++g) {
     Code_Group group;
@@ -324,12 +325,15 @@ Lossless_Header lossless_header(QIODevice& device, qint64 start, qint64 end, QSi
 
 qint64 Lossless_Decoding_Bytes(const Lossless_Header& header, QSize size, bool alpha) {
   const qint64 width = size.width(), height = size.height();
-  // libwebp's tables for each group's codes (its entries are 4 bytes), the group itself,
-  // its colour cache, and the codes of a sub-image while it is decoded.
-  const qint64 table_entries = 2954 + (header.cache_bits > 0 ? qint64(1) << header.cache_bits : 0);
-  const qint64 side = 4 * header.side_pixels + header.groups * (4 * table_entries + 64) +
-                      4 * (qint64(1) << header.cache_bits) + 4 * 2954 * 2;
   const qint64 packed = header.read ? header.packed_width : width;
+  // libwebp's tables for each group's codes (its entries are 4 bytes; for the groups its
+  // map names only, when it names more than 1,000 or more than it has pixels), the group
+  // itself, its colour cache, and the codes of a sub-image while it is decoded.
+  const qint64 table_entries = 2954 + (header.cache_bits > 0 ? qint64(1) << header.cache_bits : 0);
+  const qint64 tables =
+      header.groups > 1000 || header.groups > packed * height ? header.named_groups : header.groups;
+  const qint64 side = 4 * header.side_pixels + tables * (4 * table_entries + 64) +
+                      4 * (qint64(1) << header.cache_bits) + 4 * 2954 * 2;
   if (alpha && header.read && header.palette_only && header.cache_bits == 0 &&
       header.one_symbol_rba)
     return packed * height + side;

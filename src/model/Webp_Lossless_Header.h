@@ -18,6 +18,7 @@ struct Lossless_Header {
   bool palette_only = false;  // its one transform is colour indexing
   int cache_bits = 0;         // of its colour cache, 0 for none
   qint64 groups = 0;          // of prefix codes, as many as its map names (1 without a map)
+  qint64 named_groups = 0;    // of those, the ones its map's pixels name
   // Every group's red, blue and alpha codes hold one symbol (libwebp then reads no bits
   // for them).
   bool one_symbol_rba = true;
