@@ -45,6 +45,7 @@
 #include "model/Sized_Picture_Reader.h"
 #include "support/Bench_Memory.h"
 #include "support/Png_Writer.h"
+#include "support/Webp_Writer.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -252,17 +253,9 @@ bool write_webp(const QString& file, int width, int height, bool lossless) {
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x)
       picture.argb[size_t(y) * size_t(picture.argb_stride) + size_t(x)] = photo(x, y, width, height);
-  WebPMemoryWriter writer;
-  WebPMemoryWriterInit(&writer);
-  picture.writer = WebPMemoryWrite;
-  picture.custom_ptr = &writer;
-  bool ok = WebPEncode(&config, &picture);
-  WebPPictureFree(&picture);
+  const QByteArray bytes = test_support::Encoded_Webp(config, picture);
   QFile out(file);
-  ok = ok && out.open(QIODevice::WriteOnly) &&
-       out.write(reinterpret_cast<const char*>(writer.mem), qint64(writer.size)) > 0;
-  WebPMemoryWriterClear(&writer);
-  return ok;
+  return !bytes.isEmpty() && out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size();
 }
 
 // The picture file of a row, made once in a process of its own.

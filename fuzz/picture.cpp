@@ -12,6 +12,7 @@
 #include "model/Sized_Picture_Reader.h"
 #include "output/Batch_Binding.h"
 #include "support/Jpeg_Writer.h"
+#include "support/Webp_Writer.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -412,7 +413,8 @@ QByteArray tiff_file(const Tiff_Kind& k) {
 
 // -- WebP
 
-QByteArray webp(int width, int height, bool lossless, bool alpha) {
+// The seeds' colours, R G B A, with the alpha `alpha` gives.
+std::vector<uint8_t> rgba_pixels(int width, int height, const std::function<int(int, int)>& alpha) {
   std::vector<uint8_t> rgba(size_t(width) * size_t(height) * 4);
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) {
@@ -421,14 +423,40 @@ QByteArray webp(int width, int height, bool lossless, bool alpha) {
       p[0] = uint8_t(qRed(c));
       p[1] = uint8_t(qGreen(c));
       p[2] = uint8_t(qBlue(c));
-      p[3] = alpha ? uint8_t(qAlpha(c)) : 255;
+      p[3] = uint8_t(alpha(x, y));
     }
+  return rgba;
+}
+
+QByteArray webp(int width, int height, bool lossless, bool alpha) {
+  std::vector<uint8_t> rgba = rgba_pixels(
+      width, height, [&](int x, int y) { return alpha ? qAlpha(sample_colour(x, y)) : 255; });
   uint8_t* out = nullptr;
   const size_t size = lossless ? WebPEncodeLosslessRGBA(rgba.data(), width, height, width * 4, &out)
                                : WebPEncodeRGBA(rgba.data(), width, height, width * 4, 60, &out);
   QByteArray bytes(reinterpret_cast<const char*>(out), qsizetype(size));
   WebPFree(out);
   return bytes;
+}
+
+// A translucent lossy WebP whose alpha (a level of its own on each row) libwebp's encoder
+// compresses as a palette, each value predicted from the one on its left.
+QByteArray webp_left_predicted_alpha() {
+  const int width = 60, height = 40;
+  std::vector<uint8_t> rgba = rgba_pixels(width, height, [](int x, int y) {
+    return int((quint32(y) * 2654435761u) >> 24) % 200 + x / 30;
+  });
+  WebPConfig config;
+  WebPPicture picture;
+  if (!WebPConfigInit(&config) || !WebPPictureInit(&picture)) return {};
+  config.alpha_filtering = 2;
+  picture.width = width;
+  picture.height = height;
+  if (!WebPPictureImportRGBA(&picture, rgba.data(), width * 4)) {
+    WebPPictureFree(&picture);
+    return {};
+  }
+  return test_support::Encoded_Webp(config, picture);
 }
 
 void riff_chunk(QByteArray& out, const char* type, const QByteArray& data) {
@@ -652,7 +680,8 @@ QList<QByteArray> Fuzz_Seeds() {
   {  // an Exif chunk turning the picture a quarter (its orientation a LONG)
     const QByteArray plain = png(Png_Kind{24, 16, 2, 8});
     QByteArray exif;
-    png_chunk(exif, "eXIf", QByteArray("MM\0*\0\0\0\x08\0\x01\x01\x12\0\x04\0\0\0\x01\0\0\0\x06\0\0\0\0", 26));
+    png_chunk(exif, "eXIf",
+              QByteArray("MM\0*\0\0\0\x08\0\x01\x01\x12\0\x04\0\0\0\x01\0\0\0\x06\0\0\0\0", 26));
     seeds << plain.left(33) + exif + plain.mid(33);
   }
   // JPEG: baseline in several samplings, progressive, turned, CMYK, grey, restarts,
@@ -682,11 +711,14 @@ QList<QByteArray> Fuzz_Seeds() {
   wide_chroma.orientation = 3;
   Jpeg_Kind arithmetic = progressive;
   arithmetic.arithmetic = true;
+  Jpeg_Kind arithmetic_baseline = baseline;
+  arithmetic_baseline.arithmetic = true;
   for (const Jpeg_Kind& k : {baseline, progressive, turned, turned_progressive, cmyk, grey,
-                             full_chroma, wide_chroma, arithmetic})
+                             full_chroma, wide_chroma, arithmetic, arithmetic_baseline})
     seeds << jpeg(k);
-  // Without their end marker.
-  seeds << jpeg(progressive).chopped(2) << jpeg(arithmetic).chopped(2);
+  // Without their end marker, and cut short.
+  seeds << jpeg(progressive).chopped(2) << jpeg(arithmetic).chopped(2)
+        << jpeg(arithmetic_baseline).chopped(12);
   seeds << bmp_seeds();
   // TIFF: strips, tiles, deflate, 16 bits, planes, grey with alpha.
   Tiff_Kind strips;
@@ -704,11 +736,18 @@ QList<QByteArray> Fuzz_Seeds() {
   Tiff_Kind grey_alpha;
   grey_alpha.samples = 2;
   grey_alpha.compression = COMPRESSION_PACKBITS;
-  for (const Tiff_Kind& k : {strips, tiles, deflate, deflate_tiles, planar, grey_alpha})
+  Tiff_Kind grey_alpha_tiles = tiles;
+  grey_alpha_tiles.samples = 2;
+  grey_alpha_tiles.bits = 16;
+  Tiff_Kind grey_alpha_planes = planar;
+  grey_alpha_planes.samples = 2;
+  for (const Tiff_Kind& k : {strips, tiles, deflate, deflate_tiles, planar, grey_alpha,
+                             grey_alpha_tiles, grey_alpha_planes})
     seeds << tiff_file(k);
-  // WebP: lossy, lossy with alpha (one larger), lossless, animated.
+  // WebP: lossy, lossy with alpha (one larger, one with its alpha predicted from the left),
+  // lossless, animated.
   seeds << webp(30, 20, false, false) << webp(27, 18, false, true) << webp(26, 19, true, true)
-        << webp(211, 157, false, true) << animated_webp();
+        << webp(211, 157, false, true) << webp_left_predicted_alpha() << animated_webp();
   seeds << animated_gif() << ico() << netpbm_seeds() << qt_written_seeds();
   seeds.removeAll(QByteArray());
   return seeds;

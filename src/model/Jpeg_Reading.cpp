@@ -4,6 +4,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <cstring>
 
 #include <jerror.h>
 
@@ -39,9 +40,7 @@ int exif_orientation(const QByteArray& tiff) {
 
 namespace {
 
-bool read_byte(QIODevice& file, uchar* byte) {
-  return file.getChar(reinterpret_cast<char*>(byte));
-}
+bool read_byte(QIODevice& file, uchar* byte) { return file.getChar(reinterpret_cast<char*>(byte)); }
 
 }  // namespace
 
@@ -65,17 +64,20 @@ Jpeg_Facts jpeg_facts(QIODevice& file) {
     uchar byte = 0;
     if (!read_byte(file, &byte)) return stop(ends);
     if (byte != 0xFF)
-      return stop(QStringLiteral("whose header is damaged (no marker at byte %1)").arg(grouped(at)));
+      return stop(
+          QStringLiteral("whose header is damaged (no marker at byte %1)").arg(grouped(at)));
     // Fill bytes before the marker's code (a few in all, if any).
     uchar code = 0xFF;
     if (!read_byte(file, &code)) return stop(ends);
     while (code == 0xFF) {
       if (++fill_bytes > 65536)
-        return stop(QStringLiteral("whose header is damaged (no marker at byte %1)").arg(grouped(at)));
+        return stop(
+            QStringLiteral("whose header is damaged (no marker at byte %1)").arg(grouped(at)));
       if (!read_byte(file, &code)) return stop(ends);
     }
     if (code == 0x01 || code == 0xD8 || (code >= 0xD0 && code <= 0xD7)) continue;
-    if (code == 0xD9) return stop(QStringLiteral("with no picture (its end comes before its frame)"));
+    if (code == 0xD9)
+      return stop(QStringLiteral("with no picture (its end comes before its frame)"));
     uchar length_bytes[2];
     if (!read_exactly(file, reinterpret_cast<char*>(length_bytes), 2)) return stop(ends);
     const int length = qFromBigEndian<quint16>(length_bytes);
@@ -115,7 +117,8 @@ Jpeg_Facts jpeg_facts(QIODevice& file) {
       frame = code;
     } else if (code == 0xDA) {
       uchar in_scan = 0;
-      if (frame < 0) return stop(QStringLiteral("whose header is damaged (a scan before its frame)"));
+      if (frame < 0)
+        return stop(QStringLiteral("whose header is damaged (a scan before its frame)"));
       if (!read_byte(file, &in_scan)) return stop(ends);
       facts.known = true;
       facts.one_scan = (frame == 0xC0 || frame == 0xC1) && in_scan == components;
@@ -204,7 +207,7 @@ bool Jpeg_Decoder::Start(int denominator, long max_memory) {
   jpeg_start_decompress(&info_);
   // A picture of several scans was read whole here: one that ended early may lack some (a
   // file that lacks only its end marker has them all).
-  if (ended_ && jpeg_has_multiple_scans(&info_) && !every_scan_read()) return false;
+  if (scan_cut_ || (ended_ && jpeg_has_multiple_scans(&info_) && !every_scan_read())) return false;
   return info_.output_components == 4;
 }
 
@@ -229,7 +232,7 @@ bool Jpeg_Decoder::Finish() {
   if (setjmp(error_.jump)) return false;
   // Huffman decoding says when a scan's data runs short (see emit_message); arithmetic
   // decoding goes on with zeros without a word (see fill).
-  const bool whole = !ended_ || every_scan_read();
+  const bool whole = !scan_cut_ && (!ended_ || every_scan_read());
   jpeg_abort_decompress(&info_);
   return whole;
 }
@@ -247,7 +250,7 @@ bool Jpeg_Decoder::every_scan_read() const {
 
 QString Jpeg_Decoder::Error() const {
   if (ended_) return QStringLiteral("ends before its picture does");
-  if (error_.code == JWRN_HIT_MARKER)
+  if (error_.code == JWRN_HIT_MARKER || scan_cut_)
     return QStringLiteral("has damaged data (a scan ends before its picture does)");
   switch (error_.code) {
     case JERR_NO_BACKING_STORE:
@@ -273,26 +276,89 @@ QString Jpeg_Decoder::Error() const {
   }
 }
 
+// Where the bytes from `from` to `to` of the buffer meet a marker other than a restart
+// marker (an 0xFF not followed by a zero or a restart code, or last, its next byte not
+// read): `to` when they do not.
+size_t Jpeg_Decoder::next_marker(size_t from, size_t to) const {
+  for (size_t at = from; at < to; ++at) {
+    if (buffer_[at] != 0xFF) continue;
+    if (at + 1 == to) return at;
+    const JOCTET code = buffer_[at + 1];
+    if (code != 0 && (code < JPEG_RST0 || code > JPEG_RST0 + 7)) return at;
+  }
+  return to;
+}
+
+// The bytes held from the device moved to the start of the buffer, and more read after them.
+void Jpeg_Decoder::read_more() {
+  const size_t held = held_end_ - held_start_;
+  std::memmove(buffer_.data(), buffer_.data() + held_start_, held);
+  held_start_ = 0;
+  held_end_ = held;
+  if (device_done_ || held == buffer_.size()) return;
+  const qint64 got =
+      device_.read(reinterpret_cast<char*>(buffer_.data() + held), qint64(buffer_.size() - held));
+  if (got <= 0)
+    device_done_ = true;
+  else
+    held_end_ += size_t(got);
+}
+
 boolean Jpeg_Decoder::fill(j_decompress_ptr info) {
   auto* self = static_cast<Jpeg_Decoder*>(info->client_data);
-  const qint64 got = self->device_.read(reinterpret_cast<char*>(self->buffer_.data()),
-                                        qint64(self->buffer_.size()));
-  if (got <= 0) {
-    // The data ends early: an end marker ends it for the decoder, which says whether it
-    // needed more (see emit_message, Start and Finish). An arithmetic decoder reads past
-    // the end of a whole scan only in its last row of blocks.
-    if (!self->ended_ && info->arith_code && info->input_scan_number > 0 &&
-        info->input_iMCU_row + 1 < info->total_iMCU_rows)
+  // A last 0xFF may begin a marker: the byte after it is read before it is handed on.
+  if (self->held_start_ == self->held_end_ || self->buffer_[self->held_end_ - 1] == 0xFF)
+    self->read_more();
+  const size_t start = self->held_start_;
+  const bool at_end = start == self->held_end_;
+  const bool at_marker = at_end || self->next_marker(start, self->held_end_) == start;
+  if (at_marker && info->arith_code && info->input_scan_number > 0 &&
+      info->input_iMCU_row < info->total_iMCU_rows) {
+    // An arithmetic decoder takes zeros past the end of its scan's data (its encoder leaves
+    // out the last bytes when they are zero), as many as it needs, without a word: they are
+    // handed to it here one at a time, and counted. A whole scan takes a few; a scan cut
+    // short takes as many as its blocks left need, and is not whole.
+    if (self->implied_scan_ != info->input_scan_number) {
+      self->implied_scan_ = info->input_scan_number;
+      self->implied_bytes_ = 0;
+    }
+    // At the end of the file, in the last row of blocks only; before a marker, as many as
+    // no scan's model leaves out but a refinement of DC values (whose bits have no model to
+    // make a run of them short).
+    const bool refinement_of_dc = info->progressive_mode && info->Ss == 0 && info->Ah > 0;
+    const bool room = at_end ? info->input_iMCU_row + 1 == info->total_iMCU_rows &&
+                                   self->implied_bytes_ < Max_Jpeg_Implied_End_Bytes
+                             : refinement_of_dc || self->implied_bytes_ < Max_Jpeg_Implied_Bytes;
+    if (at_end) self->ended_ = true;
+    if (room) {
+      ++self->implied_bytes_;
+      self->implied_[0] = 0;
+      info->src->next_input_byte = self->implied_.data();
+      info->src->bytes_in_buffer = 1;
+      return TRUE;
+    }
+    // The decoder goes on with zeros of its own, not for long now.
+    if (at_end)
       self->ended_in_scan_ = true;
+    else
+      self->scan_cut_ = true;
+  }
+  if (at_end) {
+    // The data ends early: an end marker ends it for the decoder, which says whether it
+    // needed more (see emit_message, Start and Finish).
     self->ended_ = true;
-    self->buffer_[0] = 0xFF;
-    self->buffer_[1] = JPEG_EOI;
-    info->src->next_input_byte = self->buffer_.data();
+    self->implied_[0] = 0xFF;
+    self->implied_[1] = JPEG_EOI;
+    info->src->next_input_byte = self->implied_.data();
     info->src->bytes_in_buffer = 2;
     return TRUE;
   }
-  info->src->next_input_byte = self->buffer_.data();
-  info->src->bytes_in_buffer = size_t(got);
+  // The bytes to the next marker (a marker with what follows it), so that a scan's data is
+  // handed on to its end and no further.
+  const size_t end = self->next_marker(at_marker ? start + 1 : start, self->held_end_);
+  info->src->next_input_byte = self->buffer_.data() + start;
+  info->src->bytes_in_buffer = end - start;
+  self->held_start_ = end;
   return TRUE;
 }
 
@@ -303,13 +369,21 @@ void Jpeg_Decoder::skip(j_decompress_ptr info, long count) {
     info->src->bytes_in_buffer -= size_t(count);
     return;
   }
-  // Past what is buffered: a seek (to the end at most, where the data ends).
   auto* self = static_cast<Jpeg_Decoder*>(info->client_data);
-  const qint64 to = self->device_.pos() + (count - qint64(info->src->bytes_in_buffer));
+  qint64 left = count - qint64(info->src->bytes_in_buffer);
   info->src->bytes_in_buffer = 0;
+  // Past what was handed on: what is held, then a seek (to the end at most, where the data
+  // ends).
+  const qint64 held = qint64(self->held_end_ - self->held_start_);
+  if (left <= held) {
+    self->held_start_ += size_t(left);
+    return;
+  }
+  left -= held;
+  self->held_start_ = self->held_end_ = 0;
+  const qint64 to = self->device_.pos() + left;
   const qint64 size = self->device_.size();
   if (to > size || !self->device_.seek(to)) (void)self->device_.seek(size);
-  (void)fill(info);
 }
 
 void Jpeg_Decoder::monitor(j_common_ptr common) {

@@ -39,6 +39,17 @@ constexpr int Max_Jpeg_Scans = 500;
 // (a refinement scan of all 63 at every block, however few bytes it has). libjpeg's own
 // progression goes over it about three times, a baseline picture once.
 constexpr int Max_Jpeg_Passes = 16;
+// Zeros an arithmetic decoder may take past the end of a scan's data: a whole scan takes
+// at most 4 at the end of the file (two bytes its decoder reads ahead, and the two last
+// bytes its encoder leaves out when they are zero), and before a marker a run of zeros its
+// encoder left out, which no model but a DC refinement's makes longer than a few dozen
+// bytes (a flat band at the bottom of a picture of 12 million pixels: 29). A file whose
+// data ends without its end marker where the decoder needs more, before its last row of
+// blocks, or ending in a run of zeros its encoder left out (which cannot be told from
+// data cut short), ends before its picture does; a scan that needs more before a marker
+// is damaged data.
+constexpr int Max_Jpeg_Implied_End_Bytes = 4;
+constexpr int Max_Jpeg_Implied_Bytes = 4096;
 
 struct Jpeg_Facts {
   bool known = false;     // the frame header and the first scan's were read
@@ -98,6 +109,8 @@ class Jpeg_Decoder {
   };
   static boolean fill(j_decompress_ptr info);
   static void skip(j_decompress_ptr info, long count);
+  size_t next_marker(size_t from, size_t to) const;
+  void read_more();
   static void monitor(j_common_ptr info);
   // Whether the scans read give the whole picture: every component in a scan, and in a
   // progressive picture every coefficient refined to its last bit.
@@ -108,13 +121,22 @@ class Jpeg_Decoder {
   Error_Manager error_{};
   jpeg_source_mgr source_{};
   jpeg_progress_mgr progress_{};
+  // Bytes read from the device; those from held_start_ to held_end_ not handed on yet.
   std::array<JOCTET, 65536> buffer_{};
+  size_t held_start_ = 0, held_end_ = 0;
+  bool device_done_ = false;
+  std::array<JOCTET, 2> implied_{};  // a zero, or an end marker, handed on past the data
+  int implied_bytes_ = 0;            // zeros handed on past the data of the scan
+  int implied_scan_ = 0;             // ... whose number this is
   bool created_ = false;
   bool cmyk_ = false;
   bool ended_ = false;  // the device ended before the decoder had all it read
-  // An arithmetic-coded scan met the end before its last row of blocks (such a decoder
-  // reads zeros past the end without a word; a Huffman decoder says so itself).
+  // An arithmetic-coded scan met the end of the file before its last row of blocks, or
+  // took more zeros past it than a whole scan takes (such a decoder reads zeros past the
+  // end without a word; a Huffman decoder says so itself).
   bool ended_in_scan_ = false;
+  // An arithmetic-coded scan took more zeros before a marker than a whole scan takes.
+  bool scan_cut_ = false;
   unsigned components_scanned_ = 0;  // a bit for each component a scan has held
   int scans_counted_ = 0;
   qint64 scan_work_ = 0;  // of the scans so far, in blocks x (8 + coefficients of the band)

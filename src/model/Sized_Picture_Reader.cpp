@@ -81,7 +81,7 @@ Sized_Picture_Reader::Sized_Picture_Reader(const QByteArray& data) {
 void Sized_Picture_Reader::start() {
   const QByteArray head = device_->peek(32);
   const auto* h = reinterpret_cast<const uchar*>(head.constData());
-  QSize from_header;  // the size JPEG and PNG headers give, read here (not by Qt's readers)
+  QSize from_header;     // the size JPEG and PNG headers give, read here (not by Qt's readers)
   bool damaged = false;  // a header no decoder reads
   bool progressive = false;
   std::optional<Jpeg_Facts> jpeg;  // a JPEG is read by us alone: Qt's reader is asked nothing
@@ -155,7 +155,7 @@ void Sized_Picture_Reader::start() {
     return;
   }
   if (kind_ != Kind::Png && kind_ != Kind::Tiff && !jpeg) {  // read by us alone
-    reader_.setDecideFormatFromContent(true);  // not from the file's name
+    reader_.setDecideFormatFromContent(true);                // not from the file's name
     reader_.setDevice(device_);
     reader_.setAutoTransform(true);
   }
@@ -296,10 +296,9 @@ void Sized_Picture_Reader::choose_held_size() {
     case Kind::Webp: {
       if (kind_ == Kind::Webp) {
         // libwebp's bands take what its decoding and the largest result leave, so that the
-        // picture is held as large as it can be; when that is too little, the smallest band
-        // (within half of what its decoding leaves). A translucent lossy picture that is not
-        // one band is scaled by libwebp; any other is counted whole when no band fits, and
-        // refused so.
+        // picture is held as large as it can be; when that is too little, the smallest band,
+        // the result taking what is left (a smaller picture rather than none); the whole
+        // picture is counted when no band fits, and refused so.
         const QSize largest = Size_Within(stored_, Picture::Max_Pixels);
         const int times = transformation_ != QImageIOHandler::TransformationNone ? 2 : 1;
         const qint64 result = 4 * pixels_of(largest) * times +
@@ -309,8 +308,7 @@ void Sized_Picture_Reader::choose_held_size() {
         int rows = Webp_Band_Rows(webp_, Max_Reading_Bytes - decoding - result);
         if (rows == 0)
           rows = Webp_Band_Rows(
-              webp_, std::min(Webp_Least_Band_Bytes(webp_), (Max_Reading_Bytes - decoding) / 2));
-        webp_scaled_ = rows == 0 && webp_.alpha && !webp_.lossless;
+              webp_, std::min(Webp_Least_Band_Bytes(webp_), Max_Reading_Bytes - decoding));
         webp_band_rows_ = rows > 0 ? rows : stored_.height();
       }
       // What the decoder holds besides the result, and the result within what that leaves.
@@ -419,9 +417,7 @@ qint64 Sized_Picture_Reader::bytes_at(QSize at) const {
       // the file.
       return result + turning + reducing + 8 * qint64(stored_.width()) +
              (kind_ == Kind::Tiff ? tiff_band_bytes_ : 0) +
-             (kind_ != Kind::Webp ? 0
-              : webp_scaled_      ? Webp_Scaled_Bytes(webp_)
-                                  : Webp_Decoding_Bytes(webp_, webp_band_rows_));
+             (kind_ == Kind::Webp ? Webp_Decoding_Bytes(webp_, webp_band_rows_) : 0);
     case Road::Qt_Whole: break;
   }
   // Decoded whole, then (for a smaller size) scaled a band at a time.
@@ -536,8 +532,8 @@ Picture Sized_Picture_Reader::read_jpeg(QSize at) {
     error_ = QStringLiteral("it ") + decoder.Error();
     return {};
   }
-  return finish(oriented(reducer ? reducer->Take() : std::move(image), transformation_), at,
-                dpm_x, dpm_y);
+  return finish(oriented(reducer ? reducer->Take() : std::move(image), transformation_), at, dpm_x,
+                dpm_y);
 }
 
 // A PNG by libpng alone: whole, or each row averaged into the result as it comes.
@@ -562,23 +558,16 @@ Picture Sized_Picture_Reader::read_rows(QSize at) {
   } else if (kind_ == Kind::Webp) {
     const Webp_Facts facts = webp_facts(*device_);
     if (facts.known && !facts.animated && facts.size == stored_ && facts.alpha == webp_.alpha &&
-        facts.lossless == webp_.lossless) {
-      if (webp_scaled_) {
-        QString why;
-        QImage image = Webp_Scaled(*device_, facts, stored_at(at), &why);
-        if (image.isNull()) {
-          error_ = QStringLiteral("it cannot be decoded (%1)").arg(why);
-          return {};
-        }
-        return finish(oriented(std::move(image), transformation_), at, 0, 0);
-      }
+        facts.lossless == webp_.lossless)
       rows = std::make_unique<Webp_Rows>(*device_, facts, webp_band_rows_);
-    }
   } else {
     tiff.emplace(*device_);
     if (tiff_scanlines_) {
       auto lines = std::make_unique<Tiff_Scanlines>(*tiff);
       if (lines->ok() && lines->size() == stored_) rows = std::move(lines);
+    } else if (tiff->Grey_With_Alpha()) {
+      auto grey = std::make_unique<Tiff_Grey_Alpha>(*tiff, tiff_band_rows_);
+      if (grey->ok() && grey->size() == stored_) rows = std::move(grey);
     } else {
       auto tiff_rows = std::make_unique<Tiff_Rows>(*tiff, tiff_band_rows_);
       if (!tiff_rows->ok()) {

@@ -33,9 +33,8 @@
 //   libtiff a band of rows (whole strips, or a row of tiles) at a time, or a scan line at a
 //   time when its strips are large, still WebP files by libwebp at their own size a band of
 //   rows at a time (the whole picture when it fits; a lossless one holds its whole picture
-//   while it is decoded; a translucent lossy one is one band, or, when that does not fit,
-//   decoded by libwebp at the size asked, scaled as it decodes), each row averaged into the
-//   result;
+//   while it is decoded, a translucent lossy one its alpha plane), each row averaged into
+//   the result, its colours weighted by its alpha;
 // - every other file (GIF, ICO, PNM, BMP with run lengths, TIFF libtiff's RGBA interface
 //   does not take, an animated WebP) is decoded whole by Qt and scaled down at once by area
 //   averaging a band of rows at a time, so that the whole picture is let go as soon as the
@@ -128,17 +127,17 @@ class Sized_Picture_Reader {
   enum class Kind { Other, Png, Jpeg_One_Scan, Jpeg_Coefficients, Bmp, Tiff, Webp };
   // How a reading at a size goes.
   enum class Road {
-    Qt_Whole,         // Qt decodes the picture whole (then scaled down when smaller)
-    Jpeg_Rows,        // libjpeg, scaled, a scan line at a time
-    Png,              // libpng, whole, or every row (every pass) averaged as it comes
-    Rows              // our BMP reader, libtiff or libwebp, a row (a band of rows) at a time
+    Qt_Whole,   // Qt decodes the picture whole (then scaled down when smaller)
+    Jpeg_Rows,  // libjpeg, scaled, a scan line at a time
+    Png,        // libpng, whole, or every row (every pass) averaged as it comes
+    Rows        // our BMP reader, libtiff or libwebp, a row (a band of rows) at a time
   };
   void start();
   void choose_held_size();
   // The size stored in the file (before orientation) of a reading at `at`.
   QSize stored_at(QSize at) const { return turned_ ? at.transposed() : at; }
   int jpeg_denominator(QSize stored) const;
-  Road road() const;  // the format decides it, whatever the size asked
+  Road road() const;                // the format decides it, whatever the size asked
   qint64 bytes_at(QSize at) const;  // Reading_Bytes for a size within shown_
   qint64 whole_decode_bytes() const;
   Picture read_whole();
@@ -166,14 +165,13 @@ class Sized_Picture_Reader {
   Kind kind_ = Kind::Other;
   qint64 coefficient_bytes_ = 0;  // a JPEG's coefficient buffers
   bool png_interlaced_ = false;
-  int tiff_band_rows_ = 0;       // rows libtiff decodes at once
-  qint64 tiff_band_bytes_ = 0;   // what libtiff holds meanwhile
-  bool tiff_scanlines_ = false;  // a scan line at a time
-  QSize decoded_;  // a JPEG's, as its decoder gave it
+  int tiff_band_rows_ = 0;            // rows libtiff decodes at once
+  qint64 tiff_band_bytes_ = 0;        // what libtiff holds meanwhile
+  bool tiff_scanlines_ = false;       // a scan line at a time
+  QSize decoded_;                     // a JPEG's, as its decoder gave it
   picture_reading::Webp_Facts webp_;  // a still WebP's, from its header
-  int webp_band_rows_ = 0;      // rows libwebp decodes at once
-  bool webp_scaled_ = false;    // decoded by libwebp at the size asked
-  qint64 whole_extra_bytes_ = 0;  // what Qt's decoder holds besides the picture it makes
+  int webp_band_rows_ = 0;            // rows libwebp decodes at once
+  qint64 whole_extra_bytes_ = 0;      // what Qt's decoder holds besides the picture it makes
   QString format_name_;
   QString refusal_;
   QString error_;

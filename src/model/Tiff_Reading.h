@@ -6,10 +6,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
-#include <vector>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
+#include <vector>
 
 #include <tiffio.h>
 
@@ -85,7 +85,8 @@ struct Tiff_Handle {
     if (TIFFGetField(tiff, tiled ? TIFFTAG_TILEBYTECOUNTS : TIFFTAG_STRIPBYTECOUNTS, &counts) &&
         counts)
       for (uint32_t i = 0; i < pieces; ++i) largest = std::max(largest, counts[i]);
-    return std::min<qint64>(qint64(std::min<uint64_t>(largest, uint64_t(INT64_MAX))), device.size());
+    return std::min<qint64>(qint64(std::min<uint64_t>(largest, uint64_t(INT64_MAX))),
+                            device.size());
   }
   // Why its data cannot be decoded, in a reader's words: no memory for it, a strip or tile
   // past the end of the file, or data that is not what its compression makes.
@@ -140,6 +141,24 @@ struct Tiff_Handle {
     }
   }
 
+  // Grey with an alpha, 8 or 16 bits a sample: libtiff's RGBA interface reads it wrong (16
+  // bits opaque, tiles of 8 bits with their last column from elsewhere, white as zero not
+  // inverted), so it is read here (Tiff_Grey_Alpha).
+  bool Grey_With_Alpha() const {
+    if (!tiff) return false;
+    uint16_t photometric = 0, bits = 1, samples = 1, format = SAMPLEFORMAT_UINT, extras = 0;
+    uint16_t* extra = nullptr;
+    if (!TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric)) return false;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bits);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLEFORMAT, &format);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_EXTRASAMPLES, &extras, &extra);
+    return (photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE) &&
+           (bits == 8 || bits == 16) && samples == 2 && format == SAMPLEFORMAT_UINT &&
+           extras == 1 && extra &&
+           (extra[0] == EXTRASAMPLE_ASSOCALPHA || extra[0] == EXTRASAMPLE_UNASSALPHA);
+  }
+
   QIODevice& device;
   TIFF* tiff = nullptr;
   QString error;
@@ -189,6 +208,23 @@ inline void tiff_resolution(TIFF* tiff, int* dpm_x, int* dpm_y) {
   }
 }
 
+// A grey pixel with an alpha, its samples of `max` at most (255 or 65,535), premultiplied
+// in 8 bits: grey is the sample, or its inverse when white is zero; with an associated
+// alpha that grey is premultiplied already (as libtiff takes it: white as zero, the inverse
+// of the sample).
+inline QRgb grey_alpha_pixel(quint32 grey, quint32 alpha, quint32 max, bool white_is_zero,
+                             bool associated) {
+  grey = std::min(grey, max), alpha = std::min(alpha, max);
+  if (white_is_zero) grey = max - grey;
+  const quint64 square = quint64(max) * max;
+  // In units of max x max.
+  const quint64 premultiplied =
+      associated ? quint64(std::min(grey, alpha)) * max : quint64(grey) * alpha;
+  const int a = int((quint64(alpha) * 255 + max / 2) / max);
+  const int g = std::min(a, int((premultiplied * 255 + square / 2) / square));
+  return qRgba(g, g, g, a);
+}
+
 // A TIFF through libtiff's RGBA interface a band of rows at a time (a band is whole strips
 // or a row of tiles, so that each is decoded once).
 class Tiff_Rows : public Row_Source {
@@ -204,12 +240,6 @@ class Tiff_Rows : public Row_Source {
     image_.req_orientation = ORIENTATION_TOPLEFT;
     image_.orientation = ORIENTATION_TOPLEFT;
     alpha_ = image_.alpha != 0;
-    // libtiff gives grey with an alpha of 8 bits as the file stores it: premultiplied only
-    // when the file's alpha is (its colours are premultiplied here otherwise).
-    uint16_t photometric = 0;
-    TIFFGetField(handle_.tiff, TIFFTAG_PHOTOMETRIC, &photometric);
-    premultiply_ = image_.alpha == EXTRASAMPLE_UNASSALPHA && image_.bitspersample == 8 &&
-                   (photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE);
     width_ = int(image_.width);
     height_ = int(image_.height);
     tiff_resolution(handle_.tiff, &dpm_x, &dpm_y);
@@ -239,7 +269,6 @@ class Tiff_Rows : public Row_Source {
       const uint32_t p = in[x];
       row[x] = qRgba(int(TIFFGetR(p)), int(TIFFGetG(p)), int(TIFFGetB(p)),
                      alpha_ ? int(TIFFGetA(p)) : 255);
-      if (premultiply_) row[x] = qPremultiply(row[x]);
     }
     ++next_row_;
     return true;
@@ -249,12 +278,134 @@ class Tiff_Rows : public Row_Source {
   Tiff_Handle& handle_;
   TIFFRGBAImage image_{};
   bool begun_ = false;
-  bool premultiply_ = false;
   int band_rows_ = 1;
   int width_ = 0, height_ = 0;
   int next_row_ = 0, band_start_ = 0, band_height_ = 0;
   std::vector<uint32_t> band_;
 };
+// A grey TIFF with an alpha (Grey_With_Alpha) a band of rows at a time, whole strips or a
+// row of tiles, each decoded once (each plane's, when the samples are stored apart), and
+// each pixel premultiplied here.
+class Tiff_Grey_Alpha : public Row_Source {
+ public:
+  Tiff_Grey_Alpha(Tiff_Handle& handle, int band_rows) : handle_(handle), band_rows_(band_rows) {
+    TIFF* tiff = handle_.tiff;
+    if (!tiff || !handle_.Grey_With_Alpha() || band_rows_ < 1) return;
+    uint32_t width = 0, height = 0;
+    uint16_t photometric = 0, bits = 8, planar = PLANARCONFIG_CONTIG, extras = 0;
+    uint16_t* extra = nullptr;
+    TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width);
+    TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);
+    TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bits);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &planar);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_EXTRASAMPLES, &extras, &extra);
+    width_ = int(std::min<uint32_t>(width, 0x7fffffff));
+    height_ = int(std::min<uint32_t>(height, 0x7fffffff));
+    bytes_ = bits / 8;
+    white_ = photometric == PHOTOMETRIC_MINISWHITE;
+    associated_ = extra[0] == EXTRASAMPLE_ASSOCALPHA;
+    planes_apart_ = planar == PLANARCONFIG_SEPARATE;
+    tiled_ = TIFFIsTiled(tiff);
+    if (tiled_) {
+      TIFFGetField(tiff, TIFFTAG_TILEWIDTH, &tile_width_);
+      TIFFGetField(tiff, TIFFTAG_TILELENGTH, &tile_height_);
+      if (tile_width_ == 0 || int(tile_height_) != band_rows_) return;
+    } else {
+      uint32_t rows = 0;
+      TIFFGetFieldDefaulted(tiff, TIFFTAG_ROWSPERSTRIP, &rows);
+      if (int(std::clamp<uint32_t>(rows, 1, std::max<uint32_t>(height, 1))) != band_rows_) return;
+    }
+    piece_.resize(size_t(tiled_ ? TIFFTileSize64(tiff) : TIFFStripSize64(tiff)));
+    alpha_ = true;
+    tiff_resolution(tiff, &dpm_x, &dpm_y);
+    ok_ = !piece_.empty() && width_ > 0 && height_ > 0;
+  }
+  bool ok() const { return ok_; }
+  QSize size() const { return QSize(width_, height_); }
+
+  bool Next(QRgb* row) override {
+    if (!ok_ || next_row_ >= height_) return false;
+    if (next_row_ >= band_start_ + band_height_ && !read_band()) {
+      error_ = handle_.Data_Fault();
+      ok_ = false;
+      return false;
+    }
+    const uchar* in = band_.data() + size_t(next_row_ - band_start_) * row_bytes();
+    const quint32 max = bytes_ == 2 ? 65535 : 255;
+    for (int x = 0; x < width_; ++x) {
+      row[x] = grey_alpha_pixel(sample(in, size_t(x) * 2), sample(in, size_t(x) * 2 + 1), max,
+                                white_, associated_);
+    }
+    ++next_row_;
+    return true;
+  }
+
+ private:
+  size_t row_bytes() const { return size_t(width_) * 2 * size_t(bytes_); }
+  quint32 sample(const uchar* line, size_t index) const {
+    if (bytes_ == 1) return line[index];
+    uint16_t v;
+    std::memcpy(&v, line + index * 2, 2);  // libtiff gives them in the machine's order
+    return v;
+  }
+  // The samples of plane `plane` (-1: both, together) of `rows` rows from `piece` (`columns`
+  // a row of it) into the band, from column `x` on.
+  void place(const uchar* piece, size_t columns, int rows, int x, int plane) {
+    const size_t count = size_t(std::min<qint64>(qint64(columns), width_ - x));
+    const size_t sample_bytes = size_t(bytes_);
+    for (int r = 0; r < rows; ++r) {
+      uchar* out = band_.data() + size_t(r) * row_bytes() + size_t(x) * 2 * sample_bytes;
+      if (plane < 0) {
+        std::memcpy(out, piece + size_t(r) * columns * 2 * sample_bytes, count * 2 * sample_bytes);
+        continue;
+      }
+      const uchar* in = piece + size_t(r) * columns * sample_bytes;
+      for (size_t i = 0; i < count; ++i)
+        std::memcpy(out + (i * 2 + size_t(plane)) * sample_bytes, in + i * sample_bytes,
+                    sample_bytes);
+    }
+  }
+  bool read_band() {
+    TIFF* tiff = handle_.tiff;
+    band_start_ = next_row_;
+    band_height_ = std::min(band_rows_, height_ - band_start_);
+    band_.assign(row_bytes() * size_t(band_height_), 0);
+    const int planes = planes_apart_ ? 2 : 1;
+    for (int plane = 0; plane < planes; ++plane) {
+      const int which = planes_apart_ ? plane : -1;
+      if (!tiled_) {
+        const uint32_t strip = TIFFComputeStrip(tiff, uint32_t(band_start_), uint16_t(plane));
+        const size_t needed =
+            size_t(band_height_) * size_t(width_) * size_t(bytes_) * (planes_apart_ ? 1 : 2);
+        const tmsize_t got =
+            TIFFReadEncodedStrip(tiff, strip, piece_.data(), tmsize_t(piece_.size()));
+        if (got < 0 || size_t(got) < needed) return false;
+        place(piece_.data(), size_t(width_), band_height_, 0, which);
+        continue;
+      }
+      for (int x = 0; x < width_; x += int(tile_width_)) {
+        const uint32_t tile =
+            TIFFComputeTile(tiff, uint32_t(x), uint32_t(band_start_), 0, uint16_t(plane));
+        if (TIFFReadEncodedTile(tiff, tile, piece_.data(), tmsize_t(piece_.size())) < 0)
+          return false;
+        place(piece_.data(), tile_width_, band_height_, x, which);
+      }
+    }
+    return true;
+  }
+
+  Tiff_Handle& handle_;
+  int band_rows_ = 1;
+  int width_ = 0, height_ = 0, bytes_ = 1;
+  bool white_ = false, associated_ = false, planes_apart_ = false, tiled_ = false;
+  uint32_t tile_width_ = 0, tile_height_ = 0;
+  std::vector<uchar> piece_;  // a strip or a tile of a plane, as decoded
+  std::vector<uchar> band_;   // the band's rows, grey and alpha together
+  int band_start_ = 0, band_height_ = 0, next_row_ = 0;
+  bool ok_ = false;
+};
+
 // A TIFF whose strips libtiff decodes a scan line at a time (see Reads_Scanlines), each
 // line made RGB32 or ARGB32_Premultiplied here.
 class Tiff_Scanlines : public Row_Source {
@@ -281,8 +432,11 @@ class Tiff_Scanlines : public Row_Source {
       // Colour maps of 8 bits stored in 16 (no entry past 255) are taken as they are.
       const size_t entries = size_t(1) << bits_;
       bool eight = true;
-      for (size_t i = 0; i < entries; ++i) eight = eight && red[i] < 256 && green[i] < 256 && blue[i] < 256;
-      const auto eight_bits = [eight](uint16_t v) { return eight ? int(v) : int(v * 255L / 65535); };
+      for (size_t i = 0; i < entries; ++i)
+        eight = eight && red[i] < 256 && green[i] < 256 && blue[i] < 256;
+      const auto eight_bits = [eight](uint16_t v) {
+        return eight ? int(v) : int(v * 255L / 65535);
+      };
       palette_.resize(entries);
       for (size_t i = 0; i < entries; ++i)
         palette_[i] = qRgb(eight_bits(red[i]), eight_bits(green[i]), eight_bits(blue[i]));
@@ -308,15 +462,20 @@ class Tiff_Scanlines : public Row_Source {
         row[x] = palette_[size_t(sample_bits(at))];
         continue;
       }
+      if (photometric_ != PHOTOMETRIC_RGB && alpha_) {
+        row[x] = grey_alpha_pixel(quint32(sample_bits(at)), quint32(sample_bits(at + 1)),
+                                  (1u << bits_) - 1, photometric_ == PHOTOMETRIC_MINISWHITE,
+                                  associated_);
+        continue;
+      }
       int r, g, b, a = 255;
       if (photometric_ == PHOTOMETRIC_RGB) {
         r = sample(at), g = sample(at + 1), b = sample(at + 2);
         if (alpha_) a = sample(at + 3);
       } else {
         r = g = b = photometric_ == PHOTOMETRIC_MINISWHITE ? 255 - sample(at) : sample(at);
-        if (alpha_) a = sample(at + 1);
       }
-      row[x] = !alpha_      ? qRgb(r, g, b)
+      row[x] = !alpha_       ? qRgb(r, g, b)
                : associated_ ? qRgba(std::min(r, a), std::min(g, a), std::min(b, a), a)
                              : qPremultiply(qRgba(r, g, b, a));
     }

@@ -1,5 +1,7 @@
 #include "model/Webp_Reading.h"
 
+#include "model/Webp_Lossless_Header.h"
+
 #include <QtEndian>
 
 #include <algorithm>
@@ -25,44 +27,54 @@ constexpr int kDecoder_Rows = 48;
 
 int margin(const Webp_Facts& facts) { return facts.lossless ? 0 : kLossy_Margin; }
 
-// Chunks passed over on the way to the picture's: a real file has a few.
-constexpr int kMax_Chunks = 100000;
-
 // What a still picture's chunks say, up to the first that holds its data (within the file
-// as its RIFF header gives it). Each chunk is passed over by seeking.
+// as its RIFF header gives it): each chunk's header is read through a window of the file,
+// and a long chunk passed over by a seek, so that the walk takes time in proportion to the
+// file however many chunks come before the picture's.
 struct Webp_Chunks {
   int coding = 0;  // 1 lossy ("VP8 "), 2 lossless ("VP8L"), 0 none found
-  int alpha_compression = -1;  // of an alpha chunk: 0 none, 1 lossless; -1 no alpha chunk
+  // The picture chunk's data, and the alpha chunk's (the last before the picture).
+  qint64 picture_at = -1, picture_bytes = 0;
+  qint64 alpha_at = -1, alpha_bytes = 0;
 };
 Webp_Chunks picture_chunks(QIODevice& device, qint64 data_bytes) {
   Webp_Chunks chunks;
-  qint64 at = 12;  // past "RIFF", its size and "WEBP"
-  for (int n = 0; n < kMax_Chunks && at + 8 <= data_bytes; ++n) {
-    if (!device.seek(at)) break;
-    char head[10];
-    if (!read_exactly(device, head, 8)) break;
-    const QByteArray type(head, 4);
-    const qint64 size = qFromLittleEndian<quint32>(reinterpret_cast<const uchar*>(head + 4));
+  QByteArray window;
+  qint64 window_at = 0;
+  // The chunk header at `at`: its 8 bytes, from the window or a new one read there.
+  const auto header = [&](qint64 at, uchar* out) {
+    if (at < window_at || at + 8 > window_at + window.size()) {
+      if (!device.seek(at)) return false;
+      window = device.read(std::min<qint64>(data_bytes - at, qint64(1) << 16));
+      window_at = at;
+      if (window.size() < 8) return false;
+    }
+    std::copy_n(window.constData() + (at - window_at), 8, out);
+    return true;
+  };
+  uchar head[8];
+  // From past "RIFF", its size and "WEBP".
+  for (qint64 at = 12; at + 8 <= data_bytes && header(at, head);) {
+    const QByteArray type(reinterpret_cast<const char*>(head), 4);
+    const qint64 size = qFromLittleEndian<quint32>(head + 4);
+    const qint64 data_at = at + 8, within = std::min(size, data_bytes - data_at);
     if (type == "VP8 " || type == "VP8L") {
       chunks.coding = type == "VP8 " ? 1 : 2;
+      chunks.picture_at = data_at;
+      chunks.picture_bytes = within;
       break;
     }
     if (type == "ANMF") break;  // an animation's frame
-    if (type == "ALPH" && size >= 1 && read_exactly(device, head + 8, 1))
-      chunks.alpha_compression = head[8] & 3;  // its header's low bits
-    at += 8 + size + (size & 1);  // chunks are padded to an even size
+    if (type == "ALPH") {
+      chunks.alpha_at = data_at;
+      chunks.alpha_bytes = within;
+    }
+    at = data_at + size + (size & 1);  // chunks are padded to an even size
   }
+  // An alpha chunk goes with a lossy picture only: a file whose picture chunk cannot be
+  // reached (a chunk before it said to run past the end) is still what its alpha says.
+  if (chunks.coding == 0 && chunks.alpha_at >= 0) chunks.coding = 1;
   return chunks;
-}
-
-// What libwebp holds to decode a lossy picture's alpha: the alpha plane, and for a
-// compressed one its lossless decoder's pixels (four bytes each, unless the stream lets it
-// take one, which only its coding trees tell).
-qint64 alpha_bytes(const Webp_Facts& facts, const Webp_Chunks& chunks) {
-  if (!facts.alpha || chunks.coding != 1 || chunks.alpha_compression < 0) return 0;
-  const qint64 pixels = qint64(facts.size.width()) * facts.size.height();
-  if (chunks.alpha_compression == 0) return pixels;
-  return 5 * pixels + 4 * qint64(facts.size.width()) * 32;
 }
 
 }  // namespace
@@ -91,7 +103,29 @@ Webp_Facts webp_facts(QIODevice& device) {
     // picture libwebp then calls "mixed"): the chunks are walked to it.
     const Webp_Chunks chunks = picture_chunks(device, facts.data_bytes);
     facts.lossless = chunks.coding != 0 ? chunks.coding == 2 : features.format != 1;
-    facts.alpha_bytes = alpha_bytes(facts, chunks);
+    if (facts.lossless && chunks.coding == 2 && chunks.picture_bytes >= 5) {
+      // Past its signature, size and version.
+      facts.lossless_bytes = Lossless_Decoding_Bytes(
+          lossless_header(device, chunks.picture_at + 5, chunks.picture_at + chunks.picture_bytes,
+                          facts.size),
+          facts.size, false);
+    } else if (facts.lossless) {
+      facts.lossless_bytes = Lossless_Decoding_Bytes({}, facts.size, false);
+    }
+    uchar alpha_header = 0;
+    if (!facts.lossless && facts.alpha && chunks.alpha_at >= 0 && chunks.alpha_bytes >= 1 &&
+        device.seek(chunks.alpha_at) && device.getChar(reinterpret_cast<char*>(&alpha_header))) {
+      // libwebp's alpha plane, twice (its decoder's memory keeps room for one, and it
+      // decodes into another), and for a compressed alpha its lossless decoder.
+      facts.alpha_bytes = 2 * pixels_of(facts.size);
+      if ((alpha_header & 3) == 1) {
+        facts.alpha_bytes += Lossless_Decoding_Bytes(
+            lossless_header(device, chunks.alpha_at + 1, chunks.alpha_at + chunks.alpha_bytes,
+                            facts.size),
+            facts.size, true);
+        if (((alpha_header >> 2) & 3) == 1) facts.alpha_left_filtered_at = chunks.alpha_at;
+      }
+    }
     (void)device.seek(0);
   } else if (head.size() >= 30 && head.mid(12, 4) == "VP8X") {
     // The extended header gives the canvas, whatever follows it.
@@ -110,9 +144,6 @@ int Webp_Band_Rows(const Webp_Facts& facts, qint64 room) {
   const qint64 fit = room / row - 2 * margin(facts);  // the most rows the room takes
   const qint64 rows = std::min(fit, kMax_Band_Bytes / row - 2 * margin(facts));
   if (rows >= height) return height;
-  // libwebp gives a band of a translucent lossy picture the alpha of other rows: whole only
-  // (larger than 64 MiB when it must be).
-  if (facts.alpha && !facts.lossless) return fit >= height ? height : 0;
   // Larger bands than 64 MiB rather than more bands than kMax_Bands.
   const qint64 needed = std::max(rows, (qint64(height) + kMax_Bands - 1) / kMax_Bands + 1);
   if (needed < 2 || needed > fit) return 0;
@@ -127,55 +158,13 @@ qint64 Webp_Least_Band_Bytes(const Webp_Facts& facts) {
 qint64 Webp_Decoding_Bytes(const Webp_Facts& facts, int band_rows) {
   const qint64 width = facts.size.width(), height = facts.size.height();
   const qint64 band = std::min<qint64>(height, band_rows + 2 * margin(facts));
-  return facts.data_bytes + 4 * width * (band + kDecoder_Rows) +
-         (facts.lossless ? 4 * width * height : 0) + facts.alpha_bytes;
-}
-
-qint64 Webp_Scaled_Bytes(const Webp_Facts& facts) {
-  const qint64 width = facts.size.width(), height = facts.size.height();
-  // The file, the alpha's decoding, and the decoder's and scaler's rows.
-  return facts.data_bytes + std::max(facts.alpha_bytes, width * height) + 4 * width * kDecoder_Rows;
-}
-
-QImage Webp_Scaled(QIODevice& device, const Webp_Facts& facts, QSize at, QString* error) {
-  QByteArray data;
-  if (facts.known && !facts.animated && device.seek(0)) data = device.read(facts.data_bytes);
-  if (data.size() != facts.data_bytes || at.isEmpty()) {
-    *error = QStringLiteral("its data cannot be read");
-    return {};
-  }
-  QImage image(at, facts.alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
-  WebPDecoderConfig config;
-  if (image.isNull() || !WebPInitDecoderConfig(&config)) {
-    *error = QStringLiteral("there is no memory for it");
-    return {};
-  }
-  if (at != facts.size) {
-    config.options.use_scaling = 1;
-    config.options.scaled_width = at.width();
-    config.options.scaled_height = at.height();
-  }
-  config.output.colorspace = facts.alpha ? MODE_bgrA : MODE_BGRA;
-  config.output.is_external_memory = 1;
-  config.output.u.RGBA.rgba = image.bits();
-  config.output.u.RGBA.stride = int(image.bytesPerLine());
-  config.output.u.RGBA.size = size_t(image.sizeInBytes());
-  const VP8StatusCode status = WebPDecode(reinterpret_cast<const uint8_t*>(data.constData()),
-                                          size_t(data.size()), &config);
-  WebPFreeDecBuffer(&config.output);
-  switch (status) {
-    case VP8_STATUS_OK: return image;
-    case VP8_STATUS_NOT_ENOUGH_DATA: *error = QStringLiteral("its data ends early"); break;
-    case VP8_STATUS_OUT_OF_MEMORY: *error = QStringLiteral("there is no memory for it"); break;
-    default: *error = QStringLiteral("its data is damaged"); break;
-  }
-  return {};
+  return facts.data_bytes + 4 * width * (band + kDecoder_Rows) + facts.lossless_bytes +
+         facts.alpha_bytes;
 }
 
 Webp_Rows::Webp_Rows(QIODevice& device, const Webp_Facts& facts, int band_rows)
     : facts_(facts), band_rows_(std::max(2, band_rows)) {
   alpha_ = facts.alpha;
-  if (facts.alpha && !facts.lossless) band_rows_ = facts.size.height();
   if (!facts.known || facts.animated || !device.seek(0)) {
     error_ = QStringLiteral("its data cannot be read");
     return;
@@ -184,6 +173,14 @@ Webp_Rows::Webp_Rows(QIODevice& device, const Webp_Facts& facts, int band_rows)
   if (data_.size() != facts.data_bytes) {
     error_ = QStringLiteral("its data cannot be read");
     return;
+  }
+  // libwebp starts the prediction of a band's first alpha row from 0, not from the row
+  // above, when each alpha value is predicted from the one on its left (a palette-coded
+  // alpha): such an alpha is decoded as it is stored, and its prediction undone here.
+  if (facts.alpha_left_filtered_at >= 0 && band_rows_ < facts.size.height() &&
+      facts.alpha_left_filtered_at < data_.size()) {
+    data_[facts.alpha_left_filtered_at] = char(data_[facts.alpha_left_filtered_at] & ~0x0C);
+    left_predicted_ = true;
   }
   ok_ = true;
 }
@@ -208,7 +205,7 @@ bool Webp_Rows::decode_band() {
   }
   // B G R A in memory: Qt's 32-bit pixels on a little-endian machine (premultiplied when
   // the picture has alpha, as the reducer takes them).
-  config.output.colorspace = alpha_ ? MODE_bgrA : MODE_BGRA;
+  config.output.colorspace = alpha_ && !left_predicted_ ? MODE_bgrA : MODE_BGRA;
   config.output.is_external_memory = 1;
   config.output.u.RGBA.rgba = reinterpret_cast<uint8_t*>(band_.data());
   config.output.u.RGBA.stride = 4 * width;
@@ -234,6 +231,20 @@ bool Webp_Rows::Next(QRgb* row) {
   const size_t width = size_t(facts_.size.width());
   std::copy_n(band_.data() + size_t(next_row_ - band_top_) * width, width, row);
   ++next_row_;
+  if (left_predicted_) {
+    // Each alpha the sum of its stored value and the one on its left (the first of a row
+    // the first of the row above), then the colours premultiplied as libwebp does.
+    quint32 left = left_of_row_;
+    for (size_t x = 0; x < width; ++x) {
+      const quint32 alpha = ((row[x] >> 24) + left) & 0xFF;
+      left = alpha;
+      if (x == 0) left_of_row_ = alpha;
+      const quint32 scale = alpha * 32897u;  // about 2^23 / 255 each
+      const auto premultiplied = [&](quint32 c) { return alpha == 255 ? c : c * scale >> 23; };
+      row[x] = alpha << 24 | premultiplied(row[x] >> 16 & 0xFF) << 16 |
+               premultiplied(row[x] >> 8 & 0xFF) << 8 | premultiplied(row[x] & 0xFF);
+    }
+  }
   return true;
 }
 

@@ -1,15 +1,17 @@
 #pragma once
 // WebP files: what the header says (a still picture's size and kind, an animation's
 // canvas), and a still picture's rows at its own size, decoded by libwebp a band of rows
-// at a time, so that a reading of any size averages every pixel the decoder gives. Its kind
-// (lossy or lossless) is that of the chunk holding the picture, found by passing over the
-// chunks before it (an alpha chunk, a colour profile), whatever their length.
+// at a time, so that a reading of any size averages every pixel the decoder gives, its
+// colours weighted by its alpha. Its kind (lossy or lossless) is that of the chunk holding
+// the picture, found by passing over the chunks before it (an alpha chunk, a colour
+// profile), whatever their length and number; a file whose picture chunk cannot be
+// reached is lossy when it has an alpha chunk, which goes with a lossy picture only.
 
 #include "model/Picture_Rows.h"
 
 #include <QByteArray>
-#include <QImage>
 #include <QIODevice>
+#include <QImage>
 #include <QSize>
 
 #include <vector>
@@ -23,27 +25,28 @@ struct Webp_Facts {
   bool alpha = false;
   QSize size;             // a still picture's, or an animation's canvas
   qint64 data_bytes = 0;  // the file as its RIFF header gives it, all given to libwebp
-  qint64 alpha_bytes = 0;  // what libwebp holds to decode a lossy picture's alpha
+  // What libwebp holds to decode a lossy picture's alpha (its plane, and a compressed
+  // alpha's lossless decoder), or a lossless picture (its whole picture among others), as
+  // the streams' headers say (Webp_Lossless_Header.h).
+  qint64 alpha_bytes = 0;
+  qint64 lossless_bytes = 0;
+  // Where the header of a compressed alpha is whose values are each predicted from the one
+  // on their left; -1 for any other.
+  qint64 alpha_left_filtered_at = -1;
 };
 Webp_Facts webp_facts(QIODevice& device);
 
 // The rows of a still WebP are decoded a band at a time, each band decoded from the top of
 // the picture (libwebp decodes no row without those above it): the whole picture in one
-// band when it fits `room` bytes and 64 MiB, else as many rows as fit (a translucent lossy
-// picture only whole: libwebp gives a band of it the alpha of other rows). 0 when no band
+// band when it fits `room` bytes and 64 MiB, else as many rows as fit. 0 when no band
 // fits.
 int Webp_Band_Rows(const Webp_Facts& facts, qint64 room);
 // The room the smallest band takes (one of kMax_Bands).
 qint64 Webp_Least_Band_Bytes(const Webp_Facts& facts);
 // What a reading in bands of `band_rows` holds besides the result: the file's data, the
-// band (and the rows decoded past its ends), and for a lossless picture the decoder's whole
-// picture.
+// band (and the rows decoded past its ends), and what the decoder holds for a lossless
+// picture or a lossy picture's alpha.
 qint64 Webp_Decoding_Bytes(const Webp_Facts& facts, int band_rows);
-
-// A translucent lossy picture too large for one band is decoded by libwebp straight at the
-// size asked, scaled by libwebp: what that holds besides the result, and the picture.
-qint64 Webp_Scaled_Bytes(const Webp_Facts& facts);
-QImage Webp_Scaled(QIODevice& device, const Webp_Facts& facts, QSize at, QString* error);
 
 class Webp_Rows : public Row_Source {
  public:
@@ -61,6 +64,10 @@ class Webp_Rows : public Row_Source {
   int band_end_ = 0;    // past the last row used
   int next_row_ = 0;
   bool ok_ = false;
+  // An alpha predicted from the left, decoded in bands: its prediction undone here (see
+  // the constructor), the first alpha of the row before carried on.
+  bool left_predicted_ = false;
+  quint32 left_of_row_ = 0;
 };
 
 }  // namespace picture_reading

@@ -9,6 +9,7 @@
 #include "model/Sized_Picture_Reader.h"
 #include "support/Jpeg_Writer.h"
 #include "support/Large_Pictures.h"
+#include "support/Test_Support.h"
 
 #include <QBuffer>
 #include <QColor>
@@ -37,9 +38,9 @@ struct Jpeg_Recipe {
   int x_dpi = 300, y_dpi = 300;
   int orientation = 1;  // Exif (none written for 1)
   bool progressive = false;
-  bool texture = false;  // fine noise over the quadrants: data of some size
+  bool texture = false;                     // fine noise over the quadrants: data of some size
   std::vector<jpeg_scan_info> script = {};  // a progressive picture's scans, when not libjpeg's
-  int restart_rows = 0;                      // a restart marker after each so many rows of MCUs
+  int restart_rows = 0;                     // a restart marker after each so many rows of MCUs
   bool arithmetic = false;
 };
 
@@ -132,7 +133,7 @@ TEST_F(Jpeg_Reading, EveryRoadGivesTheOrientedPictureItsSizeInPoints) {
     int orientation;
     const char* name;
   };
-  const Case cases[] = {{1, "1.jpg"}, {2, "2.jpg"}, {3, "3.jpg"}, {4, "4.jpg"}, {5, "5.jpg"},
+  const Case cases[] = {{1, "1.jpg"}, {2, "2.jpg"}, {3, "3.jpg"}, {4, "4.jpg"},      {5, "5.jpg"},
                         {6, "6.jpg"}, {7, "7.jpg"}, {8, "8.jpg"}, {6, "6-named.png"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -202,7 +203,8 @@ TEST_F(Jpeg_Reading, AnExifOrientationStoredAsALongIsApplied) {
     const QByteArray bytes = jpeg.left(2) + Segment(0xE1, c.exif) + jpeg.mid(2);
     Sized_Picture_Reader reader(bytes);
     const QImage image = reader.Read().image();
-    ASSERT_EQ(image.size(), c.orientation >= 5 ? stored.transposed() : stored) << reader.error().toStdString();
+    ASSERT_EQ(image.size(), c.orientation >= 5 ? stored.transposed() : stored)
+        << reader.error().toStdString();
     const QColor got = image.pixelColor(Shown_At(c.orientation, stored, {90, 20}));
     EXPECT_TRUE(Near(got, QColor(kColours[1]), 8)) << got.name().toStdString();
   }
@@ -219,16 +221,16 @@ TEST_F(Jpeg_Reading, TheDecoderScalesToTheSmallestSizeNotSmallerThanAsked) {
     QSize at;
     QSize decoded;
   } cases[] = {
-      {path, {801, 601}, {801, 601}}, {path, {401, 301}, {401, 301}},
-      {path, {402, 301}, {801, 601}}, {path, {401, 302}, {801, 601}},
-      {path, {201, 151}, {201, 151}}, {path, {202, 151}, {401, 301}},
-      {path, {101, 76}, {101, 76}},   {path, {101, 77}, {201, 151}},
-      {path, {40, 30}, {101, 76}},    {turned, {301, 401}, {401, 301}},
+      {path, {801, 601}, {801, 601}},   {path, {401, 301}, {401, 301}},
+      {path, {402, 301}, {801, 601}},   {path, {401, 302}, {801, 601}},
+      {path, {201, 151}, {201, 151}},   {path, {202, 151}, {401, 301}},
+      {path, {101, 76}, {101, 76}},     {path, {101, 77}, {201, 151}},
+      {path, {40, 30}, {101, 76}},      {turned, {301, 401}, {401, 301}},
       {turned, {301, 402}, {801, 601}},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.path.toStdString() << " at " << c.at.width() << " x "
-                                    << c.at.height());
+    SCOPED_TRACE(testing::Message()
+                 << c.path.toStdString() << " at " << c.at.width() << " x " << c.at.height());
     Sized_Picture_Reader reader(c.path);
     const Picture picture = reader.Read(c.at);
     EXPECT_FALSE(picture.isNull()) << reader.error().toStdString();
@@ -249,7 +251,12 @@ TEST_F(Jpeg_Reading, APictureOfMoreScansThanAPictureHasIsRefused) {
   const QByteArray progressive = Jpeg({size, 300, 300, 1, true});
   // Each component's DC, then its AC, then its DC refined: the last one, Cr's, takes the
   // decoder over 12 blocks, their DC only.
-  const QByteArray dc_last = Jpeg({size, 300, 300, 1, true, false,
+  const QByteArray dc_last = Jpeg({size,
+                                   300,
+                                   300,
+                                   1,
+                                   true,
+                                   false,
                                    {{1, {0}, 0, 0, 0, 1},
                                     {1, {1}, 0, 0, 0, 1},
                                     {1, {2}, 0, 0, 0, 1},
@@ -298,9 +305,9 @@ TEST_F(Jpeg_Reading, APictureOfMoreScansThanAPictureHasIsRefused) {
 }
 
 // A valid file may have many markers before its frame: 600 comments, or an ICC profile of
-// 5 MB in 80 segments, or thousands of fill bytes before marker codes, were refused as "its header gives no picture size" (the walk stopped
-// after 512 markers or 4 MB). Skipping a marker is a seek; the walk gives up only past
-// Max_Jpeg_Markers or where the file says no more, and says why.
+// 5 MB in 80 segments, or thousands of fill bytes before marker codes, were refused as "its header
+// gives no picture size" (the walk stopped after 512 markers or 4 MB). Skipping a marker is a seek;
+// the walk gives up only past Max_Jpeg_Markers or where the file says no more, and says why.
 TEST_F(Jpeg_Reading, TheMarkersBeforeTheFrameAreWalkedToThePicture) {
   const QByteArray jpeg = Jpeg({});
   QByteArray comments, profile, too_many;
@@ -340,8 +347,8 @@ TEST_F(Jpeg_Reading, TheMarkersBeforeTheFrameAreWalkedToThePicture) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     QString why;
-    const Picture picture = Picture::fromFile(Write(c.name, c.bytes), Picture::Max_Pixels,
-                                              nullptr, &why);
+    const Picture picture =
+        Picture::fromFile(Write(c.name, c.bytes), Picture::Max_Pixels, nullptr, &why);
     if (c.why.isEmpty()) {
       EXPECT_FALSE(picture.isNull()) << why.toStdString();
       if (picture.isNull()) continue;
@@ -356,9 +363,10 @@ TEST_F(Jpeg_Reading, TheMarkersBeforeTheFrameAreWalkedToThePicture) {
 
 // A file that ends before its picture does (cut in its data, or between the scans of a
 // progressive one), or whose data cannot be decoded as it is (a restart marker out of its
-// order, a scan that stops short of its picture before the end marker), gives no picture on any road, whole or reduced, where libjpeg filled the rest
-// grey and only warned (a truncated photo bound to a record was printed mostly grey). A
-// file that lacks only its end marker has its whole picture.
+// order, a scan that stops short of its picture before the end marker), gives no picture on any
+// road, whole or reduced, where libjpeg filled the rest grey and only warned (a truncated photo
+// bound to a record was printed mostly grey). A file that lacks only its end marker has its whole
+// picture.
 TEST_F(Jpeg_Reading, AFileThatEndsEarlyOrIsDamagedGivesNoPicture) {
   const QSize size(1200, 900);
   const QByteArray baseline = Jpeg({size, 300, 300, 1, false, true});
@@ -469,11 +477,8 @@ TEST_F(Jpeg_Reading, AFileLackingOnlyItsEndMarkerIsReadInEveryCoding) {
         SCOPED_TRACE(sizes[i].width());
         for (const bool pasted : {false, true}) {
           SCOPED_TRACE(pasted ? "pasted" : "file");
-          std::optional<Sized_Picture_Reader> reader;
-          if (pasted)
-            reader.emplace(c.bytes);
-          else
-            reader.emplace(Write("picture.jpg", c.bytes));
+          const auto reader =
+              test_support::Picture_Reader(c.bytes, Write("picture.jpg", c.bytes), pasted);
           const QImage image = reader->Read(sizes[i]).image();
           if (c.read) {
             EXPECT_TRUE(image == whole[i]) << reader->error().toStdString();
@@ -481,6 +486,92 @@ TEST_F(Jpeg_Reading, AFileLackingOnlyItsEndMarkerIsReadInEveryCoding) {
             EXPECT_TRUE(image.isNull());
             EXPECT_TRUE(reader->error().contains(ends)) << reader->error().toStdString();
           }
+        }
+      }
+    }
+  }
+}
+
+// An arithmetic-coded JPEG whose data is cut short is named, never drawn whole: its decoder
+// takes zeros past the end of a scan's data without a word, so a file cut inside its last
+// row of blocks was drawn with a band of noise at its bottom (a single row of blocks cut at
+// half: half its pixels wrong), and a scan cut short with the rest of the file after it
+// drawn as whole (21.8 off on average). What a whole file's scans take past their data
+// still reads: its last bytes left out (no end marker), a flat band at its bottom, a
+// refinement of flat DC values whose data its encoder left out whole.
+TEST_F(Jpeg_Reading, AnArithmeticJpegCutShortIsNamed) {
+  const QSize size(600, 450);
+  // Y, Cb and Cr each in a scan of its own.
+  const std::vector<jpeg_scan_info> apart = {
+      {1, {0}, 0, 63, 0, 0}, {1, {1}, 0, 63, 0, 0}, {1, {2}, 0, 63, 0, 0}};
+  const QByteArray baseline = Jpeg({size, 300, 300, 1, false, true, {}, 0, true});
+  const QByteArray scans_apart = Jpeg({size, 300, 300, 1, false, true, apart, 0, true});
+  const QByteArray progressive = Jpeg({size, 300, 300, 1, true, true, {}, 0, true});
+  const QByteArray row_of_blocks = Jpeg({{4000, 16}, 300, 300, 1, false, true, {}, 0, true});
+  // Flat grey (libjpeg's rows when none are given): its DC refinement has no data at all.
+  const QByteArray flat_refinement =
+      test_support::Jpeg_Bytes({.size = {2000, 1500}, .progressive = true, .arithmetic = true});
+  const QByteArray white_band = test_support::Jpeg_Bytes({
+      .size = {2000, 1500},
+      .arithmetic = true,
+      .fill_row =
+          [](int y, JSAMPLE* row) {
+            for (int x = 0; x < 2000 * 3; ++x)
+              row[x] = JSAMPLE(y < 375 ? (x * 7 + y * 13) % 256 : 255);
+          },
+  });
+  // The data without its end marker, less `cut` bytes.
+  const auto cut_end = [](const QByteArray& jpeg, qsizetype cut) { return jpeg.chopped(2 + cut); };
+  // The data of the `n`th scan (to the next scan's marker, or the end marker) cut to half,
+  // the rest of the file after it.
+  const auto cut_scan = [](const QByteArray& jpeg, int n) {
+    qsizetype at = -1;
+    for (int i = 0; i <= n; ++i) at = jpeg.indexOf(kScan, at + 1);
+    qsizetype next = jpeg.indexOf(kScan, at + 1);
+    if (next < 0) next = jpeg.size() - 2;
+    return jpeg.left(at + (next - at) / 2) + jpeg.mid(next);
+  };
+  const QString ends = QStringLiteral(" pixels and ends before its picture does");
+  const QString cut =
+      QStringLiteral(" pixels and has damaged data (a scan ends before its picture does)");
+  const struct {
+    const char* name;
+    QByteArray bytes;
+    QByteArray whole;  // the picture as made
+    QString why;       // empty: read, as the whole file reads
+  } cases[] = {
+      {"baseline, 10 bytes cut", cut_end(baseline, 10), baseline, ends},
+      {"baseline, 400 bytes cut", cut_end(baseline, 400), baseline, ends},
+      {"scans apart, 10 bytes cut", cut_end(scans_apart, 10), scans_apart, ends},
+      {"progressive, 10 bytes cut", cut_end(progressive, 10), progressive, ends},
+      {"progressive, 400 bytes cut", cut_end(progressive, 400), progressive, ends},
+      {"one row of blocks cut at half", row_of_blocks.left(row_of_blocks.size() / 2), row_of_blocks,
+       ends},
+      {"Y cut at half, Cb and Cr after it", cut_scan(scans_apart, 0), scans_apart, cut},
+      {"the last scan cut at half", cut_scan(progressive, int(progressive.count(kScan)) - 1),
+       progressive, cut},
+      {"baseline, no end marker", cut_end(baseline, 0), baseline, {}},
+      {"progressive, no end marker", cut_end(progressive, 0), progressive, {}},
+      {"a flat refinement of DC values", flat_refinement, flat_refinement, {}},
+      {"a white band at the bottom", white_band, white_band, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString path = Write("picture.jpg", c.bytes);
+    const QSize file_size = Sized_Picture_Reader(c.whole).size();
+    for (const QSize at : {file_size, file_size / 4}) {
+      SCOPED_TRACE(at.width());
+      const QImage whole = Sized_Picture_Reader(c.whole).Read(at).image();
+      ASSERT_FALSE(whole.isNull());
+      for (const bool pasted : {false, true}) {
+        SCOPED_TRACE(pasted ? "pasted" : "file");
+        const auto reader = test_support::Picture_Reader(c.bytes, path, pasted);
+        const QImage image = reader->Read(at).image();
+        if (c.why.isEmpty()) {
+          EXPECT_TRUE(image == whole) << reader->error().toStdString();
+        } else {
+          EXPECT_TRUE(image.isNull());
+          EXPECT_TRUE(reader->error().contains(c.why)) << reader->error().toStdString();
         }
       }
     }

@@ -10,6 +10,7 @@
 #include "support/Memory_Limit.h"
 #include "support/Stderr_Capture.h"
 #include "support/Test_Support.h"
+#include "support/Webp_Writer.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -20,14 +21,15 @@
 
 #include <malloc.h>
 #include <tiffio.h>
-#include <zlib.h>
 #include <webp/decode.h>
 #include <webp/encode.h>
+#include <zlib.h>
 
 namespace {
 
 using picture_reading::Webp_Facts;
 using picture_reading::Webp_Rows;
+using test_support::Encoded_Webp;
 
 // Blocks of saturated colours with sharp edges, crossed by 1-pixel black and white rules,
 // and a translucent ramp when `alpha`.
@@ -106,28 +108,62 @@ QByteArray Animated_Webp(QSize canvas) {
 
 // A still WebP's chunks up to its picture's header, with no picture data after it: enough
 // for its size and kind. Lossy ("VP8 ": a key frame's header) or lossless ("VP8L"), with
-// an extended header and an alpha chunk of `alpha_bytes` before the picture when
-// `alpha_bytes` > 0 (compressed, or stored as it is when `raw_alpha`).
-QByteArray Webp_Header_Only(QSize size, bool lossless, int alpha_bytes = 0, bool raw_alpha = false) {
+// an extended header before it when it has an alpha chunk (its data `alpha`, its length
+// `alpha_claimed` when not that of its data) or `translucent`, and `unknown_chunks` chunks
+// of no length before the alpha chunk.
+struct Webp_Header {
+  QSize size;
+  bool lossless = false;
+  QByteArray alpha = {};
+  qint64 alpha_claimed = -1;
+  bool translucent = false;
+  int unknown_chunks = 0;
+};
+QByteArray Webp_Header_Only(const Webp_Header& header) {
   const auto le24 = [](int n) { return Le16(n & 0xFFFF) + char((n >> 16) & 0xFF); };
-  const int w = size.width(), h = size.height();
+  const int w = header.size.width(), h = header.size.height();
+  const bool translucent = header.translucent || !header.alpha.isEmpty();
   QByteArray picture;
-  if (lossless) {
-    const quint32 bits = quint32(w - 1) | quint32(h - 1) << 14 | quint32(alpha_bytes > 0) << 28;
+  if (header.lossless) {
+    const quint32 bits = quint32(w - 1) | quint32(h - 1) << 14 | quint32(translucent) << 28;
     picture = "VP8L" + Le32(5 + 27) + '\x2F' + Le32(bits) + QByteArray(27, '\0') + '\0';
   } else {
     // A shown key frame whose first partition has 1 byte; its start code; its size.
-    picture = "VP8 " + Le32(10 + 22) + QByteArray("\x30\0\0\x9D\x01\x2A", 6) + Le16(w) +
-              Le16(h) + QByteArray(22, '\0');
+    picture = "VP8 " + Le32(10 + 22) + QByteArray("\x30\0\0\x9D\x01\x2A", 6) + Le16(w) + Le16(h) +
+              QByteArray(22, '\0');
   }
   QByteArray chunks;
-  if (alpha_bytes > 0) {
-    chunks = "VP8X" + Le32(10) + QByteArray("\x10\0\0\0", 4) + le24(w - 1) + le24(h - 1);
-    if (!lossless)
-      chunks += "ALPH" + Le32(alpha_bytes) + char(raw_alpha ? 0 : 1) + QByteArray(alpha_bytes - 1, '\x07');
+  if (translucent || header.unknown_chunks > 0)
+    chunks = "VP8X" + Le32(10) + QByteArray(translucent ? "\x10\0\0\0" : "\0\0\0\0", 4) +
+             le24(w - 1) + le24(h - 1);
+  for (int i = 0; i < header.unknown_chunks; ++i) chunks += "XTRA" + Le32(0);
+  if (!header.alpha.isEmpty()) {
+    chunks += "ALPH" +
+              Le32(header.alpha_claimed >= 0 ? header.alpha_claimed : header.alpha.size()) +
+              header.alpha;
+    if (header.alpha.size() % 2) chunks += '\0';
   }
   chunks += picture;
   return "RIFF" + Le32(4 + chunks.size()) + "WEBP" + chunks;
+}
+
+// An alpha chunk's data of `bytes`: stored as it is, or compressed (and then, its stream
+// being noise, of a kind libwebp's decoder holds in 4 bytes a pixel).
+QByteArray Alpha_Data(int bytes, bool compressed) {
+  return char(compressed ? 1 : 0) + QByteArray(bytes - 1, '\x07');
+}
+
+// The alpha chunk's data of a small translucent lossy picture whose alpha takes two
+// values, which libwebp's encoder stores as a palette.
+QByteArray Palette_Alpha_Data() {
+  QImage image(64, 64, QImage::Format_ARGB32);
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x)
+      image.setPixel(x, y, (x / 8 + y / 8) % 2 ? qRgba(255, 255, 255, 255) : qRgba(0, 0, 0, 0));
+  const QByteArray webp = Webp_Of(image, false);
+  const qsizetype at = webp.indexOf("ALPH");
+  if (at < 0) return {};
+  return webp.mid(at + 8, qFromLittleEndian<quint32>(webp.constData() + at + 4));
 }
 
 // A cut-out: colour blocks with a translucent ramp and noise in its alpha (so that its
@@ -141,26 +177,34 @@ QImage Cut_Out(QSize size) {
       noise = noise * 1103515245u + 12345u;
       const int dx = x - size.width() / 2, dy = y - size.height() / 2;
       const bool hole = dx * dx + dy * dy < size.height() * size.height() / 16;
-      const int alpha = hole ? 0 : std::clamp(y * 255 / size.height() + int(noise >> 28) - 8, 0, 255);
+      const int alpha =
+          hole ? 0 : std::clamp(y * 255 / size.height() + int(noise >> 28) - 8, 0, 255);
       line[x] = (line[x] & 0xFFFFFF) | QRgb(alpha) << 24;
     }
   }
   return image;
 }
 
-// Encodes `picture` as `config` says and frees it: the file's bytes, none when it failed.
-QByteArray Encoded_Webp(const WebPConfig& config, WebPPicture& picture) {
-  WebPMemoryWriter writer;
-  WebPMemoryWriterInit(&writer);
-  picture.writer = WebPMemoryWrite;
-  picture.custom_ptr = &writer;
-  const bool encoded = WebPEncode(&config, &picture);
-  WebPPictureFree(&picture);
-  QByteArray bytes = encoded ? QByteArray(reinterpret_cast<const char*>(writer.mem),
-                                          qsizetype(writer.size))
-                             : QByteArray();
-  WebPMemoryWriterClear(&writer);
-  return bytes;
+// A translucent lossy WebP whose alpha (a level of its own on each row, rising slowly to
+// the right) libwebp's encoder compresses as a palette, each value predicted from the one
+// on its left: none when the encoder chose otherwise.
+QByteArray Left_Predicted_Alpha_Webp(QSize size) {
+  QImage image = Detailed_Picture(size, false);
+  for (int y = 0; y < size.height(); ++y)
+    for (int x = 0; x < size.width(); ++x) {
+      const int alpha = int((quint32(y) * 2654435761u) >> 24) % 200 + x / 30;
+      image.setPixel(x, y, (image.pixel(x, y) & 0xFFFFFF) | QRgb(alpha) << 24);
+    }
+  WebPConfig config;
+  WebPPicture picture;
+  if (!WebPConfigInit(&config) || !WebPPictureInit(&picture)) return {};
+  config.alpha_filtering = 2;  // the best of the predictions
+  picture.width = size.width();
+  picture.height = size.height();
+  if (!WebPPictureImportBGRA(&picture, image.constBits(), int(image.bytesPerLine()))) return {};
+  const QByteArray webp = Encoded_Webp(config, picture);
+  const qsizetype at = webp.indexOf("ALPH");
+  return at > 0 && webp[at + 8] == '\x05' ? webp : QByteArray();
 }
 
 // A lossy WebP encoded fast.
@@ -182,8 +226,8 @@ QByteArray Lossy_Webp_Fast(const QImage& image) {
 QByteArray Gif_Of_Screen(QSize screen, bool restores) {
   QByteArray gif = "GIF89a" + Le16(screen.width()) + Le16(screen.height()) +
                    QByteArray("\x80\0\0\0\0\0\xFF\xFF\xFF", 9);
-  gif += QByteArray("\x21\xF9\x04", 3) + char(restores ? 3 << 2 : 1 << 2) + QByteArray(3, '\0') +
-         '\0';
+  gif +=
+      QByteArray("\x21\xF9\x04", 3) + char(restores ? 3 << 2 : 1 << 2) + QByteArray(3, '\0') + '\0';
   gif += "\x2C" + Le16(0) + Le16(0) + Le16(screen.width()) + Le16(screen.height()) + '\0';
   return gif + QByteArray("\x02\x02\x44\x01\x00\x3B", 6);
 }
@@ -202,7 +246,7 @@ struct Tiff_Layout {
   uint16_t photometric = PHOTOMETRIC_RGB;
   uint16_t bits = 8;
   uint16_t samples = 3;
-  uint16_t extra = 0;  // EXTRASAMPLE_ASSOCALPHA or EXTRASAMPLE_UNASSALPHA: one more sample
+  uint16_t extra = 0;           // EXTRASAMPLE_ASSOCALPHA or EXTRASAMPLE_UNASSALPHA: one more sample
   uint32_t rows_per_strip = 0;  // 0: one strip
   uint16_t compression = COMPRESSION_ADOBE_DEFLATE;
   bool planes_apart = false;
@@ -250,7 +294,8 @@ bool Write_Tiff(const QString& path, const Tiff_Layout& layout) {
       for (int x = 0; x < w; ++x)
         for (int s = 0; s < per_pixel; ++s) {
           const int sample = plane + s;
-          uint32_t v = uint32_t(x * (7 + 13 * sample) + y * (3 + 5 * sample) + (x / 9) * (y / 7)) % (top + 1);
+          uint32_t v = uint32_t(x * (7 + 13 * sample) + y * (3 + 5 * sample) + (x / 9) * (y / 7)) %
+                       (top + 1);
           if (layout.extra && sample == samples - 1) v = uint32_t((x + 2 * y) % 256) * top / 255;
           if (layout.extra == EXTRASAMPLE_ASSOCALPHA && sample < samples - 1) {
             // Colours premultiplied by the alpha of their pixel.
@@ -292,7 +337,8 @@ bool Write_One_Tile_Tiff(const QString& path, QSize size, uint32_t tile) {
       zip.next_out = out.data();
       zip.avail_out = uInt(out.size());
       status = deflate(&zip, left == 0 ? Z_FINISH : Z_NO_FLUSH);
-      compressed.append(reinterpret_cast<const char*>(out.data()), qsizetype(out.size() - zip.avail_out));
+      compressed.append(reinterpret_cast<const char*>(out.data()),
+                        qsizetype(out.size() - zip.avail_out));
     } while (zip.avail_out == 0);
   }
   deflateEnd(&zip);
@@ -340,20 +386,21 @@ QByteArray Grey_Tiff_Directory_First(QSize size, int rows_per_strip, bool unknow
   const qint64 arrays = 8 + 2 + 12 * entries + 4;  // after the directory
   const qint64 data = arrays + 8 * strips;
   const auto entry = [](int tag, int type, qint64 count, qint64 value) {
-    return Le16(tag) + Le16(type) + Le32(count) + (type == 3 && count == 1 ? Le16(int(value)) + Le16(0) : Le32(value));
+    return Le16(tag) + Le16(type) + Le32(count) +
+           (type == 3 && count == 1 ? Le16(int(value)) + Le16(0) : Le32(value));
   };
   const auto place = [&](qint64 at_one, qint64 array) { return strips == 1 ? at_one : array; };
   QByteArray tiff = QByteArray("II*\0", 4) + Le32(8) + Le16(entries);
   tiff += entry(256, 4, 1, size.width()) + entry(257, 4, 1, size.height()) + entry(258, 3, 1, 8) +
-          entry(259, 3, 1, 1) + entry(262, 3, 1, 1) +
-          entry(273, 4, strips, place(data, arrays)) + entry(277, 3, 1, 1) +
-          entry(278, 4, 1, rows_per_strip) +
+          entry(259, 3, 1, 1) + entry(262, 3, 1, 1) + entry(273, 4, strips, place(data, arrays)) +
+          entry(277, 3, 1, 1) + entry(278, 4, 1, rows_per_strip) +
           entry(279, 4, strips, place(qint64(size.width()) * size.height(), arrays + 4 * strips));
   if (unknown_tag) tiff += entry(65000, 4, 1, 1);  // a tag libtiff does not know
   tiff += Le32(0);
   for (int i = 0; i < strips; ++i) tiff += Le32(data + qint64(i) * rows_per_strip * size.width());
   for (int i = 0; i < strips; ++i)
-    tiff += Le32(qint64(std::min(rows_per_strip, size.height() - i * rows_per_strip)) * size.width());
+    tiff +=
+        Le32(qint64(std::min(rows_per_strip, size.height() - i * rows_per_strip)) * size.width());
   for (int y = 0; y < size.height(); ++y) tiff += QByteArray(size.width(), char(y % 256));
   return tiff;
 }
@@ -400,46 +447,61 @@ TEST_F(Picture_Formats, AWebpReadSmallerIsTheWholePictureAreaAveraged) {
 }
 
 // The rows of a WebP decoded a band at a time are the rows of the whole picture, at every
-// seam between bands, whatever the band's height.
+// seam between bands, whatever the band's height; translucent lossy ones too, their alpha
+// compressed and predicted from the left (libwebp gives a band cropped out of such an alpha
+// the wrong level from its first row on: 245 off).
 TEST_F(Picture_Formats, AWebpsRowsInBandsAreTheWholePicturesRows) {
-  for (const bool lossless : {false, true}) {
-    for (const bool alpha : {false, true}) {
-      SCOPED_TRACE(testing::Message() << (lossless ? "lossless" : "lossy")
-                                      << (alpha ? ", translucent" : ""));
-      const QByteArray webp = Webp_Of(Detailed_Picture({203, 157}, alpha), lossless);
-      const QImage whole = Whole_Webp(webp);
-      for (const int band : {2, 10, 64}) {
-        SCOPED_TRACE(testing::Message() << band << " rows a band");
-        QBuffer device;
-        device.setData(webp);
-        ASSERT_TRUE(device.open(QIODevice::ReadOnly));
-        const Webp_Facts facts = picture_reading::webp_facts(device);
-        ASSERT_EQ(facts.size, QSize(203, 157));
-        Webp_Rows rows(device, facts, band);
-        std::vector<QRgb> row(203);
-        for (int y = 0; y < 157; ++y) {
-          ASSERT_TRUE(rows.Next(row.data())) << "row " << y << ": " << rows.error();
-          const auto* want = reinterpret_cast<const QRgb*>(whole.constScanLine(y));
-          for (int x = 0; x < 203; ++x)
-            ASSERT_EQ(row[size_t(x)], want[x]) << "row " << y << ", column " << x;
-        }
-        EXPECT_FALSE(rows.Next(row.data()));
+  const QSize size(203, 157);
+  const struct {
+    const char* name;
+    QByteArray webp;
+  } kinds[] = {
+      {"lossy", Webp_Of(Detailed_Picture(size, false), false)},
+      {"lossy, translucent", Webp_Of(Detailed_Picture(size, true), false)},
+      {"lossy, translucent, alpha predicted from the left", Left_Predicted_Alpha_Webp(size)},
+      {"lossless", Webp_Of(Detailed_Picture(size, false), true)},
+      {"lossless, translucent", Webp_Of(Detailed_Picture(size, true), true)},
+  };
+  for (const auto& kind : kinds) {
+    SCOPED_TRACE(kind.name);
+    const QByteArray& webp = kind.webp;
+    const QImage whole = Whole_Webp(webp);
+    ASSERT_FALSE(whole.isNull());
+    for (const int band : {2, 10, 64}) {
+      SCOPED_TRACE(testing::Message() << band << " rows a band");
+      QBuffer device;
+      device.setData(webp);
+      ASSERT_TRUE(device.open(QIODevice::ReadOnly));
+      const Webp_Facts facts = picture_reading::webp_facts(device);
+      ASSERT_EQ(facts.size, size);
+      Webp_Rows rows(device, facts, band);
+      std::vector<QRgb> row(size_t(size.width()));
+      for (int y = 0; y < size.height(); ++y) {
+        ASSERT_TRUE(rows.Next(row.data())) << "row " << y << ": " << rows.error();
+        const auto* want = reinterpret_cast<const QRgb*>(whole.constScanLine(y));
+        for (int x = 0; x < size.width(); ++x)
+          ASSERT_EQ(row[size_t(x)], want[x]) << "row " << y << ", column " << x;
       }
+      EXPECT_FALSE(rows.Next(row.data()));
     }
   }
 }
 
 // A translucent lossy picture whose alpha chunk is longer than the first 4,096 bytes, read
-// by libwebp's feature query, is read as what its chunks say: lossy, whole, as libwebp
-// decodes it (it was taken as lossless and decoded in bands that lost its bottom rows), on
-// every road; reduced, it is the whole picture area-averaged.
+// by libwebp's feature query, is read as what its chunks say: lossy, as libwebp decodes it
+// whole (it was taken as lossless and decoded in bands that lost its bottom rows), on every
+// road; reduced, it is the whole picture area-averaged, its colours weighted by its alpha.
 TEST_F(Picture_Formats, ATranslucentLossyWebpWithALongAlphaIsReadWhole) {
-  // The larger one is more than one band of 64 MiB: taken as lossless, it was decoded in
-  // two, and the second had the alpha of other rows.
+  // The larger one is more than one band, its alpha compressed as a palette and predicted
+  // from the left (libwebp's bands of it lost the level of the rows above them). Too large
+  // for one band, it was scaled by libwebp as it decoded it, whose scaler averages colours
+  // unweighted: the colour under its transparent pixels came into its edges (29 off).
   const struct {
     QSize size;
     std::vector<QSize> at;
-  } cases[] = {{{1200, 800}, {{1200, 800}, {300, 200}, {7, 5}}}, {{4200, 4100}, {{525, 512}}}};
+    bool left_predicted;  // its alpha, as libwebp's encoder chose
+  } cases[] = {{{1200, 800}, {{1200, 800}, {300, 200}, {7, 5}}, false},
+               {{5600, 3800}, {{1000, 679}}, true}};
   for (const auto& c : cases) {
     const QSize size = c.size;
     SCOPED_TRACE(testing::Message() << size.width() << " x " << size.height());
@@ -447,6 +509,7 @@ TEST_F(Picture_Formats, ATranslucentLossyWebpWithALongAlphaIsReadWhole) {
     const qsizetype alpha = webp.indexOf("ALPH");
     ASSERT_GT(alpha, 0);
     ASSERT_GT(qFromLittleEndian<quint32>(webp.constData() + alpha + 4), 4096u);
+    ASSERT_EQ(int(webp[alpha + 8]), c.left_predicted ? 0x05 : 0x01);  // compressed
     const QImage whole = Whole_Webp(webp);
     ASSERT_FALSE(whole.isNull());
     const QString path = write(QStringLiteral("cut-out.webp"), webp);
@@ -454,28 +517,31 @@ TEST_F(Picture_Formats, ATranslucentLossyWebpWithALongAlphaIsReadWhole) {
       for (const bool pasted : {false, true}) {
         SCOPED_TRACE(testing::Message() << (pasted ? "pasted" : "file") << ", read at "
                                         << at.width() << " x " << at.height());
-        std::optional<Sized_Picture_Reader> reader;
-        if (pasted)
-          reader.emplace(webp);
-        else
-          reader.emplace(path);
+        const auto reader = test_support::Picture_Reader(webp, path, pasted);
         EXPECT_EQ(reader->format().toStdString(), "WebP");
         ASSERT_EQ(reader->size(), size) << reader->refusal().toStdString();
         const QImage image = reader->Read(at).image();
         ASSERT_EQ(image.size(), at) << reader->error().toStdString();
-        EXPECT_LE(test_support::Largest_Difference(image, at == size ? whole : Area_Scaled(whole, at)),
-                  at == size ? 0 : 1);
+        EXPECT_LE(
+            test_support::Largest_Difference(image, at == size ? whole : Area_Scaled(whole, at)),
+            at == size ? 0 : 1);
       }
     }
   }
 }
 
 // A still WebP is named and held as its chunks say, whatever its first 4,096 bytes say: a
-// translucent lossy one is a "WebP" however long its alpha, held (one too large for one
-// band scaled as libwebp decodes it: it was refused as a lossless WebP of 460 MB), a
-// lossless one as large as what its decoder holds leaves; one whose decoder would hold more
-// than a reading may is refused, saying so.
+// translucent lossy one is a "WebP" however long its alpha, however many chunks come before
+// its picture's (more than 99,997 of them, past the first megabyte, made it a lossless WebP), and
+// when its alpha chunk is said to run past the end of the file (it was refused as a lossless WebP);
+// a lossless one as large as what its decoder holds leaves. What libwebp holds for its
+// alpha is counted as its alpha's stream says: a palette a byte a pixel (a 60-million-pixel
+// picture was refused as taking 290 MB), another stream 4 bytes. One whose decoder would
+// hold more than a reading may is refused, saying so.
 TEST_F(Picture_Formats, AWebpIsNamedAndHeldAsItsChunksSay) {
+  const QSize size_60(9500, 6316);
+  const QByteArray palette_alpha = Palette_Alpha_Data();
+  ASSERT_FALSE(palette_alpha.isEmpty());
   const struct {
     const char* name;
     QByteArray bytes;
@@ -483,24 +549,56 @@ TEST_F(Picture_Formats, AWebpIsNamedAndHeldAsItsChunksSay) {
     QString refused;
     qint64 at_least = 0;  // pixels held
   } cases[] = {
-      {"translucent, 1,200 x 800", Webp_Header_Only({1200, 800}, false, 5000), "WebP", {},
+      {"translucent, 1,200 x 800",
+       Webp_Header_Only({.size = {1200, 800}, .alpha = Alpha_Data(5000, true)}),
+       "WebP",
+       {},
        1200 * 800},
-      {"translucent, 60 million pixels", Webp_Header_Only({9500, 6316}, false, 5000, true),
-       "WebP", {}, 31'000'000},
-      // libwebp's decoder of its compressed alpha holds 4 bytes a pixel besides its plane.
+      // libwebp's alpha plane, twice, besides its band.
+      {"translucent, 60 million pixels",
+       Webp_Header_Only({.size = size_60, .alpha = Alpha_Data(5000, false)}),
+       "WebP",
+       {},
+       27'000'000},
+      {"translucent, 60 million pixels, alpha in a palette",
+       Webp_Header_Only({.size = size_60, .alpha = palette_alpha}),
+       "WebP",
+       {},
+       20'000'000},
+      {"translucent, 60 million pixels, alpha in a palette, 140,000 chunks before it",
+       Webp_Header_Only({.size = size_60, .alpha = palette_alpha, .unknown_chunks = 140'000}),
+       "WebP",
+       {},
+       20'000'000},
+      {"translucent, 60 million pixels, an alpha chunk said to be of 4 GB",
+       Webp_Header_Only({.size = size_60, .alpha = palette_alpha, .alpha_claimed = 0xFFFFFFF0}),
+       "WebP",
+       {},
+       20'000'000},
+      // Its alpha's decoder holds 4 bytes a pixel besides the planes.
       {"translucent, 60 million pixels, compressed alpha",
-       Webp_Header_Only({9500, 6316}, false, 5000), "", "it is a WebP of 9,500 x 6,316 pixels, whose decoding would take"},
-      {"opaque, 60 million pixels", Webp_Header_Only({9500, 6316}, false), "WebP", {}, 31'000'000},
-      {"lossless, translucent", Webp_Header_Only({1200, 800}, true, 1), "lossless WebP", {},
+       Webp_Header_Only({.size = size_60, .alpha = Alpha_Data(5000, true)}), "",
+       "it is a WebP of 9,500 x 6,316 pixels, whose decoding would take"},
+      {"opaque, 60 million pixels", Webp_Header_Only({.size = size_60}), "WebP", {}, 31'000'000},
+      {"opaque, 60 million pixels, 140,000 chunks before it",
+       Webp_Header_Only({.size = size_60, .unknown_chunks = 140'000}),
+       "WebP",
+       {},
+       31'000'000},
+      {"lossless, translucent",
+       Webp_Header_Only({.size = {1200, 800}, .lossless = true, .translucent = true}),
+       "lossless WebP",
+       {},
        1200 * 800},
       // The decoder's whole picture, its band and the file besides the result (held at
       // 4,689 x 3,165 when its bands took half of what that leaves).
-      {"lossless, 35 million pixels", Webp_Header_Only({7200, 4861}, true), "lossless WebP", {},
+      {"lossless, 35 million pixels",
+       Webp_Header_Only({.size = {7200, 4861}, .lossless = true}),
+       "lossless WebP",
+       {},
        25'000'000},
-      {"lossless, 60 million pixels",
-       Webp_Header_Only({9000, 6700}, true),
-       "",
-       "it is a lossless WebP of 9,000 x 6,700 pixels, whose decoding would take"},
+      {"lossless, 60 million pixels", Webp_Header_Only({.size = {9000, 6700}, .lossless = true}),
+       "", "it is a lossless WebP of 9,000 x 6,700 pixels, whose decoding would take"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -511,55 +609,19 @@ TEST_F(Picture_Formats, AWebpIsNamedAndHeldAsItsChunksSay) {
       continue;
     }
     EXPECT_EQ(reader.format().toStdString(), c.format);
-    ASSERT_TRUE(reader.size().isValid()) << reader.refusal().toStdString();
+    EXPECT_TRUE(reader.size().isValid()) << reader.refusal().toStdString();
+    if (!reader.size().isValid()) continue;
     EXPECT_LE(reader.Reading_Bytes(reader.size()), Sized_Picture_Reader::Max_Reading_Bytes);
     EXPECT_GE(qint64(reader.size().width()) * reader.size().height(), c.at_least)
         << reader.size().width() << " x " << reader.size().height();
   }
 }
 
-// libwebp's scaler reads a translucent lossy picture too large for one band (libwebp gives
-// a band of it the alpha of other rows): what it gives is the picture, a little softer.
-TEST(Webp_Scaled, IsThePictureAtTheSizeAsked) {
-  const QSize size(601, 403);
-  const QByteArray webp = Lossy_Webp_Fast(Cut_Out(size));
-  const QImage whole = Whole_Webp(webp);
-  QBuffer device;
-  device.setData(webp);
-  ASSERT_TRUE(device.open(QIODevice::ReadOnly));
-  const Webp_Facts facts = picture_reading::webp_facts(device);
-  ASSERT_TRUE(facts.alpha && !facts.lossless);
-  for (const QSize at : {size, QSize(150, 101)}) {
-    QString why;
-    const QImage image = picture_reading::Webp_Scaled(device, facts, at, &why);
-    ASSERT_EQ(image.size(), at) << why.toStdString();
-    const QImage want = at == size ? whole : Area_Scaled(whole, at);
-    // Its mean is the picture's.
-    const auto mean = [](const QImage& i) {
-      double sum = 0;
-      for (int y = 0; y < i.height(); ++y)
-        for (int x = 0; x < i.width(); ++x) sum += qAlpha(i.pixel(x, y)) + qGreen(i.pixel(x, y));
-      return sum / (double(i.width()) * i.height());
-    };
-    EXPECT_NEAR(mean(image), mean(want), 2.0);
-    if (at == size) {
-      EXPECT_TRUE(image == whole);
-    }
-  }
-  QString why;
-  QBuffer cut;
-  cut.setData(webp.left(webp.size() / 2));
-  ASSERT_TRUE(cut.open(QIODevice::ReadOnly));
-  Webp_Facts cut_facts = facts;
-  cut_facts.data_bytes = cut.size();
-  EXPECT_TRUE(picture_reading::Webp_Scaled(cut, cut_facts, {150, 101}, &why).isNull());
-  EXPECT_EQ(why.toStdString(), "its data ends early");
-}
-
 // A header that gives a size is read for it, whatever the decoder: a file too large is
 // refused for what it is (such files were refused as "giving no picture size").
 TEST_F(Picture_Formats, AFileIsRefusedForItsRealReason) {
-  const QString whole = QStringLiteral("which is decoded whole before it is reduced and would take");
+  const QString whole =
+      QStringLiteral("which is decoded whole before it is reduced and would take");
   const struct {
     const char* name;
     QByteArray bytes;
@@ -610,15 +672,11 @@ TEST_F(Picture_Formats, WhatADecoderHoldsIsCountedBeforeItReads) {
   } cases[] = {
       {"screen.gif", Gif_Of_Screen({5000, 5000}, false), 4 * 25'000'000, {}},
       {"restoring.gif", Gif_Of_Screen({5000, 5000}, true), 8 * 25'000'000, {}},
-      {"restoring-large.gif",
-       Gif_Of_Screen({7000, 7000}, true),
-       0,
+      {"restoring-large.gif", Gif_Of_Screen({7000, 7000}, true), 0,
        "it is a GIF of 7,000 x 7,000 pixels, which is decoded whole before it is reduced and "
        "would take 398 MB"},
       {"small.ico", Icon_Holding_Png({2000, 1500}), 4 * 3'000'000, {}},
-      {"large.ico",
-       Icon_Holding_Png({8000, 7900}),
-       0,
+      {"large.ico", Icon_Holding_Png({8000, 7900}), 0,
        "it is an ICO of 8,000 x 7,900 pixels, which is decoded whole before it is reduced and "
        "would take 272 MB"},
   };
@@ -647,8 +705,8 @@ TEST_F(Picture_Formats, WhatADecoderHoldsIsCountedBeforeItReads) {
       {{65535, 1}, 9424, true},
   };
   for (const auto& t : tiles) {
-    SCOPED_TRACE(testing::Message() << t.size.width() << " x " << t.size.height() << " in a tile of "
-                                    << t.tile);
+    SCOPED_TRACE(testing::Message()
+                 << t.size.width() << " x " << t.size.height() << " in a tile of " << t.tile);
     const QString path = folder_.filePath(QStringLiteral("tile.tif"));
     ASSERT_TRUE(Write_One_Tile_Tiff(path, t.size, t.tile));
     ASSERT_LT(QFile(path).size(), 1 << 20);
@@ -688,7 +746,9 @@ TEST_F(Picture_Formats, ATiffsScanLinesAreTheRowsOfItsRgbaReading) {
        {.size = {67, 23}, .photometric = PHOTOMETRIC_MINISBLACK, .bits = 4, .samples = 1}},
       // (libtiff leaves the grey of an unassociated alpha as it is.)
       {"grey, alpha",
-       {.size = {67, 23}, .photometric = PHOTOMETRIC_MINISBLACK, .samples = 1,
+       {.size = {67, 23},
+        .photometric = PHOTOMETRIC_MINISBLACK,
+        .samples = 1,
         .extra = EXTRASAMPLE_ASSOCALPHA}},
       {"white is zero, 1 bit",
        {.size = {67, 23}, .photometric = PHOTOMETRIC_MINISWHITE, .bits = 1, .samples = 1}},
@@ -721,10 +781,9 @@ TEST_F(Picture_Formats, ATiffsScanLinesAreTheRowsOfItsRgbaReading) {
       for (int x = 0; x < w; ++x) {
         const uint32_t p = rgba[size_t(y) * size_t(w) + size_t(x)];
         const QRgb q = row[size_t(x)];
-        largest = std::max({largest, std::abs(int(TIFFGetR(p)) - qRed(q)),
-                            std::abs(int(TIFFGetG(p)) - qGreen(q)),
-                            std::abs(int(TIFFGetB(p)) - qBlue(q)),
-                            std::abs(int(TIFFGetA(p)) - qAlpha(q))});
+        largest = std::max(
+            {largest, std::abs(int(TIFFGetR(p)) - qRed(q)), std::abs(int(TIFFGetG(p)) - qGreen(q)),
+             std::abs(int(TIFFGetB(p)) - qBlue(q)), std::abs(int(TIFFGetA(p)) - qAlpha(q))});
       }
     }
     EXPECT_LE(largest, 1);
@@ -744,14 +803,17 @@ TEST_F(Picture_Formats, ALargePicturesReadingHoldsNoMoreThanItCounts) {
   const struct {
     const char* name;
     Tiff_Layout tiff;
-    QSize webp;  // a lossless WebP of this size, when valid
-    QSize at;    // invalid: size()
+    QSize webp;           // a lossless WebP of this size, when valid
+    QSize at;             // invalid: size()
     bool little = false;  // counted: little more than the result and the file
     bool lossy = false;   // the WebP a translucent lossy one
   } cases[] = {
       {"one-strip.tif", {.size = square}, {}, frame, true},
       {"one-strip-lzw.tif",
-       {.size = square, .photometric = PHOTOMETRIC_MINISBLACK, .bits = 16, .samples = 1,
+       {.size = square,
+        .photometric = PHOTOMETRIC_MINISBLACK,
+        .bits = 16,
+        .samples = 1,
         .compression = COMPRESSION_LZW},
        {},
        frame,
@@ -795,7 +857,9 @@ TEST_F(Picture_Formats, ALargePicturesReadingHoldsNoMoreThanItCounts) {
       Sized_Picture_Reader reader(path);
       const Picture picture = reader.Read(at);
       if (picture.isNull()) return QStringLiteral("no picture: ") + reader.error();
-      return QStringLiteral("read %1 x %2").arg(picture.image().width()).arg(picture.image().height());
+      return QStringLiteral("read %1 x %2")
+          .arg(picture.image().width())
+          .arg(picture.image().height());
     });
     EXPECT_EQ(answer.toStdString(),
               QStringLiteral("read %1 x %2").arg(at.width()).arg(at.height()).toStdString())
@@ -820,7 +884,10 @@ TEST_F(Picture_Formats, ATiffThatCannotBeDecodedSaysWhy) {
   const QByteArray strips = Grey_Tiff_Directory_First({1200, 800}, 16);
   QByteArray damaged = bytes_of({.size = {1200, 800}, .rows_per_strip = 16});
   for (qsizetype i = 4096; i < damaged.size() - 4096; i += 7) damaged[i] = char(damaged[i] ^ 0x5A);
-  ASSERT_EQ(Sized_Picture_Reader(write(QStringLiteral("whole.tif"), one_strip)).Read().image().pixel(5, 3),
+  ASSERT_EQ(Sized_Picture_Reader(write(QStringLiteral("whole.tif"), one_strip))
+                .Read()
+                .image()
+                .pixel(5, 3),
             qRgb(3, 3, 3));
   const struct {
     const char* name;
@@ -844,90 +911,137 @@ TEST_F(Picture_Formats, ATiffThatCannotBeDecodedSaysWhy) {
 }
 
 // A grey TIFF with an alpha (two samples, as many writers store grey and alpha) is drawn as
-// its samples say: with an unassociated alpha its grey is premultiplied here (libtiff gives
-// it as stored: grey 38 at alpha 8 was drawn as white at alpha 8), with an associated one it
-// is taken as it is; read a band of strips at a time and a scan line at a time, from the
-// file and pasted.
+// its samples say, in 8 bits a sample or 16, black or white as zero, in strips, in one
+// large strip (read a scan line at a time), in tiles whose last column the picture's edge
+// cuts, and with its samples in planes apart: an unassociated alpha's grey is premultiplied
+// here (libtiff gives it as stored: grey 38 at alpha 8 was drawn as white at alpha 8), an
+// associated one's is premultiplied as stored (white as zero: its inverse). libtiff's RGBA
+// reading drew those of 16 bits opaque, the last column of tiles of 8 bits from other rows,
+// and planes apart white as zero not inverted (or of 8 bits premultiplied twice here). From
+// the file and pasted, whole and reduced.
 TEST_F(Picture_Formats, AGreyTiffWithAnAlphaIsDrawnAsItsSamplesSay) {
-  const auto write_grey_alpha = [&](QSize size, uint32_t rows_per_strip, uint16_t extra,
-                                    const uint8_t (&left)[2], const uint8_t (&right)[2]) {
+  // The picture as made: grey and alpha in 8 bits, varying along rows and columns.
+  const auto grey = [](int x, int y) { return (x * 7 + y * 13) % 256; };
+  const auto opacity = [](int x, int y) { return (x * 3 + y * 5 + 40) % 256; };
+  const struct {
+    const char* name;
+    QSize size;
+    uint32_t rows_per_strip;  // or
+    uint32_t tile;
+    bool planes_apart;
+    bool eight_bits_only;  // (a large picture, read the same way at 16 bits)
+  } layouts[] = {
+      {"strips", {67, 48}, 8, 0, false, false},
+      {"strips, planes apart", {67, 48}, 8, 0, true, false},
+      {"one large strip", {2100, 2000}, 2000, 0, false, true},
+      {"tiles, the last column cut", {100, 70}, 0, 32, false, false},
+      {"tiles, planes apart", {100, 70}, 0, 32, true, false},
+  };
+  const auto write_tiff = [&](QSize size, uint32_t rows_per_strip, uint32_t tile, bool apart,
+                              uint16_t bits, uint16_t extra, bool white) {
     const QString path = folder_.filePath(QStringLiteral("grey-alpha.tif"));
     TIFF* tiff = TIFFOpen(QFile::encodeName(path).constData(), "w");
     if (!tiff) return QByteArray();
-    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, uint32_t(size.width()));
-    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, uint32_t(size.height()));
-    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+    const int w = size.width(), h = size.height();
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, uint32_t(w));
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, uint32_t(h));
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, bits);
     TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 2);
-    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC,
+                 white ? PHOTOMETRIC_MINISWHITE : PHOTOMETRIC_MINISBLACK);
     TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
-    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, rows_per_strip);
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, apart ? PLANARCONFIG_SEPARATE : PLANARCONFIG_CONTIG);
     const uint16_t extras[1] = {extra};
     TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, extras);
-    std::vector<uint8_t> line(size_t(size.width()) * 2);
-    for (int x = 0; x < size.width(); ++x) {
-      const uint8_t* sample = x < size.width() / 2 ? left : right;
-      line[size_t(x) * 2] = sample[0];
-      line[size_t(x) * 2 + 1] = sample[1];
+    if (tile) {
+      TIFFSetField(tiff, TIFFTAG_TILEWIDTH, tile);
+      TIFFSetField(tiff, TIFFTAG_TILELENGTH, tile);
+    } else {
+      TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, rows_per_strip);
     }
+    // Sample `s` (0 grey, 1 alpha) of (x, y) as stored.
+    const quint32 max = (1u << bits) - 1;
+    const auto stored = [&](int x, int y, int s) {
+      const quint32 a = quint32(opacity(x, y)) * max / 255;
+      if (s == 1) return a;
+      quint32 g = quint32(grey(x, y)) * max / 255;
+      if (extra == EXTRASAMPLE_ASSOCALPHA) g = quint32((quint64(g) * a + max / 2) / max);
+      return white ? max - g : g;
+    };
+    const int planes = apart ? 2 : 1, per_pixel = apart ? 1 : 2;
+    const int columns = tile ? int(tile) : w, rows = tile ? int(tile) : 1;
+    std::vector<uint8_t> piece(size_t(columns) * size_t(rows) * size_t(per_pixel) * (bits / 8));
     bool written = true;
-    for (int y = 0; y < size.height(); ++y)
-      written = written && TIFFWriteScanline(tiff, line.data(), uint32_t(y), 0) >= 0;
+    for (int plane = 0; plane < planes; ++plane)
+      for (int y0 = 0; y0 < h; y0 += rows)
+        for (int x0 = 0; x0 < w; x0 += columns) {
+          std::fill(piece.begin(), piece.end(), 0);
+          for (int r = 0; r < rows && y0 + r < h; ++r)
+            for (int c = 0; c < columns && x0 + c < w; ++c)
+              for (int s = 0; s < per_pixel; ++s) {
+                const quint32 v = stored(x0 + c, y0 + r, apart ? plane : s);
+                const size_t index =
+                    (size_t(r) * size_t(columns) + size_t(c)) * size_t(per_pixel) + size_t(s);
+                if (bits == 16) {
+                  const uint16_t v16 = uint16_t(v);
+                  std::memcpy(&piece[index * 2], &v16, 2);
+                } else {
+                  piece[index] = uint8_t(v);
+                }
+              }
+          written = written && (tile ? TIFFWriteTile(tiff, piece.data(), uint32_t(x0), uint32_t(y0),
+                                                     0, uint16_t(plane)) >= 0
+                                     : TIFFWriteScanline(tiff, piece.data(), uint32_t(y0),
+                                                         uint16_t(plane)) >= 0);
+        }
     TIFFClose(tiff);
     QFile in(path);
     return written && in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
   };
-  const struct {
-    const char* name;
-    uint16_t extra;
-    uint8_t left[2], right[2];  // grey and alpha as stored
-    QRgb left_shown, right_shown;  // premultiplied
-  } kinds[] = {
-      {"unassociated", EXTRASAMPLE_UNASSALPHA, {38, 8}, {200, 128},
-       qPremultiply(qRgba(38, 38, 38, 8)), qPremultiply(qRgba(200, 200, 200, 128))},
-      {"associated", EXTRASAMPLE_ASSOCALPHA, {5, 8}, {100, 128}, qRgba(5, 5, 5, 8),
-       qRgba(100, 100, 100, 128)},
-  };
-  const struct {
-    const char* name;
-    QSize size;
-    uint32_t rows_per_strip;
-  } layouts[] = {{"strips", {64, 48}, 8}, {"one large strip", {2100, 2000}, 2000}};
-  for (const auto& kind : kinds) {
-    for (const auto& layout : layouts) {
-      SCOPED_TRACE(testing::Message() << kind.name << ", " << layout.name);
-      const QByteArray bytes =
-          write_grey_alpha(layout.size, layout.rows_per_strip, kind.extra, kind.left, kind.right);
-      ASSERT_FALSE(bytes.isEmpty());
-      const QString path = write(QStringLiteral("picture.tif"), bytes);
-      for (const bool pasted : {false, true}) {
-        SCOPED_TRACE(pasted ? "pasted" : "file");
-        std::optional<Sized_Picture_Reader> reader;
-        if (pasted)
-          reader.emplace(bytes);
-        else
-          reader.emplace(path);
-        const QImage image = reader->Read().image().convertToFormat(QImage::Format_ARGB32_Premultiplied);
-        ASSERT_EQ(image.size(), layout.size) << reader->error().toStdString();
-        QImage want(layout.size, QImage::Format_ARGB32_Premultiplied);
-        for (int y = 0; y < want.height(); ++y)
-          for (int x = 0; x < want.width(); ++x)
-            want.setPixel(x, y, x < want.width() / 2 ? kind.left_shown : kind.right_shown);
-        EXPECT_LE(test_support::Largest_Difference(image, want), 1);
-      }
-    }
-  }
+  for (const uint16_t bits : {uint16_t(8), uint16_t(16)})
+    for (const uint16_t extra :
+         {uint16_t(EXTRASAMPLE_UNASSALPHA), uint16_t(EXTRASAMPLE_ASSOCALPHA)})
+      for (const bool white : {false, true})
+        for (const auto& layout : layouts) {
+          if (layout.eight_bits_only && bits != 8) continue;
+          SCOPED_TRACE(testing::Message()
+                       << bits << " bits, "
+                       << (extra == EXTRASAMPLE_ASSOCALPHA ? "associated" : "unassociated")
+                       << (white ? ", white is zero, " : ", black is zero, ") << layout.name);
+          const QByteArray bytes = write_tiff(layout.size, layout.rows_per_strip, layout.tile,
+                                              layout.planes_apart, bits, extra, white);
+          ASSERT_FALSE(bytes.isEmpty());
+          const QString path = write(QStringLiteral("picture.tif"), bytes);
+          QImage want(layout.size, QImage::Format_ARGB32_Premultiplied);
+          for (int y = 0; y < want.height(); ++y)
+            for (int x = 0; x < want.width(); ++x)
+              want.setPixel(x, y,
+                            qPremultiply(qRgba(grey(x, y), grey(x, y), grey(x, y), opacity(x, y))));
+          for (const QSize at : {layout.size, layout.size / 2}) {
+            for (const bool pasted : {false, true}) {
+              SCOPED_TRACE(testing::Message() << (pasted ? "pasted, " : "file, ") << at.width());
+              const auto reader = test_support::Picture_Reader(bytes, path, pasted);
+              const QImage image = reader->Read(at).image();
+              ASSERT_EQ(image.size(), at) << reader->error().toStdString();
+              EXPECT_LE(test_support::Largest_Difference(
+                            image, at == layout.size ? want : Area_Scaled(want, at)),
+                        1);
+            }
+          }
+        }
 }
 
 // A TIFF is shown as its orientation tag says (read with its header by libtiff, Qt's reader
 // asked nothing), from the file and pasted.
 TEST_F(Picture_Formats, ATiffIsShownAsItsOrientationSays) {
   const QSize stored(67, 23);
-  for (const uint16_t orientation : {uint16_t(0), uint16_t(ORIENTATION_BOTRIGHT),
-                                     uint16_t(ORIENTATION_RIGHTTOP), uint16_t(ORIENTATION_LEFTBOT)}) {
+  for (const uint16_t orientation :
+       {uint16_t(0), uint16_t(ORIENTATION_BOTRIGHT), uint16_t(ORIENTATION_RIGHTTOP),
+        uint16_t(ORIENTATION_LEFTBOT)}) {
     SCOPED_TRACE(orientation);
     const QString path = folder_.filePath(QStringLiteral("turned.tif"));
-    ASSERT_TRUE(Write_Tiff(path, {.size = stored, .rows_per_strip = 8, .orientation = orientation}));
+    ASSERT_TRUE(
+        Write_Tiff(path, {.size = stored, .rows_per_strip = 8, .orientation = orientation}));
     QFile in(path);
     ASSERT_TRUE(in.open(QIODevice::ReadOnly));
     const QByteArray bytes = in.readAll();
@@ -976,11 +1090,7 @@ TEST_F(Picture_Formats, ReadingATiffPrintsNothing) {
     const QString path = write(QStringLiteral("picture.tif"), c.bytes);
     for (const bool pasted : {false, true}) {
       SCOPED_TRACE(pasted ? "pasted" : "file");
-      std::optional<Sized_Picture_Reader> reader;
-      if (pasted)
-        reader.emplace(c.bytes);
-      else
-        reader.emplace(path);
+      const auto reader = test_support::Picture_Reader(c.bytes, path, pasted);
       if (c.bytes.size() > 1000) {
         ASSERT_EQ(reader->size(), QSize(1200, 800)) << reader->refusal().toStdString();
       }

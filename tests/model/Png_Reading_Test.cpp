@@ -18,9 +18,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <optional>
 #include <csetjmp>
 #include <cstdio>
+#include <optional>
 #include <vector>
 
 #include <fcntl.h>
@@ -313,8 +313,10 @@ TEST(Png_Reading, TheOrientationOfItsExifChunkIsApplied) {
       {"none", {}, {64, 48}, colours[0]},
       {"6, a SHORT", Chunk("eXIf", exif(false, 3, 6)), {48, 64}, colours[2]},
       {"6, a LONG, little-endian", Chunk("eXIf", exif(true, 4, 6)), {48, 64}, colours[2]},
-      {"8, after a text", Chunk("tEXt", "Comment\0a picture") + Chunk("eXIf", exif(true, 3, 8)),
-       {48, 64}, colours[1]},
+      {"8, after a text",
+       Chunk("tEXt", "Comment\0a picture") + Chunk("eXIf", exif(true, 3, 8)),
+       {48, 64},
+       colours[1]},
       {"3", Chunk("eXIf", exif(false, 3, 3)), {64, 48}, colours[3]},
       {"9, no orientation", Chunk("eXIf", exif(false, 3, 9)), {64, 48}, colours[0]},
   };
@@ -326,11 +328,7 @@ TEST(Png_Reading, TheOrientationOfItsExifChunkIsApplied) {
     for (const QSize at : {c.size, c.size / 2}) {
       for (const bool pasted : {false, true}) {
         SCOPED_TRACE(testing::Message() << (pasted ? "pasted" : "file") << ", " << at.width());
-        std::optional<Sized_Picture_Reader> reader;
-        if (pasted)
-          reader.emplace(bytes);
-        else
-          reader.emplace(path);
+        const auto reader = test_support::Picture_Reader(bytes, path, pasted);
         ASSERT_EQ(reader->size(), c.size);
         const QImage image = reader->Read(at).image();
         ASSERT_EQ(image.size(), at) << reader->error().toStdString();

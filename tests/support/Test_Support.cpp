@@ -3,6 +3,7 @@
 #include "model/Common_Functions.h"
 #include "model/Resource_Folder.h"
 #include "model/Shared_Design_State.h"
+#include "model/Sized_Picture_Reader.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -116,6 +117,12 @@ int Largest_Difference(const QImage& a, const QImage& b) {
                           std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
     }
   return largest;
+}
+
+std::unique_ptr<Sized_Picture_Reader> Picture_Reader(const QByteArray& bytes, const QString& path,
+                                                     bool pasted) {
+  return pasted ? std::make_unique<Sized_Picture_Reader>(bytes)
+                : std::make_unique<Sized_Picture_Reader>(path);
 }
 
 QByteArray Png_Claiming_Size(QSize size, bool interlaced) {

@@ -20,6 +20,8 @@
 #include <ostream>
 #include "support/Deadlock_Guard.h"
 
+class Sized_Picture_Reader;
+
 class QWidget;
 
 // Readable values in test messages.
@@ -118,6 +120,11 @@ int Largest_Difference(const QImage& a, const QImage& b);
 // read. Empty (with a failure) when the small picture could not be encoded. `interlaced`
 // marks it interlaced (Adam7) in its header.
 QByteArray Png_Claiming_Size(QSize size, bool interlaced = false);
+
+// A reader of a picture's bytes as pasted, or of its file at `path` (the same bytes), as
+// the roads that read either do.
+std::unique_ptr<Sized_Picture_Reader> Picture_Reader(const QByteArray& bytes, const QString& path,
+                                                     bool pasted);
 
 // The header of a JPEG (a frame of three components, Y sampled 2 x 2, and the start of its
 // first scan) that says `size`, baseline or progressive, with no picture data after it.
