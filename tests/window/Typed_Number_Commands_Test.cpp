@@ -254,6 +254,8 @@ TEST_F(Typed_Number_Commands, ANumberTypedAndNotLeftGoesToItsObjectBeforeTheComm
          Click(window->Undo_btn);
        },
        [&] { Click(window->Redo_btn); }},
+      // The menu's command, as its Ctrl+Y gives it where the field leaves that key to the
+      // window (the field takes Ctrl+Z and the other edit keys itself).
       {"Edit > Redo (its Ctrl+Y)",
        [&] {
          Click_Tool("Rect_Tool_btn");
