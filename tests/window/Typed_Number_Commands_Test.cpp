@@ -1,14 +1,16 @@
 // A number typed into a panel's field and not yet left (no Tab, no click elsewhere) is in
-// what the window's commands read, however the command is given: its shortcut, its menu
-// item, its toolbar button, none of which takes the focus from the field. A number the
-// field refuses stops the command with the field's message, nothing written; Exit lets it
-// go without a word and asks only its question.
+// what the window's commands read, and in the object it was typed for, however the command
+// is given: its shortcut, its menu item, its toolbar or tool button, none of which takes the
+// focus from the field. A number the field refuses stops the command with the field's
+// message, nothing written, nothing opened; Exit lets it go without a word and asks only
+// its question.
 
 #include "Export_Driver.h"
 #include "Number_Field_Driver.h"
 #include "Window_Fixture.h"
 #include "model/CRDText.h"
 #include "platform/Scripted_Platform.h"
+#include "profile/ui/Show_User_Profile.h"
 #include "support/Deadlock_Guard.h"
 #include "window/Design_File.h"
 #include "window/ui/Shape_Panel.h"
@@ -86,6 +88,26 @@ class Typed_Number_Commands : public Window_Fixture {
     return window->File_menu()->findChild<QAction*>(QString::fromLatin1(name));
   }
   static void Click(QToolButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
+  void Click_Tool(const char* name) {
+    auto* tool = window->findChild<QToolButton*>(QString::fromLatin1(name));
+    ASSERT_NE(tool, nullptr) << name;
+    Click(tool);
+  }
+  // The rectangle selected with a click on the front side, its opacity shown.
+  void Show_Rect() {
+    click(window->_graphicView, {112, 36});
+    ASSERT_EQ(window->Shown_Selection(), rect);
+    test_support::Open_Page_Of(window->sett_tab, opacity);
+  }
+  // The tools the palette shows as the one in use.
+  QList<int> Tools_Shown() const {
+    QList<int> shown;
+    for (const QToolButton* tool :
+         window->findChild<QWidget*>(QStringLiteral("Tool_Palette"))->findChildren<QToolButton*>())
+      if (tool->property("tool").isValid() && tool->isChecked())
+        shown << tool->property("tool").toInt();
+    return shown;
+  }
 
   // The front side's objects in the design file read back (none when it does not read).
   static Graphic_List Saved_Front(const QString& path) {
@@ -125,9 +147,10 @@ class Typed_Number_Commands : public Window_Fixture {
 };
 
 // Each command writes the opacity typed and not left: the saved file, the exported card,
-// the printed card, the copy on the clipboard. Before, Save wrote the design as it was and
-// said it had saved it (the number came into the design only when the success box took the
-// focus); the others read it only when a window they opened happened to take the focus.
+// the printed card, the copy on the clipboard, the profile dialog's preview. Before, Save
+// wrote the design as it was and said it had saved it (the number came into the design only
+// when the success box took the focus); the others read it only when a window they opened
+// happened to take the focus (the profile dialog draws its preview before that).
 TEST_F(Typed_Number_Commands, ANumberTypedAndNotLeftIsInWhatTheCommandWrites) {
   const QString design = file("design.dcard"), picture = file("Card.png"), pdf = file("card.pdf");
   const auto saved_opacity = [&] {
@@ -136,6 +159,7 @@ TEST_F(Typed_Number_Commands, ANumberTypedAndNotLeftIsInWhatTheCommandWrites) {
   };
   const auto exported_opacity = [&] { return Red_Opacity(QImage(picture)); };
   const auto printed_opacity = [&] { return Red_Opacity(Pdf_Page(pdf)); };
+  double previewed = -1;
   const struct {
     const char* command;
     std::function<void()> give;
@@ -147,6 +171,16 @@ TEST_F(Typed_Number_Commands, ANumberTypedAndNotLeftIsInWhatTheCommandWrites) {
       {"the toolbar's Export", [&] { Click(window->Export_btn); }, exported_opacity},
       {"Ctrl+P", [] { Press(QKeySequence::Print); }, printed_opacity},
       {"File > Print...", [&] { window->Print_menu_item->trigger(); }, printed_opacity},
+      {"the toolbar's Profile (its preview)",
+       [&] {
+         answer = [&](QObject* modal) {
+           if (auto* profile = qobject_cast<Show_User_Profile*>(modal))
+             previewed = Red_Opacity(profile->Preivew_picture->pixmap().toImage());
+           return 0;
+         };
+         Click(window->User_Profile_btn);
+       },
+       [&] { return previewed; }},
       {"the toolbar's Copy, then Paste",
        [&] {
          Click(window->Copy_btn);
@@ -157,7 +191,7 @@ TEST_F(Typed_Number_Commands, ANumberTypedAndNotLeftIsInWhatTheCommandWrites) {
          return pasted && pasted != rect ? double(pasted->alpha_val) : -1;
        }},
   };
-  int typed = 20;  // each command its own number: 30 to 90 %
+  int typed = 15;  // each command its own number, from 25 %, none the 100 % it had
   for (const auto& c : commands) {
     SCOPED_TRACE(c.command);
     // The rectangle opaque again (typed and left), the design saved as it is.
@@ -182,10 +216,106 @@ TEST_F(Typed_Number_Commands, ANumberTypedAndNotLeftIsInWhatTheCommandWrites) {
   }
 }
 
-// A number the field refuses stops every command that reads the design, with the field's
-// own message and nothing else: no question, no panel, no window, nothing written; the
-// field keeps the focus and shows the value it keeps.
+// A command that changes what the sidebar shows (another side, a new object, one brought
+// back or pasted, the card's pages, a lock) first gives the number typed and not left to
+// the object it was typed for, as a Tab would. Before, the field was left only when its
+// page went: the number then went into what the sidebar had begun to show (the object on
+// the other side, the new object, the one pasted or brought back: with it the rest of the
+// panel), or nowhere.
+TEST_F(Typed_Number_Commands, ANumberTypedAndNotLeftGoesToItsObjectBeforeTheCommand) {
+  auto back = add_shape(CRDDocument::Side::Back, "R", {40, 30, 80, 50});
+  auto other = add_shape(CRDDocument::Side::Front, "R", {150, 100, 40, 30});
+  const struct {
+    const char* command;
+    std::function<void()> prepare;  // before the rectangle is selected for the typing
+    std::function<void()> give;
+  } commands[] = {
+      {"the toolbar's Back Side (its rectangle selected)",
+       [&] {
+         Click(window->Back_Side_btn);
+         click(window->_graphicView_BACK, {80, 55});
+         ASSERT_EQ(window->Shown_Selection(), back);
+         Click(window->Front_Card_Btn);
+       },
+       [&] { Click(window->Back_Side_btn); }},
+      {"the Rectangle tool", nullptr, [&] { Click_Tool("Rect_Tool_btn"); }},
+      {"the toolbar's Paste (a copy of the rectangle)", [&] { Click(window->Copy_btn); },
+       [&] { Click(window->Paste_btn); }},
+      {"the toolbar's Undo (of another object's deletion)",
+       [&] {
+         click(window->_graphicView, {170, 115});
+         ASSERT_EQ(window->Shown_Selection(), other);
+         Click(window->Delete_btn);
+       },
+       [&] { Click(window->Undo_btn); }},
+      {"the toolbar's Redo (of a new object)",
+       [&] {
+         Click_Tool("Rect_Tool_btn");
+         Click(window->Undo_btn);
+       },
+       [&] { Click(window->Redo_btn); }},
+      // The menu's command, as its Ctrl+Y gives it where the field leaves that key to the
+      // window (the field takes Ctrl+Z and the other edit keys itself).
+      {"Edit > Redo (its Ctrl+Y)",
+       [&] {
+         Click_Tool("Rect_Tool_btn");
+         Click(window->Undo_btn);
+       },
+       [&] { menu_item("Redo_menu_item")->trigger(); }},
+      {"the toolbar's Delete, then Undo", nullptr,
+       [&] {
+         Click(window->Delete_btn);
+         Click(window->Undo_btn);
+       }},
+      {"the toolbar's Lock, then Unlock", nullptr,
+       [&] {
+         Click(window->Lock_btn);
+         Click(window->Unlock_btn);
+       }},
+      {"the toolbar's Card", nullptr, [&] { Click(window->Card_Prop_btn); }},
+      {"the toolbar's Background", nullptr, [&] { Click(window->Card_Bckgrnd_btn); }},
+  };
+  int typed = 10;  // each command its own number, from 18 %, none the 100 % it had
+  for (const auto& c : commands) {
+    SCOPED_TRACE(c.command);
+    ASSERT_NO_FATAL_FAILURE(Activate_Window());
+    Click(window->Front_Card_Btn);
+    ASSERT_NO_FATAL_FAILURE(Show_Rect());
+    test_support::Type_Into(opacity, QStringLiteral("100"));
+    if (c.prepare) {
+      ASSERT_NO_FATAL_FAILURE(c.prepare());
+      ASSERT_NO_FATAL_FAILURE(Show_Rect());
+    }
+    platform.messages.clear();
+
+    typed += 8;
+    test_support::Type_Without_Leaving(opacity, QString::number(typed));
+    c.give();
+    EXPECT_EQ(platform.messages, QStringList());
+    EXPECT_FLOAT_EQ(rect->alpha_val, typed / 100.0f) << "the rectangle does not hold it";
+    for (const Graphic_List* side : {&document.graphics(), &document.graphics_back()})
+      for (const auto& graphic : *side)
+        if (graphic != rect)
+          EXPECT_NE(graphic->alpha_val, typed / 100.0f) << "another object holds it";
+  }
+}
+
+// A number the field refuses stops every command, with the field's own message and
+// nothing else: no question, no panel, no window (before, a window the command opened took
+// the focus and the refusal came up over it: two boxes at once), nothing written, nothing
+// changed in the design or in what the sidebar shows; the field keeps the focus and shows
+// the value it keeps.
 TEST_F(Typed_Number_Commands, ARefusedNumberStopsTheCommandWithTheFieldsMessage) {
+  // Something to paste, to undo and to redo: a copy of the rectangle, two new objects of
+  // which the second is undone.
+  Click(window->Copy_btn);
+  Click_Tool("Rect_Tool_btn");
+  Click_Tool("Rect_Tool_btn");
+  Click(window->Undo_btn);
+  ASSERT_NO_FATAL_FAILURE(Show_Rect());
+  ASSERT_TRUE(window->Paste_btn->isEnabled() && window->Undo_btn->isEnabled() &&
+              window->Redo_btn->isEnabled());
+  const size_t objects = document.graphics().size();
   save(QStringLiteral("design.dcard"));
   const QString design = file("design.dcard"), picture = file("Card.png"), pdf = file("card.pdf");
   const struct {
@@ -207,6 +337,31 @@ TEST_F(Typed_Number_Commands, ARefusedNumberStopsTheCommandWithTheFieldsMessage)
       {"the toolbar's Mail", [&] { Click(window->Mail_btn); }},
       {"the toolbar's Cut", [&] { Click(window->Cut_btn); }},
       {"the toolbar's Copy", [&] { Click(window->Copy_btn); }},
+      {"the toolbar's Paste", [&] { Click(window->Paste_btn); }},
+      {"the toolbar's Delete", [&] { Click(window->Delete_btn); }},
+      {"the toolbar's Undo", [&] { Click(window->Undo_btn); }},
+      {"the toolbar's Redo", [&] { Click(window->Redo_btn); }},
+      {"Edit > Redo", [&] { menu_item("Redo_menu_item")->trigger(); }},
+      {"the toolbar's Lock", [&] { Click(window->Lock_btn); }},
+      {"the toolbar's Front Side", [&] { Click(window->Front_Card_Btn); }},
+      {"the toolbar's Back Side", [&] { Click(window->Back_Side_btn); }},
+      {"the toolbar's Card", [&] { Click(window->Card_Prop_btn); }},
+      {"the toolbar's Background", [&] { Click(window->Card_Bckgrnd_btn); }},
+      {"the Rectangle tool", [&] { Click_Tool("Rect_Tool_btn"); }},
+      {"the Picture tool", [&] { Click_Tool("Image_Tool_btn"); }},
+      {"the picture library tool", [&] { Click_Tool("Image_Library_Tool_btn"); }},
+      {"the toolbar's Profile", [&] { Click(window->User_Profile_btn); }},
+      {"the toolbar's Import", [&] { Click(window->Import_Wizard_btn); }},
+      {"the toolbar's Series", [&] { Click(window->Batch_Series_btn); }},
+      {"the toolbar's Create Series", [&] { Click(window->Create_Series_btn); }},
+      {"File > Card Wizard...", [&] { window->Card_Wizard_menu_item->trigger(); }},
+      {"the grid settings", [&] { Click(window->Grid_btn); }},
+      {"the toolbar's Help", [&] { Click(window->Help_btn); }},
+      {"F1", [] { Press(QKeySequence::HelpContents); }},
+      {"Help > Share...",
+       [&] { window->findChild<QAction*>(QStringLiteral("Share_item"))->trigger(); }},
+      {"Help > one of our products",
+       [&] { window->findChild<QAction*>(QStringLiteral("Promotion_item"))->trigger(); }},
   };
   platform.save_requests.clear();
   for (const auto& c : commands) {
@@ -227,8 +382,11 @@ TEST_F(Typed_Number_Commands, ARefusedNumberStopsTheCommandWithTheFieldsMessage)
     EXPECT_EQ(QFileInfo(design).lastModified(), saved_at);
     EXPECT_FALSE(QFileInfo::exists(picture));
     EXPECT_FALSE(QFileInfo::exists(pdf));
-    EXPECT_EQ(document.graphics().size(), 1u);
+    EXPECT_EQ(document.graphics().size(), objects);
+    EXPECT_TRUE(window->Undo_btn->isEnabled() && window->Redo_btn->isEnabled());
     EXPECT_EQ(window->Shown_Selection(), rect);
+    EXPECT_EQ(Tools_Shown(), QList<int>{0}) << "the arrow is no longer the tool shown";
+    EXPECT_FALSE(rect->ctrl_is_locked);
     EXPECT_FLOAT_EQ(rect->alpha_val, 1);
     EXPECT_TRUE(opacity->hasFocus());
     EXPECT_EQ(opacity->text(), QStringLiteral("100 %"));

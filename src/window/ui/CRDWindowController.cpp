@@ -686,6 +686,12 @@ bool CRDWindowController::Save_gen_image(const Picture& image, const QString& fi
 // ---- Tools ---------------------------------------------------------------------------------
 
 void CRDWindowController::Tool_Clicked(int tool) {
+  // A new object (or the picture it asks for) takes the sidebar: what was typed for the
+  // object shown goes to that object first. A refusal keeps the tool in use.
+  if (!Settle_Focused_Field()) {
+    Show_Current_Tool();
+    return;
+  }
   Selected_Control_Tool = tool;
   Select_tool_action();
 }

@@ -316,8 +316,9 @@ class CRDWindowController : public QMainWindow, public Design_Window_Services {
   void Select_back_side();
   void Select_temp_design_side();
   void Temp_Design_Control_Assign();
-  void Front_Card_Btn_Clicked() { Select_front_side(); }
-  void Back_Card_Btn_Clicked() { Select_back_side(); }
+  // The toolbar's side buttons: the side shown changes once what was typed is settled.
+  void Front_Card_Btn_Clicked();
+  void Back_Card_Btn_Clicked();
   void Temp_Card_Btn_Clicked();
   // The card's side count and outline, wherever they live: the Sides box, CARD_SIDE_STR and
   // the back side's button; Card_Shape and the outline buttons; both sides' stored
@@ -424,7 +425,9 @@ class CRDWindowController : public QMainWindow, public Design_Window_Services {
   void build_sidebar();
   void awakeFromNib(const QString& resource_folder);
   void build_card_side();  // CRDWindowController_Card.cpp
-  void Run_On_Current_Canvas(void (CRDGraphicView::*command)());
+  // Settles the focused number field, then runs the command on the current side's canvas;
+  // false when the field refused what was typed and nothing ran.
+  bool Run_On_Current_Canvas(void (CRDGraphicView::*command)());
   void Set_Lock_State(bool locked);
 
   void add_export_button(QToolBar* toolbar);
@@ -501,13 +504,18 @@ class CRDWindowController : public QMainWindow, public Design_Window_Services {
 
   // ---- Focus, shortcuts, layout and placement (CRDWindowController_Focus_Layout.cpp) ----
  public:
-  // The one step each command that reads the design runs first, however it was given (its
-  // shortcut, menu item or toolbar button take no focus): the number typed into the
+  // The one step each command of the window runs first, however it was given (its
+  // shortcut, menu item, toolbar or tool button take no focus): the number typed into the
   // window's focused number field is settled as leaving the field would settle it
-  // (model/ui/Number_Field.h). False, the field having said its refusal, when the command
-  // must stop. The commands: Save, Save As, New, Open and New from Template (their "save
-  // changes?" Yes), Export, Export as Template, Print, File > Print, Mail, the barcode
-  // designer, the toolbar's Cut and Copy; and Exit, whose refusal is Let_Go.
+  // (model/ui/Number_Field.h), so that it goes to the object it was typed for before the
+  // command reads the design, changes what the sidebar shows, or opens a window. False,
+  // the field having said its refusal, when the command must stop. The commands: Save,
+  // Save As, New, Open and New from Template (their "save changes?" Yes), Export, Export
+  // as Template, Print, File > Print, Mail, the barcode designer; the canvas commands of
+  // the toolbar and the alignment page (Run_On_Current_Canvas), Undo and Redo, the Edit
+  // menu's canvas commands, Lock and Unlock; the tools; the side buttons, Card and
+  // Background; Profile, Import, Series, Create Series, the card wizard, the grid
+  // settings, Help, Share and the Help menu's windows; and Exit, whose refusal is Let_Go.
   [[nodiscard]] bool Settle_Focused_Field(Typed_Refusal refusal = Typed_Refusal::Say);
   // The canvas the Edit menu and its shortcuts act on, whatever widget has the focus: the
   // canvas with the keyboard focus, else the shown side's (shown_canvas).

@@ -133,8 +133,7 @@ void CRDWindowController::Set_Same_Size_Buttons_Enabled(bool enabled) {
 // ---- Arranging -----------------------------------------------------------------------------
 
 void CRDWindowController::Arrange_On_Current_Canvas(void (CRDGraphicView::*command)()) {
-  Run_On_Current_Canvas(command);
-  Refresh_Canvas();
+  if (Run_On_Current_Canvas(command)) Refresh_Canvas();
 }
 
 void CRDWindowController::Align_Center_Clicked() {
@@ -193,6 +192,7 @@ void CRDWindowController::toggleGridConstraining() {
 }
 
 void CRDWindowController::toggleGridShowing() {
+  if (!Settle_Focused_Field()) return;
   Grid_clr->setColor(_grid->_color);
   {
     const QSignalBlocker quiet(Grid_Space_slidr);  // loading only

@@ -150,23 +150,23 @@ void CRDWindowController::Undo_Redo_Button_state() {
 
 // ---- Edit commands -------------------------------------------------------------------------
 
-void CRDWindowController::Run_On_Current_Canvas(void (CRDGraphicView::*command)()) {
+bool CRDWindowController::Run_On_Current_Canvas(void (CRDGraphicView::*command)()) {
+  if (!Settle_Focused_Field()) return false;
   if (CRDGraphicView* canvas = current_canvas(); canvas && canvas->isBound()) (canvas->*command)();
+  return true;
 }
 
 // Undo and Redo act on the side the user sees.
 void CRDWindowController::Undo_Clicked() {
+  if (!Settle_Focused_Field()) return;
   if (CRDGraphicView* canvas = shown_canvas(); canvas && canvas->isBound()) canvas->undo();
 }
 void CRDWindowController::Redo_Clicked() {
+  if (!Settle_Focused_Field()) return;
   if (CRDGraphicView* canvas = shown_canvas(); canvas && canvas->isBound()) canvas->redo();
 }
-void CRDWindowController::Cut_Clicked() {
-  if (Settle_Focused_Field()) Run_On_Current_Canvas(&CRDGraphicView::cut);
-}
-void CRDWindowController::Copy_Clicked() {
-  if (Settle_Focused_Field()) Run_On_Current_Canvas(&CRDGraphicView::copy);
-}
+void CRDWindowController::Cut_Clicked() { Run_On_Current_Canvas(&CRDGraphicView::cut); }
+void CRDWindowController::Copy_Clicked() { Run_On_Current_Canvas(&CRDGraphicView::copy); }
 void CRDWindowController::Paste_Clicked() { Run_On_Current_Canvas(&CRDGraphicView::paste); }
 void CRDWindowController::Delete_Clicked() { Run_On_Current_Canvas(&CRDGraphicView::delete_); }
 void CRDWindowController::Begin_Front_Clicked() {
@@ -180,6 +180,7 @@ void CRDWindowController::Lock_Clicked() { Set_Lock_State(true); }
 void CRDWindowController::Unlock_Clicked() { Set_Lock_State(false); }
 
 void CRDWindowController::Set_Lock_State(bool locked) {
+  if (!Settle_Focused_Field()) return;
   CRDGraphicView* canvas = current_canvas();
   const Graphic_List selected = canvas ? canvas->selectedGraphics() : Graphic_List();
   if (selected.empty()) {
@@ -203,9 +204,12 @@ void CRDWindowController::Set_Lock_State(bool locked) {
   Show_RHS_Properties(selected.back());
 }
 
-void CRDWindowController::Card_Prop_Clicked() { Show_RHS_Properties(nullptr); }
+void CRDWindowController::Card_Prop_Clicked() {
+  if (Settle_Focused_Field()) Show_RHS_Properties(nullptr);
+}
 
 void CRDWindowController::Card_Bckgrnd_Clicked() {
+  if (!Settle_Focused_Field()) return;
   Show_RHS_Properties(nullptr);
   if (Open_Image_Library_Window(QStringLiteral("B")) != 1) return;
   card_panel->Card_fill_chk->setChecked(true);
@@ -244,7 +248,16 @@ void CRDWindowController::Select_temp_design_side() {
   Show_RHS_Properties(nullptr);
 }
 
+void CRDWindowController::Front_Card_Btn_Clicked() {
+  if (Settle_Focused_Field()) Select_front_side();
+}
+
+void CRDWindowController::Back_Card_Btn_Clicked() {
+  if (Settle_Focused_Field()) Select_back_side();
+}
+
 void CRDWindowController::Temp_Card_Btn_Clicked() {
+  if (!Settle_Focused_Field()) return;
   Select_temp_design_side();
   Temp_Design_Control_Assign();
 }

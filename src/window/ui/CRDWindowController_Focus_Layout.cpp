@@ -120,6 +120,7 @@ bool CRDWindowController::edit_command_enabled(CRDGraphicView::Command command) 
 void CRDWindowController::run_edit_command(CRDGraphicView::Command command,
                                            void (CRDGraphicView::*run)()) {
   if (text_field_command(command, true, nullptr)) return;
+  if (!Settle_Focused_Field()) return;
   CRDGraphicView* canvas = command_canvas();
   if (canvas && canvas->validateMenuItem(command)) (canvas->*run)();
 }

@@ -27,6 +27,7 @@ void CRDWindowController::Install_Import_Hooks() {
 }
 
 void CRDWindowController::Import_Wizard_Button() {
+  if (!Settle_Focused_Field()) return;
   Import_Wizard* wizard = Import_Wizard::defaultInstance();
   wizard->file_name_required = 1;
   wizard->file_name_Insert = 0;

@@ -29,6 +29,7 @@ void CRDWindowController::add_profile_button(QToolBar* toolbar) {
 }
 
 void CRDWindowController::User_Profile_Button_Clicked() {
+  if (!Settle_Focused_Field()) return;
   const bool back = Card_Front_Or_Back != 0;
   if (Open_User_Profile_Window(true, back ? QStringLiteral("B") : QStringLiteral("F")) == 1) {
     if (back)

@@ -33,10 +33,12 @@ void CRDWindowController::Install_Series_Hooks() {
 }
 
 void CRDWindowController::Batch_Series_Button() {
+  if (!Settle_Focused_Field()) return;
   BatchWizard::defaultInstance()->Open_Wnd();
 }
 
 void CRDWindowController::Create_Series_Button() {
+  if (!Settle_Focused_Field()) return;
   Generate_List* generator = Generate_List::defaultInstance();
   generator->file_name_required = 1;
   generator->file_name_Insert = 0;

@@ -195,6 +195,7 @@ bool CRDWindowController::Write_Template(const QString& base, QString* failure) 
 }
 
 int CRDWindowController::Open_Card_Wizard() {
+  if (!Settle_Focused_Field()) return 0;
   Card_Wizard* wizard = Card_Wizard::defaultInstance();
   wizard->hooks = wizard_hooks();
   const int outline = Card_Shape;
@@ -231,6 +232,7 @@ int CRDWindowController::Open_Card_Wizard() {
 }
 
 void CRDWindowController::Help_Button() {
+  if (!Settle_Focused_Field()) return;
   try {
     if (!help_window_) help_window_ = new Help_Support(this);
     platform::Run_Modal(help_window_);
@@ -240,9 +242,12 @@ void CRDWindowController::Help_Button() {
   }
 }
 
-void CRDWindowController::Share_It_Button_Clicked() { Open_Share_It_Dl(); }
+void CRDWindowController::Share_It_Button_Clicked() {
+  if (Settle_Focused_Field()) Open_Share_It_Dl();
+}
 
 void CRDWindowController::Open_Share_Window() {
+  if (!Settle_Focused_Field()) return;
   if (!share_window_) share_window_ = new Share_It_Dlg(this);
   platform::Run_Modal(share_window_);
   share_window_->hide();
@@ -253,6 +258,7 @@ void CRDWindowController::Show_Review_Window() {
 }
 
 void CRDWindowController::Open_Promotion(const QString& software_type) {
+  if (!Settle_Focused_Field()) return;
   Promotion_Form* form = Promotion_Form::defaultInstance();
   form->software_type = software_type;
   form->Open_Promotion_Window();
