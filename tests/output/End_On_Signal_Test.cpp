@@ -89,9 +89,8 @@ TEST_F(End_On_Signal, APrintRunIsStoppedAndItsSpoolRemoved) {
 
 TEST_F(End_On_Signal, AMailRunIsStoppedAndItsCardPicturesRemoved) {
   mail_test::Silent_Server silent;
-  const QString script = Resource_Path + QStringLiteral("/pyth_mail.py");
-  ASSERT_TRUE(QFileInfo(script).isFile());
-  mail_test::Mail_Script_Waits_A_Day(script);
+  QString script;
+  ASSERT_NO_FATAL_FAILURE(mail_test::Mail_Script_Waits_A_Day(&script));
   for (const int signal_number : Ending_Signals) {
     SCOPED_TRACE(strsignal(signal_number));
     const int held_before = silent.Held();
@@ -216,9 +215,8 @@ bool Wait_Until_Said(QProcess& child, QByteArray& said, const QByteArray& word, 
 // main thread, inside the end, could no longer give.
 TEST_F(End_On_Signal, AQuestionOpenWhenTheSignalComesIsAnsweredAsTheEndRequires) {
   mail_test::Silent_Server silent;
-  const QString script = Resource_Path + QStringLiteral("/pyth_mail.py");
-  ASSERT_TRUE(QFileInfo(script).isFile());
-  mail_test::Mail_Script_Waits_A_Day(script);
+  QString script;
+  ASSERT_NO_FATAL_FAILURE(mail_test::Mail_Script_Waits_A_Day(&script));
   QTemporaryDir folder;
   struct Case {
     const char* question;

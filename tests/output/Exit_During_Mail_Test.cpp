@@ -30,9 +30,8 @@ class Exit_During_Mail : public test_support::Design_Test {};
 
 TEST_F(Exit_During_Mail, ExitEndsTheProcessAndTheMailScriptAtOnce) {
   mail_test::Silent_Server silent;
-  const QString script = Resource_Path + QStringLiteral("/pyth_mail.py");
-  ASSERT_TRUE(QFileInfo(script).isFile());
-  mail_test::Mail_Script_Waits_A_Day(script);
+  QString script;
+  ASSERT_NO_FATAL_FAILURE(mail_test::Mail_Script_Waits_A_Day(&script));
   QTemporaryDir folder;
   const QString exit_file = folder.filePath(QStringLiteral("exit"));
 

@@ -743,8 +743,8 @@ TEST_F(Mail_Sending_Test, StopEndsTheEMailUnderWayWhenTheServerHangs) {
   Use_Design({});
   mail_test::Silent_Server silent(1, server->port());
   sending_port = silent.port_text();
-  const QString script = Resource_Path + QStringLiteral("/pyth_mail.py");
-  mail_test::Mail_Script_Waits_A_Day(script);
+  QString script;
+  ASSERT_NO_FATAL_FAILURE(mail_test::Mail_Script_Waits_A_Day(&script));
   Send_Modeless* sheet = Send_Modeless::defaultInstance();
   Mail_Sender* run = Start_Sending([&] {
     dialog->to_txt->setText(QStringLiteral("a@example.org, b@example.org, c@example.org"));

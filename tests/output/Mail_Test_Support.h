@@ -445,11 +445,14 @@ class Misbehaving_Server {
   int port_ = 0;
 };
 
-// Makes the mail script at `script` (a test's own copy) wait for a silent server for a day
-// instead of its minute, so that a run that ends while a server is silent can only have
-// been ended by what the test did (Stop, Exit), however slow the machine.
-inline void Mail_Script_Waits_A_Day(const QString& script) {
-  QFile file(script);
+// Makes the mail script of the test's own resource folder wait for a silent server for a
+// day instead of its minute, so that a run that ends while a server is silent can only have
+// been ended by what the test did (Stop, Exit), however slow the machine. *script is its
+// path (the argument its processes are found by).
+inline void Mail_Script_Waits_A_Day(QString* script) {
+  *script = Resource_Path + QStringLiteral("/pyth_mail.py");
+  ASSERT_TRUE(QFileInfo(*script).isFile());
+  QFile file(*script);
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   QByteArray text = file.readAll();
   file.close();
