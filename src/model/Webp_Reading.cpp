@@ -182,6 +182,11 @@ Webp_Rows::Webp_Rows(QIODevice& device, const Webp_Facts& facts, int band_rows)
     data_[facts.alpha_left_filtered_at] = char(data_[facts.alpha_left_filtered_at] & ~0x0C);
     left_predicted_ = true;
   }
+  // The band's room taken once, for the largest band (a band with rows above and below it):
+  // grown band by band, its vector would take twice that.
+  const int largest =
+      std::min(facts.size.height(), band_rows_ + 2 * margin(facts) + (band_rows_ & 1));
+  band_.reserve(size_t(facts.size.width()) * size_t(std::max(largest, 0)));
   ok_ = true;
 }
 

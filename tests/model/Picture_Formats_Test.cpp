@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 
+#include <cmath>
 #include <optional>
 
 #include <malloc.h>
@@ -185,6 +186,24 @@ QImage Cut_Out(QSize size) {
   return image;
 }
 
+// A cut-out whose alpha falls off in rings of many levels from an opaque middle, which
+// libwebp's encoder (from method 1 on) compresses with a cache of values: its decoder then
+// holds 4 bytes a pixel besides the alpha plane.
+QImage Ringed_Cut_Out(QSize size) {
+  QImage image = Detailed_Picture(size, false);
+  for (int y = 0; y < size.height(); ++y) {
+    auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+    for (int x = 0; x < size.width(); ++x) {
+      const double u = double(x) / size.width() - 0.5, v = double(y) / size.height() - 0.5;
+      const double d = std::sqrt(u * u + v * v);
+      double alpha = std::clamp((0.45 - d) / 0.3, 0.0, 1.0);
+      if (d > 0.15 && int(d * 40) % 3 == 0) alpha /= 2;
+      line[x] = (line[x] & 0xFFFFFF) | QRgb(std::lround(alpha * 255)) << 24;
+    }
+  }
+  return image;
+}
+
 // A translucent lossy WebP whose alpha (a level of its own on each row, rising slowly to
 // the right) libwebp's encoder compresses as a palette, each value predicted from the one
 // on its left: none when the encoder chose otherwise.
@@ -207,12 +226,12 @@ QByteArray Left_Predicted_Alpha_Webp(QSize size) {
   return at > 0 && webp[at + 8] == '\x05' ? webp : QByteArray();
 }
 
-// A lossy WebP encoded fast.
-QByteArray Lossy_Webp_Fast(const QImage& image) {
+// A lossy WebP encoded fast (at libwebp's fastest method, or `method`).
+QByteArray Lossy_Webp_Fast(const QImage& image, int method = 0) {
   WebPConfig config;
   WebPPicture picture;
   if (!WebPConfigInit(&config) || !WebPPictureInit(&picture)) return {};
-  config.method = 0;
+  config.method = method;
   config.quality = 80;
   const QImage pixels = image.convertToFormat(QImage::Format_ARGB32);
   picture.width = pixels.width();
@@ -796,7 +815,9 @@ TEST_F(Picture_Formats, ATiffsScanLinesAreTheRowsOfItsRgbaReading) {
 // A TIFF in one strip is read a scan line at a time, holding little more than the result
 // and the strip as stored (libtiff decoded the whole strip, and it was refused as taking
 // 239 MB); with its planes apart libtiff decodes the strip of every plane; a lossless WebP
-// is held whole by libwebp, and a translucent lossy one's alpha plane.
+// is held whole by libwebp, and a translucent lossy one's alpha plane. A translucent lossy
+// WebP read in three bands had its band's vector grown from the first band to the next
+// (which has rows above it too): twice the band, 39 MB past what it counted.
 TEST_F(Picture_Formats, ALargePicturesReadingHoldsNoMoreThanItCounts) {
   if (!test_support::kMemory_Limit_Works) GTEST_SKIP() << "no address-space limit here";
   const QSize square(5000, 5000), frame(1200, 1200);
@@ -807,6 +828,7 @@ TEST_F(Picture_Formats, ALargePicturesReadingHoldsNoMoreThanItCounts) {
     QSize at;             // invalid: size()
     bool little = false;  // counted: little more than the result and the file
     bool lossy = false;   // the WebP a translucent lossy one
+    bool ringed = false;  // ... whose alpha is Ringed_Cut_Out's
   } cases[] = {
       {"one-strip.tif", {.size = square}, {}, frame, true},
       {"one-strip-lzw.tif",
@@ -827,6 +849,8 @@ TEST_F(Picture_Formats, ALargePicturesReadingHoldsNoMoreThanItCounts) {
       {"lossless.webp", {}, {7000, 5000}, {}},
       // libwebp holds its alpha plane, and decodes the alpha's own stream.
       {"translucent.webp", {}, {4200, 4100}, {}, false, true},
+      // Its alpha's decoder leaves room for bands of 1,770 rows of the 4,000.
+      {"translucent-in-bands.webp", {}, {5600, 4000}, {}, false, true, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -834,7 +858,9 @@ TEST_F(Picture_Formats, ALargePicturesReadingHoldsNoMoreThanItCounts) {
     if (c.webp.isValid()) {
       QFile out(path);
       ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-      out.write(c.lossy ? Lossy_Webp_Fast(Cut_Out(c.webp)) : Large_Lossless_Webp(c.webp));
+      out.write(c.ringed  ? Lossy_Webp_Fast(Ringed_Cut_Out(c.webp), 1)
+                : c.lossy ? Lossy_Webp_Fast(Cut_Out(c.webp))
+                          : Large_Lossless_Webp(c.webp));
     } else {
       ASSERT_TRUE(Write_Tiff(path, c.tiff));
     }
