@@ -565,8 +565,8 @@ Picture Sized_Picture_Reader::read_rows(QSize at) {
     if (tiff_scanlines_) {
       auto lines = std::make_unique<Tiff_Scanlines>(*tiff);
       if (lines->ok() && lines->size() == stored_) rows = std::move(lines);
-    } else if (tiff->Grey_With_Alpha()) {
-      auto grey = std::make_unique<Tiff_Grey_Alpha>(*tiff, tiff_band_rows_);
+    } else if (tiff->Grey_Read_Here()) {
+      auto grey = std::make_unique<Tiff_Grey>(*tiff, tiff_band_rows_);
       if (grey->ok() && grey->size() == stored_) rows = std::move(grey);
     } else {
       auto tiff_rows = std::make_unique<Tiff_Rows>(*tiff, tiff_band_rows_);

@@ -141,10 +141,11 @@ struct Tiff_Handle {
     }
   }
 
-  // Grey with an alpha, 8 or 16 bits a sample: libtiff's RGBA interface reads it wrong (16
-  // bits opaque, tiles of 8 bits with their last column from elsewhere, white as zero not
-  // inverted), so it is read here (Tiff_Grey_Alpha).
-  bool Grey_With_Alpha() const {
+  // Grey of 8 or 16 bits a sample, with an alpha or without: libtiff's RGBA interface reads
+  // some of it wrong (with an alpha: 16 bits opaque, tiles of 8 bits with their last column
+  // from elsewhere, white as zero not inverted; without: tiles of 16 bits with their last
+  // column from elsewhere), so it is read here (Tiff_Grey).
+  bool Grey_Read_Here() const {
     if (!tiff) return false;
     uint16_t photometric = 0, bits = 1, samples = 1, format = SAMPLEFORMAT_UINT, extras = 0;
     uint16_t* extra = nullptr;
@@ -154,9 +155,10 @@ struct Tiff_Handle {
     TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLEFORMAT, &format);
     TIFFGetFieldDefaulted(tiff, TIFFTAG_EXTRASAMPLES, &extras, &extra);
     return (photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE) &&
-           (bits == 8 || bits == 16) && samples == 2 && format == SAMPLEFORMAT_UINT &&
-           extras == 1 && extra &&
-           (extra[0] == EXTRASAMPLE_ASSOCALPHA || extra[0] == EXTRASAMPLE_UNASSALPHA);
+           (bits == 8 || bits == 16) && format == SAMPLEFORMAT_UINT &&
+           ((samples == 1 && extras == 0) ||
+            (samples == 2 && extras == 1 && extra &&
+             (extra[0] == EXTRASAMPLE_ASSOCALPHA || extra[0] == EXTRASAMPLE_UNASSALPHA)));
   }
 
   QIODevice& device;
@@ -283,29 +285,31 @@ class Tiff_Rows : public Row_Source {
   int next_row_ = 0, band_start_ = 0, band_height_ = 0;
   std::vector<uint32_t> band_;
 };
-// A grey TIFF with an alpha (Grey_With_Alpha) a band of rows at a time, whole strips or a
-// row of tiles, each decoded once (each plane's, when the samples are stored apart), and
-// each pixel premultiplied here.
-class Tiff_Grey_Alpha : public Row_Source {
+// A grey TIFF (Grey_Read_Here) a band of rows at a time, whole strips or a row of tiles,
+// each decoded once (each plane's, when the samples are stored apart), and each pixel with
+// an alpha premultiplied here.
+class Tiff_Grey : public Row_Source {
  public:
-  Tiff_Grey_Alpha(Tiff_Handle& handle, int band_rows) : handle_(handle), band_rows_(band_rows) {
+  Tiff_Grey(Tiff_Handle& handle, int band_rows) : handle_(handle), band_rows_(band_rows) {
     TIFF* tiff = handle_.tiff;
-    if (!tiff || !handle_.Grey_With_Alpha() || band_rows_ < 1) return;
+    if (!tiff || !handle_.Grey_Read_Here() || band_rows_ < 1) return;
     uint32_t width = 0, height = 0;
-    uint16_t photometric = 0, bits = 8, planar = PLANARCONFIG_CONTIG, extras = 0;
+    uint16_t photometric = 0, bits = 8, planar = PLANARCONFIG_CONTIG, samples = 1, extras = 0;
     uint16_t* extra = nullptr;
     TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width);
     TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);
     TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric);
     TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bits);
     TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &planar);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
     TIFFGetFieldDefaulted(tiff, TIFFTAG_EXTRASAMPLES, &extras, &extra);
     width_ = int(std::min<uint32_t>(width, 0x7fffffff));
     height_ = int(std::min<uint32_t>(height, 0x7fffffff));
     bytes_ = bits / 8;
+    samples_ = samples;
     white_ = photometric == PHOTOMETRIC_MINISWHITE;
-    associated_ = extra[0] == EXTRASAMPLE_ASSOCALPHA;
-    planes_apart_ = planar == PLANARCONFIG_SEPARATE;
+    associated_ = extras == 1 && extra[0] == EXTRASAMPLE_ASSOCALPHA;
+    planes_apart_ = planar == PLANARCONFIG_SEPARATE && samples > 1;
     tiled_ = TIFFIsTiled(tiff);
     if (tiled_) {
       TIFFGetField(tiff, TIFFTAG_TILEWIDTH, &tile_width_);
@@ -317,7 +321,7 @@ class Tiff_Grey_Alpha : public Row_Source {
       if (int(std::clamp<uint32_t>(rows, 1, std::max<uint32_t>(height, 1))) != band_rows_) return;
     }
     piece_.resize(size_t(tiled_ ? TIFFTileSize64(tiff) : TIFFStripSize64(tiff)));
-    alpha_ = true;
+    alpha_ = samples_ == 2;
     tiff_resolution(tiff, &dpm_x, &dpm_y);
     ok_ = !piece_.empty() && width_ > 0 && height_ > 0;
   }
@@ -333,36 +337,39 @@ class Tiff_Grey_Alpha : public Row_Source {
     }
     const uchar* in = band_.data() + size_t(next_row_ - band_start_) * row_bytes();
     const quint32 max = bytes_ == 2 ? 65535 : 255;
+    const size_t samples = size_t(samples_);
     for (int x = 0; x < width_; ++x) {
-      row[x] = grey_alpha_pixel(sample(in, size_t(x) * 2), sample(in, size_t(x) * 2 + 1), max,
-                                white_, associated_);
+      const quint32 grey = sample(in, size_t(x) * samples);
+      row[x] = grey_alpha_pixel(grey, alpha_ ? sample(in, size_t(x) * 2 + 1) : max, max, white_,
+                                associated_);
     }
     ++next_row_;
     return true;
   }
 
  private:
-  size_t row_bytes() const { return size_t(width_) * 2 * size_t(bytes_); }
+  size_t row_bytes() const { return size_t(width_) * size_t(samples_) * size_t(bytes_); }
   quint32 sample(const uchar* line, size_t index) const {
     if (bytes_ == 1) return line[index];
     uint16_t v;
     std::memcpy(&v, line + index * 2, 2);  // libtiff gives them in the machine's order
     return v;
   }
-  // The samples of plane `plane` (-1: both, together) of `rows` rows from `piece` (`columns`
+  // The samples of plane `plane` (-1: all, together) of `rows` rows from `piece` (`columns`
   // a row of it) into the band, from column `x` on.
   void place(const uchar* piece, size_t columns, int rows, int x, int plane) {
     const size_t count = size_t(std::min<qint64>(qint64(columns), width_ - x));
-    const size_t sample_bytes = size_t(bytes_);
+    const size_t sample_bytes = size_t(bytes_), samples = size_t(samples_);
+    const size_t pixel_bytes = samples * sample_bytes;
     for (int r = 0; r < rows; ++r) {
-      uchar* out = band_.data() + size_t(r) * row_bytes() + size_t(x) * 2 * sample_bytes;
+      uchar* out = band_.data() + size_t(r) * row_bytes() + size_t(x) * pixel_bytes;
       if (plane < 0) {
-        std::memcpy(out, piece + size_t(r) * columns * 2 * sample_bytes, count * 2 * sample_bytes);
+        std::memcpy(out, piece + size_t(r) * columns * pixel_bytes, count * pixel_bytes);
         continue;
       }
       const uchar* in = piece + size_t(r) * columns * sample_bytes;
       for (size_t i = 0; i < count; ++i)
-        std::memcpy(out + (i * 2 + size_t(plane)) * sample_bytes, in + i * sample_bytes,
+        std::memcpy(out + (i * samples + size_t(plane)) * sample_bytes, in + i * sample_bytes,
                     sample_bytes);
     }
   }
@@ -371,13 +378,13 @@ class Tiff_Grey_Alpha : public Row_Source {
     band_start_ = next_row_;
     band_height_ = std::min(band_rows_, height_ - band_start_);
     band_.assign(row_bytes() * size_t(band_height_), 0);
-    const int planes = planes_apart_ ? 2 : 1;
+    const int planes = planes_apart_ ? samples_ : 1;
     for (int plane = 0; plane < planes; ++plane) {
       const int which = planes_apart_ ? plane : -1;
       if (!tiled_) {
         const uint32_t strip = TIFFComputeStrip(tiff, uint32_t(band_start_), uint16_t(plane));
-        const size_t needed =
-            size_t(band_height_) * size_t(width_) * size_t(bytes_) * (planes_apart_ ? 1 : 2);
+        const size_t needed = size_t(band_height_) * size_t(width_) * size_t(bytes_) *
+                              size_t(planes_apart_ ? 1 : samples_);
         const tmsize_t got =
             TIFFReadEncodedStrip(tiff, strip, piece_.data(), tmsize_t(piece_.size()));
         if (got < 0 || size_t(got) < needed) return false;
@@ -397,11 +404,11 @@ class Tiff_Grey_Alpha : public Row_Source {
 
   Tiff_Handle& handle_;
   int band_rows_ = 1;
-  int width_ = 0, height_ = 0, bytes_ = 1;
+  int width_ = 0, height_ = 0, bytes_ = 1, samples_ = 1;  // samples: grey, and alpha if any
   bool white_ = false, associated_ = false, planes_apart_ = false, tiled_ = false;
   uint32_t tile_width_ = 0, tile_height_ = 0;
   std::vector<uchar> piece_;  // a strip or a tile of a plane, as decoded
-  std::vector<uchar> band_;   // the band's rows, grey and alpha together
+  std::vector<uchar> band_;   // the band's rows, grey and alpha (if any) together
   int band_start_ = 0, band_height_ = 0, next_row_ = 0;
   bool ok_ = false;
 };

@@ -936,16 +936,17 @@ TEST_F(Picture_Formats, ATiffThatCannotBeDecodedSaysWhy) {
   }
 }
 
-// A grey TIFF with an alpha (two samples, as many writers store grey and alpha) is drawn as
-// its samples say, in 8 bits a sample or 16, black or white as zero, in strips, in one
-// large strip (read a scan line at a time), in tiles whose last column the picture's edge
-// cuts, and with its samples in planes apart: an unassociated alpha's grey is premultiplied
-// here (libtiff gives it as stored: grey 38 at alpha 8 was drawn as white at alpha 8), an
-// associated one's is premultiplied as stored (white as zero: its inverse). libtiff's RGBA
-// reading drew those of 16 bits opaque, the last column of tiles of 8 bits from other rows,
-// and planes apart white as zero not inverted (or of 8 bits premultiplied twice here). From
-// the file and pasted, whole and reduced.
-TEST_F(Picture_Formats, AGreyTiffWithAnAlphaIsDrawnAsItsSamplesSay) {
+// A grey TIFF, with an alpha (two samples, as many writers store grey and alpha) or without,
+// is drawn as its samples say, in 8 bits a sample or 16, black or white as zero, in strips,
+// in one large strip (read a scan line at a time), in tiles whose last column the picture's
+// edge cuts, and with its samples in planes apart: an unassociated alpha's grey is
+// premultiplied here (libtiff gives it as stored: grey 38 at alpha 8 was drawn as white at
+// alpha 8), an associated one's is premultiplied as stored (white as zero: its inverse).
+// libtiff's RGBA reading drew those with an alpha of 16 bits opaque, the last column of
+// tiles of 8 bits from other rows, and planes apart white as zero not inverted (or of 8 bits
+// premultiplied twice here); and without an alpha the last column of tiles of 16 bits from
+// other rows (up to 187 off). From the file and pasted, whole and reduced.
+TEST_F(Picture_Formats, AGreyTiffIsDrawnAsItsSamplesSay) {
   // The picture as made: grey and alpha in 8 bits, varying along rows and columns.
   const auto grey = [](int x, int y) { return (x * 7 + y * 13) % 256; };
   const auto opacity = [](int x, int y) { return (x * 3 + y * 5 + 40) % 256; };
@@ -963,22 +964,24 @@ TEST_F(Picture_Formats, AGreyTiffWithAnAlphaIsDrawnAsItsSamplesSay) {
       {"tiles, the last column cut", {100, 70}, 0, 32, false, false},
       {"tiles, planes apart", {100, 70}, 0, 32, true, false},
   };
+  constexpr uint16_t kNo_Alpha = 0xFFFF;  // grey alone, one sample
   const auto write_tiff = [&](QSize size, uint32_t rows_per_strip, uint32_t tile, bool apart,
                               uint16_t bits, uint16_t extra, bool white) {
     const QString path = folder_.filePath(QStringLiteral("grey-alpha.tif"));
     TIFF* tiff = TIFFOpen(QFile::encodeName(path).constData(), "w");
     if (!tiff) return QByteArray();
     const int w = size.width(), h = size.height();
+    const int samples = extra == kNo_Alpha ? 1 : 2;
     TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, uint32_t(w));
     TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, uint32_t(h));
     TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, bits);
-    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 2);
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, samples);
     TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC,
                  white ? PHOTOMETRIC_MINISWHITE : PHOTOMETRIC_MINISBLACK);
     TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
     TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, apart ? PLANARCONFIG_SEPARATE : PLANARCONFIG_CONTIG);
     const uint16_t extras[1] = {extra};
-    TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, extras);
+    if (samples == 2) TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, extras);
     if (tile) {
       TIFFSetField(tiff, TIFFTAG_TILEWIDTH, tile);
       TIFFSetField(tiff, TIFFTAG_TILELENGTH, tile);
@@ -994,7 +997,7 @@ TEST_F(Picture_Formats, AGreyTiffWithAnAlphaIsDrawnAsItsSamplesSay) {
       if (extra == EXTRASAMPLE_ASSOCALPHA) g = quint32((quint64(g) * a + max / 2) / max);
       return white ? max - g : g;
     };
-    const int planes = apart ? 2 : 1, per_pixel = apart ? 1 : 2;
+    const int planes = apart ? samples : 1, per_pixel = apart ? 1 : samples;
     const int columns = tile ? int(tile) : w, rows = tile ? int(tile) : 1;
     std::vector<uint8_t> piece(size_t(columns) * size_t(rows) * size_t(per_pixel) * (bits / 8));
     bool written = true;
@@ -1026,13 +1029,15 @@ TEST_F(Picture_Formats, AGreyTiffWithAnAlphaIsDrawnAsItsSamplesSay) {
   };
   for (const uint16_t bits : {uint16_t(8), uint16_t(16)})
     for (const uint16_t extra :
-         {uint16_t(EXTRASAMPLE_UNASSALPHA), uint16_t(EXTRASAMPLE_ASSOCALPHA)})
+         {uint16_t(EXTRASAMPLE_UNASSALPHA), uint16_t(EXTRASAMPLE_ASSOCALPHA), kNo_Alpha})
       for (const bool white : {false, true})
         for (const auto& layout : layouts) {
           if (layout.eight_bits_only && bits != 8) continue;
           SCOPED_TRACE(testing::Message()
                        << bits << " bits, "
-                       << (extra == EXTRASAMPLE_ASSOCALPHA ? "associated" : "unassociated")
+                       << (extra == EXTRASAMPLE_ASSOCALPHA   ? "associated alpha"
+                           : extra == EXTRASAMPLE_UNASSALPHA ? "unassociated alpha"
+                                                             : "no alpha")
                        << (white ? ", white is zero, " : ", black is zero, ") << layout.name);
           const QByteArray bytes = write_tiff(layout.size, layout.rows_per_strip, layout.tile,
                                               layout.planes_apart, bits, extra, white);
@@ -1042,7 +1047,8 @@ TEST_F(Picture_Formats, AGreyTiffWithAnAlphaIsDrawnAsItsSamplesSay) {
           for (int y = 0; y < want.height(); ++y)
             for (int x = 0; x < want.width(); ++x)
               want.setPixel(x, y,
-                            qPremultiply(qRgba(grey(x, y), grey(x, y), grey(x, y), opacity(x, y))));
+                            qPremultiply(qRgba(grey(x, y), grey(x, y), grey(x, y),
+                                               extra == kNo_Alpha ? 255 : opacity(x, y))));
           for (const QSize at : {layout.size, layout.size / 2}) {
             for (const bool pasted : {false, true}) {
               SCOPED_TRACE(testing::Message() << (pasted ? "pasted, " : "file, ") << at.width());
