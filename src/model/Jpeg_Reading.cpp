@@ -121,7 +121,9 @@ Jpeg_Facts jpeg_facts(QIODevice& file) {
         return stop(QStringLiteral("whose header is damaged (a scan before its frame)"));
       if (!read_byte(file, &in_scan)) return stop(ends);
       facts.known = true;
-      facts.one_scan = (frame == 0xC0 || frame == 0xC1) && in_scan == components;
+      // Sequential, Huffman- or arithmetic-coded: libjpeg decodes either a row of blocks at a
+      // time when its first scan holds every component.
+      facts.one_scan = (frame == 0xC0 || frame == 0xC1 || frame == 0xC9) && in_scan == components;
       return facts;
     } else if (code == 0xE1 && !exif_seen && length >= 2 + 14) {
       // The first Exif segment's orientation; others (XMP, a second Exif) say nothing of it.

@@ -63,10 +63,10 @@ struct Jpeg_Facts {
   QString problem;
 };
 
-// Walks a JPEG's markers up to its first scan: a sequential (baseline or extended) picture
-// whose first scan holds every component is decoded scan line by scan line; any other
-// (progressive, components in separate scans, arithmetic coding) keeps the coefficients of
-// the whole picture while it is decoded.
+// Walks a JPEG's markers up to its first scan: a sequential (baseline or extended, Huffman-
+// or arithmetic-coded) picture whose first scan holds every component is decoded scan line
+// by scan line; any other (progressive, components in separate scans) keeps the
+// coefficients of the whole picture while it is decoded.
 Jpeg_Facts jpeg_facts(QIODevice& file);
 
 // The orientation (1 to 8) an Exif TIFF structure gives in its first directory, or 0.

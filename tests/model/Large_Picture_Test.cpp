@@ -92,6 +92,13 @@ TEST_F(Large_Pictures, AreReadWithinTheLimitKeepingTheirSizeInPoints) {
       {"odd.jpg", Large_Jpeg{{8001, 6001}, dpi, kColours}, {8001, 6001}, {4001, 3001}},
       // 130 million pixels: a half is too many, a quarter fits
       {"panorama.jpg", Large_Jpeg{{16000, 8100}, dpi, kColours}, {16000, 8100}, {4000, 2025}},
+      // Arithmetic-coded in one scan, decoded a row of blocks at a time as a baseline one is
+      // (it was refused, its coefficients counted as kept: 277 MB, "save it as a baseline
+      // JPEG")
+      {"arithmetic.jpg",
+       Large_Jpeg{.size = {12800, 7200}, .dpi = dpi, .colours = kColours, .arithmetic = true},
+       {12800, 7200},
+       {6400, 3600}},
       // stored 8000 x 6000, turned a quarter clockwise
       {"portrait.jpg",
        Large_Jpeg{{8000, 6000}, dpi, kColours, false, 6},

@@ -35,6 +35,7 @@ struct Large_Jpeg {
   Quadrant_Colours colours{};
   bool progressive = false;
   int orientation = 1;  // Exif orientation: 6 is turned a quarter clockwise
+  bool arithmetic = false;
 };
 
 // False when the file could not be written.
@@ -44,6 +45,7 @@ inline bool Write_Large_Jpeg(const QString& path, const Large_Jpeg& picture) {
                                 .x_dpi = picture.dpi,
                                 .y_dpi = picture.dpi,
                                 .progressive = picture.progressive,
+                                .arithmetic = picture.arithmetic,
                                 .orientation = picture.orientation != 1 ? picture.orientation : 0,
                                 .exif_little_endian = true,
                                 .fill_row = [&](int y, JSAMPLE* row) {
