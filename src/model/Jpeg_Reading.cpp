@@ -306,6 +306,21 @@ void Jpeg_Decoder::read_more() {
     held_end_ += size_t(got);
 }
 
+// The zeros a whole scan may take past its data before a marker, from the blocks left in it
+// (those of the row of blocks under way and the rows after it).
+qint64 Jpeg_Decoder::implied_limit(j_decompress_ptr info) {
+  qint64 blocks_in_row = 0;
+  if (info->comps_in_scan > 1)
+    blocks_in_row = qint64(info->MCUs_per_row) * info->blocks_in_MCU;
+  else if (info->comps_in_scan == 1)
+    blocks_in_row =
+        qint64(info->cur_comp_info[0]->width_in_blocks) * info->cur_comp_info[0]->v_samp_factor;
+  const qint64 blocks = blocks_in_row * (info->total_iMCU_rows - info->input_iMCU_row);
+  const bool first_of_dc = info->progressive_mode && info->Se == 0 && info->Ah == 0;
+  return Max_Jpeg_Implied_Bytes +
+         blocks / (first_of_dc ? Jpeg_Implied_Dc_Blocks_Per_Byte : Jpeg_Implied_Blocks_Per_Byte);
+}
+
 boolean Jpeg_Decoder::fill(j_decompress_ptr info) {
   auto* self = static_cast<Jpeg_Decoder*>(info->client_data);
   // A last 0xFF may begin a marker: the byte after it is read before it is handed on.
@@ -323,14 +338,15 @@ boolean Jpeg_Decoder::fill(j_decompress_ptr info) {
     if (self->implied_scan_ != info->input_scan_number) {
       self->implied_scan_ = info->input_scan_number;
       self->implied_bytes_ = 0;
+      self->implied_limit_ = implied_limit(info);
     }
     // At the end of the file, in the last row of blocks only; before a marker, as many as
-    // no scan's model leaves out but a refinement of DC values (whose bits have no model to
-    // make a run of them short).
+    // a whole scan's blocks left may take, any number in a refinement of DC values (whose
+    // bits have no model to make a run of them short).
     const bool refinement_of_dc = info->progressive_mode && info->Ss == 0 && info->Ah > 0;
     const bool room = at_end ? info->input_iMCU_row + 1 == info->total_iMCU_rows &&
                                    self->implied_bytes_ < Max_Jpeg_Implied_End_Bytes
-                             : refinement_of_dc || self->implied_bytes_ < Max_Jpeg_Implied_Bytes;
+                             : refinement_of_dc || self->implied_bytes_ < self->implied_limit_;
     if (at_end) self->ended_ = true;
     if (room) {
       ++self->implied_bytes_;

@@ -41,15 +41,25 @@ constexpr int Max_Jpeg_Scans = 500;
 constexpr int Max_Jpeg_Passes = 16;
 // Zeros an arithmetic decoder may take past the end of a scan's data: a whole scan takes
 // at most 4 at the end of the file (two bytes its decoder reads ahead, and the two last
-// bytes its encoder leaves out when they are zero), and before a marker a run of zeros its
-// encoder left out, which no model but a DC refinement's makes longer than a few dozen
-// bytes (a flat band at the bottom of a picture of 12 million pixels: 29). A file whose
-// data ends without its end marker where the decoder needs more, before its last row of
-// blocks, or ending in a run of zeros its encoder left out (which cannot be told from
-// data cut short), ends before its picture does; a scan that needs more before a marker
-// is damaged data.
+// bytes its encoder leaves out when they are zero), and before a marker the run of zeros
+// its encoder left out. Those zeros are the bits of the scan's last decisions that went
+// the likely way: each costs less as its model learns, so a model's learning is a few
+// dozen bytes in all (a flat picture of 192 million pixels: 41), and what stays is one bit
+// for each sign of a coefficient, which has no model: a run of blocks alike with a
+// coefficient of one sign (a ramp) takes a bit a block (a row of 500 steep ones with its
+// models' learning: three). So a scan may take Max_Jpeg_Implied_Bytes and a byte for each
+// Jpeg_Implied_Blocks_Per_Byte blocks left when its data ends (a first scan of DC values, which has
+// no signs without a model, one for each Jpeg_Implied_Dc_Blocks_Per_Byte); a scan cut short takes
+// far more (the rest of its blocks decoded from zeros, a few bits each). A scan cut where the
+// picture is flat decodes flat from zeros, as whole, and cannot be told from a whole one.
+// A file whose data ends without its end marker where the decoder needs more, before its
+// last row of blocks, or ending in a run of zeros its encoder left out (which cannot be
+// told from data cut short), ends before its picture does; a scan that needs more before
+// a marker is damaged data.
 constexpr int Max_Jpeg_Implied_End_Bytes = 4;
-constexpr int Max_Jpeg_Implied_Bytes = 4096;
+constexpr int Max_Jpeg_Implied_Bytes = 128;
+constexpr int Jpeg_Implied_Blocks_Per_Byte = 4;
+constexpr int Jpeg_Implied_Dc_Blocks_Per_Byte = 256;
 
 struct Jpeg_Facts {
   bool known = false;     // the frame header and the first scan's were read
@@ -108,6 +118,7 @@ class Jpeg_Decoder {
     int code = 0;
   };
   static boolean fill(j_decompress_ptr info);
+  static qint64 implied_limit(j_decompress_ptr info);
   static void skip(j_decompress_ptr info, long count);
   size_t next_marker(size_t from, size_t to) const;
   void read_more();
@@ -126,7 +137,8 @@ class Jpeg_Decoder {
   size_t held_start_ = 0, held_end_ = 0;
   bool device_done_ = false;
   std::array<JOCTET, 2> implied_{};  // a zero, or an end marker, handed on past the data
-  int implied_bytes_ = 0;            // zeros handed on past the data of the scan
+  qint64 implied_bytes_ = 0;         // zeros handed on past the data of the scan
+  qint64 implied_limit_ = 0;         // ... and how many it may take before a marker
   int implied_scan_ = 0;             // ... whose number this is
   bool created_ = false;
   bool cmyk_ = false;

@@ -496,9 +496,11 @@ TEST_F(Jpeg_Reading, AFileLackingOnlyItsEndMarkerIsReadInEveryCoding) {
 // takes zeros past the end of a scan's data without a word, so a file cut inside its last
 // row of blocks was drawn with a band of noise at its bottom (a single row of blocks cut at
 // half: half its pixels wrong), and a scan cut short with the rest of the file after it
-// drawn as whole (21.8 off on average). What a whole file's scans take past their data
-// still reads: its last bytes left out (no end marker), a flat band at its bottom, a
-// refinement of flat DC values whose data its encoder left out whole.
+// drawn as whole (21.8 off on average), even the first scan of a progressive file cut at
+// half, or a single row of blocks cut at three quarters with an end marker after it. What a
+// whole file's scans take past their data still reads: its last bytes left out (no end
+// marker), a flat band at its bottom, a refinement of flat DC values whose data its encoder
+// left out whole, a large picture of blocks alike (the most a whole scan takes).
 TEST_F(Jpeg_Reading, AnArithmeticJpegCutShortIsNamed) {
   const QSize size(600, 450);
   // Y, Cb and Cr each in a scan of its own.
@@ -518,6 +520,19 @@ TEST_F(Jpeg_Reading, AnArithmeticJpegCutShortIsNamed) {
           [](int y, JSAMPLE* row) {
             for (int x = 0; x < 2000 * 3; ++x)
               row[x] = JSAMPLE(y < 375 ? (x * 7 + y * 13) % 256 : 255);
+          },
+  });
+  // A ramp across each 8 x 8 block, every block alike: each block's last scan leaves a
+  // coefficient's sign, which has no model, in the run of zeros its encoder leaves out (a
+  // bit a block, 5,623 bytes in all).
+  const QByteArray ramps = test_support::Jpeg_Bytes({
+      .size = {2400, 1200},
+      .quality = 92,
+      .progressive = true,
+      .arithmetic = true,
+      .fill_row =
+          [](int y, JSAMPLE* row) {
+            for (int x = 0; x < 2400 * 3; ++x) row[x] = JSAMPLE(250 - x / 3 % 8 * 30 - y % 8 * 2);
           },
   });
   // The data without its end marker, less `cut` bytes.
@@ -550,10 +565,14 @@ TEST_F(Jpeg_Reading, AnArithmeticJpegCutShortIsNamed) {
       {"Y cut at half, Cb and Cr after it", cut_scan(scans_apart, 0), scans_apart, cut},
       {"the last scan cut at half", cut_scan(progressive, int(progressive.count(kScan)) - 1),
        progressive, cut},
+      {"the first scan cut at half", cut_scan(progressive, 0), progressive, cut},
+      {"one row of blocks cut at three quarters, an end marker after it",
+       row_of_blocks.left(row_of_blocks.size() * 3 / 4) + "\xFF\xD9", row_of_blocks, cut},
       {"baseline, no end marker", cut_end(baseline, 0), baseline, {}},
       {"progressive, no end marker", cut_end(progressive, 0), progressive, {}},
       {"a flat refinement of DC values", flat_refinement, flat_refinement, {}},
       {"a white band at the bottom", white_band, white_band, {}},
+      {"blocks alike", ramps, ramps, {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
