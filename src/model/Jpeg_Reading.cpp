@@ -341,12 +341,11 @@ boolean Jpeg_Decoder::fill(j_decompress_ptr info) {
       self->implied_limit_ = implied_limit(info);
     }
     // At the end of the file, in the last row of blocks only; before a marker, as many as
-    // a whole scan's blocks left may take, any number in a refinement of DC values (whose
-    // bits have no model to make a run of them short).
-    const bool refinement_of_dc = info->progressive_mode && info->Ss == 0 && info->Ah > 0;
+    // a whole scan's blocks left may take. Never without a limit: with restart intervals
+    // the decoder looks for its next restart marker in these zeros, for ever.
     const bool room = at_end ? info->input_iMCU_row + 1 == info->total_iMCU_rows &&
                                    self->implied_bytes_ < Max_Jpeg_Implied_End_Bytes
-                             : refinement_of_dc || self->implied_bytes_ < self->implied_limit_;
+                             : self->implied_bytes_ < self->implied_limit_;
     if (at_end) self->ended_ = true;
     if (room) {
       ++self->implied_bytes_;

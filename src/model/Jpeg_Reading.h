@@ -44,9 +44,10 @@ constexpr int Max_Jpeg_Passes = 16;
 // bytes its encoder leaves out when they are zero), and before a marker the run of zeros
 // its encoder left out. Those zeros are the bits of the scan's last decisions that went
 // the likely way: each costs less as its model learns, so a model's learning is a few
-// dozen bytes in all (a flat picture of 192 million pixels: 41), and what stays is one bit
-// for each sign of a coefficient, which has no model: a run of blocks alike with a
-// coefficient of one sign (a ramp) takes a bit a block (a row of 500 steep ones with its
+// dozen bytes in all (a flat picture of 192 million pixels: 41), and what stays is about a
+// bit (1.76 at most) for each decision that has no model, a coefficient's sign or a bit of
+// a refinement of DC values: a run of blocks alike with a coefficient of one sign (a ramp)
+// takes a bit a block, as a refinement of DC values does (a row of 500 steep ones with its
 // models' learning: three). So a scan may take Max_Jpeg_Implied_Bytes and a byte for each
 // Jpeg_Implied_Blocks_Per_Byte blocks left when its data ends (a first scan of DC values, which has
 // no signs without a model, one for each Jpeg_Implied_Dc_Blocks_Per_Byte); a scan cut short takes

@@ -7,6 +7,7 @@
 #include "model/Jpeg_Reading.h"
 #include "model/Picture.h"
 #include "model/Sized_Picture_Reader.h"
+#include "support/Child_Process.h"
 #include "support/Jpeg_Writer.h"
 #include "support/Large_Pictures.h"
 #include "support/Test_Support.h"
@@ -20,6 +21,8 @@
 
 #include <cstdlib>
 #include <optional>
+
+#include <sys/resource.h>
 #include <vector>
 
 #include <jpeglib.h>
@@ -594,6 +597,49 @@ TEST_F(Jpeg_Reading, AnArithmeticJpegCutShortIsNamed) {
         }
       }
     }
+  }
+}
+
+// An arithmetic-coded scan with restart intervals cut short, the rest of the file after it,
+// ends and is named: at the end of an interval its decoder looks for the restart marker in
+// the zeros it is handed past the data, and took them for ever in a refinement of DC values
+// (whose zeros had no limit). Read in a child whose CPU time is limited far above an honest
+// reading (a few hundredths of a second), so that a reading that never ends fails here.
+TEST_F(Jpeg_Reading, AnArithmeticScanCutBeforeItsRestartMarkersEnds) {
+  const QByteArray whole = Jpeg({{600, 450}, 300, 300, 1, true, true, {}, 1, true});
+  // Each scan of libjpeg's progression: where its data begins and ends, and whether it
+  // refines DC values (its spectral selection begins at 0, its successive approximation
+  // high bit is set).
+  struct Scan {
+    qsizetype data = 0, end = 0;
+    bool refines_dc = false;
+  };
+  std::vector<Scan> scans;
+  for (qsizetype at = whole.indexOf(kScan); at >= 0; at = whole.indexOf(kScan, at + 1)) {
+    const int length = (uchar(whole[at + 2]) << 8) | uchar(whole[at + 3]);
+    const int components = uchar(whole[at + 4]);
+    const qsizetype selection = at + 5 + 2 * components;
+    Scan scan{at + 2 + length, 0, whole[selection] == 0 && (uchar(whole[selection + 2]) >> 4) > 0};
+    scan.end = scan.data;
+    while (!(uchar(whole[scan.end]) == 0xFF && whole[scan.end + 1] != 0 &&
+             (uchar(whole[scan.end + 1]) < 0xD0 || uchar(whole[scan.end + 1]) > 0xD7)))
+      ++scan.end;
+    scans.push_back(scan);
+  }
+  ASSERT_GT(scans.size(), 2u);
+  for (size_t n = 0; n < scans.size(); ++n) {
+    const Scan& scan = scans[n];
+    SCOPED_TRACE(::testing::Message() << "scan " << n << (scan.refines_dc ? " (DC refined)" : ""));
+    const QByteArray cut = whole.left((scan.data + scan.end) / 2) + whole.mid(scan.end);
+    const test_support::Child_Result child = test_support::Run_In_Child([&] {
+      const rlimit cpu{30, 40};
+      setrlimit(RLIMIT_CPU, &cpu);
+      Sized_Picture_Reader reader(cut);
+      return reader.Read(reader.size()).image().isNull() ? reader.error().toUtf8()
+                                                         : QByteArray("drawn");
+    });
+    ASSERT_TRUE(child.answered()) << child.describe().toStdString();
+    EXPECT_TRUE(child.answer.contains("has damaged data")) << child.answer.toStdString();
   }
 }
 
