@@ -291,10 +291,12 @@ size_t Jpeg_Decoder::next_marker(size_t from, size_t to) const {
   return to;
 }
 
-// The bytes held from the device moved to the start of the buffer, and more read after them.
+// The bytes held from the device (none, or a last 0xFF) moved to the start of the buffer, and
+// more read after them.
 void Jpeg_Decoder::read_more() {
   const size_t held = held_end_ - held_start_;
   std::memmove(buffer_.data(), buffer_.data() + held_start_, held);
+  bytes_moved_ += qint64(held);
   held_start_ = 0;
   held_end_ = held;
   if (device_done_ || held == buffer_.size()) return;
@@ -323,8 +325,12 @@ qint64 Jpeg_Decoder::implied_limit(j_decompress_ptr info) {
 
 boolean Jpeg_Decoder::fill(j_decompress_ptr info) {
   auto* self = static_cast<Jpeg_Decoder*>(info->client_data);
-  // A last 0xFF may begin a marker: the byte after it is read before it is handed on.
-  if (self->held_start_ == self->held_end_ || self->buffer_[self->held_end_ - 1] == 0xFF)
+  // A last 0xFF may begin a marker: the byte after it is read before it is handed on. The
+  // bytes before it are handed on first (see next_marker), so that reading more moves that
+  // byte alone, not what is held before it: a run of fill bytes (0xFF) is handed on a byte a
+  // call, each of which moved up to the whole buffer.
+  if (self->held_start_ == self->held_end_ ||
+      (self->held_start_ + 1 == self->held_end_ && self->buffer_[self->held_start_] == 0xFF))
     self->read_more();
   const size_t start = self->held_start_;
   const bool at_end = start == self->held_end_;
@@ -341,11 +347,18 @@ boolean Jpeg_Decoder::fill(j_decompress_ptr info) {
       self->implied_limit_ = implied_limit(info);
     }
     // At the end of the file, in the last row of blocks only; before a marker, as many as
-    // a whole scan's blocks left may take. Never without a limit: with restart intervals
-    // the decoder looks for its next restart marker in these zeros, for ever.
-    const bool room = at_end ? info->input_iMCU_row + 1 == info->total_iMCU_rows &&
-                                   self->implied_bytes_ < Max_Jpeg_Implied_End_Bytes
-                             : self->implied_bytes_ < self->implied_limit_;
+    // a whole scan's blocks left may take, and so at the end of the file for a later scan
+    // whose data is no more than the bytes that end it (its encoder left out the rest,
+    // every decision having gone the likely way, as for a component flat throughout: a
+    // CMYK picture's K). Never without a limit: with restart intervals the decoder looks
+    // for its next restart marker in these zeros, for ever.
+    const bool no_data = info->input_scan_number > 1 &&
+                         self->scans_counted_ == info->input_scan_number &&
+                         self->handed_ - self->scan_data_at_ <= Max_Jpeg_End_Of_Scan_Bytes;
+    const bool room = at_end && !no_data
+                          ? info->input_iMCU_row + 1 == info->total_iMCU_rows &&
+                                self->implied_bytes_ < Max_Jpeg_Implied_End_Bytes
+                          : self->implied_bytes_ < self->implied_limit_;
     if (at_end) self->ended_ = true;
     if (room) {
       ++self->implied_bytes_;
@@ -376,6 +389,7 @@ boolean Jpeg_Decoder::fill(j_decompress_ptr info) {
   info->src->next_input_byte = self->buffer_.data() + start;
   info->src->bytes_in_buffer = end - start;
   self->held_start_ = end;
+  self->handed_ += qint64(end - start);
   return TRUE;
 }
 
@@ -410,6 +424,8 @@ void Jpeg_Decoder::monitor(j_common_ptr common) {
   auto* self = static_cast<Jpeg_Decoder*>(info->client_data);
   if (info->input_scan_number == self->scans_counted_) return;
   self->scans_counted_ = info->input_scan_number;
+  // Its header read, none of its data yet.
+  self->scan_data_at_ = self->handed_ - qint64(info->src->bytes_in_buffer);
   for (int i = 0; i < info->comps_in_scan; ++i)
     if (info->cur_comp_info[i]->component_index < 32)
       self->components_scanned_ |= 1u << info->cur_comp_info[i]->component_index;

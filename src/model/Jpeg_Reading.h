@@ -58,6 +58,11 @@ constexpr int Max_Jpeg_Passes = 16;
 // told from data cut short), ends before its picture does; a scan that needs more before
 // a marker is damaged data.
 constexpr int Max_Jpeg_Implied_End_Bytes = 4;
+// The bytes an arithmetic encoder writes to end a scan all of whose decisions went the
+// likely way (the rest left out as zeros): two, and a zero after an 0xFF. A later scan whose
+// data is no more than those at the end of a file that lacks its end marker may take the
+// zeros it may take before a marker.
+constexpr int Max_Jpeg_End_Of_Scan_Bytes = 3;
 constexpr int Max_Jpeg_Implied_Bytes = 128;
 constexpr int Jpeg_Implied_Blocks_Per_Byte = 4;
 constexpr int Jpeg_Implied_Dc_Blocks_Per_Byte = 256;
@@ -110,6 +115,9 @@ class Jpeg_Decoder {
   // Why a step failed, to follow "it " as the reader says it ("ends before its picture
   // does", "has more than 1,000 scans ...", "cannot be decoded (...)").
   QString Error() const;
+  // The bytes moved within the buffer so far to read more after them: the work of holding
+  // back a byte that may begin a marker, which stays far below the file's size.
+  qint64 Bytes_Moved() const { return bytes_moved_; }
 
  private:
   struct Error_Manager {
@@ -137,10 +145,13 @@ class Jpeg_Decoder {
   std::array<JOCTET, 65536> buffer_{};
   size_t held_start_ = 0, held_end_ = 0;
   bool device_done_ = false;
+  qint64 bytes_moved_ = 0;
   std::array<JOCTET, 2> implied_{};  // a zero, or an end marker, handed on past the data
   qint64 implied_bytes_ = 0;         // zeros handed on past the data of the scan
   qint64 implied_limit_ = 0;         // ... and how many it may take before a marker
   int implied_scan_ = 0;             // ... whose number this is
+  qint64 handed_ = 0;                // bytes of the file handed on
+  qint64 scan_data_at_ = -1;         // ... when the data of the scan under way began
   bool created_ = false;
   bool cmyk_ = false;
   bool ended_ = false;  // the device ended before the decoder had all it read

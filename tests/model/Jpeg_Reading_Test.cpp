@@ -426,10 +426,37 @@ TEST_F(Jpeg_Reading, AFileThatEndsEarlyOrIsDamagedGivesNoPicture) {
   }
 }
 
+// A CMYK picture as a plain conversion from RGB makes it: C, M and Y the quadrants' colours
+// inverted (with fine noise), K 0 throughout.
+QByteArray Cmyk_Jpeg(QSize size, bool progressive, bool arithmetic) {
+  unsigned noise = 1;
+  return test_support::Jpeg_Bytes({
+      .size = size,
+      .colour = JCS_CMYK,
+      .quality = 92,
+      .progressive = progressive,
+      .arithmetic = arithmetic,
+      .fill_row =
+          [&](int y, JSAMPLE* row) {
+            for (int x = 0; x < size.width(); ++x) {
+              const QRgb c = test_support::Quadrant_Colour(kColours, size, x, y);
+              noise = noise * 1103515245u + 12345u;
+              const int n = int(noise >> 27) - 16;
+              const int rgb[3] = {qRed(c), qGreen(c), qBlue(c)};
+              for (int i = 0; i < 3; ++i)
+                row[size_t(x) * 4 + size_t(i)] = JSAMPLE(std::clamp(255 - rgb[i] + n, 0, 255));
+              row[size_t(x) * 4 + 3] = 0;
+            }
+          },
+  });
+}
+
 // A file that lacks only its end marker has every scan: it is read, the same picture as with
 // the marker, in every coding (progressive, the components in scans of their own, and
-// arithmetic-coded ones were refused as ending before their picture). One that ends inside
-// a scan, or between scans before every coefficient is there, is not.
+// arithmetic-coded ones were refused as ending before their picture; so was an arithmetic-
+// coded progressive one whose last scans have no data but the bytes that end them, its
+// encoder having left out the rest as zeros: a CMYK picture's flat K, a flat grey picture).
+// One that ends inside a scan, or between scans before every coefficient is there, is not.
 TEST_F(Jpeg_Reading, AFileLackingOnlyItsEndMarkerIsReadInEveryCoding) {
   const QSize size(600, 450);
   // Y, Cb and Cr each in a scan of its own.
@@ -438,7 +465,8 @@ TEST_F(Jpeg_Reading, AFileLackingOnlyItsEndMarkerIsReadInEveryCoding) {
   const struct {
     const char* name;
     Jpeg_Recipe recipe;
-    bool scans;  // more than one
+    bool scans;             // more than one
+    QByteArray made = {};   // the file, when not made from the recipe
   } codings[] = {
       {"baseline", {size, 300, 300, 1, false, true}, false},
       {"progressive", {size, 300, 300, 1, true, true}, true},
@@ -447,11 +475,17 @@ TEST_F(Jpeg_Reading, AFileLackingOnlyItsEndMarkerIsReadInEveryCoding) {
       // Zeros past the end decode as flat blocks: no code the decoder takes as damaged.
       {"arithmetic, flat", {size, 300, 300, 1, false, false, {}, 0, true}, false},
       {"arithmetic, progressive", {size, 300, 300, 1, true, true, {}, 0, true}, true},
+      {"arithmetic, progressive, CMYK", {}, true, Cmyk_Jpeg(size, true, true)},
+      {"arithmetic, progressive, flat grey",
+       {},
+       true,
+       test_support::Jpeg_Bytes(
+           {.size = size, .colour = JCS_GRAYSCALE, .progressive = true, .arithmetic = true})},
   };
   const QString ends = QStringLiteral(" pixels and ends before its picture does");
   for (const auto& coding : codings) {
     SCOPED_TRACE(coding.name);
-    const QByteArray jpeg = Jpeg(coding.recipe);
+    const QByteArray jpeg = coding.made.isEmpty() ? Jpeg(coding.recipe) : coding.made;
     ASSERT_TRUE(jpeg.endsWith("\xFF\xD9"));
     ASSERT_EQ(jpeg.count(kScan) > 1, coding.scans);
     const QString path = Write("whole.jpg", jpeg);
@@ -659,6 +693,47 @@ TEST(Jpeg_Decoder, AProgressivePicturesCoefficientsKeepWithinTheMemoryGiven) {
     if (!started) {
       EXPECT_EQ(decoder.Error().toStdString(),
                 "would take more memory to decode than a picture may take");
+    }
+  }
+}
+
+// Fill bytes (0xFF) may stand before any marker, as many as a writer likes: each is handed
+// to the decoder as it asks, the byte after the last held one read first (it may begin a
+// marker) without moving what is held before it. Every byte it was handed moved up to 64 KB
+// held after it: a run of 4 MB between two scans took 3.5 s to read, 16 MB 15 s. The
+// picture is the one without them.
+TEST(Jpeg_Decoder, FillBytesBeforeAMarkerAreHandedOnWithoutMovingWhatIsHeld) {
+  const QSize size(120, 80);
+  const QByteArray fill(1 << 20, char(0xFF));
+  const auto rows = [&](QByteArray bytes, qint64* moved) {
+    QBuffer device(&bytes);
+    EXPECT_TRUE(device.open(QIODevice::ReadOnly));
+    Jpeg_Decoder decoder(device);
+    QImage image(size, QImage::Format_RGB32);
+    EXPECT_TRUE(decoder.Start(1, 64L << 20)) << decoder.Error().toStdString();
+    for (int y = 0; y < size.height(); ++y)
+      EXPECT_TRUE(decoder.Read_Row(image.scanLine(y))) << y;
+    EXPECT_TRUE(decoder.Finish()) << decoder.Error().toStdString();
+    *moved = decoder.Bytes_Moved();
+    return image;
+  };
+  for (const bool arithmetic : {false, true}) {
+    SCOPED_TRACE(arithmetic ? "arithmetic" : "Huffman");
+    const QByteArray jpeg = Jpeg({size, 300, 300, 1, true, true, {}, 0, arithmetic});
+    qint64 moved = 0;
+    const QImage whole = rows(jpeg, &moved);
+    const qsizetype last_scan = jpeg.lastIndexOf(kScan);
+    const struct {
+      const char* name;
+      QByteArray bytes;
+    } cases[] = {
+        {"between scans", jpeg.left(last_scan) + fill + jpeg.mid(last_scan)},
+        {"before the end marker", jpeg.chopped(2) + fill + jpeg.right(2)},
+    };
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.name);
+      EXPECT_TRUE(rows(c.bytes, &moved) == whole);
+      EXPECT_LT(moved, c.bytes.size() / 1000);
     }
   }
 }
