@@ -2,9 +2,9 @@
 // file (Picture::fromFile): a progressive picture whose last scan (a refinement of every
 // coefficient of a component, a few bytes) is repeated, the largest progressive pictures
 // read with as much scan work as is read, an arithmetic-coded one whose repeated scans hold
-// no data at all, a million markers between two scans, and the markers of a valid file
-// before its frame (600 comments, an ICC profile of 5 MB in 80 segments). The files are
-// made once, in memory, by libjpeg and by copying their bytes.
+// no data at all, a million markers or megabytes of fill bytes between two scans, and the
+// markers of a valid file before its frame (600 comments, an ICC profile of 5 MB in 80
+// segments). The files are made once, in memory, by libjpeg and by copying their bytes.
 //
 // "refused" is 1 when the reading gave no picture (its reason is printed once); the time is
 // the reading's, to its picture or to its refusal.
@@ -25,6 +25,8 @@
 //   before (Qt's reader keeps every comment as the picture's text); 0.13 s after;
 // - 600 comments, or an ICC profile of 5 MB in 80 segments, before the frame: refused
 //   before ("whose header gives no picture size"); read in 7 and 6 ms after;
+// - 4 MB and 16 MB of fill bytes (0xFF) between two scans of 1,200 x 900: 3.5 s and 13.3 s
+//   before (each byte handed on moved up to 64 KB held after it), 0.10 s and 0.22 s after;
 // - a 12-million-pixel photo read whole: 139 ms by the reader (62-65 ms CPU), 127-140 ms
 //   by Qt's reader (65-69 ms CPU), in the same run.
 
@@ -167,6 +169,14 @@ void BM_Markers_Between_Scans(benchmark::State& state, int count) {
                                    0xFE, 4)));
 }
 
+// `megabytes` of fill bytes (0xFF) between the last two scans of a progressive picture.
+void BM_Fill_Bytes_Between_Scans(benchmark::State& state, int megabytes) {
+  const QByteArray jpeg = flat_jpeg({1200, 900}, false, true);
+  const qsizetype last = jpeg.lastIndexOf(QByteArray("\xFF\xDA", 2));
+  read(state, written(QStringLiteral("fill-%1MB.jpg").arg(megabytes),
+                      jpeg.left(last) + QByteArray(megabytes << 20, char(0xFF)) + jpeg.mid(last)));
+}
+
 void BM_Markers_Before_Frame(benchmark::State& state, int count, int marker, int size) {
   const QByteArray jpeg = flat_jpeg({1200, 900}, false, false);
   read(state, written(QStringLiteral("head-%1-%2.jpg").arg(count).arg(marker),
@@ -233,6 +243,10 @@ BENCHMARK_CAPTURE(BM_Repeated_Empty_Arithmetic_Scan, grey_100MP_copies_13, QSize
 BENCHMARK_CAPTURE(BM_Restart_Markers, none, 0)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(BM_Restart_Markers, every_MCU, 1)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(BM_Markers_Between_Scans, million_comments, 1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(BM_Fill_Bytes_Between_Scans, MB_4, 4)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_Fill_Bytes_Between_Scans, MB_16, 16)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 BENCHMARK_CAPTURE(BM_Markers_Before_Frame, comments_600, 600, 0xFE, 20)
