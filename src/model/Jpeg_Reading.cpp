@@ -326,9 +326,9 @@ qint64 Jpeg_Decoder::implied_limit(j_decompress_ptr info) {
 boolean Jpeg_Decoder::fill(j_decompress_ptr info) {
   auto* self = static_cast<Jpeg_Decoder*>(info->client_data);
   // A last 0xFF may begin a marker: the byte after it is read before it is handed on. The
-  // bytes before it are handed on first (see next_marker), so that reading more moves that
-  // byte alone, not what is held before it: a run of fill bytes (0xFF) is handed on a byte a
-  // call, each of which moved up to the whole buffer.
+  // bytes before it are handed on first (next_marker stops at it), so that reading more
+  // moves that byte alone: a run of fill bytes (0xFF) is handed on a byte a call, and
+  // moving all that was held each time cost up to 64 KB a byte.
   if (self->held_start_ == self->held_end_ ||
       (self->held_start_ + 1 == self->held_end_ && self->buffer_[self->held_start_] == 0xFF))
     self->read_more();
