@@ -207,9 +207,9 @@ QByteArray Lossy_Chunk(QSize size) {
 // A lossless WebP is counted as libwebp decodes its stream: to the end of the file's data,
 // however short its chunk says it is, in a file of one chunk and after an extended header
 // alike (one whose chunk said 5 bytes, its header only, was counted as holding no prefix
-// codes: read at 391 MB of libwebp's tables, 1.3 GB under ASan). A compressed alpha is
-// counted as far as its chunk goes, the last alpha chunk, which libwebp decodes. These
-// streams name 16,384 groups of codes with a cache of 11 bits: 328 MB of tables.
+// codes, and read while libwebp made all their tables). A compressed alpha is counted as
+// far as its chunk goes, the last alpha chunk, which libwebp decodes. These streams name
+// 16,384 groups of codes with a cache of 11 bits: libwebp makes 328 MB of tables for them.
 TEST(Webp_Lossless_Stream, APictureIsCountedAsLibwebpDecodesItsStream) {
   const QSize size(512, 512);
   std::vector<int> map(128 * 128);
@@ -231,6 +231,9 @@ TEST(Webp_Lossless_Stream, APictureIsCountedAsLibwebpDecodesItsStream) {
       {"its chunk said to hold its header only", Riff(Chunk("VP8L", lossless, 5)),
        refused_lossless},
       {"its chunk said to be empty", Riff(Chunk("VP8L", lossless, 0)), refused_lossless},
+      // libwebp makes every group's tables before it reads their codes.
+      {"its last groups' codes cut off", Riff(Chunk("VP8L", lossless.chopped(1000))),
+       refused_lossless},
       {"extended, its chunk said to hold its header only",
        Riff(Extended(size, false) + Chunk("VP8L", lossless, 5)), refused_lossless},
       {"extended, its chunk said to hold its header only, a chunk after it",
