@@ -439,6 +439,14 @@ QByteArray webp(int width, int height, bool lossless, bool alpha) {
   return bytes;
 }
 
+// A lossless WebP whose chunk says it holds its 5-byte header only: libwebp decodes the
+// stream after it all the same.
+QByteArray webp_short_lossless_chunk() {
+  QByteArray bytes = webp(26, 19, true, true);
+  if (bytes.mid(12, 4) != "VP8L") return {};
+  return bytes.replace(16, 4, QByteArray("\5\0\0\0", 4));
+}
+
 // A translucent lossy WebP whose alpha (a level of its own on each row) libwebp's encoder
 // compresses as a palette, each value predicted from the one on its left.
 QByteArray webp_left_predicted_alpha() {
@@ -745,9 +753,10 @@ QList<QByteArray> Fuzz_Seeds() {
                              grey_alpha_tiles, grey_alpha_planes})
     seeds << tiff_file(k);
   // WebP: lossy, lossy with alpha (one larger, one with its alpha predicted from the left),
-  // lossless, animated.
+  // lossless (one whose chunk says it is shorter than its stream), animated.
   seeds << webp(30, 20, false, false) << webp(27, 18, false, true) << webp(26, 19, true, true)
-        << webp(211, 157, false, true) << webp_left_predicted_alpha() << animated_webp();
+        << webp(211, 157, false, true) << webp_left_predicted_alpha() << webp_short_lossless_chunk()
+        << animated_webp();
   seeds << animated_gif() << ico() << netpbm_seeds() << qt_written_seeds();
   seeds.removeAll(QByteArray());
   return seeds;

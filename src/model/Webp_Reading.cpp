@@ -33,8 +33,9 @@ int margin(const Webp_Facts& facts) { return facts.lossless ? 0 : kLossy_Margin;
 // file however many chunks come before the picture's.
 struct Webp_Chunks {
   int coding = 0;  // 1 lossy ("VP8 "), 2 lossless ("VP8L"), 0 none found
-  // The picture chunk's data, and the alpha chunk's (the last before the picture).
-  qint64 picture_at = -1, picture_bytes = 0;
+  // Where the picture chunk's data starts, and the alpha chunk's data (the last before the
+  // picture, the one libwebp decodes).
+  qint64 picture_at = -1;
   qint64 alpha_at = -1, alpha_bytes = 0;
 };
 Webp_Chunks picture_chunks(QIODevice& device, qint64 data_bytes) {
@@ -61,7 +62,6 @@ Webp_Chunks picture_chunks(QIODevice& device, qint64 data_bytes) {
     if (type == "VP8 " || type == "VP8L") {
       chunks.coding = type == "VP8 " ? 1 : 2;
       chunks.picture_at = data_at;
-      chunks.picture_bytes = within;
       break;
     }
     if (type == "ANMF") break;  // an animation's frame
@@ -103,12 +103,14 @@ Webp_Facts webp_facts(QIODevice& device) {
     // picture libwebp then calls "mixed"): the chunks are walked to it.
     const Webp_Chunks chunks = picture_chunks(device, facts.data_bytes);
     facts.lossless = chunks.coding != 0 ? chunks.coding == 2 : features.format != 1;
-    if (facts.lossless && chunks.coding == 2 && chunks.picture_bytes >= 5) {
-      // Past its signature, size and version.
+    if (facts.lossless && chunks.coding == 2 && chunks.picture_at + 5 <= facts.data_bytes) {
+      // Past its signature, size and version, to the end of the data: libwebp decodes a
+      // lossless picture's stream as far as the data it is given goes, whatever length its
+      // chunk gives (one that says 5 bytes, or none, and holds no prefix codes, is decoded
+      // with the codes that follow it).
       facts.lossless_bytes = Lossless_Decoding_Bytes(
-          lossless_header(device, chunks.picture_at + 5, chunks.picture_at + chunks.picture_bytes,
-                          facts.size),
-          facts.size, false);
+          lossless_header(device, chunks.picture_at + 5, facts.data_bytes, facts.size), facts.size,
+          false);
     } else if (facts.lossless) {
       facts.lossless_bytes = Lossless_Decoding_Bytes({}, facts.size, false);
     }
@@ -116,7 +118,8 @@ Webp_Facts webp_facts(QIODevice& device) {
     if (!facts.lossless && facts.alpha && chunks.alpha_at >= 0 && chunks.alpha_bytes >= 1 &&
         device.seek(chunks.alpha_at) && device.getChar(reinterpret_cast<char*>(&alpha_header))) {
       // libwebp's alpha plane, twice (its decoder's memory keeps room for one, and it
-      // decodes into another), and for a compressed alpha its lossless decoder.
+      // decodes into another), and for a compressed alpha its lossless decoder, which reads
+      // the stream as far as its chunk goes and no further.
       facts.alpha_bytes = 2 * pixels_of(facts.size);
       if ((alpha_header & 3) == 1) {
         facts.alpha_bytes += Lossless_Decoding_Bytes(

@@ -589,6 +589,14 @@ TEST_F(Picture_Formats, AWebpIsNamedAndHeldAsItsChunksSay) {
        "WebP",
        {},
        20'000'000},
+      // Its alpha planes leave too little for a band and the largest picture, and more
+      // than the smallest band but less than twice it: that band is taken, the picture
+      // held smaller (it was refused).
+      {"translucent, 94 million pixels, alpha in a palette",
+       Webp_Header_Only({.size = {11500, 8200}, .alpha = palette_alpha}),
+       "WebP",
+       {},
+       4'000'000},
       {"translucent, 60 million pixels, an alpha chunk said to be of 4 GB",
        Webp_Header_Only({.size = size_60, .alpha = palette_alpha, .alpha_claimed = 0xFFFFFFF0}),
        "WebP",
