@@ -188,6 +188,7 @@ bool Mail_Sender::send_to(const QString& recipient, const QStringList& files) {
     result_.stopped = true;
     return false;
   }
+  last_email_ = result_.calls + 1 >= result_.planned;
   Show_NSLog_Message(recipient);
   Mail_Message message = settings_.message;
   message.recipient = recipient;

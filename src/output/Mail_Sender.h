@@ -110,6 +110,11 @@ class Mail_Sender : public QObject {
   };
   EMail_Stage Stage_Of_EMail() const { return email_stage_; }
   bool Under_Way_Accepted() const { return email_stage_ == EMail_Stage::Accepted; }
+  // Whether a stop would change nothing any more: the run's last e-mail has been accepted by
+  // the server or is over, or the run has finished (GUI thread).
+  bool Nothing_Left_To_Stop() const {
+    return finished_ || (last_email_ && email_stage_ != EMail_Stage::Under_Way);
+  }
 
  signals:
   void pause_started(int pause_ms);
@@ -136,6 +141,7 @@ class Mail_Sender : public QObject {
   std::atomic<bool> cancel_{false};
   std::atomic<bool> holding_for_answer_{false};
   std::atomic<EMail_Stage> email_stage_{EMail_Stage::Under_Way};
+  std::atomic<bool> last_email_{false};  // the e-mail under way is the last the run plans
   Mail_Run_Result result_;  // written by the worker until it ends, then read on the GUI thread
   bool finished_ = false;
   // Quitting stops the run and waits for it (platform/Worker_Runs.h): until its thread has

@@ -6,9 +6,11 @@
 #include "platform/Child_Programs.h"
 #include "platform/Freed_Memory.h"
 #include "platform/Platform.h"
+#include "platform/Termination_Signals.h"
 #include "platform/Whole_File.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QEventLoop>
 #include <QPdfWriter>
@@ -341,12 +343,19 @@ constexpr int Hand_Over_Poll_ms = 50;
 constexpr int Hand_Over_Grace_ms = 2000;
 
 // Ends `lp` and whatever it started (its process group, `group`): SIGTERM, then, once `lp`
-// has ended or after the grace, SIGKILL to what is left. The print system discards a
-// document whose sending was cut off.
+// has ended, after the grace, or as soon as the program's end is hurried (a second signal
+// to end it), SIGKILL to what is left. The print system discards a document whose sending
+// was cut off.
 void End_Client(QProcess& lp, qint64 group) {
   if (lp.state() == QProcess::NotRunning) return;
   if (!platform::Signal_Process_Group(group, SIGTERM)) lp.terminate();
-  const bool ended = lp.waitForFinished(Hand_Over_Grace_ms);
+  QDeadlineTimer grace(Hand_Over_Grace_ms);
+  bool ended = false;
+  for (;;) {
+    ended = lp.waitForFinished(
+        int(std::clamp<qint64>(grace.remainingTime(), 0, Hand_Over_Poll_ms)));
+    if (ended || grace.hasExpired() || platform::Ending_In_Haste()) break;
+  }
   platform::Signal_Process_Group(group, SIGKILL);
   if (ended) return;
   lp.kill();
@@ -527,6 +536,23 @@ QString Print_Withdrawn_Message(const Print_Destination& destination) {
              "The print was stopped before the printer \"%1\" took the job: nothing "
              "was sent to it.")
       .arg(destination.printer);
+}
+
+QString Print_Overtaken_Message(const QString& printer) {
+  return QStringLiteral(
+             "The print could not be stopped: the printer \"%1\" had already taken the job, "
+             "and it is printed.")
+      .arg(printer);
+}
+
+QString Print_Document_Message(const Print_Run_Result& result,
+                               const Print_Destination& destination, bool stop_overtaken) {
+  if (result.withdrawn || (result.stopped && result.sent == 0))
+    return Print_Withdrawn_Message(destination);
+  if (!result.closed) return Print_Failure_Message(destination, result.failure);
+  if (stop_overtaken && !destination.printer.isEmpty())
+    return Print_Overtaken_Message(destination.printer);
+  return {};
 }
 
 QString Print_Hand_Over_Question(const QString& printer, int seconds) {

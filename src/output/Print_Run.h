@@ -146,6 +146,14 @@ struct Print_Run_Result {
 // completed (and why).
 QString Print_Result_Message(const Print_Run_Result& result, const QString& printer,
                              int copies = 1);
+// What the user is told when the print system took the job while the user was asked
+// whether to stop it (or before a Yes reached it): it is printed.
+QString Print_Overtaken_Message(const QString& printer);
+// What a print of the design's card (File > Print...) tells after its job, "" when it was
+// printed as asked: that a stop withdrew it, that it could not be completed (and why), or,
+// after a stop that the print system overtook (stop_overtaken), that it is printed.
+QString Print_Document_Message(const Print_Run_Result& result,
+                               const Print_Destination& destination, bool stop_overtaken);
 
 class Print_Run : public QObject {
   Q_OBJECT

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QSocketNotifier>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -26,8 +27,13 @@ int signal_pipe[2] = {-1, -1};
 // Which of Ending_Signals have the handler: not those ignored when the program started.
 bool handled[std::size(Ending_Signals)] = {};
 
+// Ending signals received so far (a lock-free atomic: written in the handler).
+std::atomic<int> signals_received{0};
+static_assert(std::atomic<int>::is_always_lock_free);
+
 extern "C" void note_signal(int signal_number) {
   const int saved = errno;
+  signals_received.fetch_add(1, std::memory_order_relaxed);
   const unsigned char byte = static_cast<unsigned char>(signal_number);
   // Non-blocking: a full pipe already holds a signal to end on.
   [[maybe_unused]] const ssize_t written = ::write(signal_pipe[1], &byte, 1);
@@ -62,8 +68,8 @@ bool End_On_Termination_Signals() {
   QObject::connect(notifier, &QSocketNotifier::activated, notifier, [notifier] {
     unsigned char byte = 0;
     if (::read(signal_pipe[0], &byte, 1) != 1) return;
+    // The end runs once; a further signal hurries it (Ending_In_Haste) and is not read.
     notifier->setEnabled(false);
-    restore_default_actions();  // a second signal ends the program at once
     Terminate(128 + int(byte));
   });
   for (std::size_t k = 0; k < std::size(Ending_Signals); ++k) {
@@ -87,5 +93,7 @@ bool End_On_Termination_Signals() {
   }
   return true;
 }
+
+bool Ending_In_Haste() { return signals_received.load(std::memory_order_relaxed) > 1; }
 
 }  // namespace platform

@@ -8,8 +8,11 @@
 //
 // The signal handler only writes the signal's number into a pipe (write(2) is safe there;
 // nothing else is done in the handler); a QSocketNotifier on the other end runs the end on
-// the main thread's event loop (platform::Terminate). From the first such signal on, the
-// signals have their default action again: a second one ends the program at once.
+// the main thread's event loop (platform::Terminate). The handlers stay while the program
+// ends: a second signal does not cut the end short, leaving what the first one's end was to
+// remove (a spool, a print system client's helpers). It hurries the end instead
+// (Ending_In_Haste): what the runs give a grace to end (lp and whatever it started) is
+// killed at once, and the program ends as the first signal asked, with its status.
 
 namespace platform {
 
@@ -17,5 +20,9 @@ namespace platform {
 // when the pipe or the handlers cannot be set up; the signals then end the program as
 // before.
 bool End_On_Termination_Signals();
+
+// True once a further ending signal came after the one the program ends on: a wait that
+// gives a program time to end (a grace before SIGKILL) gives up (any thread).
+bool Ending_In_Haste();
 
 }  // namespace platform

@@ -205,7 +205,8 @@ TEST(Image_Browser, AFewReadersWaitForTheBudgetWhateverTheCores) {
 
 // Exit while a browser's thumbnails wait for the budget that a long reading holds: the
 // process ends at once and cleanly. The waits give up, and no reader runs (or is served after
-// the end) when exit() begins to tear down what the readers use. Before, the readers were no
+// the end) when exit() begins to tear down what the readers use, nor an idle thread of theirs
+// (which would end by itself later, under exit()). Before, the readers were no
 // work the end of the process stopped: they waited on while the budget was destroyed under
 // them, and the process outlived its window by a minute.
 TEST(Image_Browser, ExitWhileThumbnailsWaitForTheBudgetEndsTheProcessAtOnce) {
@@ -215,7 +216,8 @@ TEST(Image_Browser, ExitWhileThumbnailsWaitForTheBudgetEndsTheProcessAtOnce) {
   EXPECT_EQ(run.exit_code, 0) << "-1: crashed or hung\n" << run.err.toStdString();
   const QRegularExpressionMatch said =
       QRegularExpression(QStringLiteral("^ending: (\\d+) waiting\n"
-                                        "at exit: (\\d+) reading, (\\d+) served, (\\d+) gave up\n$"))
+                                        "at exit: (\\d+) reading, (\\d+) served, (\\d+) gave up, "
+                                        "(\\d+) pool threads\n$"))
           .match(QString::fromUtf8(run.out));
   ASSERT_TRUE(said.hasMatch()) << run.out.toStdString() << run.err.toStdString();
   const int waiting = said.captured(1).toInt();
@@ -224,6 +226,7 @@ TEST(Image_Browser, ExitWhileThumbnailsWaitForTheBudgetEndsTheProcessAtOnce) {
   EXPECT_EQ(said.captured(3).toInt(), 1) << "readings were served after the end: only the "
                                             "holder's take may be";
   EXPECT_EQ(said.captured(4).toInt(), waiting) << "waits that did not give up";
+  EXPECT_EQ(said.captured(5).toInt(), 0) << "the readers' idle threads were not ended and joined";
 }
 
 TEST_F(Image_Library_Test, CategoriesAndPicturesOfTheFolders) {

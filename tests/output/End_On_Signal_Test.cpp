@@ -7,6 +7,8 @@
 // (nohup) stays ignored.
 
 #include "Mail_Test_Support.h"
+#include "output/Mail_Plan.h"
+#include "output/Print_Run.h"
 #include "support/Deadlock_Guard.h"
 #include "support/Stand_In_Lp.h"
 
@@ -23,6 +25,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -38,8 +41,10 @@ QStringList Run_Folders(const char* kind, qint64 pid) {
 
 // Sends the signal and waits for the program's end: through the Exit road, with 128 + the
 // signal. Says how long the end took.
+// The status is that of the signal the end began on: `ending_on` when the program ends
+// already (0: this one).
 void Expect_Ended_By_Exit(QProcess& child, int signal_number,
-                          int guard_ms = test_support::kDeadlock_Guard_Ms) {
+                          int guard_ms = test_support::kDeadlock_Guard_Ms, int ending_on = 0) {
   QElapsedTimer since_signal;
   since_signal.start();
   ASSERT_EQ(::kill(pid_t(child.processId()), signal_number), 0);
@@ -49,7 +54,7 @@ void Expect_Ended_By_Exit(QProcess& child, int signal_number,
   std::printf("[ measured ] ended %lld ms after %s\n",
               static_cast<long long>(since_signal.elapsed()), strsignal(signal_number));
   EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << "ended by the signal itself";
-  EXPECT_EQ(child.exitCode(), 128 + signal_number);
+  EXPECT_EQ(child.exitCode(), 128 + (ending_on ? ending_on : signal_number));
 }
 
 const int Ending_Signals[] = {SIGTERM, SIGHUP, SIGINT};
@@ -191,14 +196,20 @@ TEST_F(End_On_Signal, RunsWaitingForTheirPicturesEndAtOnce) {
 
 namespace {
 
-// Reads the child's standard output until it has said `word`; false once it ended first or
-// the guard ran out.
-bool Wait_Until_Said(QProcess& child, QByteArray& said, const QByteArray& word, int guard_ms) {
+// Reads the child's standard output until it has said `word`; false once it ended first,
+// said a line of `instead` (a word that `word` will not follow) or the guard ran out.
+bool Wait_Until_Said(QProcess& child, QByteArray& said, const QByteArray& word, int guard_ms,
+                     const QList<QByteArray>& instead = {}) {
   QDeadlineTimer guard(guard_ms);
-  while (!said.split('\n').contains(word)) {
+  const auto came = [&](const QByteArray& line) { return said.split('\n').contains(line); };
+  const auto given_up = [&] {
+    return std::any_of(instead.begin(), instead.end(), came);
+  };
+  while (!came(word)) {
+    if (given_up()) return false;
     if (!child.waitForReadyRead(int(std::max<qint64>(guard.remainingTime(), 1)))) {
       said += child.readAll();
-      return said.split('\n').contains(word);
+      return came(word);
     }
     said += child.readAll();
   }
@@ -244,7 +255,9 @@ TEST_F(End_On_Signal, AQuestionOpenWhenTheSignalComesIsAnsweredAsTheEndRequires)
     ASSERT_TRUE(child.waitForStarted(test_support::kDeadlock_Guard_Ms));
     const qint64 pid = child.processId();
     QByteArray said;
-    ASSERT_TRUE(Wait_Until_Said(child, said, "asked", test_support::kDeadlock_Guard_Ms))
+    // A run whose cards' waits gave up while the budget's holder was at work never asks.
+    ASSERT_TRUE(
+        Wait_Until_Said(child, said, "asked", test_support::kDeadlock_Guard_Ms, {"gave up"}))
         << "the question never opened: " << said.constData();
     QString spool;
     if (print) {
@@ -297,6 +310,153 @@ TEST_F(End_On_Signal, ThePatienceQuestionClosesOnceLpHasEnded) {
       << said.constData();
   EXPECT_FALSE(QFileInfo::exists(spool));
   ASSERT_NO_FATAL_FAILURE(Expect_Ended_By_Exit(child, SIGTERM, test_support::kPrompt_Guard_Ms));
+}
+
+}  // namespace
+
+namespace {
+
+// The line the child said that begins with `prefix`, without it ("" when none).
+QByteArray Said_After(const QByteArray& said, const QByteArray& prefix) {
+  for (const QByteArray& line : said.split('\n'))
+    if (line.startsWith(prefix)) return line.mid(prefix.size());
+  return {};
+}
+
+// Reads the child's standard output until it has said a line beginning with `prefix`.
+bool Wait_Until_Said_Line(QProcess& child, QByteArray& said, const QByteArray& prefix,
+                          int guard_ms) {
+  QDeadlineTimer guard(guard_ms);
+  const auto came = [&] {
+    const QList<QByteArray> lines = said.split('\n');
+    return std::any_of(lines.cbegin(), lines.cend(),
+                       [&](const QByteArray& line) { return line.startsWith(prefix); });
+  };
+  while (!came()) {
+    if (!child.waitForReadyRead(int(std::max<qint64>(guard.remainingTime(), 1)))) {
+      said += child.readAll();
+      return came();
+    }
+    said += child.readAll();
+  }
+  return true;
+}
+
+// A stop question is about a stage of the run: Stop pressed while the job is handed to the
+// print system (Yes would withdraw it), or while the run's one e-mail is under way at the
+// server (Yes would give it up). When the stage passes while the question is open -- the
+// print system takes the job, the server accepts the e-mail -- nothing is left that Yes would
+// stop: the question closes by itself, and a Yes that comes just after (the user's answer
+// too late) is not taken. The result then says what happened: the job is printed (File >
+// Print... used to say nothing at all, as after a print nobody stopped), the e-mail sent.
+// The questions used to stay open, the print's promising that nothing would be printed, and
+// the mail's Yes asked again whether to send "no other e-mail" (there was none). Real boxes
+// in a child program, as the user meets them.
+TEST_F(End_On_Signal, AStopQuestionClosesOnceTheStageItAskedAboutHasPassed) {
+  struct Case {
+    const char* road;
+    const char* question;  // "stop": left open; "late-yes": answered Yes once the stage passed
+  };
+  const Case cases[] = {
+      {"print", "late-yes"}, {"mail", "late-yes"}, {"print", "stop"}, {"mail", "stop"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.road) + ", " + c.question);
+    const bool print = std::strcmp(c.road, "print") == 0;
+    test_support::Stand_In_Lp lp(test_support::Stand_In_Lp::Taking);
+    std::unique_ptr<mail_test::Smtp_Server> server;
+    QTemporaryDir signs;
+    const QString stop_when = signs.filePath(QStringLiteral("press stop"));
+    QStringList arguments{QStringLiteral("--question=") + QLatin1String(c.question),
+                          QLatin1String(c.road)};
+    QProcess child;
+    if (!print) {
+      server = std::make_unique<mail_test::Smtp_Server>();
+      server->Hold("DATA");
+      arguments << Resource_Path << server->port_text();
+      QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+      environment.insert(QStringLiteral("STOP_WHEN"), stop_when);
+      child.setProcessEnvironment(environment);
+    }
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QStringLiteral(END_ON_SIGNAL), arguments);
+    ASSERT_TRUE(child.waitForStarted(test_support::kDeadlock_Guard_Ms));
+    const qint64 pid = child.processId();
+    QByteArray said;
+    if (!print) {
+      // Stop once the e-mail is at the server, which holds its answer to the message.
+      ASSERT_TRUE(QTest::qWaitFor([&] { return server->Holding("DATA"); },
+                                  test_support::kDeadlock_Guard_Ms))
+          << "the e-mail never reached the server";
+      QFile(stop_when).open(QIODevice::WriteOnly);
+    }
+    ASSERT_TRUE(Wait_Until_Said(child, said, "asked", test_support::kDeadlock_Guard_Ms))
+        << "the question never opened: " << said.constData();
+    if (print) {
+      ASSERT_TRUE(lp.Wait_Until_Started());
+    }
+
+    // The stage passes: the print system takes the job, the server accepts the e-mail.
+    QElapsedTimer since_passed;
+    since_passed.start();
+    if (print) lp.Take();
+    else server->Release("DATA");
+    ASSERT_TRUE(Wait_Until_Said(child, said, "closed", test_support::kPrompt_Guard_Ms))
+        << "the question stayed open: " << said.constData();
+    std::printf("[ measured ] the question closed %lld ms after its stage passed\n",
+                static_cast<long long>(since_passed.elapsed()));
+    ASSERT_TRUE(Wait_Until_Said_Line(child, said, "result: ", test_support::kPrompt_Guard_Ms))
+        << said.constData();
+    EXPECT_EQ(said.split('\n').count("asked"), 1) << "asked again: " << said.constData();
+    EXPECT_EQ(QString::fromUtf8(Said_After(said, "result: ")),
+              print ? Print_Overtaken_Message(QStringLiteral("Stand_In")) : Mail_Sent_Text);
+    if (!print) {
+      EXPECT_EQ(server->Messages().size(), 1);
+    }
+    ASSERT_NO_FATAL_FAILURE(Expect_Ended_By_Exit(child, SIGTERM, test_support::kPrompt_Guard_Ms));
+    for (const char* kind : {"print", "mail"})
+      EXPECT_TRUE(Run_Folders(kind, pid).isEmpty()) << Run_Folders(kind, pid).join(u' ');
+  }
+}
+
+// A second signal while the program ends on the first keeps the first one's end: a print
+// whose lp and lp's helper outlive SIGTERM (the end gives lp's group its grace before
+// SIGKILL) gets a second signal within that grace. The program ends with 128 + the first
+// signal, at once, lp's whole group killed and the spool removed. The second signal used to
+// end the program by its default action there, leaving the spool in the temporary folder and
+// lp's helper running.
+TEST_F(End_On_Signal, ASecondSignalWhileTheProgramEndsKeepsItsCleanUp) {
+  const struct {
+    int first, second;
+  } cases[] = {{SIGTERM, SIGTERM}, {SIGTERM, SIGINT}, {SIGHUP, SIGTERM}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(strsignal(c.first)) + ", then " + strsignal(c.second));
+    test_support::Stand_In_Lp lp(test_support::Stand_In_Lp::Deaf);
+    QProcess child;
+    Start(child, {QStringLiteral("print")});
+    ASSERT_TRUE(child.waitForStarted(test_support::kDeadlock_Guard_Ms));
+    const qint64 pid = child.processId();
+    ASSERT_TRUE(lp.Wait_Until_Started()) << "the job never reached lp";
+    const QString spool = lp.Spool_File();
+    ASSERT_TRUE(QFileInfo(spool).isFile());
+    QElapsedTimer since_first;
+    since_first.start();
+    ASSERT_EQ(::kill(pid_t(pid), c.first), 0);
+    // The end has sent lp's group SIGTERM and gives it its grace now.
+    QDeadlineTimer guard(test_support::kPrompt_Guard_Ms);
+    while (!lp.Termed() && !guard.hasExpired() && child.state() != QProcess::NotRunning)
+      child.waitForFinished(5);
+    ASSERT_TRUE(lp.Termed()) << "the end never sent lp SIGTERM";
+
+    ASSERT_NO_FATAL_FAILURE(
+        Expect_Ended_By_Exit(child, c.second, test_support::kPrompt_Guard_Ms, c.first));
+    std::printf("[ measured ] ended %lld ms after the first signal\n",
+                static_cast<long long>(since_first.elapsed()));
+    EXPECT_FALSE(QFileInfo::exists(spool));
+    EXPECT_TRUE(Run_Folders("print", pid).isEmpty()) << Run_Folders("print", pid).join(u' ');
+    EXPECT_TRUE(test_support::Stand_In_Lp::Gone_Or_Killed(lp.Pid())) << "lp outlived the program";
+    EXPECT_TRUE(test_support::Stand_In_Lp::Gone_Or_Killed(lp.Helper_Pid()))
+        << "lp's helper outlived the program";
+  }
 }
 
 }  // namespace

@@ -72,4 +72,36 @@ TEST(Worker_Pool, StopAllWorkStopsEveryRunAndServesThemUntilTheyEnd) {
   EXPECT_FALSE(platform::Stop_All_Work(30));
 }
 
+// The end of the process asks every run to stop before it lets a worker that waits for the
+// main thread go (its question answered with the default): the worker, let go, finds its
+// run stopped and begins no further record. Were a run asked to stop only after its worker
+// was let go, the worker would begin one more: the run's stop then waits to see what the
+// worker does.
+TEST(Worker_Pool, TheEndStopsEveryRunBeforeItLetsAWaitingWorkerGo) {
+  Watchdog watchdog("the end of the process with a worker waiting for an answer");
+  platform::Scoped_Scripted_Platform scripted;
+  std::atomic<bool> asking{false}, stop{false}, further{false}, decided{false};
+  std::thread worker([&] {
+    asking = true;
+    (void)platform::Yes_No_Box(QStringLiteral("Go on?"));
+    further = !stop;  // the next record begins unless the run was stopped
+    decided = true;
+    decided.notify_all();
+  });
+  {
+    platform::Running_Work running(
+        [&] {
+          if (platform::Shutting_Down()) decided.wait(false);  // the worker was let go first
+          stop = true;
+        },
+        [&] { return decided.load(); });
+    while (!asking) std::this_thread::sleep_for(1ms);
+    platform::Finish_Work_Before_Exit();
+    platform::End_Shutdown();
+  }
+  worker.join();
+  EXPECT_TRUE(decided);
+  EXPECT_FALSE(further) << "the worker let go at the end began a further record";
+}
+
 }  // namespace

@@ -6,8 +6,8 @@
 // pictures behind a reading that never ends (the pictures' budget held by a thread at work).
 // The test sends the signal.
 //
-//   end_on_signal [--question=patience|stop] print
-//   end_on_signal [--question=stop] mail <resource folder> <port on 127.0.0.1>
+//   end_on_signal [--question=patience|stop|late-yes] print
+//   end_on_signal [--question=stop|late-yes] mail <resource folder> <port on 127.0.0.1>
 //   end_on_signal [--question=stop] export|preview <folder>
 //
 // Prints "ready" once the handlers are set up and the run has started (for an export or a
@@ -15,8 +15,14 @@
 // while the budget's holder is at work). With a question, a real question box is
 // open meanwhile, as the user left it: the hand-over's patience question ("lp has not
 // answered ..."), asked at once, or the progress sheet's stop question, asked (as Stop asks
-// it) once the run waits (a print once its job goes to lp); "asked" is printed once the box
-// is open, and "closed" once it has closed by itself. A print prints "finished" as it ends.
+// it) once the run waits (a print once its job goes to lp); "asked" is printed each time a
+// box opens, and "closed" each time one has closed. With late-yes the stop question is
+// answered Yes as soon as the stage it asked about has passed (the print system took the job,
+// the server accepted the e-mail), as a user whose answer comes just too late. A mail run's
+// Stop is pressed once the file that the environment's STOP_WHEN names exists, when it is
+// set. A print
+// prints "finished" as it ends; a print or a mail run then prints "result: " and what the
+// user is told of it (a print as File > Print... tells it; paragraphs joined by " | ").
 // Run by the output tests.
 
 #include "model/CRDImage.h"
@@ -31,8 +37,11 @@
 #include "platform/ui/Qt_Platform.h"
 #include "programs/Local_Mail_Run.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QEvent>
+#include <QFileInfo>
 #include <QImage>
 #include <QMessageBox>
 #include <QPageLayout>
@@ -56,20 +65,44 @@ void say(const char* word) {
   std::fflush(stdout);
 }
 
-// Says "asked" once a question box is open, and "closed" once it has closed again.
-void Say_When_Asked(QApplication& app) {
-  auto* look = new QTimer(&app);
-  QObject::connect(look, &QTimer::timeout, [look, asked = false]() mutable {
-    const bool open = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()) != nullptr;
-    if (!asked && open) {
-      asked = true;
-      say("asked");
-    } else if (asked && !open) {
-      look->stop();
-      say("closed");
+// Says "asked" each time a question box is shown, and "closed" each time one is hidden.
+class Question_Watch : public QObject {
+ public:
+  using QObject::QObject;
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    // The box's own showing and hiding (not the window system's word about it).
+    if (qobject_cast<QMessageBox*>(watched) && !event->spontaneous()) {
+      if (event->type() == QEvent::Show) say("asked");
+      if (event->type() == QEvent::Hide) say("closed");
     }
+    return false;
+  }
+};
+
+void Say_When_Asked(QApplication& app) { app.installEventFilter(new Question_Watch(&app)); }
+
+// Answers Yes to every question box open once `passed` holds.
+void Answer_Yes_Once(QApplication& app, std::function<bool()> passed) {
+  auto* look = new QTimer(&app);
+  QObject::connect(look, &QTimer::timeout, [passed = std::move(passed)] {
+    if (!passed()) return;
+    auto* open = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!open) return;
+    for (QAbstractButton* button : open->buttons())
+      if (button->text() == QLatin1String("Yes")) {
+        button->click();
+        return;
+      }
   });
   look->start(5);
+}
+
+// What a run's result says, on one line.
+void Say_Result(const QString& text) {
+  say(("result: " + QString(text).replace(QStringLiteral("\n\n"), QStringLiteral(" | "))
+                        .replace(u'\n', u' '))
+          .toUtf8()
+          .constData());
 }
 
 // Presses the progress sheet's Stop once `waits` holds: its question opens and stays open.
@@ -99,12 +132,13 @@ int main(int argc, char* argv[]) {
   const bool mail = argc >= 4 && std::strcmp(argv[1], "mail") == 0;
   const bool pictures = argc >= 3 && (std::strcmp(argv[1], "export") == 0 ||
                                       std::strcmp(argv[1], "preview") == 0);
-  const bool stop_question = question == u"stop";
-  if ((!print && !mail && !pictures) ||
+  const bool late_yes = question == u"late-yes";
+  const bool stop_question = question == u"stop" || late_yes;
+  if ((!print && !mail && !pictures) || (late_yes && pictures) ||
       (!question.isEmpty() && !stop_question && !(print && question == u"patience"))) {
     std::fprintf(stderr,
-                 "usage: end_on_signal [--question=patience|stop] print | "
-                 "[--question=stop] mail <resource folder> <port> | "
+                 "usage: end_on_signal [--question=patience|stop|late-yes] print | "
+                 "[--question=stop|late-yes] mail <resource folder> <port> | "
                  "[--question=stop] export|preview <folder>\n");
     return 2;
   }
@@ -195,24 +229,43 @@ int main(int argc, char* argv[]) {
         One_Card_Job(Card_Drawing(Picture(card, QSizeF(100, 60))), destination.page), nullptr,
         destination);
     QObject::connect(run, &Print_Run::finished, [] { say("finished"); });
+    Send_Modeless* sheet = Send_Modeless::defaultInstance();
     if (stop_question) {
-      Send_Modeless::defaultInstance()->Start_Print_Run(nullptr, *run);
+      sheet->Start_Print_Run(nullptr, *run);
       Ask_Stop_When(app, [run] { return run->stage() == Print_Stage::Handing_Over; });
+      if (late_yes) Answer_Yes_Once(app, [run] { return run->stage() == Print_Stage::Taken; });
     }
     run->start();
+    say("ready");
+    // As File > Print... waits for its job and tells what came of it.
+    run->waitForFinished();
+    sheet->End_Run();
+    Say_Result(Print_Document_Message(run->result(), destination, sheet->Stop_Overtaken()));
   } else {
     const Mail_Run_Settings settings = test_programs::Local_Mail_Run(
         Mail_Mode::Card, QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
     auto* run = new Mail_Sender(settings, [card](int, int, QString*, QString*) {
       return Picture(card, QSizeF(100, 60));
     });
+    Send_Modeless* sheet = Send_Modeless::defaultInstance();
     if (stop_question) {
-      Send_Modeless::defaultInstance()->Start_Run(nullptr, run->steps(), QStringLiteral("%d / %d"),
-                                                  Send_Modeless::Mail_Stop_Question);
-      Ask_Stop_When(app, [] { return true; });
+      sheet->Start_Mail_Run(nullptr, *run);
+      // Once the file named by STOP_WHEN exists (the test makes it when the e-mail is under
+      // way at its server), or at once.
+      Ask_Stop_When(app, [when = qEnvironmentVariable("STOP_WHEN")] {
+        return when.isEmpty() || QFileInfo::exists(when);
+      });
+      if (late_yes)
+        Answer_Yes_Once(app, [run] {
+          return run->Stage_Of_EMail() != Mail_Sender::EMail_Stage::Under_Way;
+        });
     }
     run->start();
+    say("ready");
+    // As the mail dialog waits for its run and tells what came of it.
+    run->waitForFinished();
+    sheet->End_Run();
+    Say_Result(Mail_Result_Message(run->result()));
   }
-  say("ready");
   return app.exec();
 }

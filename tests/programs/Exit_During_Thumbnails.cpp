@@ -8,9 +8,10 @@
 //
 // Prints "ending: W waiting" once every reader waits for the budget (after "gave up before
 // the end: G" when waits gave up while the holder was at work), and, as the last thing
-// exit() runs, "at exit: N reading, S served, G gave up": the readers still running then,
-// the takes of the budget served (the holder's one, and any reading after the end) and the
-// waits that gave up.
+// exit() runs, "at exit: N reading, S served, G gave up, P pool threads": the readers still
+// running then, the takes of the budget served (the holder's one, and any reading after the
+// end), the waits that gave up, and the threads of thread pools still waiting for work (idle
+// ones: one that ended by itself now would destroy its thread storage under exit()).
 
 #include "library/Image_Browser_Model.h"
 #include "platform/Platform.h"
@@ -27,15 +28,47 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
+#include <string_view>
 #include <thread>
+
+#include <dirent.h>
 
 namespace {
 
+// The threads of Qt's thread pools ("Thread (pooled)") that wait for work, read from the
+// system (nothing of Qt's is used this late): a thread a pool has ended and joined may still
+// be leaving the system's lists, but no longer waits.
+int Pool_Threads() {
+  int found = 0;
+  DIR* tasks = ::opendir("/proc/self/task");
+  if (!tasks) return -1;
+  while (const dirent* task = ::readdir(tasks)) {
+    if (task->d_name[0] == '.') continue;
+    char path[300];
+    std::snprintf(path, sizeof path, "/proc/self/task/%s/stat", task->d_name);
+    FILE* stat = std::fopen(path, "r");
+    if (!stat) continue;
+    char line[512] = {};
+    const bool read = std::fgets(line, sizeof line, stat) != nullptr;
+    std::fclose(stat);
+    // "tid (name) state ...": the name may hold blanks and parentheses.
+    const char* open = std::strchr(line, '(');
+    const char* close = std::strrchr(line, ')');
+    if (!read || !open || !close || close[1] != ' ') continue;
+    const std::string_view name(open + 1, std::size_t(close - open - 1));
+    if (name == "Thread (pooled)" && close[2] == 'S') ++found;
+  }
+  ::closedir(tasks);
+  return found;
+}
+
 void say_at_exit() {
   const Picture_Reading_Budget& budget = Thumbnail_Reading_Budget();
-  std::printf("at exit: %d reading, %lld served, %lld gave up\n", Thumbnail_Readings_In_Flight(),
-              static_cast<long long>(budget.served()), static_cast<long long>(budget.given_up()));
+  std::printf("at exit: %d reading, %lld served, %lld gave up, %d pool threads\n",
+              Thumbnail_Readings_In_Flight(), static_cast<long long>(budget.served()),
+              static_cast<long long>(budget.given_up()), Pool_Threads());
   std::fflush(stdout);
 }
 

@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <cerrno>
 #include <charconv>
 #include <functional>
 
@@ -1192,6 +1193,46 @@ TEST_F(SpreadsheetFormats, ADiskThatTakesNoMoreIsGivenAsTheReason) {
           target, limit, [&](QString* reason) { return writer.write(target, reason); });
     }
   }
+}
+
+// The OpenDocument writer's last step, its package written next to the target, on a disk
+// that is full there (a small tmpfs for the target's folder, the temporary folder with room):
+// the writer refuses with the system's reason and leaves the old file and the folder as they
+// were. (Under a size limit for every file the writer already fails in the temporary
+// folder, before it writes the package.)
+TEST_F(SpreadsheetFormats, AFullDiskAtTheTargetIsGivenAsTheOpenDocumentWritersReason) {
+  const QString small = path(QStringLiteral("small"));
+  ASSERT_TRUE(QDir().mkpath(small));
+  if (test_support::Run_Program(
+          QStringLiteral("mount"),
+          {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+           QStringLiteral("size=64k"), QStringLiteral("tmpfs"), small})
+          .exit_code != 0)
+    GTEST_SKIP() << "no tmpfs can be mounted here (run as root)";
+  struct Unmount {
+    QString folder;
+    ~Unmount() { test_support::Run_Program(QStringLiteral("umount"), {folder}); }
+  } unmount{small};
+  Sheet_Rows rows{{"Batch Value", "Count"}};
+  for (int i = 0; i < 50; ++i) rows << QStringList{QStringLiteral("Guest %1").arg(i), "7"};
+  const QString target = small + QStringLiteral("/guests.ods");
+  Write_File(target, "previous");
+  // The rest of the disk filled up.
+  {
+    QFile filler(small + QStringLiteral("/filler"));
+    ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+    const QByteArray block(4096, 'x');
+    while (filler.write(block) == block.size() && filler.flush()) {
+    }
+  }
+  const test_support::Folder_State before = test_support::Take_Folder_State(small, target);
+  QString reason;
+  EXPECT_FALSE(SpreadsheetWriter::WriteODS(target, rows, false, &reason));
+  EXPECT_TRUE(reason.contains(test_support::System_Error_Text(ENOSPC)))
+      << "the reason: " << reason.toStdString();
+  EXPECT_TRUE(reason.contains(target)) << "the reason: " << reason.toStdString();
+  EXPECT_TRUE(test_support::Take_Folder_State(small, target) == before)
+      << "the old file was changed or files were left in its folder";
 }
 
 TEST_F(SpreadsheetFormats, ContentPartStructure) {

@@ -3,8 +3,11 @@
 // answer: first on PATH while the object lives. It notes its process id and the file it
 // was given, then waits for ever (it uses no CPU time). With_Helper, it first starts a
 // helper of its own that waits for ever too and ignores SIGTERM (only SIGKILL ends it), and
-// notes its process id. The destructor puts PATH back and ends a stand-in or helper still
-// running (left by a test that failed).
+// notes its process id. Deaf, it starts such a helper too and outlives SIGTERM itself,
+// noting each one it gets (Termed()): only SIGKILL ends it. Taking, it waits until the test
+// calls Take() and then ends with status 0, as a print system that took the job. The
+// destructor puts PATH back and ends a stand-in or helper still running (left by a test
+// that failed).
 
 #include "support/Deadlock_Guard.h"
 
@@ -27,23 +30,33 @@ namespace test_support {
 
 class Stand_In_Lp {
  public:
-  enum Kind { Alone, With_Helper };
-  explicit Stand_In_Lp(Kind kind = Alone) {
+  enum Kind { Alone, With_Helper, Deaf, Taking };
+  explicit Stand_In_Lp(Kind kind = Alone) : kind_(kind) {
     const QString program = folder_.filePath(QStringLiteral("lp"));
     QFile script(program);
     if (script.open(QIODevice::WriteOnly)) {
-      const QString helper =
-          kind == With_Helper
-              ? QStringLiteral(
-                    "( trap '' TERM; exec sleep 100000001 ) &\n"
-                    "echo $! > '%1/helper.part' && mv '%1/helper.part' '%1/helper'\n")
-              : QString();
+      const QString helper = QStringLiteral(
+          "( trap '' TERM; exec sleep 100000001 ) &\n"
+          "echo $! > '%1/helper.part' && mv '%1/helper.part' '%1/helper'\n");
+      const QString noted =
+          QStringLiteral("echo $$ > '%1/pid.part' && mv '%1/pid.part' '%1/pid'\n");
+      QString body;
+      switch (kind) {
+        case Alone: body = noted + QStringLiteral("exec sleep 100000000\n"); break;
+        case With_Helper: body = helper + noted + QStringLiteral("exec sleep 100000000\n"); break;
+        case Deaf:
+          // The shell waits for its helper, and goes on waiting after each SIGTERM.
+          body = QStringLiteral("trap \"echo >> '%1/termed'\" TERM\n") + helper + noted +
+                 QStringLiteral("while :; do wait; done\n");
+          break;
+        case Taking:
+          body = noted + QStringLiteral("while [ ! -e '%1/take' ]; do sleep 0.01; done\nexit 0\n");
+          break;
+      }
       script.write((QStringLiteral("#!/bin/sh\n"
                                    "for last; do :; done\n"
                                    "echo \"$last\" > '%1/spool'\n") +
-                    helper +
-                    QStringLiteral("echo $$ > '%1/pid.part' && mv '%1/pid.part' '%1/pid'\n"
-                                   "exec sleep 100000000\n"))
+                    body)
                        .arg(folder_.path())
                        .toUtf8());
       script.close();
@@ -97,12 +110,19 @@ class Stand_In_Lp {
         if (line.mid(7).trimmed().toULongLong(nullptr, 16) & (1ull << (SIGKILL - 1))) return true;
     return false;
   }
+  // Deaf: whether the stand-in has got SIGTERM.
+  bool Termed() const { return QFileInfo::exists(folder_.filePath(QStringLiteral("termed"))); }
+  // Taking: the stand-in takes the job, ending with status 0.
+  void Take() const { QFile(folder_.filePath(QStringLiteral("take"))).open(QIODevice::WriteOnly); }
+
   // Forgets the stand-in started last, so that the next one is waited for.
   void Forget() {
     End_Left_Over();
     QFile::remove(folder_.filePath(QStringLiteral("pid")));
     QFile::remove(folder_.filePath(QStringLiteral("helper")));
     QFile::remove(folder_.filePath(QStringLiteral("spool")));
+    QFile::remove(folder_.filePath(QStringLiteral("termed")));
+    QFile::remove(folder_.filePath(QStringLiteral("take")));
   }
 
  private:
@@ -111,7 +131,8 @@ class Stand_In_Lp {
     if (!file.open(QIODevice::ReadOnly)) return 0;
     return pid_t(file.readAll().trimmed().toLong());
   }
-  // Only the stand-in and its helper: the processes of those ids still waiting as they do.
+  // Only the stand-in and its helper: the processes of those ids still waiting as they do
+  // (a stand-in that waits as a shell, Deaf or Taking, runs its script).
   void End_Left_Over() const {
     static const char lp_waiting[] =
         "sleep\0"
@@ -119,19 +140,24 @@ class Stand_In_Lp {
     static const char helper_waiting[] =
         "sleep\0"
         "100000001";
+    const QByteArray lp_command =
+        kind_ == Deaf || kind_ == Taking
+            ? QByteArray("/bin/sh", 8) + folder_.filePath(QStringLiteral("lp")).toLocal8Bit() + '\0'
+            : QByteArray(lp_waiting, sizeof lp_waiting);
     const struct {
       pid_t pid;
       QByteArray command_line;
-    } left[] = {{Pid(), QByteArray(lp_waiting, sizeof lp_waiting)},
+    } left[] = {{Pid(), lp_command},
                 {Helper_Pid(), QByteArray(helper_waiting, sizeof helper_waiting)}};
     for (const auto& process : left) {
       if (process.pid <= 0 || Gone(process.pid)) continue;
       QFile command(QStringLiteral("/proc/%1/cmdline").arg(process.pid));
-      if (command.open(QIODevice::ReadOnly) && command.readAll() == process.command_line)
+      if (command.open(QIODevice::ReadOnly) && command.readAll().startsWith(process.command_line))
         ::kill(process.pid, SIGKILL);
     }
   }
 
+  Kind kind_;
   QTemporaryDir folder_;
   QByteArray saved_path_;
 };

@@ -175,6 +175,22 @@ class Own_Content : public test_support::Window_Fixture {
                                 .convertToFormat(QImage::Format_RGB32)
                                 .copy(card),
                             page);
+    // The barcode is drawn at the sheets' own resolution, as a barcode no record changes:
+    // the only pictures in the job are the picture frames' (40 x 40 pixels), not the
+    // barcode's stored picture, which a barcode taken for bound to a record it has no value
+    // from would carry.
+    const auto images = test_support::Run_Program(QStringLiteral("pdfimages"),
+                                                  {QStringLiteral("-list"), pdf});
+    ASSERT_EQ(images.exit_code, 0) << images.err.constData();
+    const QStringList lines =
+        QString::fromUtf8(images.out).split(u'\n', Qt::SkipEmptyParts).mid(2);
+    EXPECT_FALSE(lines.isEmpty()) << "no picture of the picture frame";
+    for (const QString& line : lines) {
+      const QStringList f = line.simplified().split(u' ');
+      ASSERT_GE(f.size(), 5) << line.toStdString();
+      EXPECT_LE(f[3].toInt(), 40) << "a picture other than the frame's: " << line.toStdString();
+      EXPECT_LE(f[4].toInt(), 40) << "a picture other than the frame's: " << line.toStdString();
+    }
   }
 
   std::unique_ptr<mail_test::Smtp_Server> server;
@@ -253,6 +269,8 @@ TEST_F(Own_Content, ObjectsSetToSeriesWithoutOneKeepTheirOwnContentThroughEveryO
       expect_sheets_show_own(cups.Wait_For_Pdf(1), 2, QStringLiteral("printed"));
     expect_own_content(preview ? "the preview" : "the print");
   }
+  // The printed sheets are read back only where the cups-pdf queue prints (said at the end).
+  const bool printed_sheets_unread = !cups.Prints_Pdf();
 
   // A card a record, both sides in one picture each, by e-mail.
   answer = [](QObject* modal) {
@@ -282,6 +300,9 @@ TEST_F(Own_Content, ObjectsSetToSeriesWithoutOneKeepTheirOwnContentThroughEveryO
   };
   EXPECT_EQ(texts(document.graphics()), (QStringList{"Anna", "Keep me"}));
   EXPECT_EQ(texts(document.graphics_back()), QStringList{"Keep me too"});
+  if (printed_sheets_unread)
+    GTEST_SKIP() << "everything but the printed sheets was checked: they are read back from "
+                    "a cups-pdf queue, and cups-pdf prints only for root (run make test as root)";
 }
 
 }  // namespace

@@ -885,6 +885,10 @@ void Print_Wnd::print_sheets(Sheet_Job job, const std::shared_ptr<Record_Rendere
   if (!run.isFinished()) return;  // the application is ending: the run stops and waits
   if (records && hooks.write_back) hooks.write_back();
   QString message = Print_Result_Message(run.result(), print_info_.printer, copies);
+  // A stop the print system overtook (it took the job while the user was asked) did not
+  // keep the job from the printer: said first.
+  if (progress->Stop_Overtaken() && run.result().closed && !run.result().withdrawn)
+    message = Print_Overtaken_Message(print_info_.printer) + QStringLiteral("\n\n") + message;
   // Pictures that gave no picture leave their frames empty on every card the job carries.
   if (run.result().closed && run.result().sent > 0)
     message = With_Design_Pictures(message, unreadable_pictures_);

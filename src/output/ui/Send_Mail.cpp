@@ -338,23 +338,7 @@ void Send_Mail::Send_Button() {
   connect(run, &Mail_Sender::pause_ended, this, &Send_Mail::pause_ended);
   connect(run, &Mail_Sender::finished, this, [this, batch = form.batch] { run_ended(batch); });
   if (!send_modls_wnd) send_modls_wnd = Send_Modeless::defaultInstance();
-  send_modls_wnd->Start_Run(this, run->steps(), QStringLiteral("%d / %d"),
-                            Send_Modeless::Mail_Stop_Question);
-  // The question says the truth when it is asked: an e-mail the server has accepted is
-  // sent, whatever the answer. When the e-mail moves on while it is open, Yes to the old
-  // words asks again in the new ones.
-  send_modls_wnd->Set_Stop_Question_Source(
-      [run = QPointer<Mail_Sender>(run)] {
-        if (!run) return Send_Modeless::Mail_Stop_Question_Between;
-        switch (run->Stage_Of_EMail()) {
-          case Mail_Sender::EMail_Stage::Under_Way: return Send_Modeless::Mail_Stop_Question;
-          case Mail_Sender::EMail_Stage::Accepted:
-            return Send_Modeless::Mail_Stop_Question_Accepted;
-          case Mail_Sender::EMail_Stage::Ended: break;
-        }
-        return Send_Modeless::Mail_Stop_Question_Between;
-      },
-      true);
+  send_modls_wnd->Start_Mail_Run(this, *run);
   run->start();
 }
 

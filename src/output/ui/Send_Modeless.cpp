@@ -1,6 +1,7 @@
 #include "output/ui/Send_Modeless.h"
 
 #include "model/Shared_Design_State.h"
+#include "output/Mail_Sender.h"
 #include "output/Print_Run.h"
 #include "platform/Platform.h"
 
@@ -10,6 +11,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <optional>
 
 Send_Modeless::Send_Modeless(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("Send_Models_Window"));
@@ -56,7 +59,8 @@ void Send_Modeless::Start_Run(QWidget* owner, int steps, const QString& first_te
   list_count = steps;
   stop_question_ = stop_question;
   stop_question_source_ = nullptr;
-  ask_again_ = false;
+  nothing_left_ = nullptr;
+  stop_overtaken_ = false;
   _stop_btn->setEnabled(true);
   _Curr_Progress->setRange(0, std::max(steps, 0));
   _Curr_Progress->setValue(0);
@@ -77,6 +81,7 @@ void Send_Modeless::Start_Run(QWidget* owner, int steps, const QString& first_te
 void Send_Modeless::End_Run() {
   msend_modTimer.stop();
   stop_question_source_ = nullptr;
+  nothing_left_ = nullptr;
   hide();
 }
 
@@ -130,7 +135,28 @@ QString Print_Stop_Question(Print_Stage stage) {
 
 void Send_Modeless::Start_Print_Run(QWidget* owner, const Print_Run& run) {
   Start_Run(owner, run.Sheet_Count(), QStringLiteral("%d / %d"));
-  Set_Stop_Question_Source([&run] { return Print_Stop_Question(run.stage()); });
+  // Once the print system has taken the job, or the run has ended, Yes withdraws nothing.
+  Set_Stop_Question_Source(
+      [&run] { return Print_Stop_Question(run.stage()); },
+      [&run] { return run.stage() == Print_Stage::Taken || run.isFinished(); });
+}
+
+void Send_Modeless::Start_Mail_Run(QWidget* owner, const Mail_Sender& run) {
+  Start_Run(owner, run.steps(), QStringLiteral("%d / %d"), Mail_Stop_Question);
+  // The question says the truth when it is asked: an e-mail the server has accepted is
+  // sent, whatever the answer.
+  const QPointer<const Mail_Sender> sender(&run);
+  Set_Stop_Question_Source(
+      [sender] {
+        if (!sender) return Mail_Stop_Question_Between;
+        switch (sender->Stage_Of_EMail()) {
+          case Mail_Sender::EMail_Stage::Under_Way: return Mail_Stop_Question;
+          case Mail_Sender::EMail_Stage::Accepted: return Mail_Stop_Question_Accepted;
+          case Mail_Sender::EMail_Stage::Ended: break;
+        }
+        return Mail_Stop_Question_Between;
+      },
+      [sender] { return !sender || sender->Nothing_Left_To_Stop(); });
 }
 
 void Send_Modeless::Stop_Sending_Pressed() {
@@ -141,18 +167,30 @@ void Send_Modeless::Stop_Sending_Pressed() {
   } open;
   // Taken now: the run may end while the question is open.
   const std::function<QString()> source = stop_question_source_;
-  const bool ask_again = ask_again_ && source;
+  const std::function<bool()> nothing_left = nothing_left_;
   QString question = source ? source() : stop_question_;
-  bool yes = platform::Yes_No_Box(question);
+  // The run has moved past the words asked, and nothing is left that Yes would stop.
+  const auto overtaken = [&] {
+    return source && nothing_left && source() != question && nothing_left();
+  };
+  std::optional<bool> answer =
+      source ? platform::Yes_No_Box_While(question, [&] { return !overtaken(); })
+             : std::optional<bool>(platform::Yes_No_Box(question));
   // A Yes to words the run has outgrown while they were open is not taken: the question is
-  // asked again as it stands now (No means "go on" in every state).
-  while (yes && ask_again) {
+  // asked again as it stands now, unless nothing is left to stop (No means "go on" in every
+  // state).
+  while (answer.value_or(false) && source) {
     const QString now = source();
     if (now == question) break;
+    if (overtaken()) {
+      answer.reset();
+      break;
+    }
     question = now;
-    yes = platform::Yes_No_Box(question);
+    answer = platform::Yes_No_Box_While(question, [&] { return !overtaken(); });
   }
-  if (yes) Stop_SMS_Sending_Now = true;
+  if (!answer) stop_overtaken_ = true;
+  if (answer.value_or(false)) Stop_SMS_Sending_Now = true;
   Stop_Question_Open = false;
   emit stop_question_closed();
 }

@@ -5,7 +5,9 @@
 // thread from the shared counters (curr_barcode_count, list_count), which the workers
 // write. Stop asks whether to stop through the platform seam, the question saying what
 // each answer does; while it is open Stop_Question_Open holds the workers before their next
-// step; Yes sets Stop_SMS_Sending_Now, which they test before each step.
+// step; Yes sets Stop_SMS_Sending_Now, which they test before each step. A question about
+// a stage of the run (a print's hand-over, a mail run's e-mail) closes by itself once the
+// stage has passed with nothing left that Yes would stop.
 
 
 #include <QDialog>
@@ -17,6 +19,7 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 
+class Mail_Sender;
 class Print_Run;
 
 class Send_Modeless : public QDialog {
@@ -62,15 +65,25 @@ class Send_Modeless : public QDialog {
                  const QString& stop_question = Stop_Question);
   // End of a run: the refresh stops and the sheet is hidden (no final refresh).
   void End_Run();
+  // The start of a mail run's sheet: Stop asks what Yes still does to the e-mail the run is
+  // at when it is pressed.
+  void Start_Mail_Run(QWidget* owner, const Mail_Sender& run);
   // Stop asks what `source` answers at the moment it is pressed (until the run ends): a
-  // question whose truth changes during the run. With `ask_again`, Yes is taken only while
-  // `source` still answers the words that were answered: when the run has moved on while
-  // the question was open (the e-mail it called under way was sent meanwhile), the question
-  // is asked again in the words true now, and that answer decides.
-  void Set_Stop_Question_Source(std::function<QString()> source, bool ask_again = false) {
+  // question whose truth changes during the run. Yes is taken only while `source` still
+  // answers the words that were asked. When the run moves past them while the question is
+  // open and `nothing_left` then says that Yes would stop nothing any more (the job taken by
+  // the print system, the run's last e-mail accepted, the run ended), the question closes by
+  // itself, and a Yes that came too late is not taken (Stop_Overtaken). When something is
+  // left to stop, a Yes to the outgrown words asks again in the words true now, and that
+  // answer decides.
+  void Set_Stop_Question_Source(std::function<QString()> source,
+                                std::function<bool()> nothing_left) {
     stop_question_source_ = std::move(source);
-    ask_again_ = ask_again;
+    nothing_left_ = std::move(nothing_left);
   }
+  // Whether, in the run shown last, Stop was pressed and the run moved past everything a Yes
+  // could stop before the answer: its result then says what came of it.
+  bool Stop_Overtaken() const { return stop_overtaken_; }
 
  public slots:
   // The Stop button: asks the run's stop question; Yes stops the run, No changes nothing.
@@ -87,5 +100,6 @@ class Send_Modeless : public QDialog {
  private:
   QString stop_question_ = Stop_Question;
   std::function<QString()> stop_question_source_;
-  bool ask_again_ = false;
+  std::function<bool()> nothing_left_;
+  bool stop_overtaken_ = false;
 };

@@ -154,11 +154,12 @@ void CRDWindowController::Print_Document() {
     run.waitForFinished();
     progress->End_Run();
     if (!run.isFinished()) return;  // the application is ending: the run stops and waits
-    const Print_Run_Result& result = run.result();
-    if (result.withdrawn || (result.stopped && result.sent == 0))
-      Show_MessageBox(Print_Withdrawn_Message(destination));
-    else if (!result.closed)
-      Show_MessageBox(Print_Failure_Message(destination, result.failure));
+    // A stop the print system overtook (it took the job while the user was asked) is
+    // answered with what came of it: the job is printed.
+    if (const QString said =
+            Print_Document_Message(run.result(), destination, progress->Stop_Overtaken());
+        !said.isEmpty())
+      Show_MessageBox(said);
     else if (const QStringList pictures = Unreadable_Design_Pictures({&Get_Front_Controls_Array()});
              !pictures.isEmpty()) {
       // Printed, with the frames of the pictures that gave none empty.
