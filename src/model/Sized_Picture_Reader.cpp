@@ -118,9 +118,14 @@ void Sized_Picture_Reader::start() {
     const Tiff_Handle handle(*device_);
     if (!handle.tiff) {
       // No directory libtiff can read: no other reader of TIFF files has one either (Qt's
-      // would seek where there is nothing, and say so on the terminal).
+      // would seek where there is nothing, and say so on the terminal). Its size when the
+      // directory gives one, and why libtiff refused it.
       format_name_ = QStringLiteral("TIFF");
-      refusal_ = QStringLiteral("it is a TIFF whose header gives no picture size");
+      const QSize size = tiff_directory_size(*device_);
+      refusal_ = size.isValid()
+                     ? QStringLiteral("it is a TIFF of %1 pixels and cannot be decoded (%2)")
+                           .arg(size_text(size), handle.Header_Fault())
+                     : QStringLiteral("it is a TIFF whose header gives no picture size");
       return;
     }
     if (const int rows = handle.Band_Rows(); rows > 0) {

@@ -4,6 +4,8 @@
 #include "model/Picture_Rows.h"
 #include "model/Sized_Picture_Reader.h"
 
+#include <QtEndian>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdarg>
@@ -109,6 +111,22 @@ struct Tiff_Handle {
     }
     return QStringLiteral("its data is damaged");
   }
+  // Why libtiff refused the file's directory, in a reader's words: the tag it names, or
+  // its header as a whole.
+  QString Header_Fault() const {
+    if (error.contains(QLatin1String("memory"), Qt::CaseInsensitive) ||
+        error.contains(QLatin1String("allocate"), Qt::CaseInsensitive))
+      return QStringLiteral("there is no memory for it");
+    // libtiff names a tag in quotes: "Bad value 0 for "SamplesPerPixel" tag".
+    const qsizetype open = error.indexOf(QLatin1Char('"'));
+    const qsizetype close = open < 0 ? -1 : error.indexOf(QLatin1Char('"'), open + 1);
+    const QString name = close > open + 1 ? error.mid(open + 1, close - open - 1) : QString();
+    const bool tag = !name.isEmpty() && std::all_of(name.begin(), name.end(), [](QChar c) {
+      return c.isLetterOrNumber() && c.unicode() < 128;
+    });
+    return tag ? QStringLiteral("its %1 tag is damaged").arg(name)
+               : QStringLiteral("its header is damaged");
+  }
   // The layout a scan line is read in here: unsigned samples, together, of grey (1 to 16
   // bits), RGB (8 or 16) or a palette (1 to 8), with or without an alpha.
   bool Scanline_Layout() const {
@@ -141,10 +159,13 @@ struct Tiff_Handle {
     }
   }
 
-  // Grey of 8 or 16 bits a sample, with an alpha or without: libtiff's RGBA interface reads
-  // some of it wrong (with an alpha: 16 bits opaque, tiles of 8 bits with their last column
-  // from elsewhere, white as zero not inverted; without: tiles of 16 bits with their last
-  // column from elsewhere), so it is read here (Tiff_Grey).
+  // Grey of 8 or 16 bits a sample, with an alpha or without, and with any more samples
+  // after them; or grey alone of 1, 2 or 4 bits. libtiff's RGBA interface reads some of it
+  // wrong (with an alpha: 16 bits opaque, tiles of 8 bits with their last column from
+  // elsewhere, white as zero not inverted, opaque with a sample more; without: tiles of 16
+  // bits with their last column from elsewhere) and some not at all (uncompressed tiles of
+  // less than 1 KB, as a tile of 64 x 64 of 1 bit is, when the file is not mapped), so it
+  // is read here (Tiff_Grey). The first extra sample is its alpha when it says it is one.
   bool Grey_Read_Here() const {
     if (!tiff) return false;
     uint16_t photometric = 0, bits = 1, samples = 1, format = SAMPLEFORMAT_UINT, extras = 0;
@@ -155,10 +176,8 @@ struct Tiff_Handle {
     TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLEFORMAT, &format);
     TIFFGetFieldDefaulted(tiff, TIFFTAG_EXTRASAMPLES, &extras, &extra);
     return (photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE) &&
-           (bits == 8 || bits == 16) && format == SAMPLEFORMAT_UINT &&
-           ((samples == 1 && extras == 0) ||
-            (samples == 2 && extras == 1 && extra &&
-             (extra[0] == EXTRASAMPLE_ASSOCALPHA || extra[0] == EXTRASAMPLE_UNASSALPHA)));
+           format == SAMPLEFORMAT_UINT && samples == 1 + extras && (extras == 0 || extra) &&
+           (bits == 8 || bits == 16 || (samples == 1 && (bits == 1 || bits == 2 || bits == 4)));
   }
 
   QIODevice& device;
@@ -196,6 +215,39 @@ struct Tiff_Handle {
   static int map(thandle_t, void**, toff_t*) { return 0; }
   static void unmap(thandle_t, void*, toff_t) {}
 };
+
+// The picture size the first directory gives (ImageWidth and ImageLength), read here for a
+// file whose directory libtiff refuses; invalid when it gives none.
+inline QSize tiff_directory_size(QIODevice& device) {
+  if (!device.seek(0)) return {};
+  const QByteArray head = device.read(8);
+  if (head.size() < 8) return {};
+  const bool little = head.startsWith("II");
+  const auto* h = reinterpret_cast<const uchar*>(head.constData());
+  const auto u16 = [little](const uchar* p) {
+    return little ? qFromLittleEndian<quint16>(p) : qFromBigEndian<quint16>(p);
+  };
+  const auto u32 = [little](const uchar* p) {
+    return little ? qFromLittleEndian<quint32>(p) : qFromBigEndian<quint32>(p);
+  };
+  if (!device.seek(qint64(u32(h + 4)))) return {};
+  const QByteArray count_bytes = device.read(2);
+  if (count_bytes.size() < 2) return {};
+  const int count = u16(reinterpret_cast<const uchar*>(count_bytes.constData()));
+  const QByteArray entries = device.read(qint64(count) * 12);  // 786 KB at most
+  qint64 width = -1, height = -1;
+  for (qsizetype at = 0; at + 12 <= entries.size(); at += 12) {
+    const auto* e = reinterpret_cast<const uchar*>(entries.constData()) + at;
+    const int tag = u16(e), type = u16(e + 2);
+    if ((tag != TIFFTAG_IMAGEWIDTH && tag != TIFFTAG_IMAGELENGTH) || u32(e + 4) < 1) continue;
+    const qint64 value = type == TIFF_SHORT  ? qint64(u16(e + 8))
+                         : type == TIFF_LONG ? qint64(u32(e + 8))
+                                             : -1;
+    (tag == TIFFTAG_IMAGEWIDTH ? width : height) = value;
+  }
+  if (width < 1 || height < 1) return {};
+  return QSize(int(std::min<qint64>(width, 0x7fffffff)), int(std::min<qint64>(height, 0x7fffffff)));
+}
 
 // The file's resolution in dots per metre, each way; left as it is when it gives none.
 inline void tiff_resolution(TIFF* tiff, int* dpm_x, int* dpm_y) {
@@ -286,8 +338,9 @@ class Tiff_Rows : public Row_Source {
   std::vector<uint32_t> band_;
 };
 // A grey TIFF (Grey_Read_Here) a band of rows at a time, whole strips or a row of tiles,
-// each decoded once (each plane's, when the samples are stored apart), and each pixel with
-// an alpha premultiplied here.
+// each decoded once (each plane's that is read, when the samples are stored apart), and
+// each pixel with an alpha premultiplied here. A band keeps grey and alpha (if any) of 8
+// or 16 bits (grey of fewer bits made 8); the samples after them are left out.
 class Tiff_Grey : public Row_Source {
  public:
   Tiff_Grey(Tiff_Handle& handle, int band_rows) : handle_(handle), band_rows_(band_rows) {
@@ -305,25 +358,35 @@ class Tiff_Grey : public Row_Source {
     TIFFGetFieldDefaulted(tiff, TIFFTAG_EXTRASAMPLES, &extras, &extra);
     width_ = int(std::min<uint32_t>(width, 0x7fffffff));
     height_ = int(std::min<uint32_t>(height, 0x7fffffff));
-    bytes_ = bits / 8;
+    bits_ = bits;
+    bytes_ = bits == 16 ? 2 : 1;
     samples_ = samples;
     white_ = photometric == PHOTOMETRIC_MINISWHITE;
-    associated_ = extras == 1 && extra[0] == EXTRASAMPLE_ASSOCALPHA;
+    alpha_ =
+        extras >= 1 && (extra[0] == EXTRASAMPLE_ASSOCALPHA || extra[0] == EXTRASAMPLE_UNASSALPHA);
+    associated_ = alpha_ && extra[0] == EXTRASAMPLE_ASSOCALPHA;
+    kept_ = alpha_ ? 2 : 1;
     planes_apart_ = planar == PLANARCONFIG_SEPARATE && samples > 1;
     tiled_ = TIFFIsTiled(tiff);
+    // A band is a strip or a row of tiles, each of whose rows of the picture is read at
+    // once: a tile taller than the picture gives it all (its rows past the picture's are
+    // left).
     if (tiled_) {
       TIFFGetField(tiff, TIFFTAG_TILEWIDTH, &tile_width_);
       TIFFGetField(tiff, TIFFTAG_TILELENGTH, &tile_height_);
-      if (tile_width_ == 0 || int(tile_height_) != band_rows_) return;
+      if (tile_width_ == 0 || tile_height_ == 0 ||
+          int(std::min<uint32_t>(tile_height_, std::max<uint32_t>(height, 1))) != band_rows_)
+        return;
+      piece_row_bytes_ = size_t(TIFFTileRowSize64(tiff));
     } else {
       uint32_t rows = 0;
       TIFFGetFieldDefaulted(tiff, TIFFTAG_ROWSPERSTRIP, &rows);
       if (int(std::clamp<uint32_t>(rows, 1, std::max<uint32_t>(height, 1))) != band_rows_) return;
+      piece_row_bytes_ = size_t(TIFFScanlineSize64(tiff));
     }
     piece_.resize(size_t(tiled_ ? TIFFTileSize64(tiff) : TIFFStripSize64(tiff)));
-    alpha_ = samples_ == 2;
     tiff_resolution(tiff, &dpm_x, &dpm_y);
-    ok_ = !piece_.empty() && width_ > 0 && height_ > 0;
+    ok_ = !piece_.empty() && piece_row_bytes_ > 0 && width_ > 0 && height_ > 0;
   }
   bool ok() const { return ok_; }
   QSize size() const { return QSize(width_, height_); }
@@ -337,9 +400,9 @@ class Tiff_Grey : public Row_Source {
     }
     const uchar* in = band_.data() + size_t(next_row_ - band_start_) * row_bytes();
     const quint32 max = bytes_ == 2 ? 65535 : 255;
-    const size_t samples = size_t(samples_);
+    const size_t kept = size_t(kept_);
     for (int x = 0; x < width_; ++x) {
-      const quint32 grey = sample(in, size_t(x) * samples);
+      const quint32 grey = sample(in, size_t(x) * kept);
       row[x] = grey_alpha_pixel(grey, alpha_ ? sample(in, size_t(x) * 2 + 1) : max, max, white_,
                                 associated_);
     }
@@ -348,29 +411,37 @@ class Tiff_Grey : public Row_Source {
   }
 
  private:
-  size_t row_bytes() const { return size_t(width_) * size_t(samples_) * size_t(bytes_); }
+  size_t row_bytes() const { return size_t(width_) * size_t(kept_) * size_t(bytes_); }
   quint32 sample(const uchar* line, size_t index) const {
     if (bytes_ == 1) return line[index];
     uint16_t v;
     std::memcpy(&v, line + index * 2, 2);  // libtiff gives them in the machine's order
     return v;
   }
-  // The samples of plane `plane` (-1: all, together) of `rows` rows from `piece` (`columns`
-  // a row of it) into the band, from column `x` on.
+  // Of the samples of plane `plane` (-1: all, together) of `rows` rows from `piece`
+  // (`columns` pixels a row), those kept, into the band from column `x` on.
   void place(const uchar* piece, size_t columns, int rows, int x, int plane) {
     const size_t count = size_t(std::min<qint64>(qint64(columns), width_ - x));
-    const size_t sample_bytes = size_t(bytes_), samples = size_t(samples_);
-    const size_t pixel_bytes = samples * sample_bytes;
+    const size_t kept = size_t(kept_), sample_bytes = size_t(bytes_);
+    // Samples a pixel in the piece; of them, those taken into the band, from `first` on.
+    const size_t stride = plane < 0 ? size_t(samples_) : 1;
+    const size_t taken = plane < 0 ? kept : 1, first = plane < 0 ? 0 : size_t(plane);
+    const int bits = bits_, mask = (1 << bits) - 1;
     for (int r = 0; r < rows; ++r) {
-      uchar* out = band_.data() + size_t(r) * row_bytes() + size_t(x) * pixel_bytes;
-      if (plane < 0) {
-        std::memcpy(out, piece + size_t(r) * columns * pixel_bytes, count * pixel_bytes);
-        continue;
+      const uchar* in = piece + size_t(r) * piece_row_bytes_;
+      uchar* out = band_.data() + size_t(r) * row_bytes() + size_t(x) * kept * sample_bytes;
+      if (bits < 8) {  // grey alone, made 8 bits as libtiff makes it
+        for (size_t i = 0; i < count; ++i) {
+          const size_t bit = i * size_t(bits);
+          out[i] = uchar(((in[bit / 8] >> (8 - bits - int(bit % 8))) & mask) * 255 / mask);
+        }
+      } else if (stride == kept && taken == kept) {
+        std::memcpy(out, in, count * kept * sample_bytes);
+      } else {
+        for (size_t i = 0; i < count; ++i)
+          std::memcpy(out + (i * kept + first) * sample_bytes, in + i * stride * sample_bytes,
+                      taken * sample_bytes);
       }
-      const uchar* in = piece + size_t(r) * columns * sample_bytes;
-      for (size_t i = 0; i < count; ++i)
-        std::memcpy(out + (i * samples + size_t(plane)) * sample_bytes, in + i * sample_bytes,
-                    sample_bytes);
     }
   }
   bool read_band() {
@@ -378,13 +449,13 @@ class Tiff_Grey : public Row_Source {
     band_start_ = next_row_;
     band_height_ = std::min(band_rows_, height_ - band_start_);
     band_.assign(row_bytes() * size_t(band_height_), 0);
-    const int planes = planes_apart_ ? samples_ : 1;
+    // Planes apart: only grey's and alpha's are decoded.
+    const int planes = planes_apart_ ? kept_ : 1;
+    const size_t needed = size_t(band_height_) * piece_row_bytes_;
     for (int plane = 0; plane < planes; ++plane) {
       const int which = planes_apart_ ? plane : -1;
       if (!tiled_) {
         const uint32_t strip = TIFFComputeStrip(tiff, uint32_t(band_start_), uint16_t(plane));
-        const size_t needed = size_t(band_height_) * size_t(width_) * size_t(bytes_) *
-                              size_t(planes_apart_ ? 1 : samples_);
         const tmsize_t got =
             TIFFReadEncodedStrip(tiff, strip, piece_.data(), tmsize_t(piece_.size()));
         if (got < 0 || size_t(got) < needed) return false;
@@ -404,11 +475,15 @@ class Tiff_Grey : public Row_Source {
 
   Tiff_Handle& handle_;
   int band_rows_ = 1;
-  int width_ = 0, height_ = 0, bytes_ = 1, samples_ = 1;  // samples: grey, and alpha if any
+  int width_ = 0, height_ = 0;
+  int bits_ = 8, bytes_ = 1;  // a sample as stored, and in the band
+  int samples_ = 1;           // a pixel's as stored
+  int kept_ = 1;              // a pixel's in the band: grey, and alpha if any
   bool white_ = false, associated_ = false, planes_apart_ = false, tiled_ = false;
   uint32_t tile_width_ = 0, tile_height_ = 0;
-  std::vector<uchar> piece_;  // a strip or a tile of a plane, as decoded
-  std::vector<uchar> band_;   // the band's rows, grey and alpha (if any) together
+  size_t piece_row_bytes_ = 0;  // a row of a strip or tile (of a plane) as decoded
+  std::vector<uchar> piece_;    // a strip or a tile of a plane, as decoded
+  std::vector<uchar> band_;     // the band's rows, grey and alpha (if any) together
   int band_start_ = 0, band_height_ = 0, next_row_ = 0;
   bool ok_ = false;
 };

@@ -19,6 +19,7 @@
 
 #include <cmath>
 #include <optional>
+#include <vector>
 
 #include <malloc.h>
 #include <tiffio.h>
@@ -424,6 +425,20 @@ QByteArray Grey_Tiff_Directory_First(QSize size, int rows_per_strip, bool unknow
   return tiff;
 }
 
+// `tiff` (little-endian) with the entry of `tag` in its first directory given another
+// type and value, or, when `new_tag` is not 0, made the entry of another tag.
+QByteArray With_Tiff_Entry(QByteArray tiff, int tag, int type, qint64 value, int new_tag = 0) {
+  const qint64 directory = qFromLittleEndian<quint32>(tiff.constData() + 4);
+  const int entries = qFromLittleEndian<quint16>(tiff.constData() + directory);
+  for (int i = 0; i < entries; ++i) {
+    const qint64 at = directory + 2 + 12 * i;
+    if (qFromLittleEndian<quint16>(tiff.constData() + at) != tag) continue;
+    tiff.replace(at, 4, Le16(new_tag ? new_tag : tag) + Le16(type));
+    tiff.replace(at + 8, 4, type == 3 ? Le16(int(value)) + Le16(0) : Le32(value));
+  }
+  return tiff;
+}
+
 class Picture_Formats : public ::testing::Test {
  protected:
   QString write(const QString& name, const QByteArray& bytes) {
@@ -649,6 +664,14 @@ TEST_F(Picture_Formats, AWebpIsNamedAndHeldAsItsChunksSay) {
 TEST_F(Picture_Formats, AFileIsRefusedForItsRealReason) {
   const QString whole =
       QStringLiteral("which is decoded whole before it is reduced and would take");
+  const QByteArray tiff = Grey_Tiff_Directory_First({120, 80}, 16);
+  static constexpr char big_endian[] =
+      "MM\0*\0\0\0\x08\0\x04"
+      "\x01\x00\0\x03\0\0\0\x01\x01\x2C\0\0"    // width, a short: 300
+      "\x01\x01\0\x04\0\0\0\x01\0\x01\x00\x02"  // height, a long: 65,538
+      "\x01\x06\0\x03\0\0\0\x01\0\x01\0\0"      // black is zero
+      "\x01\x15\0\x03\0\0\0\x01\0\0\0\0"        // no samples a pixel
+      "\0\0\0\0";
   const struct {
     const char* name;
     QByteArray bytes;
@@ -676,6 +699,27 @@ TEST_F(Picture_Formats, AFileIsRefusedForItsRealReason) {
       {"animated-within.webp",
        Animated_Webp({7000, 7000}),
        {"it is a WebP of 7,000 x 7,000 pixels, " + whole, "more than the 256 MB"}},
+      // A directory libtiff refuses for a tag it names, or for none, gives its size all
+      // the same (it was "a TIFF whose header gives no picture size"): big-endian too, its
+      // width a short and its height a long.
+      {"no-samples.tif",
+       With_Tiff_Entry(tiff, 277, 3, 0),
+       {"it is a TIFF of 120 x 80 pixels and cannot be decoded (its SamplesPerPixel tag is "
+        "damaged)"}},
+      {"bits-as-text.tif",
+       With_Tiff_Entry(tiff, 258, 2, 8),
+       {"it is a TIFF of 120 x 80 pixels and cannot be decoded (its BitsPerSample tag is "
+        "damaged)"}},
+      {"no-bits.tif",
+       With_Tiff_Entry(tiff, 258, 3, 0),
+       {"it is a TIFF of 120 x 80 pixels and cannot be decoded (its header is damaged)"}},
+      {"big-endian.tif",
+       QByteArray(big_endian, sizeof big_endian - 1),
+       {"it is a TIFF of 300 x 65,538 pixels and cannot be decoded (its SamplesPerPixel tag is "
+        "damaged)"}},
+      {"no-width.tif",
+       With_Tiff_Entry(tiff, 256, 4, 120, 65000),
+       {"it is a TIFF whose header gives no picture size"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -945,15 +989,19 @@ TEST_F(Picture_Formats, ATiffThatCannotBeDecodedSaysWhy) {
 }
 
 // A grey TIFF, with an alpha (two samples, as many writers store grey and alpha) or without,
-// is drawn as its samples say, in 8 bits a sample or 16, black or white as zero, in strips,
-// in one large strip (read a scan line at a time), in tiles whose last column the picture's
-// edge cuts, and with its samples in planes apart: an unassociated alpha's grey is
+// is drawn as its samples say, in 8 bits a sample or 16 (or 1, 2 or 4 without an alpha),
+// black or white as zero, in strips, in one large strip (read a scan line at a time), in
+// tiles whose last column the picture's edge cuts, in tiles taller than the picture (as
+// tiffcp -t makes of any picture under 256 rows: they were refused, "it gives another size
+// than its header"), and with its samples in planes apart: an unassociated alpha's grey is
 // premultiplied here (libtiff gives it as stored: grey 38 at alpha 8 was drawn as white at
 // alpha 8), an associated one's is premultiplied as stored (white as zero: its inverse).
 // libtiff's RGBA reading drew those with an alpha of 16 bits opaque, the last column of
 // tiles of 8 bits from other rows, and planes apart white as zero not inverted (or of 8 bits
-// premultiplied twice here); and without an alpha the last column of tiles of 16 bits from
-// other rows (up to 187 off). From the file and pasted, whole and reduced.
+// premultiplied twice here); without an alpha the last column of tiles of 16 bits from
+// other rows (up to 187 off); with an extra sample after the alpha the picture opaque; and
+// it refused grey of 1 bit in tiles ("its data is damaged"). From the file and pasted, whole
+// and reduced.
 TEST_F(Picture_Formats, AGreyTiffIsDrawnAsItsSamplesSay) {
   // The picture as made: grey and alpha in 8 bits, varying along rows and columns.
   const auto grey = [](int x, int y) { return (x * 7 + y * 13) % 256; };
@@ -962,52 +1010,80 @@ TEST_F(Picture_Formats, AGreyTiffIsDrawnAsItsSamplesSay) {
     const char* name;
     QSize size;
     uint32_t rows_per_strip;  // or
-    uint32_t tile;
+    QSize tile;
     bool planes_apart;
-    bool eight_bits_only;  // (a large picture, read the same way at 16 bits)
+    bool large;  // (read a scan line at a time: 8 bits only, the same way at 16)
+    uint16_t compression = COMPRESSION_ADOBE_DEFLATE;
   } layouts[] = {
-      {"strips", {67, 48}, 8, 0, false, false},
-      {"strips, planes apart", {67, 48}, 8, 0, true, false},
-      {"one large strip", {2100, 2000}, 2000, 0, false, true},
-      {"tiles, the last column cut", {100, 70}, 0, 32, false, false},
-      {"tiles, planes apart", {100, 70}, 0, 32, true, false},
+      {"strips", {67, 48}, 8, {}, false, false},
+      {"strips, planes apart", {67, 48}, 8, {}, true, false},
+      {"one large strip", {2100, 2000}, 2000, {}, false, true},
+      {"tiles, the last column cut", {100, 70}, 0, {32, 32}, false, false},
+      {"tiles, planes apart", {100, 70}, 0, {32, 32}, true, false},
+      // (Of 1 bit, 512 bytes a tile.)
+      {"uncompressed tiles of 64", {150, 70}, 0, {64, 64}, false, false, COMPRESSION_NONE},
+      {"tiles taller than the picture", {301, 203}, 0, {256, 256}, false, false},
+      {"tiles of 32 x 512", {301, 203}, 0, {32, 512}, false, false},
+      {"tiles of 32 x 512, planes apart", {301, 203}, 0, {32, 512}, true, false},
   };
-  constexpr uint16_t kNo_Alpha = 0xFFFF;  // grey alone, one sample
-  const auto write_tiff = [&](QSize size, uint32_t rows_per_strip, uint32_t tile, bool apart,
-                              uint16_t bits, uint16_t extra, bool white) {
+  // The samples after the grey: its ExtraSamples.
+  const struct {
+    const char* name;
+    std::vector<uint16_t> extras;
+    bool large;  // in a large strip too (read a scan line at a time)
+  } kinds[] = {
+      {"no alpha", {}, true},
+      {"unassociated alpha", {EXTRASAMPLE_UNASSALPHA}, true},
+      {"associated alpha", {EXTRASAMPLE_ASSOCALPHA}, true},
+      {"unassociated alpha and another sample",
+       {EXTRASAMPLE_UNASSALPHA, EXTRASAMPLE_UNSPECIFIED},
+       false},
+      {"associated alpha and two more samples",
+       {EXTRASAMPLE_ASSOCALPHA, EXTRASAMPLE_UNSPECIFIED, EXTRASAMPLE_UNSPECIFIED},
+       false},
+      {"a sample that is not an alpha", {EXTRASAMPLE_UNSPECIFIED}, false},
+  };
+  const auto write_tiff = [&](QSize size, uint32_t rows_per_strip, QSize tile, bool apart,
+                              uint16_t compression, uint16_t bits,
+                              const std::vector<uint16_t>& extras, bool white) {
     const QString path = folder_.filePath(QStringLiteral("grey-alpha.tif"));
     TIFF* tiff = TIFFOpen(QFile::encodeName(path).constData(), "w");
     if (!tiff) return QByteArray();
     const int w = size.width(), h = size.height();
-    const int samples = extra == kNo_Alpha ? 1 : 2;
+    const int samples = 1 + int(extras.size());
+    const bool alpha = !extras.empty() && extras[0] != EXTRASAMPLE_UNSPECIFIED;
     TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, uint32_t(w));
     TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, uint32_t(h));
     TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, bits);
     TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, samples);
     TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC,
                  white ? PHOTOMETRIC_MINISWHITE : PHOTOMETRIC_MINISBLACK);
-    TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
+    TIFFSetField(tiff, TIFFTAG_COMPRESSION, compression);
     TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, apart ? PLANARCONFIG_SEPARATE : PLANARCONFIG_CONTIG);
-    const uint16_t extras[1] = {extra};
-    if (samples == 2) TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, extras);
-    if (tile) {
-      TIFFSetField(tiff, TIFFTAG_TILEWIDTH, tile);
-      TIFFSetField(tiff, TIFFTAG_TILELENGTH, tile);
+    if (!extras.empty())
+      TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, uint16_t(extras.size()), extras.data());
+    if (tile.isValid()) {
+      TIFFSetField(tiff, TIFFTAG_TILEWIDTH, uint32_t(tile.width()));
+      TIFFSetField(tiff, TIFFTAG_TILELENGTH, uint32_t(tile.height()));
     } else {
       TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, rows_per_strip);
     }
-    // Sample `s` (0 grey, 1 alpha) of (x, y) as stored.
+    // Sample `s` (0 grey, 1 alpha, then the others) of (x, y) as stored.
     const quint32 max = (1u << bits) - 1;
     const auto stored = [&](int x, int y, int s) {
-      const quint32 a = quint32(opacity(x, y)) * max / 255;
+      const quint32 a = alpha ? quint32(opacity(x, y)) * max / 255 : max;
+      if (s > 1 || (s == 1 && !alpha)) return quint32(x * 11 + y * 5 + s) % (max + 1);
       if (s == 1) return a;
-      quint32 g = quint32(grey(x, y)) * max / 255;
-      if (extra == EXTRASAMPLE_ASSOCALPHA) g = quint32((quint64(g) * a + max / 2) / max);
+      quint32 g = (quint32(grey(x, y)) * max + 127) / 255;
+      if (alpha && extras[0] == EXTRASAMPLE_ASSOCALPHA)
+        g = quint32((quint64(g) * a + max / 2) / max);
       return white ? max - g : g;
     };
     const int planes = apart ? samples : 1, per_pixel = apart ? 1 : samples;
-    const int columns = tile ? int(tile) : w, rows = tile ? int(tile) : 1;
-    std::vector<uint8_t> piece(size_t(columns) * size_t(rows) * size_t(per_pixel) * (bits / 8));
+    const int columns = tile.isValid() ? tile.width() : w,
+              rows = tile.isValid() ? tile.height() : 1;
+    const size_t row_bytes = (size_t(columns) * size_t(per_pixel) * bits + 7) / 8;
+    std::vector<uint8_t> piece(row_bytes * size_t(rows));
     bool written = true;
     for (int plane = 0; plane < planes; ++plane)
       for (int y0 = 0; y0 < h; y0 += rows)
@@ -1017,52 +1093,55 @@ TEST_F(Picture_Formats, AGreyTiffIsDrawnAsItsSamplesSay) {
             for (int c = 0; c < columns && x0 + c < w; ++c)
               for (int s = 0; s < per_pixel; ++s) {
                 const quint32 v = stored(x0 + c, y0 + r, apart ? plane : s);
-                const size_t index =
-                    (size_t(r) * size_t(columns) + size_t(c)) * size_t(per_pixel) + size_t(s);
+                const size_t bit =
+                    size_t(r) * row_bytes * 8 + (size_t(c) * size_t(per_pixel) + size_t(s)) * bits;
                 if (bits == 16) {
                   const uint16_t v16 = uint16_t(v);
-                  std::memcpy(&piece[index * 2], &v16, 2);
+                  std::memcpy(&piece[bit / 8], &v16, 2);
                 } else {
-                  piece[index] = uint8_t(v);
+                  piece[bit / 8] |= uint8_t(v << (8 - bits - int(bit % 8)));
                 }
               }
-          written = written && (tile ? TIFFWriteTile(tiff, piece.data(), uint32_t(x0), uint32_t(y0),
-                                                     0, uint16_t(plane)) >= 0
-                                     : TIFFWriteScanline(tiff, piece.data(), uint32_t(y0),
-                                                         uint16_t(plane)) >= 0);
+          written =
+              written && (tile.isValid() ? TIFFWriteTile(tiff, piece.data(), uint32_t(x0),
+                                                         uint32_t(y0), 0, uint16_t(plane)) >= 0
+                                         : TIFFWriteScanline(tiff, piece.data(), uint32_t(y0),
+                                                             uint16_t(plane)) >= 0);
         }
     TIFFClose(tiff);
     QFile in(path);
     return written && in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
   };
-  for (const uint16_t bits : {uint16_t(8), uint16_t(16)})
-    for (const uint16_t extra :
-         {uint16_t(EXTRASAMPLE_UNASSALPHA), uint16_t(EXTRASAMPLE_ASSOCALPHA), kNo_Alpha})
+  for (const uint16_t bits : {8, 16, 1, 2, 4})
+    for (const auto& kind : kinds)
       for (const bool white : {false, true})
         for (const auto& layout : layouts) {
-          if (layout.eight_bits_only && bits != 8) continue;
+          // (Fewer than 8 bits a sample only grey alone.)
+          if ((layout.large && (bits != 8 || !kind.large)) || (bits < 8 && !kind.extras.empty()))
+            continue;
           SCOPED_TRACE(testing::Message()
-                       << bits << " bits, "
-                       << (extra == EXTRASAMPLE_ASSOCALPHA   ? "associated alpha"
-                           : extra == EXTRASAMPLE_UNASSALPHA ? "unassociated alpha"
-                                                             : "no alpha")
+                       << bits << " bits, " << kind.name
                        << (white ? ", white is zero, " : ", black is zero, ") << layout.name);
-          const QByteArray bytes = write_tiff(layout.size, layout.rows_per_strip, layout.tile,
-                                              layout.planes_apart, bits, extra, white);
+          const QByteArray bytes =
+              write_tiff(layout.size, layout.rows_per_strip, layout.tile, layout.planes_apart,
+                         layout.compression, bits, kind.extras, white);
           ASSERT_FALSE(bytes.isEmpty());
           const QString path = write(QStringLiteral("picture.tif"), bytes);
+          const bool alpha = !kind.extras.empty() && kind.extras[0] != EXTRASAMPLE_UNSPECIFIED;
+          const int max = (1 << bits) - 1;
           QImage want(layout.size, QImage::Format_ARGB32_Premultiplied);
           for (int y = 0; y < want.height(); ++y)
-            for (int x = 0; x < want.width(); ++x)
-              want.setPixel(x, y,
-                            qPremultiply(qRgba(grey(x, y), grey(x, y), grey(x, y),
-                                               extra == kNo_Alpha ? 255 : opacity(x, y))));
+            for (int x = 0; x < want.width(); ++x) {
+              const int g = (grey(x, y) * max + 127) / 255 * 255 / max;  // as stored
+              want.setPixel(x, y, qPremultiply(qRgba(g, g, g, alpha ? opacity(x, y) : 255)));
+            }
           for (const QSize at : {layout.size, layout.size / 2}) {
             for (const bool pasted : {false, true}) {
               SCOPED_TRACE(testing::Message() << (pasted ? "pasted, " : "file, ") << at.width());
               const auto reader = test_support::Picture_Reader(bytes, path, pasted);
               const QImage image = reader->Read(at).image();
-              ASSERT_EQ(image.size(), at) << reader->error().toStdString();
+              EXPECT_EQ(image.size(), at) << reader->error().toStdString();
+              if (image.size() != at) continue;
               EXPECT_LE(test_support::Largest_Difference(
                             image, at == layout.size ? want : Area_Scaled(want, at)),
                         1);
