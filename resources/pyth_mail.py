@@ -37,6 +37,7 @@ import ssl
 import sys
 import threading
 import time
+import unicodedata
 from email.message import EmailMessage
 from email.utils import formatdate, make_msgid
 
@@ -78,11 +79,39 @@ def header_text(name, value):
     return value
 
 
+# Characters mail reads as a comment, a name, a group or a list around an address.
+NOT_IN_ADDRESS = '()<>:",'
+
+
+def inner_fault(character):
+    """What a character inside an address makes of it, or None."""
+    if character == "\t":
+        return "a tab inside it"
+    if character in "\n\r\v\f\x85\u2028\u2029":
+        return "a line break inside it"
+    if unicodedata.category(character) == "Zs":
+        return "a blank inside it"
+    if character.isspace() or unicodedata.category(character) == "Cc":
+        return "a control character inside it"
+    if character in NOT_IN_ADDRESS:
+        return '"%s" in it, which mail does not read as part of an address' % character
+    return None
+
+
 def address(name, value):
-    value = "".join(value.split())  # blanks around and inside an address mean nothing
-    header_text(name, value)
+    """The address as typed, the blanks around it trimmed. One that would not reach the
+    server as typed is refused, never changed: taking a blank out of it, or reading a
+    part of it as a comment or a name (as smtplib does), sends to another mailbox."""
+    value = value.strip()
+    for character in value:
+        fault = inner_fault(character)
+        if fault:
+            raise MailError("The %s address %r has %s; nothing was sent." % (name, value, fault))
     if value.count("@") != 1 or value.startswith("@") or value.endswith("@"):
         raise MailError("The %s address %r is not valid." % (name, value))
+    if smtplib.quoteaddr(value) != "<%s>" % value:
+        raise MailError("The %s address %r would not reach the server as typed; nothing was "
+                        "sent." % (name, value))
     return value
 
 

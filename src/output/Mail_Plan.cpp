@@ -21,19 +21,36 @@ Mail_Form_Check Check_Mail_Form(const Mail_Form& form) {
         "E-mail server.");
     return check;
   }
+  // An address goes to the server as typed or not at all: one that would reach another
+  // mailbox (a blank inside it, say, which the server would not take) is named.
+  if (const QString fault = Address_Fault(check.sender); !fault.isEmpty()) {
+    check.message = QStringLiteral("The sender address %1 %2. Correct it; nothing was sent.")
+                        .arg(Quoted_Address(form.from), fault);
+    return check;
+  }
   const QString to = Trim_Str(form.to);
   if (to.isEmpty()) {
     check.message = QStringLiteral("Please specify the Recipient E-mail address.");
     return check;
   }
-  // Every piece must be an address: a typing slip never silently drops a recipient.
-  check.recipients = to.toLower().split(QLatin1Char(','));
-  for (const QString& piece : check.recipients) {
+  // Every piece must be an address: a typing slip never silently drops a recipient. The
+  // blanks around a piece are no part of it.
+  const QStringList pieces = to.split(QLatin1Char(','));
+  for (const QString& piece : pieces) {
+    if (const QString fault = Address_Fault(piece); !fault.isEmpty()) {
+      check.recipients.clear();
+      check.message = QStringLiteral(
+                          "The recipient address %1 %2. Correct it (two addresses are "
+                          "separated by a comma); nothing was sent.")
+                          .arg(Quoted_Address(piece), fault);
+      return check;
+    }
     if (!isValidEmail(piece)) {
       check.recipients.clear();
       check.message = QStringLiteral("Recipient E-mail address is invalid or incomplete.");
       return check;
     }
+    check.recipients << Trim_Str(piece.toLower());
   }
   if (form.card) {
     check.picture_name = Trim_Str(Remove_Reserve_Char_In_File_Name(form.picture_name));

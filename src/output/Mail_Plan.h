@@ -29,12 +29,13 @@ struct Mail_Form {
 struct Mail_Form_Check {
   QString message;  // empty: the run may start
   QString sender;   // lowercased and trimmed
-  QStringList recipients;  // lowercased, as split at ","
+  QStringList recipients;  // lowercased and trimmed, as split at ","
   QString picture_name;    // the picture files' base name
 };
 
 // The checks in order: sender, recipient field, every recipient's address, picture name
-// (card mode). The first failure's message; the run then sends nothing.
+// (card mode). The first failure's message; the run then sends nothing. An address with
+// something inside that keeps it from reaching the server as typed (Address_Fault) is named.
 Mail_Form_Check Check_Mail_Form(const Mail_Form& form);
 
 Mail_Mode Mail_Run_Mode(const Mail_Form& form);

@@ -45,6 +45,38 @@ void Remove_Abandoned_Mail_Folders() {
 #endif
 }
 
+namespace {
+
+// One card per recipient with unequal counts: what was left without its other half.
+QString Unmatched_Paragraph(const Mail_Run_Result& result) {
+  const QString counts =
+      QStringLiteral("One card per recipient, %1 %2 for %3 %4: ")
+          .arg(result.records)
+          .arg(result.records == 1 ? QStringLiteral("record") : QStringLiteral("records"))
+          .arg(result.recipients)
+          .arg(result.recipients == 1 ? QStringLiteral("recipient") : QStringLiteral("recipients"));
+  if (result.records > result.recipients) {
+    // Records past the last recipient, counted from 1.
+    const int first = result.recipients + 1, last = result.records;
+    const QString records = first == last     ? QStringLiteral("record %1").arg(first)
+                            : last == first + 1 ? QStringLiteral("records %1, %2").arg(first).arg(last)
+                                                : QStringLiteral("records %1 to %2").arg(first).arg(last);
+    return counts + records +
+           (first == last ? QStringLiteral(" had no recipient and was not sent.")
+                          : QStringLiteral(" had no recipient and were not sent."));
+  }
+  constexpr int Named = 10;
+  const QStringList& left = result.recipients_without_card;
+  QString names = left.mid(0, Named).join(QStringLiteral(", "));
+  if (left.size() > Named) names += QStringLiteral(" and %1 more").arg(left.size() - Named);
+  return counts + (left.size() == 1
+                       ? QStringLiteral("1 recipient had no record and got no card (%1).").arg(names)
+                       : QStringLiteral("%1 recipients had no record and got no card (%2).")
+                             .arg(QString::number(left.size()), names));
+}
+
+}  // namespace
+
 QString Mail_Result_Message(const Mail_Run_Result& result) {
   const QString sent_of_planned =
       QStringLiteral("%1 of %2 %3 sent.")
@@ -75,6 +107,7 @@ QString Mail_Result_Message(const Mail_Run_Result& result) {
                       .arg(Record_Numbers(numbers, result.skipped.size() > 10),
                            result.skipped_reason, QString::number(result.skipped.size()));
   }
+  if (result.counts_differ) paragraphs << Unmatched_Paragraph(result);
   return paragraphs.join(QStringLiteral("\n\n"));
 }
 
@@ -88,6 +121,12 @@ Mail_Sender::Mail_Sender(Mail_Run_Settings settings, Mail_Card_Renderer renderer
       result_.planned = std::min(result_.steps, settings_.records);
       break;
     default: result_.planned = result_.steps; break;
+  }
+  if (settings_.mode == Mail_Mode::One_Per_Recipient && settings_.records != recipients) {
+    result_.counts_differ = true;
+    result_.records = settings_.records;
+    result_.recipients = recipients;
+    result_.recipients_without_card = settings_.recipients.mid(std::max(settings_.records, 0));
   }
 }
 

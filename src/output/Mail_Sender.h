@@ -65,6 +65,13 @@ struct Mail_Run_Result {
   // records (from 0) each with its own reason.
   int incomplete = 0;
   std::vector<Record_Reason> incomplete_records;
+  // One card per recipient with as many records as recipients: false. Otherwise the counts,
+  // and the recipients past the last record (records past the last recipient are the
+  // numbers from `recipients` on).
+  bool counts_differ = false;
+  int records = 0;
+  int recipients = 0;
+  QStringList recipients_without_card;
 };
 
 // The result box: the success text only for a run that sent every e-mail it planned;
@@ -72,7 +79,9 @@ struct Mail_Run_Result {
 // otherwise first how many of them were sent, then why the others were not: the failure
 // text followed by the script's reason when an e-mail failed. Then the records sent
 // without a picture or barcode they bind, and the records that could not be made (numbered
-// from 1), when there were any.
+// from 1), when there were any. One card per recipient with more records than recipients
+// names the records that had no recipient; with more recipients than records, the
+// recipients that had no record.
 QString Mail_Result_Message(const Mail_Run_Result& result);
 
 // Every run keeps its card pictures in "lumigrove-mail-<process id>-XXXXXX" in the

@@ -81,7 +81,43 @@ void Load_Email_Details() {
 bool isValidEmail(const QString& text) {
   const QString address = Trim_Str(text);
   return address.size() > 5 && address.count(QLatin1Char('@')) == 1 &&
-         address.contains(QLatin1Char('.'));
+         address.contains(QLatin1Char('.')) && Address_Fault(address).isEmpty();
+}
+
+namespace {
+bool Is_Line_Break(QChar c) {
+  return c == u'\n' || c == u'\r' || c == u'\v' || c == u'\f' || c == QChar(0x85) ||
+         c.category() == QChar::Separator_Line || c.category() == QChar::Separator_Paragraph;
+}
+}  // namespace
+
+QString Address_Fault(const QString& text) {
+  const QString address = Trim_Str(text);
+  for (const QChar c : address) {
+    if (c == u'\t') return QStringLiteral("has a tab inside it");
+    if (Is_Line_Break(c)) return QStringLiteral("has a line break inside it");
+    if (c.category() == QChar::Separator_Space) return QStringLiteral("has a blank inside it");
+    if (c.category() == QChar::Other_Control)
+      return QStringLiteral("has a control character inside it");
+    if (QStringView(u"()<>:\",").contains(c))
+      return QStringLiteral("has \"%1\" in it, which mail does not read as part of an address")
+          .arg(c);
+  }
+  return {};
+}
+
+QString Quoted_Address(const QString& text) {
+  QString shown;
+  for (const QChar c : Trim_Str(text)) {
+    if (c == u'\t') shown += QStringLiteral("\\t");
+    else if (c == u'\n') shown += QStringLiteral("\\n");
+    else if (c == u'\r') shown += QStringLiteral("\\r");
+    else if (c != u' ' && (c.isSpace() || c.category() == QChar::Other_Control ||
+                           Is_Line_Break(c)))
+      shown += QStringLiteral("\\u%1").arg(uint(c.unicode()), 4, 16, QLatin1Char('0'));
+    else shown += c;
+  }
+  return QLatin1Char('"') + shown + QLatin1Char('"');
 }
 
 QString Port_Refusal(const QString& port) {

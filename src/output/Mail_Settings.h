@@ -66,9 +66,21 @@ class Preferences {
 // the store lacks leaves a null string).
 void Load_Email_Details();
 
-// The address test: trimmed, longer than 5 characters, exactly one "@" and at least one
-// ".".
+// The address test: trimmed, longer than 5 characters, exactly one "@", at least one "."
+// and nothing Address_Fault names.
 bool isValidEmail(const QString& text);
+
+// What keeps an address (trimmed) from reaching the server exactly as typed, as the words
+// that follow it in a message ("has a blank inside it"); "" when nothing does. White space
+// or a control character inside it (a blank, a tab, a line break, ...), or one of
+// ( ) < > : " , which mail reads as a comment, a name, a group or a list around an
+// address: sent on, such an address would reach another mailbox, or the part of it left.
+// The mail script refuses the same addresses.
+QString Address_Fault(const QString& text);
+// The address (trimmed) in double quotes as a message names it: a character other than the
+// blank that shows nothing (a tab, a line break, a control character) written as its code
+// ("\t", "\n", "\u2028").
+QString Quoted_Address(const QString& text);
 
 // The SMTP settings dialog's fields as typed.
 struct Mail_Settings_Fields {

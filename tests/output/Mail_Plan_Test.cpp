@@ -19,8 +19,17 @@ TEST(Mail_Plan_Test, FormChecksInOrder) {
   const Case cases[] = {
       {{me, QStringLiteral("  "), true, QStringLiteral("Card")},
        "Please specify the Recipient E-mail address.", {}, {}},
-      {{me, QStringLiteral("A@b.cd, c@d.ef"), true, QStringLiteral("*Party?")}, "",
-       {QStringLiteral("a@b.cd"), QStringLiteral(" c@d.ef")}, QStringLiteral("Party")},
+      {{me, QStringLiteral("A@b.cd, c@d.ef "), true, QStringLiteral("*Party?")}, "",
+       {QStringLiteral("a@b.cd"), QStringLiteral("c@d.ef")}, QStringLiteral("Party")},
+      // An address with a blank inside is named as typed, before any piece is taken.
+      {{me, QStringLiteral("a@b.cd, Anna@Exa mple.org, nobody"), true, QStringLiteral("Card")},
+       "The recipient address \"Anna@Exa mple.org\" has a blank inside it. Correct it (two "
+       "addresses are separated by a comma); nothing was sent.",
+       {}, {}},
+      {{QStringLiteral("m e@example.org"), QStringLiteral("a@b.cd"), true, QStringLiteral("Card")},
+       "The sender address \"m e@example.org\" has a blank inside it. Correct it; nothing was "
+       "sent.",
+       {}, {}},
       // Any piece that is no address refuses the run, not only the last one.
       {{me, QStringLiteral("a@b.cd, nobody, c@d.ef"), true, QStringLiteral("Card")},
        "Recipient E-mail address is invalid or incomplete.", {}, {}},

@@ -162,7 +162,7 @@ TEST_F(Mail_Script_Test, FailuresSendNothingAndSayWhy) {
       {"port not a number", [](Mail_Message& m) { m.port = QStringLiteral("smtp"); },
        "not a port number"},
       {"header injection", [](Mail_Message& m) { m.recipient += QStringLiteral("\r\nBcc: x@y.org"); },
-       "The recipient address 'friend@example.orgBcc:x@y.org' is not valid."},
+       "The recipient address 'friend@example.org\\r\\nBcc: x@y.org' has a line break inside it"},
       {"missing attachment", [](Mail_Message& m) { m.attachments = {QStringLiteral("/nonexistent.png")}; },
        "Cannot read the attachment"},
       {"attachments over 25 MiB", [&](Mail_Message& m) { m.attachments = {heavy}; },
@@ -186,6 +186,67 @@ TEST_F(Mail_Script_Test, FailuresSendNothingAndSayWhy) {
   EXPECT_TRUE(result.reason.startsWith(QStringLiteral("Could not connect to 127.0.0.1 port ")))
       << result.reason;
   EXPECT_TRUE(result.reason.contains(QStringLiteral("refused"), Qt::CaseInsensitive)) << result.reason;
+}
+
+// The script sends to an address as it is given or not at all: one with white space
+// inside, or with a character smtplib would read as a comment, a name or a group (and send
+// to what is left), is refused before the server is reached, and the reason names it.
+// Blanks around an address are trimmed. (Every blank used to be taken out: "a b@c.d" went
+// to "ab@c.d".)
+TEST_F(Mail_Script_Test, AnAddressIsSentAsGivenOrNotAtAll) {
+  Smtp_Server server;
+  const struct {
+    const char* what;
+    QString sender;
+    QString recipient;
+    QString reason;  // "" for an e-mail that is sent
+  } cases[] = {
+      {"a blank inside", mail_test::Login, QStringLiteral("a b@c.d"),
+       QStringLiteral("The recipient address 'a b@c.d' has a blank inside it; nothing was sent.")},
+      {"a blank inside the domain", mail_test::Login, QStringLiteral("anna@exa mple.org"),
+       QStringLiteral("The recipient address 'anna@exa mple.org' has a blank inside it; nothing "
+                      "was sent.")},
+      {"a tab inside", mail_test::Login, QStringLiteral("anna@exa\tmple.org"),
+       QStringLiteral("The recipient address 'anna@exa\\tmple.org' has a tab inside it; nothing "
+                      "was sent.")},
+      {"a no-break space inside", mail_test::Login, QStringLiteral("anna@exa\u00a0mple.org"),
+       QStringLiteral("The recipient address 'anna@exa\\xa0mple.org' has a blank inside it; "
+                      "nothing was sent.")},
+      {"a line separator inside", mail_test::Login, QStringLiteral("anna@exa\u2028mple.org"),
+       QStringLiteral("The recipient address 'anna@exa\\u2028mple.org' has a line break inside "
+                      "it; nothing was sent.")},
+      {"a comment", mail_test::Login, QStringLiteral("friend(x)@example.org"),
+       QStringLiteral("The recipient address 'friend(x)@example.org' has \"(\" in it, which mail "
+                      "does not read as part of an address; nothing was sent.")},
+      {"a group", mail_test::Login, QStringLiteral("all:friend@example.org"),
+       QStringLiteral("The recipient address 'all:friend@example.org' has \":\" in it, which mail "
+                      "does not read as part of an address; nothing was sent.")},
+      {"the sender", QStringLiteral("me @example.org"), QStringLiteral("friend@example.org"),
+       QStringLiteral("The sender address 'me @example.org' has a blank inside it; nothing was "
+                      "sent.")},
+      {"blanks around", QStringLiteral(" ") + mail_test::Login + QStringLiteral("\t"),
+       QStringLiteral("\t friend@example.org  "), {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const qsizetype before = server.Messages().size();
+    Mail_Message m = Message(server);
+    m.sender = c.sender;
+    m.recipient = c.recipient;
+    const Mail_Result result = sendEmail_pyth(m);
+    EXPECT_EQ(result.sent, c.reason.isEmpty());
+    EXPECT_EQ(result.reason, c.reason);
+    const auto arrived = server.Messages().mid(before);
+    if (c.reason.isEmpty()) {
+      ASSERT_EQ(arrived.size(), 1);
+      EXPECT_EQ(arrived[0].mail_from, mail_test::Login);
+      EXPECT_EQ(arrived[0].rcpt_tos, QStringList{QStringLiteral("friend@example.org")});
+    } else {
+      EXPECT_TRUE(arrived.isEmpty());
+    }
+  }
+  // The refused ones never reached the server: the one login is the e-mail sent.
+  EXPECT_EQ(server.Login_Attempts(), 1);
 }
 
 // TLS chosen is TLS required: a server that offers no STARTTLS gets neither the password

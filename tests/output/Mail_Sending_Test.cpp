@@ -200,15 +200,20 @@ TEST_F(Mail_Sending_Test, WhatArrivesInEachMode) {
     int attachments;  // per message
     int distinct_pictures;
     int steps;
+    QString result;
   };
   const Case cases[] = {
       {"no batch, both sides, 2 recipients", "", false, true, 0,
-       QStringLiteral("a@example.org, b@example.org"), 2, 2, 2, 2},
+       QStringLiteral("a@example.org, b@example.org"), 2, 2, 2, 2, Mail_Sent_Text},
       {"series of 3, every record to every recipient", QStringLiteral("Three"), true, true, 1,
-       QStringLiteral("a@example.org,b@example.org"), 6, 1, 3, 3},
+       QStringLiteral("a@example.org,b@example.org"), 6, 1, 3, 3, Mail_Sent_Text},
       {"2 records, one per recipient, 5 recipients", QStringLiteral("Two"), true, false, 2,
        QStringLiteral("a@example.org,b@example.org,c@example.org,d@example.org,e@example.org"), 2, 1,
-       2, 5},
+       2, 5,
+       Mail_Sent_Text +
+           QStringLiteral("\n\nOne card per recipient, 2 records for 5 recipients: 3 recipients "
+                          "had no record and got no card (c@example.org, d@example.org, "
+                          "e@example.org).")},
   };
   int before = 0;
   for (const Case& c : cases) {
@@ -225,7 +230,7 @@ TEST_F(Mail_Sending_Test, WhatArrivesInEachMode) {
       dialog->subject_txt->setText(QStringLiteral("Hello"));
     });
     ASSERT_NE(dialog->Current_Run(), nullptr);
-    EXPECT_EQ(scripted.messages, QStringList{Shown(Mail_Sent_Text)});
+    EXPECT_EQ(scripted.messages, QStringList{Shown(c.result)});
     EXPECT_EQ(list_count.load(), c.steps);
     EXPECT_EQ(write_backs, c.batch ? 1 : 0);
     EXPECT_FALSE(QFileInfo::exists(dialog->Current_Run()->picture_folder()));
@@ -290,6 +295,68 @@ TEST_F(Mail_Sending_Test, FailuresSendNothingAndSaySo) {
     dialog->to_txt->setText(QStringLiteral("a@example.org, nobody"));
   });
   EXPECT_EQ(scripted.messages, QStringList{Shown(QStringLiteral("Recipient E-mail address is invalid or incomplete."))});
+}
+
+// One card per recipient with unequal counts sends a card to each recipient that has a
+// record, one step per recipient, and the result says how many records and recipients
+// there were and which were left without a card, whether the run went well or not. (The
+// records past the last recipient, and the recipients past the last record, used to be
+// passed over without a word.)
+TEST_F(Mail_Sending_Test, OneCardPerRecipientNamesWhatWasLeftWithoutACard) {
+  output_test::Write_Series("Ten", "1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n");
+  output_test::Write_Series("One", "only\n");
+  const QString five = QStringLiteral("r1@example.org, r2@example.org, r3@example.org, "
+                                      "r4@example.org, r5@example.org");
+  struct Case {
+    const char* what;
+    QString series;
+    QString to;
+    QString password;  // of the sender
+    int arrived;
+    QString result;
+  };
+  const Case cases[] = {
+      {"10 records, 5 recipients", QStringLiteral("Ten"), five, mail_test::Password, 5,
+       Mail_Sent_Text + QStringLiteral("\n\nOne card per recipient, 10 records for 5 recipients: "
+                                       "records 6 to 10 had no recipient and were not sent.")},
+      {"1 record, 2 recipients", QStringLiteral("One"),
+       QStringLiteral("r1@example.org, r2@example.org"), mail_test::Password, 1,
+       Mail_Sent_Text + QStringLiteral("\n\nOne card per recipient, 1 record for 2 recipients: "
+                                       "1 recipient had no record and got no card "
+                                       "(r2@example.org).")},
+      {"4 records, 3 recipients, the login refused", QStringLiteral("Four"),
+       QStringLiteral("r1@example.org, r2@example.org, r3@example.org"), QStringLiteral("wrong"),
+       0,
+       QStringLiteral("0 of 3 e-mails were sent.\n\n") + Mail_Failed_Text +
+           QStringLiteral("\n\n…refused the login…\n\nOne card per recipient, 4 records for 3 "
+                          "recipients: record 4 had no recipient and was not sent.")},
+      {"as many records as recipients", QStringLiteral("Three"),
+       QStringLiteral("r1@example.org, r2@example.org, r3@example.org"), mail_test::Password, 3,
+       Mail_Sent_Text},
+  };
+  int before = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Use_Design(c.series);
+    sender_pwd = c.password;
+    scripted.messages.clear();
+    Send([&] {
+      dialog->to_txt->setText(c.to);
+      dialog->send_with_batch_chk->click();
+      dialog->rd_one_per_recp->click();
+    });
+    ASSERT_NE(dialog->Current_Run(), nullptr);
+    EXPECT_EQ(list_count.load(), int(c.to.count(u',')) + 1);  // one step per recipient
+    const auto all = server->Messages();
+    const auto arrived = all.mid(before);
+    before = int(all.size());
+    ASSERT_EQ(arrived.size(), c.arrived);
+    for (int k = 0; k < arrived.size(); ++k)
+      EXPECT_EQ(arrived[k].rcpt_tos, QStringList{QStringLiteral("r%1@example.org").arg(k + 1)});
+    ASSERT_EQ(scripted.messages.size(), 1);
+    EXPECT_TRUE(output_test::Like(scripted.messages[0], Shown(c.result)))
+        << scripted.messages[0].toStdString() << "\nis not like\n" << c.result.toStdString();
+  }
 }
 
 // A run keeps its pictures in a folder named with our process id; one left by a run that

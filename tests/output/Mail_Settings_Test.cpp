@@ -287,6 +287,11 @@ TEST(Mail_Address_Test, AddressTest) {
       {"a@b.cd", true},        {"  a@b.cd  ", true},    {"a@b.c", false},
       {"ab@cdef", false},      {"a@b@c.de", false},     {"", false},
       {"first.last@mail", true},  // one "@" and a "." anywhere: the test asks no more
+      // Nothing inside that would keep the address from reaching the server as typed.
+      {"a b@c.d", false},      {"anna@exa\tmple.org", false}, {"ab@c.d\r\nxy", false},
+      {"a\u00a0b@c.d", false}, {"a\u0001b@c.d", false},     {"anna(x)@b.cd", false},
+      {"x<a@b.cd>", false},    {"\"a\"@b.cd", false},        {"all:a@b.cd", false},
+      {"\ta@b.cd\r\n", true},
   };
   for (const auto& [text, valid] : cases) EXPECT_EQ(isValidEmail(QString::fromUtf8(text)), valid) << text;
 }

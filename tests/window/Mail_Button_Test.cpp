@@ -232,6 +232,82 @@ TEST_F(Mail_Button, SendStopsAtARefusedPauseStillBeingTyped) {
   EXPECT_TRUE(server->Messages().isEmpty());
 }
 
+// An address reaches the server as typed or not at all: one with a blank (or a tab, or
+// another white space) inside, or with a character mail reads as a comment or a name
+// around an address, is refused at Send with the address named, and nothing is sent to
+// anyone, also when the others of the list are good. Blanks around an address are no part
+// of it. (The mail script used to take every blank out: "a b@c.d" went to "ab@c.d", and the
+// result said the e-mail had been sent.)
+TEST_F(Mail_Button, AnAddressIsSentAsTypedOrNotAtAll) {
+  const QString correct = QStringLiteral(" Correct it (two addresses are separated by a comma); "
+                                         "nothing was sent.");
+  const struct {
+    const char* what;
+    QString from;  // typed over the stored sender ("" keeps it)
+    QString to;
+    QString said;  // the refusal, or "" for a run that sends
+    QStringList arrived;  // the envelope recipients, one per e-mail
+  } cases[] = {
+      {"a blank inside", {}, QStringLiteral("a b@c.d"),
+       QStringLiteral("The recipient address \"a b@c.d\" has a blank inside it.") + correct, {}},
+      {"a blank inside the domain", {}, QStringLiteral("anna@exa mple.org"),
+       QStringLiteral("The recipient address \"anna@exa mple.org\" has a blank inside it.") + correct,
+       {}},
+      {"one of a list", {}, QStringLiteral("r01@example.org, a b@c.d, r03@example.org"),
+       QStringLiteral("The recipient address \"a b@c.d\" has a blank inside it.") + correct, {}},
+      {"a tab inside", {}, QStringLiteral("anna@exa\tmple.org"),
+       QStringLiteral("The recipient address \"anna@exa\\tmple.org\" has a tab inside it.") + correct,
+       {}},
+      {"a no-break space inside, named as typed", {}, QStringLiteral("Anna@Exa\u00A0mple.org"),
+       QStringLiteral("The recipient address \"Anna@Exa\\u00a0mple.org\" has a blank inside it.") +
+           correct,
+       {}},
+      {"a comment", {}, QStringLiteral("anna(x)@example.org"),
+       QStringLiteral("The recipient address \"anna(x)@example.org\" has \"(\" in it, which mail "
+                      "does not read as part of an address.") +
+           correct,
+       {}},
+      {"a name before the address", {}, QStringLiteral("x<anna@example.org>"),
+       QStringLiteral("The recipient address \"x<anna@example.org>\" has \"<\" in it, which mail "
+                      "does not read as part of an address.") +
+           correct,
+       {}},
+      {"the sender", QStringLiteral("me @example.org"), QStringLiteral("r01@example.org"),
+       QStringLiteral("The sender address \"me @example.org\" has a blank inside it. Correct it; "
+                      "nothing was sent."),
+       {}},
+      {"blanks around", {}, QStringLiteral("  r01@example.org ,\tR02@example.org  "), {},
+       {QStringLiteral("r01@example.org"), QStringLiteral("r02@example.org")}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const qsizetype before = server->Messages().size();
+    platform.messages.clear();
+    bool opened = false;
+    platform.on_run_modal = [&](QObject* modal) {
+      auto* dialog = qobject_cast<Send_Mail*>(modal);
+      if (!dialog) return 0;
+      opened = true;
+      if (!c.from.isEmpty()) dialog->from_txt->setText(c.from);
+      dialog->to_txt->setText(c.to);
+      dialog->send_button->click();
+      if (Mail_Sender* run = dialog->Current_Run()) run->waitForFinished();
+      QCoreApplication::processEvents();
+      dialog->Close_Button();
+      return -1;
+    };
+    window->findChild<QToolButton*>(QStringLiteral("Mail_btn"))->click();
+    platform.on_run_modal = nullptr;
+    ASSERT_TRUE(opened);
+    const auto arrived = server->Messages().mid(before);
+    QStringList recipients;
+    for (const auto& message : arrived) recipients << message.rcpt_tos;
+    EXPECT_EQ(recipients, c.arrived);
+    EXPECT_EQ(test_support::Said(platform),
+              QStringList{c.said.isEmpty() ? Mail_Sent_Text : c.said});
+  }
+}
+
 // The SMTP settings' port is a whole number from 1 to 65535: Save refuses any other with a
 // message that says the range, stores nothing and leaves the focus on the port; a port it
 // takes is stored as typed. It used to be stored whatever it was ("70000", "abc").

@@ -186,8 +186,9 @@ void Email_Setting::Send_Test_Email() {
   const Mail_Settings_Fields fields = Fields();
   const QString app = QCoreApplication::applicationName();
   Mail_Message message;
-  message.recipient = fields.recipient.toLower();
-  message.sender = fields.sender.toLower();
+  // The addresses the test took: the blanks around them are no part of them.
+  message.recipient = Trim_Str(fields.recipient.toLower());
+  message.sender = Trim_Str(fields.sender.toLower());
   message.password = fields.password;
   message.server = fields.server;
   message.port = fields.port;
