@@ -214,8 +214,7 @@ TEST_F(Line_Break_Cells, EachRowIsOneCardOnEveryRoad) {
     ASSERT_TRUE(book.write(path, sheet(kind)));
     platform.messages.clear();
     import_book(path);
-    ASSERT_EQ(platform.messages.size(), 1);
-    EXPECT_EQ(platform.messages.first().trimmed(), note);
+    EXPECT_EQ(platform.messages.join(u'|').trimmed(), note);
     // One value a row in each series: as many names as mails.
     EXPECT_EQ(Read_Series_Values("Name " + kind).size(), 4);
     EXPECT_EQ(Read_Series_Values("Mail " + kind).size(), 4);
@@ -234,8 +233,7 @@ TEST_F(Line_Break_Cells, EachRowIsOneCardOnEveryRoad) {
   }
   platform.messages.clear();
   import_csv(csv, "People csv");
-  ASSERT_EQ(platform.messages.size(), 1);
-  EXPECT_EQ(platform.messages.first().trimmed(), note);
+  EXPECT_EQ(platform.messages.join(u'|').trimmed(), note);
   QList<Row> fields{{"Name", "Name"}, {"Mail", "Mail"}};
   for (const Row& row : rows_shown()) fields << Row{row.name, row.name} << Row{row.mail, row.mail};
   bind(0, 1, "People csv");
