@@ -27,6 +27,15 @@ bool on_main_thread() {
   return app && QThread::currentThread() == app->thread();
 }
 
+// A value's line separators (a series keeps a cell's line breaks so) are the line feeds a
+// symbology encodes: QR Code, PDF417, Data Matrix, Code 128 and Extended Code 39 take them;
+// the others refuse them as they refuse any control character.
+QString with_line_feeds(QString value) {
+  value.replace(QChar(QChar::LineSeparator), QLatin1Char('\n'));
+  value.replace(QChar(QChar::ParagraphSeparator), QLatin1Char('\n'));
+  return value;
+}
+
 bool is_seven_bit_ascii(const QString& text) {
   for (QChar c : text)
     if (c.unicode() > 127) return false;
@@ -236,7 +245,7 @@ void Barcode_Designer::Set_Control_Prop_To_Barcode(CRDGraphic& g) const {
 
 bool Barcode_Designer::Check_And_Validat_Barcode(bool, bool) {
   work_.error_label = false;
-  const QString value = Current_Value();
+  const QString value = with_line_feeds(Current_Value());
   if (value.isEmpty() || !is_seven_bit_ascii(value)) {
     Set_Blank_Image();
     return false;
@@ -267,10 +276,11 @@ std::shared_ptr<LinBarcode> Barcode_Designer::Generate_Barcode_Variable(bool pre
   return generate(preview, value, header, footer);
 }
 
-std::shared_ptr<LinBarcode> Barcode_Designer::generate(bool preview, const QString& value,
+std::shared_ptr<LinBarcode> Barcode_Designer::generate(bool preview, const QString& given,
                                                        const QString& header,
                                                        const QString& footer) {
   const Barcode_Gen_Binding bind(*this);
+  const QString value = with_line_feeds(given);
   work_.failure.clear();
   work_.refusal.clear();
   work_.note.clear();

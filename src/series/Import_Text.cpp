@@ -28,6 +28,15 @@ const QString Import_Value_Too_Long = QStringLiteral(
 const QString Import_No_Values =
     QStringLiteral("Nothing was imported: every line and field of the file is empty.");
 
+QString Import_Unclosed_Quote(qint64 line) {
+  return QStringLiteral(
+             "Nothing was imported: the quoted field that begins on line %1 has no closing "
+             "quote.\n\nA field that begins with a double quote ends at the next double quote "
+             "(a double quote inside it is written twice). Close the field, or write the "
+             "quote twice if it is part of the value.")
+      .arg(line);
+}
+
 static_assert(Import_Max_Values == Max_Generated_Values, "an import makes one series");
 static_assert(Import_Max_Value_Length == 1048576, "as the message says");
 
@@ -160,11 +169,14 @@ class Text_Decoder {
 };
 
 // Comma-separated values a character at a time (RFC 4180). `field` takes each field as it
-// ends and `row_end` follows the last field of a row; a false answer stops the reading. A
-// field longer than `max_field` stops it too.
+// ends (and whether a line break of its quotes is kept in it); `row_end` follows the last
+// field of a row; a false answer stops the reading. A double quote opens a quoted field only
+// as the field's first character; elsewhere it is a character of the value. A field longer
+// than `max_field` stops the reading too, once it is known to be closed (a quoted field left
+// open to the end of the text is named as that, from the line its quote opens).
 class Csv_Reader {
  public:
-  Csv_Reader(std::function<bool(QString&&)> field, std::function<bool()> row_end,
+  Csv_Reader(std::function<bool(QString&&, bool line_break)> field, std::function<bool()> row_end,
              qsizetype max_field)
       : on_field_(std::move(field)), on_row_end_(std::move(row_end)), max_field_(max_field) {}
 
@@ -174,22 +186,34 @@ class Csv_Reader {
       if (!take(c)) return false;
     return true;
   }
+  // False when stopped, or when a quoted field is still open (unclosed_line() says where).
   bool finish() {
-    quote_pending_ = false;  // a closing quote at the very end
-    return !(row_started_ || !field_.isEmpty()) || end_row();
+    if (quote_pending_) {  // a closing quote at the very end
+      quote_pending_ = false;
+      quoted_ = false;
+    }
+    if (quoted_) {
+      unclosed_ = true;
+      return false;
+    }
+    if (too_long_) return false;
+    return !(row_started_ || started_) || end_row();
   }
-  bool field_too_long() const { return too_long_; }
+  bool field_too_long() const { return too_long_ && !unclosed_; }
+  // The line (from 1) whose double quote opens a quoted field never closed; 0 when none is.
+  qint64 unclosed_line() const { return unclosed_ ? quote_line_ : 0; }
 
  private:
   bool take(QChar c) {
-    if (after_cr_) {
-      after_cr_ = false;
-      if (c == u'\n') return true;  // CRLF is one line end
-    }
+    const bool line_feed_of_crlf = after_cr_ && c == u'\n';
+    after_cr_ = false;
+    if (c == u'\r' || (c == u'\n' && !line_feed_of_crlf)) ++line_ends_;
+    if (line_feed_of_crlf) return true;  // CRLF is one line end
     if (quote_pending_) {
       quote_pending_ = false;
       if (c == u'"') return append(u'"');  // a doubled quote
       quoted_ = false;                     // the closing quote; c is outside the field's quotes
+      if (too_long_) return false;         // closed: it is a field too long
     }
     if (quoted_) {
       if (c == u'"') {
@@ -198,50 +222,68 @@ class Csv_Reader {
       }
       if (c == u'\r' || c == u'\n') {
         after_cr_ = c == u'\r';
-        return append(u' ');  // a value is one line
+        line_break_ = true;
+        return append(QChar(Value_Line_Break));
       }
       return append(c);
     }
-    if (c == u'"') {
+    if (c == u'"' && !started_) {
       quoted_ = true;
+      started_ = true;
       row_started_ = true;
+      quote_line_ = line_ends_ + 1;
       return true;
     }
     if (c == u',') {
       row_started_ = true;
-      return on_field_(std::exchange(field_, QString()));
+      return end_field();
     }
     if (c == u'\r' || c == u'\n') {
       after_cr_ = c == u'\r';
-      return !(row_started_ || !field_.isEmpty()) || end_row();  // empty lines give no row
+      return !(row_started_ || started_) || end_row();  // empty lines give no row
     }
     row_started_ = true;
+    started_ = true;
     return append(c);
   }
 
+  // A quoted field past the limit is read on to its closing quote, keeping nothing: one
+  // that is never closed is named as such, not as a long field.
   bool append(QChar c) {
+    if (too_long_) return true;
     if (field_.size() >= max_field_) {
       too_long_ = true;
-      return false;
+      field_ = QString();
+      return quoted_;
     }
     field_.append(c);
     return true;
   }
 
-  bool end_row() {
-    row_started_ = false;
-    return on_field_(std::exchange(field_, QString())) && on_row_end_();
+  bool end_field() {
+    started_ = false;
+    return on_field_(std::exchange(field_, QString()), std::exchange(line_break_, false));
   }
 
-  std::function<bool(QString&&)> on_field_;
+  bool end_row() {
+    row_started_ = false;
+    return end_field() && on_row_end_();
+  }
+
+  std::function<bool(QString&&, bool)> on_field_;
   std::function<bool()> on_row_end_;
   qsizetype max_field_;
   QString field_;
+  bool started_ = false;     // the field has a character or its opening quote
+  bool line_break_ = false;  // the field holds a line break of its quotes
   bool quoted_ = false;
   bool quote_pending_ = false;
   bool after_cr_ = false;
   bool row_started_ = false;
   bool too_long_ = false;
+  bool unclosed_ = false;
+  qint64 line_ends_ = 0;   // line ends read so far, quoted ones too
+  qint64 quote_line_ = 0;  // the line of the latest opening quote
 };
 
 }  // namespace
@@ -260,7 +302,7 @@ QList<QStringList> Parse_Csv(const QString& text) {
   QList<QStringList> rows;
   QStringList row;
   Csv_Reader reader(
-      [&row](QString&& field) {
+      [&row](QString&& field, bool) {
         row << std::move(field);
         return true;
       },
@@ -272,6 +314,32 @@ QList<QStringList> Parse_Csv(const QString& text) {
   reader.feed(text);
   reader.finish();
   return rows;
+}
+
+bool Has_Line_Break(QStringView text) {
+  for (const QChar c : text)
+    if (c == u'\n' || c == u'\r') return true;
+  return false;
+}
+
+QString Keep_Line_Breaks(const QString& text) {
+  QString kept;
+  kept.reserve(text.size());
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const QChar c = text.at(i);
+    if (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n') continue;  // CR LF: one
+    kept.append(c == u'\r' || c == u'\n' ? QChar(Value_Line_Break) : c);
+  }
+  return kept;
+}
+
+QString Line_Break_Note(qint64 values) {
+  if (values <= 0) return {};
+  return QStringLiteral(
+             "The import is done. %1 held line breaks: each stays one value, of its own row, "
+             "its line breaks kept as line separators (U+2028), which a card's text shows as "
+             "line breaks and a barcode encodes as line feeds.")
+      .arg(values == 1 ? QStringLiteral("1 value") : QStringLiteral("%1 values").arg(values));
 }
 
 QString Clean_Import_Value(const QString& text) {
@@ -295,13 +363,15 @@ namespace {
 struct Import_Values {
   QStringList values;
   QString error;
-  bool add(const QString& piece) {
+  qint64 line_break_values = 0;
+  bool add(const QString& piece, bool line_break = false) {
     QString value = Clean_Import_Value(piece);
     if (value.isEmpty()) return true;
     if (values.size() >= Import_Max_Values) {
       error = Import_Too_Many_Values;
       return false;
     }
+    if (line_break && value.contains(QChar(Value_Line_Break))) ++line_break_values;
     values << std::move(value);
     return true;
   }
@@ -356,8 +426,9 @@ QString read_plain(const QString& path, bool csv, Import_Values* values) {
   };
   if (file.size() > Import_Max_Bytes) return too_large();
   Line_Values lines(values);
-  Csv_Reader fields([values](QString&& field) { return values->add(field); }, [] { return true; },
-                    Import_Max_Value_Length);
+  Csv_Reader fields(
+      [values](QString&& field, bool line_break) { return values->add(field, line_break); },
+      [] { return true; }, Import_Max_Value_Length);
   Text_Decoder decoder([&](QStringView piece) { return csv ? fields.feed(piece) : lines.feed(piece); });
   // A small file needs no megabyte; a file that grows is still read to its end.
   QByteArray piece(qsizetype(std::clamp<qint64>(file.size() + 1, 4096, kPiece_Bytes)),
@@ -374,6 +445,7 @@ QString read_plain(const QString& path, bool csv, Import_Values* values) {
     fed = decoder.feed(QByteArrayView(piece.constData(), got));
   }
   const auto stopped_because = [&] {
+    if (fields.unclosed_line() > 0) return Import_Unclosed_Quote(fields.unclosed_line());
     return fields.field_too_long() ? Import_Value_Too_Long : values->error;
   };
   const bool decoded = fed && decoder.finish();
@@ -422,7 +494,10 @@ Text_Import Read_Text_Import(const QString& path) {
     result.error = read_plain(path, extension == QLatin1String("CSV"), &values);
   }
   if (result.error.isEmpty() && values.values.isEmpty()) result.error = Import_No_Values;
-  if (result.error.isEmpty()) result.values = std::move(values.values);
+  if (result.error.isEmpty()) {
+    result.values = std::move(values.values);
+    result.line_break_values = values.line_break_values;
+  }
   return result;
 }
 

@@ -23,9 +23,24 @@ extern const QString Import_Invalid_Path;     // "Please select valid file path.
 // that encoding.
 std::optional<QString> Decode_Text(const QByteArray& bytes);
 
-// The rows of comma-separated values (RFC 4180): quoted fields may hold commas, doubled
-// quotes and line breaks; lines end in LF, CRLF or CR; a line break inside a field becomes
-// one space (a value is one line). Empty lines give no row.
+// A line break inside one value (a spreadsheet cell, a quoted comma-separated field) is
+// kept as the line separator U+2028: a series file holds one value a line, so the value
+// stays one value, on its own row, while a card's text still shows its lines one under
+// another (a barcode takes each as a line feed).
+constexpr char16_t Value_Line_Break = 0x2028;
+// True when the text holds a line feed or a carriage return.
+bool Has_Line_Break(QStringView text);
+// The text with each CR LF, CR and LF made one Value_Line_Break.
+QString Keep_Line_Breaks(const QString& text);
+// What an import's closing message says of the values that held line breaks (how many, and
+// what became of them); empty when there were none.
+QString Line_Break_Note(qint64 values);
+
+// The rows of comma-separated values (RFC 4180): a field that begins with a double quote is
+// quoted, and may hold commas, doubled quotes and line breaks (each kept as
+// Value_Line_Break); a double quote anywhere else is a character of the value. Lines end in
+// LF, CRLF or CR. Empty lines give no row; the row of a quoted field never closed is left
+// out (Read_Text_Import refuses such a file).
 QList<QStringList> Parse_Csv(const QString& text);
 
 // One line or field made ready as a value: every "\", "{" and "}" removed, then trimmed.
@@ -44,6 +59,8 @@ constexpr qsizetype Import_Max_Value_Length = qsizetype(1) << 20;
 extern const QString Import_Too_Many_Values;  // "The file holds more than 1,000,000 values. ..."
 extern const QString Import_Value_Too_Long;   // "The file has a line or field longer than ..."
 extern const QString Import_No_Values;        // "Nothing was imported: every line and field ..."
+// "Nothing was imported: the quoted field that begins on line %1 has no closing quote. ..."
+QString Import_Unclosed_Quote(qint64 line);
 
 // The values of a text file: a .csv file's cleaned fields row by row, a .rtf file's and any
 // other file's cleaned lines; empty values are left out. Only regular files are read (a FIFO
@@ -52,11 +69,14 @@ extern const QString Import_No_Values;        // "Nothing was imported: every li
 // Import_File_Unreadable with the reason on the next line for a file that cannot be read or is
 // too large; Import_File_Corrupted for one that gives no text (not valid in its encoding, not
 // rich text, or empty); Import_Too_Many_Values or Import_Value_Too_Long past a limit;
-// Import_No_Values when every line and field is empty once cleaned. `values` is empty when
-// `error` is set.
+// Import_No_Values when every line and field is empty once cleaned; Import_Unclosed_Quote
+// for a .csv file whose quoted field is never closed (also when it would be too long).
+// `values` is empty when `error` is set; `line_break_values` counts the values that hold a
+// line break of their quoted field.
 struct Text_Import {
   QStringList values;
   QString error;
+  qint64 line_break_values = 0;
 };
 Text_Import Read_Text_Import(const QString& path);
 

@@ -14,6 +14,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+#include <array>
 #include <optional>
 
 #include <type_traits>
@@ -255,12 +257,34 @@ QString Import_Values_Refusal(const Sheet_Rows& rows, const QList<int>& columns,
   if (count_out) *count_out = count;
   if (count > Import_Max_Values) return Import_Too_Many_Sheet_Values;
   Series_Extent extent;
+  // A cell with line breaks is measured as written, its breaks kept: a copy made once for a
+  // text many cells share, the latest copies kept alive while the extent may remember them
+  // by their data.
+  struct Kept_Copy {
+    const QChar* from = nullptr;
+    qsizetype size = -1;
+    QString value;
+  };
+  std::array<Kept_Copy, 8> kept;
+  size_t next_kept = 0;
   for (qsizetype r = first; r < rows.size() && !extent.past(); ++r) {
     const QStringList& row = rows.at(r);
     for (int column : columns) {
       if (column < 0 || column >= row.size()) continue;
       // The part kept is what the file holds (a shared text is measured once).
-      extent.Add(trimmed_view(row.at(column)));
+      const QStringView trimmed = trimmed_view(row.at(column));
+      if (!Has_Line_Break(trimmed)) {
+        extent.Add(trimmed);
+      } else {
+        auto copy = std::find_if(kept.begin(), kept.end(), [&](const Kept_Copy& k) {
+          return k.from == trimmed.data() && k.size == trimmed.size();
+        });
+        if (copy == kept.end()) {
+          copy = kept.begin() + next_kept++ % kept.size();
+          *copy = {trimmed.data(), trimmed.size(), Keep_Line_Breaks(trimmed.toString())};
+        }
+        extent.Add(copy->value);
+      }
       if (extent.past()) break;
     }
   }
@@ -274,10 +298,27 @@ Import_Values Row_Major_Values(const Sheet_Rows& rows, const QList<int>& columns
   if (!taken.refusal.isEmpty()) return taken;
   const qsizetype first = header_on ? 1 : 0;
   taken.values.reserve(count);
+  const QChar* last_from = nullptr;
+  qsizetype last_size = -1;
+  QString last_kept;
   for (qsizetype r = first; r < rows.size(); ++r) {
     const QStringList& row = rows.at(r);
-    for (int column : columns)
-      if (column >= 0 && column < row.size()) taken.values << Trim_Str(row.at(column));
+    for (int column : columns) {
+      if (column < 0 || column >= row.size()) continue;
+      const QString& cell = row.at(column);
+      QString value = Trim_Str(cell);
+      if (Has_Line_Break(value)) {
+        // A text many cells share is kept once, and shared by their values.
+        if (cell.constData() != last_from || cell.size() != last_size) {
+          last_from = cell.constData();
+          last_size = cell.size();
+          last_kept = Keep_Line_Breaks(value);
+        }
+        value = last_kept;
+        ++taken.line_break_values;
+      }
+      taken.values << std::move(value);
+    }
   }
   return taken;
 }
@@ -400,11 +441,14 @@ Column_Import Write_Column_Series(const Sheet_Rows& rows, const QList<Column_Ser
         entry.old = std::move(bytes);
     }
     QString reason;
-    if (result.refusal.isEmpty() &&
-        !Write_Series_File(path, Column_Values(rows, columns.at(i).column, header_on).values,
-                           &reason))
-      result.refusal = nothing + QStringLiteral("The series %1 cannot be written (%2).")
-                                     .arg(names.at(i), reason);
+    if (result.refusal.isEmpty()) {
+      const Import_Values taken = Column_Values(rows, columns.at(i).column, header_on);
+      if (Write_Series_File(path, taken.values, &reason))
+        result.line_break_values += taken.line_break_values;
+      else
+        result.refusal = nothing + QStringLiteral("The series %1 cannot be written (%2).")
+                                       .arg(names.at(i), reason);
+    }
     if (!result.refusal.isEmpty()) {
       for (const Written& w : done) {
         QString why;

@@ -100,9 +100,11 @@ inline bool Has_Data_Rows(const Sheet_Rows& rows, bool header_on) {
 struct Import_Values {
   QStringList values;
   QString refusal;  // empty when the values were taken
+  qint64 line_break_values = 0;  // values that hold a line break of their cell
 };
 // The cells of the chosen columns of each data row (from row 1 when the first row holds
-// titles), row by row, trimmed; empty cells stay as empty values.
+// titles), row by row, trimmed; empty cells stay as empty values. A cell is one value: the
+// line breaks inside it are kept as Value_Line_Break (Keep_Line_Breaks).
 Import_Values Row_Major_Values(const Sheet_Rows& rows, const QList<int>& columns, bool header_on);
 // The cells of one column, one per data row, trimmed.
 Import_Values Column_Values(const Sheet_Rows& rows, int column, bool header_on);
@@ -138,6 +140,7 @@ struct Column_Series {
 struct Column_Import {
   bool written = false;  // every column was written
   QString refusal;       // why nothing was written; empty after a write or a No
+  qint64 line_break_values = 0;  // values written that hold a line break of their cell
 };
 Column_Import Write_Column_Series(const Sheet_Rows& rows, const QList<Column_Series>& columns,
                                   bool header_on);

@@ -9,6 +9,8 @@
 #include "platform/Scripted_Platform.h"
 #include "support/Barcode_Decoders.h"
 
+#include <QPainter>
+
 using namespace output_test;
 
 namespace {
@@ -224,6 +226,44 @@ TEST_F(Batch_Binding, PicturesLoadTheirPathAndBarcodesKeepTheirOwnSymbology) {
   EXPECT_TRUE(static_cast<CRDImage&>(*picture)._contents.isNull());
   EXPECT_TRUE(code128->_barcode_image.isNull());
   EXPECT_TRUE(qr->_barcode_image.isNull());
+}
+
+// A series keeps the line breaks of a spreadsheet cell as line separators (U+2028): a
+// barcode bound to it encodes each as the line feed its symbology takes, which the decoders
+// read back; a card's text shows the same lines.
+TEST_F(Batch_Binding, ALineSeparatorOfAValueIsALineFeedInItsBarcode) {
+  Write_Series("Lines", QStringLiteral("Ada\u2028Lovelace\nBob\n").toUtf8());
+  using test_support::Decoder;
+  const struct {
+    const char* symbology;
+    Decoder decoder;
+    QStringList arguments;
+  } cases[] = {
+      {"QR Code", Decoder::ZXing, {"-format", "QRCode"}},
+      {"PDF417", Decoder::ZXing, {"-format", "PDF417"}},
+      {"DataMatrix", Decoder::Dmtx, {}},
+      {"Code 128", Decoder::Zbar, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.symbology);
+    auto barcode = Bound_Barcode(QString::fromLatin1(c.symbology), "Lines");
+    auto text = Bound<CRDText>(1, "Lines");
+    const Graphic_List front{barcode, text};
+    const Batch_Values values = Batch_Check(front, {}, false, {});
+    ASSERT_EQ(values.total, 2);
+    Barcode_Designer designer;
+    Binding_Report report;
+    Assign_Batch_Values(front, 0, values, designer, nullptr, &report);
+    EXPECT_EQ(Text_Of(text), QStringLiteral("Ada\u2028Lovelace"));
+    const QImage picture = static_cast<CRDBarcode&>(*barcode).Shown_Picture().image();
+    ASSERT_FALSE(picture.isNull()) << report.Reason().toStdString();
+    QImage flat(picture.size(), QImage::Format_RGB32);
+    flat.fill(Qt::white);
+    QPainter(&flat).drawImage(0, 0, picture);
+    const auto decoded = test_support::Decode(c.decoder, flat, c.arguments);
+    ASSERT_TRUE(decoded.ran) << decoded.log.toStdString();
+    EXPECT_EQ(decoded.data, QByteArray("Ada\nLovelace")) << decoded.log.toStdString();
+  }
 }
 
 // A worker paints its barcode pictures in rasters it keeps from card to card, while the

@@ -131,7 +131,7 @@ TEST_F(Import_Dialogs, WizardWritesANamedSeriesFromEachSource) {
   };
   const Case cases[] = {
       {"Text", 1, at("a.txt"), "a\nb\n"},
-      {"Csv", 1, at("v.csv"), "Name\nCity\na, b\ntwo lines\n"},
+      {"Csv", 1, at("v.csv"), "Name\nCity\na, b\ntwo\u2028lines\n"},
       {"Rich", 1, at("c.rtf"), "Stra\xC3\x9F" "e\ncaf\xC3\xA9\n"},
       {"Pasted", 2, "p \r\nq\n\n", "p \nq\n"},
       {"Pictures", 3, at("pictures"), (at("pictures/B.png") + '\n' + at("pictures/a.JPG") + '\n').toUtf8()},
@@ -155,7 +155,8 @@ TEST_F(Import_Dialogs, WizardWritesANamedSeriesFromEachSource) {
     EXPECT_EQ(series(QString::fromLatin1(c.series)), c.written);
     EXPECT_TRUE(BatchWizard::defaultInstance()->ListData->values().contains(c.series));
   }
-  EXPECT_EQ(platform_.messages, QStringList());
+  // The quoted field over two lines is named by the closing message.
+  EXPECT_EQ(platform_.messages, said({Line_Break_Note(1)}));
 }
 
 TEST_F(Import_Dialogs, BrowsingRunsTheImportAtOnce) {
@@ -484,6 +485,86 @@ TEST_F(Import_Dialogs, OneSeriesPerColumn) {
   EXPECT_EQ(import({0, 1}, name_columns("Names 2", "City")), 1);
   EXPECT_EQ(series("Names 2"), "Ann\nBob\n");
   EXPECT_EQ(series("Name"), "old\n");
+}
+
+// A cell that holds line breaks (LF, CR LF, CR) is one value of its row whatever kind of
+// workbook it comes from and whichever way it becomes series: one series per column, all
+// columns into one (new, replace, append), the series editor's list. Its line breaks are kept
+// as line separators, and the closing message counts the values that held them.
+TEST_F(Import_Dialogs, ACellWithLineBreaksStaysOneValueOfItsRow) {
+  const QString ada = QStringLiteral("Ada\u2028Lovelace"), cy = QStringLiteral("Cy\u2028Dee");
+  // An OpenDocument cell keeps its lines as paragraphs: it has no line break of CR alone.
+  const struct {
+    const char* file;
+    const char* line_break;
+  } kinds[] = {{"book.xlsx", "\r"}, {"book.ods", "\n"}, {"book.xml", "\r"}};
+  Import_Excel_DataSheet* columns = Import_Excel_DataSheet::defaultInstance();
+  const auto into_one = [&](const QString& book, int option) {
+    return run_picker(columns, book, [&](Sheet_Picker*) {
+      columns->Fill_Col_RD_Click();
+      columns->Fill_Type_CellClick(option);
+      if (option == 0) columns->list_name->setText("All");
+      else columns->List_ComboBox->setCurrentText("All");
+      tick(columns, {0, 1});
+      columns->OKPressed();
+    });
+  };
+  const auto lines = [](const QStringList& values) { return (values.join('\n') + '\n').toUtf8(); };
+  for (const auto& kind : kinds) {
+    SCOPED_TRACE(kind.file);
+    const Sheet_Rows rows{{"Name", "Mail"},        {"Ann", "ann@x"},
+                          {"Ada\nLovelace", "ada@x"}, {"Cy\r\nDee", "cy@x"},
+                          {QStringLiteral("Bo%1b").arg(QLatin1String(kind.line_break)), "bo@x"},
+                          {"Eve", "eve@x"}};
+    for (const char* name : {"Name", "Mail", "All"}) QFile::remove(series_file(name));
+    const QString book = at(QString::fromLatin1(kind.file));
+    const bool written = book.endsWith(".xlsx") ? SpreadsheetWriter::WriteWorkbook(book, rows, true)
+                         : book.endsWith(".ods") ? SpreadsheetWriter::WriteODS(book, rows, true)
+                                                 : SpreadsheetWriter::WriteWorksheetXML2004(book, rows);
+    ASSERT_TRUE(written);
+    const QStringList names{"Ann", ada, cy, QStringLiteral("Bo\u2028b"), "Eve"};
+    const QStringList mails{"ann@x", "ada@x", "cy@x", "bo@x", "eve@x"};
+    QStringList both;
+    for (qsizetype i = 0; i < names.size(); ++i) both << names.at(i) << mails.at(i);
+    const QStringList note{Line_Break_Note(3)};
+
+    platform_.messages.clear();
+    EXPECT_EQ(run_picker(columns, book, [&](Sheet_Picker*) {
+                tick(columns, {0, 1});
+                columns->OKPressed();
+              }),
+              1);
+    EXPECT_EQ(series("Name"), lines(names));
+    EXPECT_EQ(series("Mail"), lines(mails));
+    EXPECT_EQ(platform_.messages, said(note));
+
+    const struct {
+      const char* way;
+      int option;
+      QStringList values;
+    } ways[] = {{"new", 0, both}, {"append", 2, both + both}, {"replace", 1, both}};
+    for (const auto& way : ways) {
+      SCOPED_TRACE(way.way);
+      platform_.messages.clear();
+      EXPECT_EQ(into_one(book, way.option), 1);
+      EXPECT_EQ(series("All"), lines(way.values));
+      EXPECT_EQ(platform_.messages, said(note));
+    }
+
+    // Into the series editor's list (the picker in mode "D").
+    BatchWizard* manager = BatchWizard::defaultInstance();
+    manager->ListData_value->clear();
+    platform_.messages.clear();
+    Import_Excel* picker = Import_Excel::defaultInstance();
+    picker->open_mode = QStringLiteral("D");
+    EXPECT_EQ(run_picker(picker, book, [&](Sheet_Picker*) {
+                tick(picker, {0, 1});
+                picker->OKPressed();
+              }),
+              1);
+    EXPECT_EQ(manager_values(), both);
+    EXPECT_EQ(platform_.messages, said(note));
+  }
 }
 
 // A write that fails puts back the series the import wrote before it.

@@ -50,6 +50,8 @@ QString Document(const QString& tables) {
 }
 
 const QString Odd_Cell = QStringLiteral("a, \"b\"\nc");
+// That cell as one value: its line break kept as a line separator.
+const QString Odd_Value = QStringLiteral("a, \"b\"\u2028c");
 
 class Import_LibreOffice : public Series_Dialog_Test {
  protected:
@@ -121,7 +123,7 @@ TEST_F(Import_LibreOffice, TitlesSheetsAndValuesOfLibreOfficeWorkbooks) {
     picker->ListData_xl->setData(picker->ListData_xl->index(4, 0), Qt::Checked, Qt::CheckStateRole);
     picker->OKPressed();
   });
-  EXPECT_EQ(values, (QStringList{"Ann", "007", Odd_Cell, "9"}));
+  EXPECT_EQ(values, (QStringList{"Ann", "007", Odd_Value, "9"}));
 
   // A sheet without rows lists no columns: OK says so and nothing is read.
   platform_.messages.clear();
@@ -177,8 +179,9 @@ TEST_F(Import_LibreOffice, OpenDocumentAndXml2003FilesImportLikeTheWorkbook) {
       picker->ListData_xl->setData(picker->ListData_xl->index(4, 0), Qt::Checked, Qt::CheckStateRole);
       picker->OKPressed();
     });
-    EXPECT_EQ(values, (QStringList{"Ann", "007", Odd_Cell, "9"}));
-    EXPECT_TRUE(platform_.messages.isEmpty()) << platform_.messages.join(' ').toStdString();
+    EXPECT_EQ(values, (QStringList{"Ann", "007", Odd_Value, "9"}));
+    // The closing message names the one value that held a line break.
+    EXPECT_EQ(platform_.messages, QStringList{u'\n' + Line_Break_Note(1)});
   }
   // After them a workbook reads its own sheets again.
   EXPECT_EQ(pick(at("people.xlsx"),
@@ -188,21 +191,21 @@ TEST_F(Import_LibreOffice, OpenDocumentAndXml2003FilesImportLikeTheWorkbook) {
                                                 Qt::CheckStateRole);
                    picker->OKPressed();
                  }),
-            (QStringList{"Ann", Odd_Cell}));
+            (QStringList{"Ann", Odd_Value}));
 }
 
 TEST_F(Import_LibreOffice, CsvValuesEqualTheCellsWhateverTheLineEnds) {
-  // The cells, row by row, as a CSV import gives them: trimmed, a line break as a space,
-  // empty ones left out.
+  // The cells, row by row, as a CSV import gives them: trimmed, a line break kept as a line
+  // separator (as the column imports keep it), empty ones left out.
   QStringList cells;
   const Workbook_Sheets workbook = Open_Workbook(at("people.xlsx"));
   ASSERT_EQ(workbook.error, QString());
   ASSERT_EQ(Sheet_Titles(0).size(), 5);
-  for (QString value : Row_Major_Values(Sheet_Data_Rows(), {0, 1, 2, 3, 4}, false).values) {
-    value = Clean_Import_Value(value.replace(u'\n', u' '));
+  for (const QString& cell : Row_Major_Values(Sheet_Data_Rows(), {0, 1, 2, 3, 4}, false).values) {
+    const QString value = Clean_Import_Value(cell);
     if (!value.isEmpty()) cells << value;
   }
-  EXPECT_TRUE(cells.contains(QStringLiteral("a, \"b\" c")));
+  EXPECT_TRUE(cells.contains(Odd_Value));
 
   QByteArray csv = Read_File(at("people.csv"));
   csv.replace("\r\n", "\n");

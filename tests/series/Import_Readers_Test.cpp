@@ -72,8 +72,8 @@ TEST(ParseCsv, Rfc4180FieldsAndEveryLineEnd) {
       {"one-field lines kept", "one\ntwo\n", {{"one"}, {"two"}}},
       {"empty lines give no row", "a\n\n\r\nb\n", {{"a"}, {"b"}}},
       {"quoted comma, doubled quote", "\"1,5\",\"say \"\"hi\"\"\"\n", {{"1,5", "say \"hi\""}}},
-      {"line breaks inside a field become spaces", "\"two\r\nlines\",\"x\ry\nz\"\n",
-       {{"two lines", "x y z"}}},
+      {"line breaks inside a field are kept as line separators", "\"two\r\nlines\",\"x\ry\nz\"\n",
+       {{"two\u2028lines", "x\u2028y\u2028z"}}},
       {"empty fields", ",a,\n", {{"", "a", ""}}},
       {"a quoted empty field is a row", "\"\"\n", {{""}}},
   };
@@ -172,7 +172,7 @@ TEST_F(ImportFiles, TextCsvAndRtfValues) {
            " is not encoded in UTF-8: it holds bytes that are no UTF-8 character."},
       {"empty.txt", "", {}, Import_File_Corrupted},
       {"cr.csv", "x,y\r1,2\r", {"x", "y", "1", "2"}, {}},
-      {"lf.csv", "Name,City\none\n\"a, b\",\"two\nlines\"\n,\n", {"Name", "City", "one", "a, b", "two lines"}, {}},
+      {"lf.csv", "Name,City\none\n\"a, b\",\"two\nlines\"\n,\n", {"Name", "City", "one", "a, b", "two\u2028lines"}, {}},
       {"bom.CSV", "\xEF\xBB\xBF\"007\",x\r\n", {"007", "x"}, {}},
       {"cocoa.rtf",
        "{\\rtf1\\ansi\\ansicpg1252\\cocoartf2580\n\\cocoatextscaling0\\cocoaplatform0{\\fonttbl\\f0\\fswiss\\fcharset0 Helvetica;}\n"
@@ -194,6 +194,44 @@ TEST_F(ImportFiles, TextCsvAndRtfValues) {
     EXPECT_EQ(read.error, c.error);
   }
   EXPECT_TRUE(Read_Text_Import(dir_.filePath("missing.txt")).error.startsWith(Import_File_Unreadable + u'\n'));
+}
+
+// A double quote opens a quoted field only as the field's first character; elsewhere it is
+// a character of the value (inches, feet). A quoted field's line breaks stay in its one value
+// (and are counted for the closing message); a quoted field never closed is named with the
+// line its quote opens, also when it would be longer than a value holds.
+TEST_F(ImportFiles, QuotesOfCommaSeparatedFields) {
+  const QByteArray past_a_value(Import_Max_Value_Length + 10, 'x');
+  struct Case {
+    const char* name;
+    QByteArray bytes;
+    QStringList values;
+    qint64 line_breaks;
+    QString error;
+  };
+  const Case cases[] = {
+      {"inches.csv", "size,name\n12\" pizza,Anna\n14\" pizza,Bert\n16 inch,Cara\n",
+       {"size", "name", "12\" pizza", "Anna", "14\" pizza", "Bert", "16 inch", "Cara"}, 0, {}},
+      {"feet.csv", "name,height\r\nAnna,5'10\"\r\nBert,6'1\"\r\n",
+       {"name", "height", "Anna", "5'10\"", "Bert", "6'1\""}, 0, {}},
+      {"quote inside and after.csv", "a\"b\"c,\"q\"x\"y\n",
+       {"a\"b\"c", "qx\"y"}, 0, {}},
+      {"quoted line breaks.csv", "\"Ada\r\nLovelace\",ada@x\n\"Cy\rDee\nJr\",cy@x\n\"\nEve\n\",eve@x\n",
+       {"Ada\u2028Lovelace", "ada@x", "Cy\u2028Dee\u2028Jr", "cy@x", "Eve", "eve@x"}, 2, {}},
+      {"unclosed.csv", "a,b\n\"c,d\ne,f\n", {}, 0, Import_Unclosed_Quote(2)},
+      {"unclosed after a closed one.csv", "\"a\r\nb\",c\r\nd,\"e\r\nf,g\r\n", {}, 0,
+       Import_Unclosed_Quote(3)},
+      {"unclosed and long.csv", "a\n\n,\"" + past_a_value + "\nmore\n", {}, 0,
+       Import_Unclosed_Quote(3)},
+      {"closed and long.csv", "a\n\"" + past_a_value + "\"\n", {}, 0, Import_Value_Too_Long},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Text_Import read = Read_Text_Import(file(QString::fromLatin1(c.name), c.bytes));
+    EXPECT_EQ(read.error, c.error);
+    EXPECT_EQ(read.values, c.values);
+    EXPECT_EQ(read.line_break_values, c.line_breaks);
+  }
 }
 
 // Only regular files are read, none larger than an import takes: a FIFO or a device is
@@ -289,8 +327,9 @@ TEST_F(ImportFiles, TextCutBetweenPieces) {
                 QByteArray("\xFF\xFE", 2) + QByteArray(utf16.encode(pair_first + "\r\n")).repeated(piece / 12 + 100),
                 pair_first);
   // Fields of 7 bytes after a 1-byte first field: the first piece ends between the CR and
-  // the LF inside a quoted field, which stay one space.
-  EXPECT_EQ(expect_values("crlf.csv", "," + QByteArray("\"p\r\nq\",").repeated(piece / 7 + 100), "p q"),
+  // the LF inside a quoted field, which stay one line break.
+  EXPECT_EQ(expect_values("crlf.csv", "," + QByteArray("\"p\r\nq\",").repeated(piece / 7 + 100),
+                          QStringLiteral("p\u2028q")),
             piece / 7 + 100);
   // The first piece ends between the two quotes of a doubled one.
   const qsizetype filler = piece - 3;

@@ -45,6 +45,8 @@ void Import_Excel::Insert_file_Func() {
     Show_MessageBox(QStringLiteral("Nothing was imported.\n\n") + taken.refusal);
   } else {
     BatchWizard::defaultInstance()->Append_Values(taken.values);
+    if (const QString note = Line_Break_Note(taken.line_break_values); !note.isEmpty())
+      Show_MessageBox(note);
   }
   platform::Stop_Modal(this, 1);
 }

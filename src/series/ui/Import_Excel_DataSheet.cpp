@@ -130,6 +130,8 @@ void Import_Excel_DataSheet::Create_file_For_Col_Func() {
     return;
   }
   if (file_name_Insert == 1) BatchWizard::defaultInstance()->Fill_List();
+  if (const QString note = Line_Break_Note(result.line_break_values); !note.isEmpty())
+    Show_MessageBox(note);
   platform::Stop_Modal(this, 1);
 }
 
@@ -173,6 +175,8 @@ bool Import_Excel_DataSheet::Insert_file_Func() {
     return false;
   }
   if (file_name_Insert == 1) BatchWizard::defaultInstance()->Fill_List();
+  if (const QString note = Line_Break_Note(taken.line_break_values); !note.isEmpty())
+    Show_MessageBox(note);
   platform::Stop_Modal(this, 1);
   return true;
 }

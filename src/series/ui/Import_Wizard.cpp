@@ -261,7 +261,10 @@ bool Import_Wizard::Create_And_Save_Text_Data_Sheet(const QString& path) {
     Show_MessageBox(read.error);
     return false;
   }
-  return Deliver(name, read.values);
+  if (!Deliver(name, read.values)) return false;
+  if (const QString note = Line_Break_Note(read.line_break_values); !note.isEmpty())
+    Show_MessageBox(note);
+  return true;
 }
 
 bool Import_Wizard::Create_And_Save_Manual_Paste_data_Sheet() {
