@@ -279,6 +279,8 @@ Import_Values Row_Major_Values(const Sheet_Rows& rows, const QList<int>& columns
     for (int column : columns)
       if (column >= 0 && column < row.size()) taken.values << Trim_Str(row.at(column));
   }
+  // Empty cells keep the rows' places; those after the last value hold none.
+  Drop_Trailing_Blank_Values(taken.values);
   return taken;
 }
 

@@ -102,7 +102,8 @@ struct Import_Values {
   QString refusal;  // empty when the values were taken
 };
 // The cells of the chosen columns of each data row (from row 1 when the first row holds
-// titles), row by row, trimmed; empty cells stay as empty values.
+// titles), row by row, trimmed; empty cells stay as empty values in their places, but those
+// after the last value that is not empty are left out (they hold no record).
 Import_Values Row_Major_Values(const Sheet_Rows& rows, const QList<int>& columns, bool header_on);
 // The cells of one column, one per data row, trimmed.
 Import_Values Column_Values(const Sheet_Rows& rows, int column, bool header_on);
