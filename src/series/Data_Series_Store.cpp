@@ -238,6 +238,14 @@ bool Append_Series_File(const QString& path, const QStringList& values, QString*
       return false;
     }
     if (!bytes.isEmpty() && !bytes.endsWith('\n')) bytes += '\n';
+    // Blank lines after the file's last value hold no records: the values follow that value.
+    while (!bytes.isEmpty()) {
+      const qsizetype before = bytes.size() - 2;  // the line's last character
+      const qsizetype start = before < 0 ? 0 : bytes.lastIndexOf('\n', before) + 1;
+      const QByteArrayView line(bytes.constData() + start, bytes.size() - 1 - start);
+      if (!Is_Blank_Series_Value(QString::fromUtf8(line))) break;
+      bytes.truncate(start);
+    }
   }
   // The file as it will be: what it holds, then the values. Its own lines were within the
   // limits when it was read back, or it reads as no values already.
@@ -293,17 +301,51 @@ Series_Write_Result Save_Series(const QString& typed_name, const QStringList& va
   return Series_Write_Result::Written;
 }
 
-QStringList Read_Series_Values(const QString& name) {
-  QStringList values;
-  if (!Is_Valid_Series_Name(name)) return values;
-  const bool read = read_logged_lines(Series_Path(name), [&](QString&& line) {
-    QString value = Trim_Str(line);
-    if (!value.isEmpty()) values << std::move(value);
+namespace {
+
+// The records of a series file, or nothing when it cannot be read (the reason in *error).
+std::optional<QStringList> records_of(const QString& path, QString* error) {
+  QStringList records;
+  qsizetype kept = 0;  // the records up to the last one that is not blank
+  const bool read = read_lines(path, error, [&](QString&& line) {
+    const bool blank = Is_Blank_Series_Value(line);
+    records << std::move(line);
+    if (!blank) kept = records.size();
     return true;
   });
-  if (!read) values.clear();
+  if (!read) return std::nullopt;
+  records.resize(kept);
+  return records;
+}
+
+// The same by name, a failure logged: no records.
+QStringList logged_records_of(const QString& name) {
+  if (!Is_Valid_Series_Name(name)) return {};
+  const QString path = Series_Path(name);
+  QString reason;
+  if (auto records = records_of(path, &reason)) return std::move(*records);
+  if (!reason.isEmpty() && QFileInfo::exists(path)) Show_NSLog_Message(reason);
+  return {};
+}
+
+QStringList trimmed(QStringList values) {
+  for (QString& value : values) value = Trim_Str(value);
   return values;
 }
+
+}  // namespace
+
+bool Is_Blank_Series_Value(const QString& value) { return Trim_Str(value).isEmpty(); }
+
+void Drop_Trailing_Blank_Values(QStringList& values) {
+  qsizetype kept = values.size();
+  while (kept > 0 && Is_Blank_Series_Value(values.at(kept - 1))) --kept;
+  values.resize(kept);
+}
+
+QStringList Read_Series_Records(const QString& name) { return logged_records_of(name); }
+
+QStringList Read_Series_Values(const QString& name) { return trimmed(logged_records_of(name)); }
 
 QString Get_First_Value_Of_Dataset(const QString& name) {
   if (!Is_Valid_Series_Name(name)) return QStringLiteral("");
@@ -321,23 +363,31 @@ std::optional<QStringList> Series_Output_Records(const QString& name, QString* w
   const QString path = Series_Path(name);
   if (!QFileInfo(path).isFile()) return std::nullopt;
   QString reason;
-  const std::optional<QString> text = Read_Series_Text(path, &reason);
-  if (!text) {
+  std::optional<QStringList> records = records_of(path, &reason);
+  if (!records) {
     Show_NSLog_Message(reason);
     if (why) *why = reason.isEmpty() ? QStringLiteral("it cannot be read") : reason;
     return QStringList();
   }
-  const QString whole = Trim_Str(*text);
-  if (whole.isEmpty()) return QStringList();  // a series without values has no records
-  return whole.split(u'\n');
+  return trimmed(std::move(*records));
 }
 
 QStringList Get_datasheet_File_Name_Array() {
   QStringList names;
   const QDir folder(Data_Folder_Path);
   if (Data_Folder_Path.isEmpty() || !folder.exists()) return names;
-  for (const QFileInfo& file : folder.entryInfoList(QDir::Files, QDir::Name | QDir::IgnoreCase))
+  const QString extension = u'.' + batch_file_EXT;
+  for (const QFileInfo& file :
+       folder.entryInfoList(QDir::Files | QDir::Hidden, QDir::Name | QDir::IgnoreCase)) {
+    const QString file_name = file.fileName();
+    // A name that begins with a dot (".NET") makes a hidden file: it is a series like any
+    // other. Other hidden files (a desktop's or an editor's own) are none.
+    if (file_name.startsWith(u'.') &&
+        !(file_name.endsWith(extension) &&
+          Is_Valid_Series_Name(file_name.chopped(extension.size()))))
+      continue;
     names << file.completeBaseName();
+  }
   return names;
 }
 

@@ -43,11 +43,11 @@ QString Series_Path(const QString& name);
 // Series_Values_Refusal; nothing is written then).
 [[nodiscard]] bool Write_Series_File(const QString& path, const QStringList& values,
                                      QString* error = nullptr);
-// Adds the values after the file's last line, creating the file when missing. A last line
-// without its line feed gets one first, so that no two values run together. The file is
-// replaced whole: a failed append, or one that would make a file past the readers' limits,
-// leaves it as it was; *past_limits tells the second from a file that could not be read or
-// written.
+// Adds the values after the file's last value, creating the file when missing. A last line
+// without its line feed gets one first, so that no two values run together; blank lines
+// after the last value (no records) go. The file is replaced whole: a failed append, or one
+// that would make a file past the readers' limits, leaves it as it was; *past_limits tells
+// the second from a file that could not be read or written.
 [[nodiscard]] bool Append_Series_File(const QString& path, const QStringList& values,
                                       QString* error = nullptr, bool* past_limits = nullptr);
 // "Error in file accessing." with the reason of the failure on the next line.
@@ -130,21 +130,32 @@ QString Series_Values_Refusal(const QStringList& values, Series_Extent extent = 
 [[nodiscard]] std::optional<QString> Read_Series_Text(const QString& path,
                                                       QString* error = nullptr);
 
-// The values a series shows: the file split at "\n", each line trimmed, empty ones left
-// out. No values for a file Read_Series_Text refuses.
+// The records of a series, one per line of its file, in order: a blank line (empty, or only
+// white space) is an empty value that keeps its place, so that series made from the columns
+// of one sheet stay row by row; blank lines after the last value are no records (the line
+// feed that ends the last line starts none). Every reader counts records this way: the
+// manager, the viewer and the outputs.
+bool Is_Blank_Series_Value(const QString& value);
+// Leaves out the blank values at the end of the list.
+void Drop_Trailing_Blank_Values(QStringList& values);
+// The records of the series as its file holds them (not trimmed: a manager that saves them
+// unchanged writes the same bytes). No records for a file Read_Series_Text refuses.
+QStringList Read_Series_Records(const QString& name);
+// The same records trimmed, as a series shows them.
 QStringList Read_Series_Values(const QString& name);
 // The sample value of a bound series: the text before the first "\n", not trimmed, read
 // without the rest of the file; empty for a missing file, one that is not a regular file or
 // is larger than Series_Max_Bytes, or one whose first line is not UTF-8 or is longer than
 // Series_Max_Value_Length characters.
 QString Get_First_Value_Of_Dataset(const QString& name);
-// The records batch output takes from a series: the whole text trimmed, then split at
-// "\n" (inner empty lines stay empty records). No result when the file does not exist; no
-// records for a file that is not UTF-8 or past the limits, with the reason in *why.
+// The records batch output takes from a series, trimmed (Read_Series_Values). No result
+// when the file does not exist; no records for a file that is not UTF-8 or past the limits,
+// with the reason in *why.
 [[nodiscard]] std::optional<QStringList> Series_Output_Records(const QString& name,
                                                                QString* why = nullptr);
-// The names of the series: the plain, visible files of the series folder less their
-// extension, sorted by name without regard to case; empty when the folder is missing.
+// The names of the series: the plain files of the series folder less their extension
+// (hidden files only when they are series files: a name that begins with a dot), sorted by
+// name without regard to case; empty when the folder is missing.
 QStringList Get_datasheet_File_Name_Array();
 // Removes the series file; false when it could not be removed.
 [[nodiscard]] bool Delete_Series(const QString& name);

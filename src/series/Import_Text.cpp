@@ -503,8 +503,9 @@ Text_Import Read_Text_Import(const QString& path) {
 
 QStringList Pasted_Values(const QString& text) {
   QStringList values;
+  // A line of only spaces or tabs is as blank as an empty one: pasted lines hold no places.
   for (const QString& line : Split_Lines(Trim_Str(text)))
-    if (!line.isEmpty()) values << line;
+    if (!Trim_Str(line).isEmpty()) values << line;
   return values;
 }
 

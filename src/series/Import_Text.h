@@ -81,7 +81,7 @@ struct Text_Import {
 Text_Import Read_Text_Import(const QString& path);
 
 // The lines of pasted text: trimmed as a whole, split at line ends. Lines stay as typed
-// (not trimmed); empty lines are left out.
+// (not trimmed); blank lines (empty, or only white space) are left out.
 QStringList Pasted_Values(const QString& text);
 
 // The picture files directly inside the folder (no sub-folders), by name: their full paths.

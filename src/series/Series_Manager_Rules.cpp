@@ -26,15 +26,17 @@ Series_Write_Result Save_Edited_Series(const QString& typed, const QString& load
   const bool renamed = !loaded.isEmpty() && name != loaded;
   const bool target_existed = QFileInfo::exists(Series_Path(name));
   Series_Write_Rules rules;
-  rules.trim_values = true;
-  rules.skip_empty_values = true;
+  // The values as the editor holds them: those it took in were trimmed then, those read
+  // from the series stay as the file has them, and empty ones keep their places.
   // Saving onto the loaded series itself asks nothing; any other existing series is asked.
   rules.ask_replace = name != loaded;
   rules.in_use = [&loaded](const QString& target) {
     return Series_Hook_In_Use(loaded) || Series_Hook_In_Use(target);
   };
   rules.in_use_refusal = Series_Update_In_Use;
-  const Series_Write_Result result = Save_Series(typed, values, rules);
+  QStringList kept = values;
+  Drop_Trailing_Blank_Values(kept);
+  const Series_Write_Result result = Save_Series(typed, kept, rules);
   // A rename onto a new name moves the series: the old file goes once the new one is whole.
   // Saving onto another existing series replaces that one and keeps the loaded one.
   // A file that stays is said: the series is then listed under both names.

@@ -27,10 +27,10 @@ int Selection_After_Delete(int last_selected, int new_count);
 
 // Saves the editor's values under the typed name. `loaded` is the series loaded into the
 // editor ("" for a new one). Refuses when the loaded series or an existing target series is
-// in use; asks before replacing another existing series; writes the trimmed, non-empty
-// values; and only after that write succeeded removes the loaded series' file when this was
-// a rename onto a new name (an old file that cannot be removed is said). A failed write
-// leaves every file as it was.
+// in use; asks before replacing another existing series; writes the values as they are
+// (empty ones in their places, blank ones at the end left out); and only after that write
+// succeeded removes the loaded series' file when this was a rename onto a new name (an old
+// file that cannot be removed is said). A failed write leaves every file as it was.
 [[nodiscard]] Series_Write_Result Save_Edited_Series(const QString& typed, const QString& loaded,
                                                      const QStringList& values);
 

@@ -320,6 +320,8 @@ Import_Values Row_Major_Values(const Sheet_Rows& rows, const QList<int>& columns
       taken.values << std::move(value);
     }
   }
+  // Empty cells keep the rows' places; those after the last value hold none.
+  Drop_Trailing_Blank_Values(taken.values);
   return taken;
 }
 

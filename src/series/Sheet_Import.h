@@ -103,8 +103,9 @@ struct Import_Values {
   qint64 line_break_values = 0;  // values that hold a line break of their cell
 };
 // The cells of the chosen columns of each data row (from row 1 when the first row holds
-// titles), row by row, trimmed; empty cells stay as empty values. A cell is one value: the
-// line breaks inside it are kept as Value_Line_Break (Keep_Line_Breaks).
+// titles), row by row, trimmed; empty cells stay as empty values in their places, but those
+// after the last value that is not empty are left out (they hold no record). A cell is one
+// value: the line breaks inside it are kept as Value_Line_Break (Keep_Line_Breaks).
 Import_Values Row_Major_Values(const Sheet_Rows& rows, const QList<int>& columns, bool header_on);
 // The cells of one column, one per data row, trimmed.
 Import_Values Column_Values(const Sheet_Rows& rows, int column, bool header_on);

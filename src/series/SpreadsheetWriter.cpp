@@ -38,6 +38,48 @@ QString utf8_text(const std::string& bytes) {
   return QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
 }
 
+// Office Open XML keeps a character that XML cannot hold as "_xHHHH_", its code in four
+// hexadecimal digits (ST_Xstring); a text that holds such a pattern itself has the pattern's
+// "_" written as "_x005F_", so that "_x000D_" is written "_x005F_x000D_".
+bool escape_pattern_at(const QString& text, qsizetype i) {
+  if (i + 7 > text.size() || text.at(i) != u'_' || text.at(i + 1) != u'x' || text.at(i + 6) != u'_')
+    return false;
+  for (qsizetype k = i + 2; k < i + 6; ++k) {
+    const char16_t c = text.at(k).unicode();
+    if (!((c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f')))
+      return false;
+  }
+  return true;
+}
+
+QString escaped_xstring(const QString& text) {
+  if (!text.contains(QLatin1String("_x"))) return text;
+  QString out;
+  out.reserve(text.size() + 6);
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    if (escape_pattern_at(text, i))
+      out += QLatin1String("_x005F_");
+    else
+      out += text.at(i);
+  }
+  return out;
+}
+
+QString unescaped_xstring(QString text) {
+  if (!text.contains(QLatin1String("_x"))) return text;
+  QString out;
+  out.reserve(text.size());
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    if (escape_pattern_at(text, i)) {
+      out += QChar(char16_t(QStringView(text).sliced(i + 2, 4).toUShort(nullptr, 16)));
+      i += 6;
+    } else {
+      out += text.at(i);
+    }
+  }
+  return out;
+}
+
 std::string_view trimmed(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t' || text.front() == '\n'))
     text.remove_prefix(1);
@@ -361,7 +403,7 @@ void Worksheet_Scan::end_cell() {
     value = shared_.at(qsizetype(index));
   } else {
     // A formula cell gives its cached value. The shared strings counted already.
-    value = utf8_text(cell_kind_ == 'i' ? inline_text_ : value_);
+    value = unescaped_xstring(utf8_text(cell_kind_ == 'i' ? inline_text_ : value_));
     take_characters(value.size());
   }
   if (value.isEmpty()) return;
@@ -898,7 +940,7 @@ bool SpreadsheetWriter::Read_Shared_Strings_From(Xml_Pull_Reader& reader, QStrin
       if (strings.size() >= kMax_Shared_Strings)
         return fail(QStringLiteral("The shared strings are too many to read: a read takes %1.")
                         .arg(QLocale(QLocale::English).toString(kMax_Shared_Strings)));
-      strings << utf8_text(text);
+      strings << unescaped_xstring(utf8_text(text));
       characters += strings.back().size();
       if (characters > kMax_Read_Characters) return fail(Too_Much_Shared_Text_Reason());
       in_item = false;
@@ -1202,7 +1244,7 @@ bool SpreadsheetWriter::WriteSharedStringsXML(const QString& path, QString* erro
     out.start("si");
     out.start("t");
     out.preserve_space_for(text);
-    out.text(text);
+    out.text(escaped_xstring(text));
     out.end("t");
     out.end("si");
     out.newline();

@@ -279,6 +279,10 @@ TEST_F(SeriesStore, Appending) {
       {"after the last line", "a\n", "a\nx\ny\n"},
       {"last line without its line feed", "a", "a\nx\ny\n"},
       {"empty file", "", "x\ny\n"},
+      // Blank lines after the last value hold no records: appended values follow that value.
+      {"blank lines after the last value", "a\n\n \t\n", "a\nx\ny\n"},
+      {"blank lines only", "\n\n", "x\ny\n"},
+      {"an empty value between two stays", "a\n\nb\n", "a\n\nb\nx\ny\n"},
   };
   for (const Case& c : cases) {
     QFile::remove(series_file("S"));
@@ -321,41 +325,43 @@ TEST_F(SeriesStore, LinksPlantedInTheSeriesFolderAreNotFollowed) {
             QStringList({"Guests.txt", "notes.txt"}));
 }
 
+// Every reader counts a series' records alike: one per line, a blank line an empty record in
+// its place (so that card i gets row i of the sheet the series came from), blank lines after
+// the last value none.
 TEST_F(SeriesStore, ReadersOfASeries) {
   struct Case {
     const char* name;
     QByteArray content;  // "<missing>": no file
-    QStringList values;
+    QStringList values;  // as shown, and as the outputs take them
+    QStringList held;    // as the manager holds them to save them again
     QString first;
-    std::optional<QStringList> records;
+    bool missing = false;
   };
   const std::vector<Case> cases = {
-      {"plain", "a\nb\n", {"a", "b"}, "a", QStringList{"a", "b"}},
-      {"empty file", "", {}, "", QStringList{}},
-      {"begins with an empty line",
-       "\nfirst\nsecond\n",
-       {"first", "second"},
-       "",
-       QStringList{"first", "second"}},
-      {"empty cell between two", "p\n\nq\n", {"p", "q"}, "p", QStringList{"p", "", "q"}},
-      {"blanks around values", "a\n\n b \n", {"a", "b"}, "a", QStringList{"a", "", " b"}},
-      {"carriage returns", "x\r\ny\r\n", {"x", "y"}, "x\r", QStringList{"x\r", "y"}},
-      {"byte-order mark",
-       "\xef\xbb\xbf"
-       "a\n",
-       {"a"},
-       "a",
-       QStringList{"a"}},
-      {"not UTF-8", "ab\xff\xfe\n", {}, "", QStringList{}},
-      {"missing file", "<missing>", {}, "", std::nullopt},
+      {"plain", "a\nb\n", {"a", "b"}, {"a", "b"}, "a"},
+      {"no line feed after the last value", "a\n\nb", {"a", "", "b"}, {"a", "", "b"}, "a"},
+      {"empty file", "", {}, {}, ""},
+      {"begins with empty lines", "\n\nthird\nfourth\n", {"", "", "third", "fourth"},
+       {"", "", "third", "fourth"}, ""},
+      {"empty cell between two", "p\n\nq\n", {"p", "", "q"}, {"p", "", "q"}, "p"},
+      {"a line of spaces and tabs between two", "p\n \t \nq\n", {"p", "", "q"},
+       {"p", " \t ", "q"}, "p"},
+      {"blanks around values", " a\n\n b \n", {"a", "", "b"}, {" a", "", " b "}, " a"},
+      {"blank lines after the last value", "a\n\n \n\n", {"a"}, {"a"}, "a"},
+      {"blank lines only", " \n\n\t\n", {}, {}, " "},
+      {"carriage returns", "x\r\n\r\ny\r\n", {"x", "", "y"}, {"x\r", "\r", "y\r"}, "x\r"},
+      {"byte-order mark", "\xef\xbb\xbf" "a\n", {"a"}, {"a"}, "a"},
+      {"not UTF-8", "ab\xff\xfe\n", {}, {}, ""},
+      {"missing file", "<missing>", {}, {}, "", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     QFile::remove(series_file("S"));
     if (c.content != "<missing>") Write_File(series_file("S"), c.content);
     EXPECT_EQ(Read_Series_Values("S"), c.values);
+    EXPECT_EQ(Read_Series_Records("S"), c.held);
     EXPECT_EQ(Get_First_Value_Of_Dataset("S"), c.first);
-    EXPECT_EQ(Series_Output_Records("S"), c.records);
+    EXPECT_EQ(Series_Output_Records("S"), c.missing ? std::nullopt : std::optional(c.values));
   }
   // Bytes that are no UTF-8 are refused with the reason every reader gives.
   Write_File(series_file("S"), "ab\xff\xfe\n");
@@ -403,7 +409,9 @@ TEST_F(SeriesStore, ReadersTakeOnlyRegularFilesWithinTheLimits) {
     const std::optional<QString> text = Read_Series_Text(series_file(name), &reason);
     EXPECT_EQ(text.has_value(), *c.reason == 0);
     EXPECT_TRUE(reason.contains(QLatin1String(c.reason))) << reason.toStdString();
-    EXPECT_EQ(Read_Series_Values(name), *c.reason ? QStringList() : QStringList{"v"});
+    // The blank lines before the value are empty records in their places.
+    EXPECT_EQ(Read_Series_Values(name),
+              *c.reason ? QStringList() : QStringList(Series_Max_Values - 1, QString()) << "v");
     EXPECT_EQ(Get_First_Value_Of_Dataset(name), QString(""));
     if (!c.append_refused) continue;
     EXPECT_FALSE(Append_Series_File(series_file(name), {"w"}, &reason));
@@ -521,15 +529,15 @@ TEST_F(SeriesStore, WhatIsWrittenIsWhatTheReadersRead) {
   EXPECT_EQ(Series_Values_Refusal(copies(256, two_bytes)), QString());
   EXPECT_FALSE(Series_Values_Refusal(copies(256, two_bytes) << "").isEmpty());
 
-  // An append counts what the file holds already.
-  Write_File(series_file("S"), QByteArray(Series_Max_Values - 1, '\n'));
+  // An append counts what the file holds already (empty values before its last one too).
+  Write_File(series_file("S"), QByteArray(Series_Max_Values - 2, '\n') + "v\n");
   QString reason;
   EXPECT_TRUE(Append_Series_File(series_file("S"), {"x"}, &reason)) << reason.toStdString();
   bool past_limits = false;
   EXPECT_FALSE(Append_Series_File(series_file("S"), {"y"}, &reason, &past_limits));
   EXPECT_TRUE(reason.contains("A series can have at most 1,000,000 values.")) << reason.toStdString();
   EXPECT_TRUE(past_limits);
-  EXPECT_EQ(QFileInfo(series_file("S")).size(), Series_Max_Values + 1);
+  EXPECT_EQ(QFileInfo(series_file("S")).size(), Series_Max_Values + 2);
 
   // The dialogs' write says why, and writes nothing.
   platform_.messages.clear();
@@ -546,7 +554,14 @@ TEST_F(SeriesStore, ListOfSeries) {
   Write_File(series_file("A"), "");
   Write_File(Data_Folder_Path + "/notes.csv", "x,y\n");
   Write_File(Data_Folder_Path + "/sub/inner.txt", "no\n");
-  Write_File(Data_Folder_Path + "/.hidden.txt", "no\n");
+  // A series whose name begins with a dot (a column titled ".NET") is listed like any other;
+  // other hidden files are no series.
+  Write_File(series_file(".NET"), "yes\n");
+  for (const char* other : {"/.DS_Store", "/.NET.txt.swp", "/..txt", "/.txt"})
+    Write_File(Data_Folder_Path + other, "no\n");
+  EXPECT_EQ(Get_datasheet_File_Name_Array(), (QStringList{".NET", "A", "b", "notes"}));
+  EXPECT_EQ(Read_Series_Values(".NET"), QStringList{"yes"});
+  EXPECT_TRUE(Delete_Series(".NET"));
   EXPECT_EQ(Get_datasheet_File_Name_Array(), (QStringList{"A", "b", "notes"}));
   // A file put there by hand is listed, though its series path does not exist.
   EXPECT_TRUE(Read_Series_Values("notes").isEmpty());

@@ -308,7 +308,8 @@ TEST_F(Import_Dialogs, TheEditorsImportFeedsItsValueList) {
   EXPECT_EQ(manager_values(), (QStringList{"x", "y", "1", "2"}));
   EXPECT_TRUE(QDir(Data_Folder_Path).isEmpty());
 
-  // From a workbook, the picker in mode "D": row by row, empty cells left out.
+  // From a workbook, the picker in mode "D": row by row; an empty cell keeps its place, those
+  // after the last value hold none.
   const QString book = workbook(people_);
   manager->ListData_value->clear();
   Import_Excel* picker = Import_Excel::defaultInstance();
@@ -326,6 +327,19 @@ TEST_F(Import_Dialogs, TheEditorsImportFeedsItsValueList) {
   };
   manager->Import_Value_Btn_Clicked();
   EXPECT_EQ(manager_values(), (QStringList{"Ann", "Oslo", "Bob"}));
+  manager->ListData_value->clear();
+  platform_.on_run_modal = [&](QObject* shown) {
+    if (shown == wizard) {
+      wizard->Excel_path->setText(book);
+      wizard->OKPressed();
+      return -1;
+    }
+    tick(picker, {0, 1, 2});
+    picker->OKPressed();
+    return -1;
+  };
+  manager->Import_Value_Btn_Clicked();
+  EXPECT_EQ(manager_values(), (QStringList{"Ann", "Oslo", "x", "Bob", "", "y"}));
 }
 
 TEST_F(Import_Dialogs, PickerModesDAndE) {
@@ -416,13 +430,14 @@ TEST_F(Import_Dialogs, OneSeriesPerColumn) {
     });
   };
 
-  // Titles name the series; an edited name wins; empty cells are empty lines.
+  // Titles name the series; an edited name wins; empty cells are empty lines, but those after
+  // a column's last value hold no record and are not written.
   EXPECT_EQ(import({0, 1, 3}, [](Sheet_Picker* p) {
               p->ListData_xl->setData(p->ListData_xl->index(3, 2), "Guests");
             }),
             1);
   EXPECT_EQ(series("Name"), "Ann\nBob\n");
-  EXPECT_EQ(series("City"), "Oslo\n\n");
+  EXPECT_EQ(series("City"), "Oslo\n");
   EXPECT_EQ(series("Guests"), "007\n008\n");
   EXPECT_TRUE(long_questions.isEmpty());
 
@@ -461,7 +476,7 @@ TEST_F(Import_Dialogs, OneSeriesPerColumn) {
   long_answers = {{1, false}};
   EXPECT_EQ(import({0, 1}), 1);
   EXPECT_EQ(series("Name"), "Ann\nBob\n");
-  EXPECT_EQ(series("City"), "Oslo\n\n");
+  EXPECT_EQ(series("City"), "Oslo\n");
 
   // A series in use: the import writes none of its columns (the free one neither), asks
   // nothing, and says which series are in use and what to do.
@@ -684,9 +699,9 @@ TEST_F(Import_Dialogs, AllColumnsIntoOneSeries) {
   const Case cases[] = {
       {"new", 0, "New", {}, 1, "x\n", {}},
       {"new onto an existing one, No", 0, "Old", {false}, -1, "x\n", {}},
-      {"append", 2, "Old", {}, 1, "x\na1\nb1\na2\n\n", {}},
-      {"replace, no question", 1, "Old", {}, 1, "a1\nb1\na2\n\n", {}},
-      {"no name", 0, " ", {}, -1, "a1\nb1\na2\n\n", {Series_Name_Missing}},
+      {"append", 2, "Old", {}, 1, "x\na1\nb1\na2\n", {}},
+      {"replace, no question", 1, "Old", {}, 1, "a1\nb1\na2\n", {}},
+      {"no name", 0, " ", {}, -1, "a1\nb1\na2\n", {Series_Name_Missing}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -696,7 +711,7 @@ TEST_F(Import_Dialogs, AllColumnsIntoOneSeries) {
     EXPECT_EQ(series("Old"), c.old_after);
     EXPECT_EQ(platform_.messages, said(c.messages));
   }
-  EXPECT_EQ(series("New"), "a1\nb1\na2\n\n");
+  EXPECT_EQ(series("New"), "a1\nb1\na2\n");
 
   // Neither replaced nor appended to while a design uses it.
   bind("Old");
@@ -705,7 +720,7 @@ TEST_F(Import_Dialogs, AllColumnsIntoOneSeries) {
     EXPECT_EQ(import(option, "Old"), -1);
     EXPECT_EQ(platform_.messages, said({Series_Update_In_Use}));
   }
-  EXPECT_EQ(series("Old"), "a1\nb1\na2\n\n");
+  EXPECT_EQ(series("Old"), "a1\nb1\na2\n");
 
   // Reopened, the dialog is back at one series per column and a new series.
   EXPECT_EQ(run_picker(columns, book, [&](Sheet_Picker* p) {

@@ -346,6 +346,9 @@ TEST_F(ImportFiles, TextCutBetweenPieces) {
 TEST_F(ImportFiles, PastedTextAndPictureFolders) {
   EXPECT_EQ(Pasted_Values(QStringLiteral("\n p \r\nq\n\n r\n")), (QStringList{"p ", "q", " r"}));
   EXPECT_TRUE(Pasted_Values(QStringLiteral(" \n\t")).isEmpty());
+  // Lines of only spaces or tabs are blank lines too.
+  EXPECT_EQ(Pasted_Values(QStringLiteral("a\n  \nb\n\t \r\nc\nd")),
+            (QStringList{"a", "b", "c", "d"}));
 
   const QString folder = dir_.filePath("pictures");
   for (const char* name : {"b.txt", "A.JPG", "c.png/inner.png", "d.Tiff", "e.jfif", "noext"})

@@ -129,7 +129,7 @@ TEST_F(LibreOfficeCrossCheck, ReadsLibreOfficeWorkbooksAndLibreOfficeReadsOurs) 
       {"<&>\"'", "1,5", "12", " lead"},
       {"0.5", "1.50", "123456789012345", "two\nlines"},
       {"0.000000000000012", "99999999999999.9", "-0.001", "0.000000000000001"},
-      {"x"},
+      {"x", "_x000D_"},  // read as it stands, not as a carriage return
   };
   ASSERT_TRUE(SpreadsheetWriter::WriteWorkbook(at("ours.xlsx"), ours, true));
   ASSERT_TRUE(SpreadsheetWriter::WriteODS(at("ours.ods"), ours, true));

@@ -38,6 +38,14 @@ void Select(QTableView* view, const QList<int>& rows, int last) {
 
 QList<int> Selected(QTableView* view) { return Selected_Rows(view); }
 
+// The texts the view shows, row by row.
+QStringList Shown(QTableView* view) {
+  QStringList shown;
+  for (int row = 0; row < view->model()->rowCount(); ++row)
+    shown << view->model()->index(row, 0).data().toString();
+  return shown;
+}
+
 class SeriesManager : public Series_Dialog_Test {
  protected:
   void SetUp() override {
@@ -87,14 +95,16 @@ TEST_F(SeriesManager, LoadsASeriesIntoTheEditor) {
   Write_File(Data_Folder_Path + "/notes.csv", "x\n");
   show_list({{"Guests", "a\n\n b \n"}});
   load("Guests");
-  EXPECT_EQ(values(), (QStringList{"a", "b"}));
-  EXPECT_EQ(manager_->batch_value_count->text(), "Total Rows : 2");
+  // Each line is a record in its place, held as the file has it and shown trimmed.
+  EXPECT_EQ(values(), (QStringList{"a", "", " b "}));
+  EXPECT_EQ(Shown(manager_->List_value), (QStringList{"a", "", "b"}));
+  EXPECT_EQ(manager_->batch_value_count->text(), "Total Rows : 3");
   EXPECT_EQ(manager_->batch_list_name->text(), "Guests");
   EXPECT_EQ(manager_->update_list_name->text(), "Guests");
   EXPECT_TRUE(manager_->list_value_box->isVisibleTo(manager_));
   manager_->Back_Btn_Clicked();
   EXPECT_EQ(manager_->update_list_name->text(), "");
-  EXPECT_EQ(values(), (QStringList{"a", "b"}));  // Back drops nothing
+  EXPECT_EQ(values(), (QStringList{"a", "", " b "}));  // Back drops nothing
 
   // "notes.csv" is listed as "notes", whose series file "notes.txt" does not exist.
   load("notes");
@@ -153,7 +163,7 @@ TEST_F(SeriesManager, SavesUnderItsOwnAnotherAndANewName) {
       manager_->AddNew_Btn_Clicked();
     else
       load(c.load);
-    manager_->ListData_value->setValues({" a ", "b"});
+    manager_->ListData_value->setValues({"a", "b"});
     manager_->batch_list_name->setText(c.typed);
     platform_.questions.clear();
     platform_.messages.clear();
@@ -173,7 +183,7 @@ TEST_F(SeriesManager, SavesUnderItsOwnAnotherAndANewName) {
       EXPECT_EQ(manager_->batch_list_count->text(),
                 QStringLiteral("Total List : %1").arg(c.files.size()));
     } else {
-      EXPECT_EQ(values(), (QStringList{" a ", "b"}));
+      EXPECT_EQ(values(), (QStringList{"a", "b"}));
     }
   }
 }
@@ -565,11 +575,11 @@ TEST_F(SeriesViewer, ShowsTheSeriesValuesAndTheirNumber) {
     QByteArray bytes;  // "-" for no file
     QStringList values;
   } cases[] = {
-      {"gaps", "a\n\nb", {"a", "b"}},
+      {"gaps", "a\n\nb", {"a", "", "b"}},
       {"empty", "", {}},
       {"missing", "-", {}},
       {"not utf8", "\xff\xfe\n", {}},
-      {"windows lines", " x \r\ny\r\n", {"x", "y"}},
+      {"windows lines", " x \r\n\r\ny\r\n\r\n", {"x", "", "y"}},
   };
   View_Data_Series* viewer = View_Data_Series::defaultInstance();
   for (const auto& c : cases) {

@@ -862,6 +862,44 @@ TEST_F(Workbook, WrittenWorkbooksReadBackUnchanged) {
   EXPECT_EQ(read(path("control.xlsx")).second, (Sheet_Rows{{"abc", "tab\there"}}));
 }
 
+// A workbook keeps a character XML cannot hold as "_xHHHH_", its code in hexadecimal; a text
+// that looks like such an escape has its "_" written as "_x005F_", so that spreadsheet
+// programs and this reader give back the text as it was, and the escapes of other programs'
+// workbooks read as their characters.
+TEST_F(Workbook, TextsLikeTheEscapeOfACharacterReadBackAsWritten) {
+  struct Case {
+    QString value;
+    const char* written;
+  } cases[] = {
+      {"_x000D_", "_x005F_x000D_"},
+      {"a_x000d_b", "a_x005F_x000d_b"},
+      {"_x005F_", "_x005F_x005F_"},
+      {"__x0041__x0042_", "__x005F_x0041__x005F_x0042_"},
+      // Not the pattern: written as they are.
+      {"_x12_ _X000D_ _x00G0_ x000D_ _x000D", "_x12_ _X000D_ _x00G0_ x000D_ _x000D"},
+  };
+  Sheet_Rows rows{{}};
+  for (const Case& c : cases) rows.front() << c.value;
+  ASSERT_TRUE(SpreadsheetWriter::WriteWorkbook(path("escapes.xlsx"), rows, false));
+  Written_Parts parts;
+  load_written(path("escapes.xlsx"), path("check"), &parts);
+  QStringList written;
+  for (pugi::xml_node si : parts.shared.child("sst").children("si"))
+    written << QString::fromUtf8(si.child_value("t"));
+  QStringList expected;
+  for (const Case& c : cases) expected << QString::fromUtf8(c.written);
+  EXPECT_EQ(written, expected);
+  EXPECT_EQ(read(path("escapes.xlsx")).second, rows);
+
+  // Escapes another program wrote, in shared and in inline strings.
+  const QString theirs = workbook(
+      sheet_xml("A1:D1", row(s(0, "A1") + s(1, "B1") + inl("_x0041__x005f_x0042_", "C1") +
+                             inl("1_x0009_2", "D1"))),
+      shared_xml({"<t>a_x0009_b</t>", "<r><t>_x005F_</t></r><r><t>x000D_</t></r>"}));
+  EXPECT_EQ(read(theirs).second,
+            (Sheet_Rows{{"a\tb", "_x000D_", "A_x0042_", "1\t2"}}));
+}
+
 TEST_F(Workbook, FailedWritesAreReported) {
   Write_File(path("kept.xlsx"), "previous");
   struct Case {

@@ -217,7 +217,8 @@ void BatchWizard::On_Update() {
   batch_list_name->setText(name);
   update_list_name->setText(name);
   const Busy_Cursor busy;
-  ListData_value->setValues(Read_Series_Values(name));
+  // The values as the file holds them: saved unchanged, the file stays as it is.
+  ListData_value->setValues(Read_Series_Records(name));
   Update_Value_List_Count();
 }
 
@@ -336,7 +337,9 @@ void BatchWizard::Export_Value_Btn_Clicked() {
   QString reason;
   {
     const Busy_Cursor busy;
-    written = Export_Series_Values(path, type, ListData_value->values(), &reason);
+    QStringList values = ListData_value->values();
+    for (QString& value : values) value = Trim_Str(value);  // as the list shows them
+    written = Export_Series_Values(path, type, values, &reason);
   }
   if (!written) {
     Show_MessageBox(Series_Access_Error_Because(reason));
@@ -354,13 +357,15 @@ void BatchWizard::Back_Btn_Clicked() {
 }
 
 void BatchWizard::Save_Btn_Clicked() {
-  if (ListData_value->count() == 0) {
+  QStringList values = ListData_value->values();
+  Drop_Trailing_Blank_Values(values);
+  if (values.isEmpty()) {
     Show_MessageBox(List_Empty);
     List_value->setFocus();
     return;
   }
   const Series_Write_Result result = Save_Edited_Series(
-      batch_list_name->text(), update_list_name->text(), ListData_value->values());
+      batch_list_name->text(), update_list_name->text(), values);
   if (result != Series_Write_Result::Written) return;  // said why; the editor stays
   raise();
   Show_hide_Last_screen(true);

@@ -1,6 +1,7 @@
 #include "series/ui/Series_List_Model.h"
 
 #include "model/Common_Functions.h"
+#include "series/Data_Series_Store.h"
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -29,10 +30,9 @@ void Series_List_Model::setValues(const QStringList& values) {
 qsizetype Series_List_Model::appendTrimmed(const QStringList& values) {
   QStringList added;
   added.reserve(values.size());
-  for (const QString& value : values) {
-    const QString trimmed = Trim_Str(value);
-    if (!trimmed.isEmpty()) added << trimmed;
-  }
+  for (const QString& value : values) added << Trim_Str(value);
+  // Empty values keep their places between the others; after the last one they are none.
+  Drop_Trailing_Blank_Values(added);
   if (added.isEmpty()) return 0;
   const int first = int(values_.size());
   beginInsertRows({}, first, first + int(added.size()) - 1);
@@ -77,7 +77,9 @@ int Series_List_Model::columnCount(const QModelIndex& parent) const { return par
 QVariant Series_List_Model::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.column() != 0) return {};
   if (role != Qt::DisplayRole && role != Qt::ToolTipRole) return {};
-  return value(index.row());
+  // A value as its series file holds it may have white space around it; it is shown, as a
+  // card shows it, trimmed.
+  return Trim_Str(value(index.row()));
 }
 
 QVariant Series_List_Model::headerData(int section, Qt::Orientation orientation, int role) const {

@@ -1,6 +1,6 @@
 #pragma once
 // A one-column, read-only table model over a list of texts: the list of series, the value
-// list and the viewer's list. The rows are the texts themselves, so a series of a million
+// list and the viewer's list. Each text is shown trimmed. The rows are the texts themselves, so a series of a million
 // values needs one list in memory and no widget per row.
 
 #include <QAbstractTableModel>
@@ -21,7 +21,9 @@ class Series_List_Model : public QAbstractTableModel {
   QString value(qsizetype row) const;
 
   void setValues(const QStringList& values);
-  // Appends each value, trimmed, leaving out those that are empty; answers how many came in.
+  // Appends each value, trimmed; an empty one keeps its place between the others (a sheet's
+  // empty cell), those after the last value that is not empty are left out. Answers how many
+  // came in.
   qsizetype appendTrimmed(const QStringList& values);
   void clear() { setValues({}); }
   void replace(qsizetype row, const QString& value);
