@@ -2,6 +2,7 @@
 
 #include "model/Common_Functions.h"
 #include "platform/Bounded_File.h"
+#include "series/Data_Series_Store.h"
 #include "series/Rtf_Reader.h"
 #include "series/Series_Generator.h"
 
@@ -505,7 +506,7 @@ QStringList Pasted_Values(const QString& text) {
   QStringList values;
   // A line of only spaces or tabs is as blank as an empty one: pasted lines hold no places.
   for (const QString& line : Split_Lines(Trim_Str(text)))
-    if (!Trim_Str(line).isEmpty()) values << line;
+    if (!Is_Blank_Series_Value(line)) values << line;
   return values;
 }
 

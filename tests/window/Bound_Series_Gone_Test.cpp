@@ -9,6 +9,7 @@
 #include "../output/Output_Test_Support.h"
 #include "Export_Driver.h"
 #include "Mail_Driver.h"
+#include "Series_Manager_Steps.h"
 #include "Window_Fixture.h"
 #include "library/ui/Invitation_Wizard.h"
 #include "output/Batch_Export.h"
@@ -99,13 +100,6 @@ class Bound_Series_Gone : public test_support::Window_Fixture {
     window->findChild<QToolButton*>(QStringLiteral("Batch_Series_btn"))->click();
     answer = nullptr;
   }
-  static void select(BatchWizard& manager, const QString& name) {
-    const int row = int(manager.ListData->values().indexOf(name));
-    ASSERT_GE(row, 0) << name.toStdString();
-    manager.List->selectionModel()->setCurrentIndex(
-        manager.ListData->index(row, 0),
-        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-  }
 
   // Export (single file or batch), Print and Mail (a card, by Send) from the toolbar.
   struct Outputs {
@@ -191,7 +185,7 @@ TEST_F(Bound_Series_Gone, EveryOutputNamesTheSeriesAndItsObjectsAndMakesNothing)
          save("card.dcard");
          new_design();
          series_manager([](BatchWizard& manager) {
-           select(manager, QStringLiteral("BigPics"));
+           Select_Series_In_Manager(manager, QStringLiteral("BigPics"));
            manager.Delete_List_Btn_Clicked();
          });
          open("card.dcard");
@@ -202,7 +196,7 @@ TEST_F(Bound_Series_Gone, EveryOutputNamesTheSeriesAndItsObjectsAndMakesNothing)
          save("card.dcard");
          new_design();
          series_manager([](BatchWizard& manager) {
-           select(manager, QStringLiteral("BigPics"));
+           Select_Series_In_Manager(manager, QStringLiteral("BigPics"));
            manager.doubleClickInTable(manager.List);
            manager.batch_list_name->setText(QStringLiteral("Holiday Pictures"));
            manager.Save_Btn_Clicked();

@@ -6,6 +6,7 @@
 // and mail run give every card its own row's value and make as many cards as there are rows.
 
 #include "../output/Output_Test_Support.h"
+#include "Series_Manager_Steps.h"
 #include "Window_Fixture.h"
 #include "output/Batch_Binding.h"
 #include "series/Data_Series_Store.h"
@@ -57,13 +58,6 @@ class Series_Rows : public test_support::Window_Fixture {
     };
     window->findChild<QToolButton*>(QStringLiteral("Batch_Series_btn"))->click();
     answer = nullptr;
-  }
-  static void select(BatchWizard& manager, const QString& name) {
-    const int row = int(manager.ListData->values().indexOf(name));
-    ASSERT_GE(row, 0) << name.toStdString();
-    manager.List->selectionModel()->setCurrentIndex(
-        manager.ListData->index(row, 0),
-        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
   }
   static QStringList shown(const QTableView* view) {
     QStringList texts;
@@ -135,7 +129,7 @@ TEST_F(Series_Rows, EveryCardTakesItsOwnRowOnEveryRoad) {
       // The manager shows each record in its place, and its Save of the unchanged series
       // writes the same bytes.
       series_manager([&](BatchWizard& manager) {
-        select(manager, s.name);
+        Select_Series_In_Manager(manager, s.name);
         manager.doubleClickInTable(manager.List);
         EXPECT_EQ(shown(manager.List_value), s.rows);
         EXPECT_EQ(manager.batch_value_count->text(),
@@ -163,7 +157,7 @@ TEST_F(Series_Rows, EveryCardTakesItsOwnRowOnEveryRoad) {
       if (!s.name.startsWith(u'.')) continue;
       platform.yes_no_answers = {true};
       series_manager([&](BatchWizard& manager) {
-        select(manager, s.name);
+        Select_Series_In_Manager(manager, s.name);
         manager.Delete_List_Btn_Clicked();
         EXPECT_FALSE(manager.ListData->values().contains(s.name));
       });
