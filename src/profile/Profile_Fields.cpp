@@ -1,6 +1,8 @@
 #include "profile/Profile_Fields.h"
 
+#include "model/CRDImage.h"
 #include "model/Common_Functions.h"
+#include "model/StyledText.h"
 
 #include <QDebug>
 
@@ -63,6 +65,13 @@ QString Profile_Source_Message(const QString& caption) {
   return QStringLiteral("Please select the source") + tail;
 }
 
+QString Profile_Shown_Value(const CRDGraphic& graphic) {
+  // A picture object keeps its file's path as its file path (its Text_Value is never set).
+  if (dynamic_cast<const CRDImage*>(&graphic)) return graphic.FilePath();
+  // The text panel changes a text's characters only, not the plain text it was made from.
+  return graphic._Text_contents ? graphic._Text_contents->string() : graphic.Text_Value;
+}
+
 Profile_Loaded_Fields Load_Profile_Fields(const Graphic_List& graphics) {
   Profile_Loaded_Fields fields;
   for (const auto& graphic : graphics) {
@@ -74,9 +83,7 @@ Profile_Loaded_Fields Load_Profile_Fields(const Graphic_List& graphics) {
     const int field = Profile_Field_Index(id);
     if (field < 0) continue;
     Profile_Loaded_Field loaded;
-    // A picture object keeps its file's path as its file path (its Text_Value is never
-    // set); any other object's value is its Text_Value.
-    loaded.value = kind == QLatin1String("CRDImage") ? graphic->FilePath() : graphic->Text_Value;
+    loaded.value = Profile_Shown_Value(*graphic);
     loaded.source = graphic->data_source_type;
     if (loaded.source == 1)
       loaded.choice = graphic->batch_list_index;

@@ -47,6 +47,11 @@ QRectF Profile_Default_Rect(const QString& control_id, QSizeF front_card_size);
 // "Please select the source" for an empty one.
 QString Profile_Source_Message(const QString& caption);
 
+// The profile value a side's object shows: a picture object's file path, a text's
+// characters as the card shows them (edits made on the card through the text panel
+// included; a text not yet shown has its plain text).
+QString Profile_Shown_Value(const CRDGraphic& graphic);
+
 // A field as a side's profile object gives it to a dialog: the value (for the photo its
 // file path), the source (data_source_type) and the pop-up choice (series index for 1,
 // column for 2, 0 otherwise).
@@ -59,5 +64,5 @@ using Profile_Loaded_Fields = std::array<std::optional<Profile_Loaded_Field>, Pr
 
 // The fields the side carries: visible objects of exactly the text or picture kind whose
 // trimmed control ID is a profile ID, visited from the front-most on, so the back-most
-// object of an ID wins. A picture object gives its file path as its value.
+// object of an ID wins. Each gives the value it shows (Profile_Shown_Value).
 Profile_Loaded_Fields Load_Profile_Fields(const Graphic_List& graphics);

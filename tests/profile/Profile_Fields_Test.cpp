@@ -66,6 +66,10 @@ std::shared_ptr<CRDGraphic> Profile_Object(const char* id, const char* value, bo
 }
 
 TEST(Load_Profile_Fields, TakesVisibleTextAndPictureObjectsByExactId) {
+  // A text edited on the card (the text panel changes its characters, not the plain text
+  // it was made from) gives what the card shows.
+  auto edited = Profile_Object<CRDText>("Fup_UniqueNo", "as first placed");
+  edited->Text_contents()->replaceCharacters(QStringLiteral("edited on the card"));
   const Graphic_List side = {
       Profile_Object<CRDText>("Fup_Name", "front-most"),
       Profile_Object<CRDText>("Fup_Name", "back-most", true, 1, 3, 7),   // wins: further back
@@ -78,6 +82,7 @@ TEST(Load_Profile_Fields, TakesVisibleTextAndPictureObjectsByExactId) {
       Profile_Object<CRDImage>("Fup_EmailID", "/a/picture.png", true, 2, 4, 2),
       Profile_Object<CRDText>("Fup_Website", "odd source", true, 5, 4, 2),
       Profile_Object<CRDText>("", "no ID"),
+      edited,
   };
   const Profile_Loaded_Fields loaded = Load_Profile_Fields(side);
   struct Row {
@@ -89,7 +94,7 @@ TEST(Load_Profile_Fields, TakesVisibleTextAndPictureObjectsByExactId) {
       {2, nullptr, 0, 0},       {3, nullptr, 0, 0},
       {4, nullptr, 0, 0},       {5, nullptr, 0, 0},
       {6, nullptr, 0, 0},       {7, "/a/picture.png", 2, 2},
-      {8, "odd source", 5, 0},  {9, nullptr, 0, 0},
+      {8, "odd source", 5, 0},  {9, "edited on the card", 0, 0},
       {10, "/photos/a text.png", 0, 0},
   };
   for (const Row& row : rows) {

@@ -20,6 +20,7 @@
 #include "series/ui/Sheet_Picker.h"
 #include "window/ui/Data_Source_Panel.h"
 #include "window/ui/Open_Export_Log.h"
+#include "window/ui/Text_Panel.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -27,6 +28,7 @@
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 
 using namespace output_test;
@@ -559,6 +561,93 @@ TEST_F(Profile, AColumnBindingWithoutTheExcelItemSurvivesOpenAndOk) {
   EXPECT_TRUE(column->ctrl_is_visible);
 }
 
+// OK on either side with the side's profile objects as a design file holds them (after an
+// edit on the card a text's characters differ from the plain text it was made from): a field
+// left as the dialog loaded it from the card leaves its object as it is, characters, border,
+// fill and picture; a changed field puts its value on the card as placed by the fill.
+TEST_F(Profile, AFieldLeftAsLoadedLeavesItsObjectAsTheCardShowsIt) {
+  Write_Series("Titles", "Dr\n");
+  const QString photo_file = scratch.filePath("photo.png");
+  enum Action { Left, Typed_Over, Emptied };
+  struct Case {
+    const char* id;
+    const char* prefix;
+    const char* made;    // the plain text the object was placed with
+    const char* shown;   // its characters as the card shows them
+    bool bound;          // bound to the series "Titles" (first value "Dr")
+    Action action;
+    const char* text;    // the characters after OK
+    bool look_kept;      // border and fill as the user set them
+    bool visible;
+  } cases[] = {
+      {"Fup_Name", "name", "Ada King", "Countess Ada", false, Left, "Countess Ada", true, true},
+      {"Fup_Title", "title", "Dr", "Dr", true, Left, "Dr", true, true},
+      {"Fup_Address", "address", "1 Main St", "1 Main St\nOslo", false, Left, "1 Main St\nOslo",
+       true, true},
+      // Bound, but the series' first value is no longer what the card shows: the dialog
+      // shows the series' value, and OK puts it on the card.
+      {"Fup_Company", "comp_name", "Old Co", "Old Co", true, Left, "Dr", false, true},
+      {"Fup_PhoneNO", "phone", "1", "1", false, Typed_Over, "2", false, true},
+      {"Fup_FaxNo", "fax", "9", "9", false, Emptied, "9", true, false},
+  };
+  for (int side : {0, 1}) {
+    SCOPED_TRACE(side ? "back" : "front");
+    if (side == 1) window->Select_back_side();
+    std::vector<std::shared_ptr<CRDGraphic>> objects;
+    for (const Case& c : cases) {
+      auto g = put<CRDText>(side, c.id, c.made);
+      g->Text_contents()->replaceCharacters(QString::fromUtf8(c.shown));
+      g->_isDrawingStroke = g->_isDrawingFill = true;
+      if (c.bound) g->data_source_type = 1, g->batch_list_name = "Titles", g->batch_list_index = 0;
+      objects.push_back(g);
+    }
+    // A photo placed from a file that has been removed since: the object keeps its picture.
+    QImage pixels(20, 30, QImage::Format_RGB32);
+    pixels.fill(Qt::darkMagenta);
+    ASSERT_TRUE(pixels.save(photo_file));
+    auto photo = std::make_shared<CRDImage>();
+    photo->control_ID = "Fup_Photo";
+    photo->setFilePath(photo_file);
+    photo->setBounds(QRectF(100, 10, 20, 30));
+    document.Enable_Disable_Undo_Registraion(false);
+    ASSERT_TRUE(document.insertGraphics(side_of(side), {photo}, {0}));
+    document.Enable_Disable_Undo_Registraion(true);
+    ASSERT_TRUE(QFile::remove(photo_file));
+    const size_t count = side_list(side).size();
+    const size_t other_count = side_list(1 - side).size();
+
+    profile_button([&](Profile_Dialog* d) {
+      EXPECT_EQ(d->image_path_val->text(), photo_file);
+      for (const Case& c : cases) {
+        QLineEdit* field = value(d, c.prefix);
+        EXPECT_EQ(field->text(), QString::fromUtf8(c.bound ? "Dr" : c.shown)) << c.id;
+        if (c.action == Left) continue;
+        field->selectAll();
+        if (c.action == Typed_Over)
+          QTest::keyClicks(field, QString::fromUtf8(c.text));
+        else
+          QTest::keyClick(field, Qt::Key_Backspace);
+      }
+      return ok(d);
+    });
+    ASSERT_EQ(side_list(side).size(), count);
+    EXPECT_EQ(side_list(1 - side).size(), other_count);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+      const Case& c = cases[i];
+      const auto& g = objects[i];
+      SCOPED_TRACE(c.id);
+      EXPECT_EQ(Text_Of(g), QString::fromUtf8(c.text));
+      EXPECT_EQ(g->_isDrawingStroke, c.look_kept);
+      EXPECT_EQ(g->_isDrawingFill, c.look_kept);
+      EXPECT_EQ(g->ctrl_is_visible, c.visible);
+      EXPECT_EQ(g->data_source_type, c.bound ? 1 : 0);
+    }
+    EXPECT_TRUE(photo->ctrl_is_visible);
+    EXPECT_EQ(photo->FilePath(), photo_file);
+    EXPECT_FALSE(photo->_contents.isNull());
+  }
+}
+
 TEST_F(Profile, TheProfileButtonFillsTheCurrentSideOnlyAfterOk) {
   auto* button = window->findChild<QToolButton*>("User_Profile_btn");
   ASSERT_NE(button, nullptr);
@@ -639,7 +728,9 @@ class Profile_Export : public Profile {
     Profile::SetUp();
     auto dialog_driver = platform.on_run_modal;
     platform.on_run_modal = [this, dialog_driver](QObject* modal) {
-      return qobject_cast<Profile_Dialog*>(modal) ? dialog_driver(modal) : drive_others(modal);
+      if (qobject_cast<Profile_Dialog*>(modal)) return dialog_driver(modal);
+      if (answer) return answer(modal);  // the start screen of File > New (new_design)
+      return drive_others(modal);
     };
   }
   void browse(Profile_Dialog* d, const QString& book, std::optional<QList<int>> columns) {
@@ -659,6 +750,15 @@ class Profile_Export : public Profile {
     delete Show_User_Profile_Window;
     Show_User_Profile_Window = nullptr;
     Data_From_Excel::defaultInstance()->Set_Columns({});
+  }
+
+  // Export > the front side as a PNG file in the scratch folder, read back.
+  QImage export_front(const QString& name) {
+    platform.save_answers.push_back(scratch.filePath(name));
+    press_tool("Export_btn");
+    QImage image(scratch.filePath(name));
+    EXPECT_FALSE(image.isNull()) << name.toStdString();
+    return image;
   }
 
   std::optional<QList<int>> take_columns;
@@ -706,6 +806,72 @@ TEST_F(Profile_Export, AColumnBindingShowsAfterSaveAndOpen) {
   EXPECT_EQ(name->excel_col_indx, 2);
   EXPECT_EQ(window->Front_user_profile.Name_xl, 1);
   EXPECT_EQ(window->Front_user_profile.Name_xl_col_indx, 2);
+}
+
+// The road of a new user: a new card from the start screen, a name put on it with Profile,
+// the name then edited on the card in the text panel and given a border there, the design
+// saved. Profile opened again (after a new start of the program and the design opened),
+// only the phone typed, OK: the card keeps the edit and the border, through save, a new
+// start with the design opened, and export. The dialog's name read the text as first
+// placed, and its OK put that back without the border.
+TEST_F(Profile_Export, AnEditMadeOnTheCardOutlivesAProfileChangeOfAnotherField) {
+  new_design();
+  ASSERT_FALSE(side_list(0).empty());  // the invitation's texts
+  profile_button([&](Profile_Dialog* d) {
+    QTest::keyClicks(value(d, "name"), QStringLiteral("Ada King"));
+    return ok(d);
+  });
+  auto name = with_id(0, "Fup_Name");
+  ASSERT_TRUE(name);
+  click(window->_graphicView, name->bounds().center());
+  ASSERT_EQ(window->_graphicView->selectedGraphics(), Graphic_List{name});
+  QPlainTextEdit* editor = window->text_panel->Text_value_Edit;
+  ASSERT_EQ(editor->toPlainText(), QStringLiteral("Ada King"));
+  editor->setFocus();
+  QTest::keyClicks(editor, QStringLiteral("Countess Ada"));  // over the selected text
+  window->text_panel->border.check->click();
+  ASSERT_EQ(Text_Of(name), QStringLiteral("Countess Ada"));
+  ASSERT_TRUE(name->_isDrawingStroke);
+  const QString first = QStringLiteral("profile.") + design_file_EXT;
+  save(first);
+  const QImage made = export_front("made.png");
+
+  start_anew();
+  open(first);
+  profile_button([&](Profile_Dialog* d) {
+    EXPECT_EQ(value(d, "name")->text(), QStringLiteral("Countess Ada"));
+    d->Preview_btn->click();  // the preview shows the card's name as the card does
+    std::shared_ptr<CRDGraphic> previewed;
+    for (const auto& g : window->Get_Temp_Controls_Array())
+      if (g->control_ID == QLatin1String("Fup_Name")) previewed = g;
+    EXPECT_TRUE(previewed && Text_Of(previewed) == QStringLiteral("Countess Ada") &&
+                previewed->_isDrawingStroke);
+    QTest::keyClicks(value(d, "phone"), QStringLiteral("555"));
+    return ok(d);
+  });
+  const QString second = QStringLiteral("profile2.") + design_file_EXT;
+  save(second);
+  start_anew();
+  open(second);
+  name = with_id(0, "Fup_Name");
+  ASSERT_TRUE(name);
+  EXPECT_EQ(Text_Of(name), QStringLiteral("Countess Ada"));
+  EXPECT_TRUE(name->_isDrawingStroke);
+  EXPECT_TRUE(name->ctrl_is_visible);
+  const auto phone = with_id(0, "Fup_PhoneNO");
+  ASSERT_TRUE(phone);
+  EXPECT_EQ(Text_Of(phone), QStringLiteral("555"));
+
+  // The exported card shows the name as made on the card.
+  const QImage kept = export_front("kept.png");
+  ASSERT_EQ(kept.size(), made.size());
+  EXPECT_NE(kept, made);  // the phone is new
+  const double scale = made.width() / window->Front_card_Prop.Card_Size.width();
+  const QRect at = QRectF(name->bounds().topLeft() * scale, name->bounds().size() * scale)
+                       .toAlignedRect()
+                       .adjusted(-2, -2, 2, 2)
+                       .intersected(made.rect());
+  EXPECT_EQ(kept.copy(at), made.copy(at));
 }
 
 TEST_F(Profile_Export, APhotoSeriesAndANameColumnGiveOneCardPerRecord) {

@@ -1,6 +1,8 @@
 #include "profile/ui/Profile_Fill.h"
 
 #include "canvas/ui/CRDGraphicView.h"
+#include "model/CRDImage.h"
+#include "model/CRDText.h"
 #include "model/Common_Functions.h"
 #include "model/Shared_Design_State.h"
 #include "profile/Profile_Fields.h"
@@ -8,6 +10,17 @@
 #include <QFileInfo>
 
 #include <exception>
+
+namespace {
+// True when the object carrying the field's ID is of the field's kind (a text, or a picture
+// for the photo) and already shows the value.
+bool shows_already(const CRDGraphic* graphic, bool photo, const QString& value) {
+  if (!graphic) return false;
+  const bool right_kind = photo ? dynamic_cast<const CRDImage*>(graphic) != nullptr
+                                : dynamic_cast<const CRDText*>(graphic) != nullptr;
+  return right_kind && Profile_Shown_Value(*graphic) == value;
+}
+}  // namespace
 
 void Fill_Profile_Side(CRDGraphicView& canvas, User_Profile_Class& record,
                        QSizeF front_card_size, int& tool) {
@@ -21,20 +34,30 @@ void Fill_Profile_Side(CRDGraphicView& canvas, User_Profile_Class& record,
       if (value.isEmpty()) continue;
       const QString id = *m.id;
       const bool photo = i == Profile_Photo_Field;
-      const bool exists = canvas.Selcect_Ctrl_With_ID(id) != nullptr;
-      const QRectF rect = exists ? QRectF() : Profile_Default_Rect(id, front_card_size);
+      const std::shared_ptr<CRDGraphic> existing = canvas.Selcect_Ctrl_With_ID(id);
+      const bool exists = existing != nullptr;
       if (photo) {
         tool = 8;
         Library_Selected_Image = value;
       }
-      canvas.ReplaceGraphicText(photo ? QStringLiteral("CRDImage") : QStringLiteral("CRDText"),
-                                !exists, rect, QStringLiteral("F"), value, id);
-      // Only the object just updated or created takes the binding (a creation the canvas
-      // did not keep leaves an older selection behind).
-      const std::shared_ptr<CRDGraphic> graphic = canvas.Selected_Graphic();
-      if (!graphic || graphic->control_ID != id) continue;
-      // An existing photo object whose new picture file exists is shown again.
-      if (photo && exists && QFileInfo::exists(value)) graphic->Set_Ctrl_Is_Visible(true);
+      std::shared_ptr<CRDGraphic> graphic;
+      if (shows_already(existing.get(), photo, value)) {
+        // The field holds what its object shows (the dialog loads it so): the object keeps
+        // its characters, border, fill and picture as the user made them on the card, and
+        // is only shown again.
+        graphic = existing;
+        graphic->Set_Ctrl_Is_Visible(true);
+      } else {
+        const QRectF rect = exists ? QRectF() : Profile_Default_Rect(id, front_card_size);
+        canvas.ReplaceGraphicText(photo ? QStringLiteral("CRDImage") : QStringLiteral("CRDText"),
+                                  !exists, rect, QStringLiteral("F"), value, id);
+        // Only the object just updated or created takes the binding (a creation the canvas
+        // did not keep leaves an older selection behind).
+        graphic = canvas.Selected_Graphic();
+        if (!graphic || graphic->control_ID != id) continue;
+        // An existing photo object whose new picture file exists is shown again.
+        if (photo && exists && QFileInfo::exists(value)) graphic->Set_Ctrl_Is_Visible(true);
+      }
       if (*m.ds == 1) {
         graphic->Set_Data_source_type(1);
         graphic->Set_Batch_List_Name(*m.ds_name);

@@ -1,7 +1,9 @@
 #pragma once
 // Puts a profile record onto a card side: every field with a value becomes (or updates)
 // the side's text or picture object carrying the field's control ID, with the field's
-// binding copied onto it; profile objects of fields without a value are hidden.
+// binding copied onto it; profile objects of fields without a value are hidden. An
+// object that already shows its field's value (a field the user left as the dialog loaded
+// it from the card) keeps its characters, look and picture: only its binding is copied.
 
 #include "profile/User_Profile_Class.h"
 
