@@ -14,7 +14,6 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QPdfWriter>
-#include <QHash>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -374,14 +373,11 @@ void End_Client(QProcess& lp, qint64 group) {
 // in whatever language): the first word made of the queue's name (without an instance) and
 // a number.
 QString Said_Job_Id(const QByteArray& said, const QString& printer) {
+  if (said.isEmpty()) return {};
   const QString queue = printer.section(QLatin1Char('/'), 0, 0);
-  static thread_local QHash<QString, QRegularExpression> patterns;
-  auto it = patterns.find(queue);
-  if (it == patterns.end())
-    it = patterns.insert(queue, QRegularExpression(QStringLiteral("(?<![^\\s(\"'])(") +
-                                                   QRegularExpression::escape(queue) +
-                                                   QStringLiteral("-\\d+)(?![^\\s)\"'.,])")));
-  const QRegularExpressionMatch match = it->match(QString::fromLocal8Bit(said));
+  const QRegularExpression id(QStringLiteral("(?<![^\\s(\"'])(") + QRegularExpression::escape(queue) +
+                              QStringLiteral("-\\d+)(?![^\\s)\"'.,])"));
+  const QRegularExpressionMatch match = id.match(QString::fromLocal8Bit(said));
   return match.hasMatch() ? match.captured(1) : QString();
 }
 
