@@ -15,6 +15,7 @@
 #include <QEventLoop>
 #include <QPdfWriter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QPagedPaintDevice>
 #include <QPainter>
@@ -60,7 +61,9 @@ QString Print_Result_Message(const Print_Run_Result& result, const QString& prin
   QStringList paragraphs;
   const QString copies =
       copies_of_each > 1 ? QStringLiteral(", %1 copies of each").arg(copies_of_each) : QString();
-  if (result.withdrawn) {
+  if (result.withdrawn && result.withdrawn_from_queue) {
+    paragraphs << Print_Withdrawn_From_Queue_Message(printer, result.job_id);
+  } else if (result.withdrawn) {
     Print_Destination destination;
     destination.printer = printer;
     paragraphs << Print_Withdrawn_Message(destination);
@@ -72,17 +75,21 @@ QString Print_Result_Message(const Print_Run_Result& result, const QString& prin
     paragraphs << QStringLiteral("The print job on the printer \"%1\" could not be completed "
                                  "after %2.")
                       .arg(printer, Sheets(result.sent));
-  } else if (result.stopped) {
-    paragraphs << QStringLiteral("The print was stopped: %1 of %2 sheets were sent to the "
-                                 "printer \"%3\"%4.")
-                      .arg(result.sent)
-                      .arg(result.sheets)
-                      .arg(printer, copies);
   } else {
-    paragraphs << QStringLiteral("%1 %2 sent to the printer \"%3\"%4.")
-                      .arg(Sheets(result.sent),
-                           result.sent == 1 ? QStringLiteral("was") : QStringLiteral("were"),
-                           printer, copies);
+    // A stop that came once the print system held the job, which could not withdraw it.
+    if (result.stop_too_late)
+      paragraphs << Print_Not_Withdrawn_Message(printer, result.job_id, result.not_withdrawn);
+    if (result.stopped)
+      paragraphs << QStringLiteral("The print was stopped: %1 of %2 sheets were sent to the "
+                                   "printer \"%3\"%4.")
+                        .arg(result.sent)
+                        .arg(result.sheets)
+                        .arg(printer, copies);
+    else
+      paragraphs << QStringLiteral("%1 %2 sent to the printer \"%3\"%4.")
+                        .arg(Sheets(result.sent),
+                             result.sent == 1 ? QStringLiteral("was") : QStringLiteral("were"),
+                             printer, copies);
   }
   if (result.closed && result.incomplete > 0)
     paragraphs << Empty_Frame_Paragraph(result.incomplete, result.cards, result.incomplete_records,
@@ -362,13 +369,56 @@ void End_Client(QProcess& lp, qint64 group) {
   lp.waitForFinished(-1);
 }
 
+// The print system's id of the job in what `lp` said ("request id is <queue>-<number> ...",
+// in whatever language): the first word made of the queue's name (without an instance) and
+// a number.
+QString Said_Job_Id(const QByteArray& said, const QString& printer) {
+  if (said.isEmpty()) return {};
+  const QString queue = printer.section(QLatin1Char('/'), 0, 0);
+  const QRegularExpression id(QStringLiteral("(?<![^\\s(\"'])(") + QRegularExpression::escape(queue) +
+                              QStringLiteral("-\\d+)(?![^\\s)\"'.,])"));
+  const QRegularExpressionMatch match = id.match(QString::fromLocal8Bit(said));
+  return match.hasMatch() ? match.captured(1) : QString();
+}
+
+// Withdraws a job the print system holds from its printer's queue, as its own client does
+// (`cancel <id>`); false with the print system's words why not. Waited for in steps, within
+// the patience, and ended with the program.
+bool Withdraw_From_Queue(const QString& job_id, QString* why) {
+  QProcess cancel;
+  cancel.setStandardInputFile(QProcess::nullDevice());
+  platform::End_With_This_Program_In_Own_Group(cancel);
+  cancel.start(QStringLiteral("cancel"), {job_id});
+  if (!cancel.waitForStarted(-1)) {
+    *why = QStringLiteral("The print system's client (cancel) could not be started: %1")
+               .arg(cancel.errorString());
+    return false;
+  }
+  const qint64 group = cancel.processId();
+  QDeadlineTimer patience(std::max(0, Print_Hand_Over_Patience_ms.load()));
+  while (cancel.state() != QProcess::NotRunning && !cancel.waitForFinished(Hand_Over_Poll_ms))
+    if (patience.hasExpired() || platform::Ending_In_Haste()) break;
+  if (cancel.state() != QProcess::NotRunning) {
+    End_Client(cancel, group);
+    *why = QStringLiteral("The print system did not answer the withdrawal.");
+    return false;
+  }
+  if (cancel.exitStatus() == QProcess::NormalExit && cancel.exitCode() == 0) return true;
+  const QString said = QString::fromLocal8Bit(cancel.readAllStandardError()).trimmed();
+  *why = said.isEmpty() ? QStringLiteral("cancel ended with status %1").arg(cancel.exitCode())
+                        : said;
+  return false;
+}
+
 // Hands a spooled job to the print system as its own client does; false with the reason,
 // or withdrawn when stop_wanted (or the user, asked after the patience) ended the
-// hand-over first.
+// hand-over first. Once `lp` has said the job's id, a stop withdraws the job from the queue
+// by it instead (result->withdrawn_from_queue), or tells why it could not
+// (result->stop_too_late: the job is printed).
 bool Hand_To_Printer(const QString& file, const Print_Destination& destination,
                      const std::function<bool()>& stop_wanted,
-                     const std::function<void(Print_Stage)>& reached, QString* why,
-                     bool* withdrawn) {
+                     const std::function<void(Print_Stage, const QString&)>& reached,
+                     Print_Job_Result* result) {
   QStringList arguments{QStringLiteral("-d"), destination.printer, QStringLiteral("-t"),
                         destination.title, QStringLiteral("-o"),
                         QStringLiteral("media=") + destination.page.pageSize().key()};
@@ -386,9 +436,9 @@ bool Hand_To_Printer(const QString& file, const Print_Destination& destination,
       arguments << QStringLiteral("-o")
                 << destination.options[k] + QLatin1Char('=') + destination.options[k + 1];
   arguments << QStringLiteral("--") << file;
-  if (reached) reached(Print_Stage::Handing_Over);
+  if (reached) reached(Print_Stage::Handing_Over, QString());
   if (stop_wanted && stop_wanted()) {  // stopped while the job was written
-    *withdrawn = true;
+    result->withdrawn = true;
     return false;
   }
   QProcess lp;
@@ -397,11 +447,19 @@ bool Hand_To_Printer(const QString& file, const Print_Destination& destination,
   platform::End_With_This_Program_In_Own_Group(lp);
   lp.start(QStringLiteral("lp"), arguments);
   if (!lp.waitForStarted(-1)) {
-    *why = QStringLiteral("The print system's client (lp) could not be started: %1")
-               .arg(lp.errorString());
+    result->failure = QStringLiteral("The print system's client (lp) could not be started: %1")
+                          .arg(lp.errorString());
     return false;
   }
   const qint64 group = lp.processId();
+  // What `lp` says: the job's id once the print system holds the job.
+  QByteArray said;
+  const auto listen = [&] {
+    said += lp.readAllStandardOutput();
+    if (!result->job_id.isEmpty()) return;
+    result->job_id = Said_Job_Id(said, destination.printer);
+    if (!result->job_id.isEmpty() && reached) reached(Print_Stage::Queued, result->job_id);
+  };
   // The wait ends with `lp`, with a stop, or when the user, asked after the patience
   // (and again after as long each time the user waits on), stops it.
   const auto now = [] { return Print_Hand_Over_Clock.load()(); };
@@ -409,6 +467,7 @@ bool Hand_To_Printer(const QString& file, const Print_Destination& destination,
   qint64 since = now();
   bool stop = false;
   while (lp.state() != QProcess::NotRunning && !lp.waitForFinished(Hand_Over_Poll_ms)) {
+    listen();
     if (stopping()) {
       stop = true;
       break;
@@ -430,21 +489,39 @@ bool Hand_To_Printer(const QString& file, const Print_Destination& destination,
     }
     since = now();  // waited on: asked again after the whole patience
   }
-  // A client still running is ended: nothing was sent. One that had ended when the stop
-  // came (while the question was open, say) has answered, and its answer stands.
-  if (stop && lp.state() != QProcess::NotRunning && !lp.waitForFinished(0)) {
-    End_Client(lp, group);
-    *withdrawn = true;
-    return false;
-  }
-  if (lp.exitStatus() == QProcess::NormalExit && lp.exitCode() == 0) {
-    if (reached) reached(Print_Stage::Taken);
+  // A stop that came while `lp` was ending (within its last wait) is a stop all the same.
+  stop = stop || stopping();
+  const bool ended_by_itself = lp.state() == QProcess::NotRunning || lp.waitForFinished(0);
+  // A client still running when the stop came is ended; what it said until then counts.
+  if (stop && !ended_by_itself) End_Client(lp, group);
+  listen();
+  const bool took = ended_by_itself && lp.exitStatus() == QProcess::NormalExit && lp.exitCode() == 0;
+  if (stop && (took || !result->job_id.isEmpty())) {
+    // The print system holds the job: it is withdrawn from the queue by its id, or it is
+    // printed (without an id nothing can withdraw it).
+    QString why;
+    if (!result->job_id.isEmpty() && Withdraw_From_Queue(result->job_id, &why)) {
+      result->withdrawn = result->withdrawn_from_queue = true;
+      return false;
+    }
+    result->stop_too_late = true;
+    result->not_withdrawn = why;
+    if (reached) reached(Print_Stage::Taken, result->job_id);
     return true;
   }
-  const QString said = QString::fromLocal8Bit(lp.readAllStandardError()).trimmed();
-  *why = QStringLiteral("The print system did not take the job: %1")
-             .arg(said.isEmpty() ? QStringLiteral("lp ended with status %1").arg(lp.exitCode())
-                                 : said);
+  // Ended before the print system held the job: nothing was sent.
+  if (stop && !ended_by_itself) {
+    result->withdrawn = true;
+    return false;
+  }
+  if (took) {
+    if (reached) reached(Print_Stage::Taken, result->job_id);
+    return true;
+  }
+  const QString error = QString::fromLocal8Bit(lp.readAllStandardError()).trimmed();
+  result->failure = QStringLiteral("The print system did not take the job: %1")
+                        .arg(error.isEmpty() ? QStringLiteral("lp ended with status %1").arg(lp.exitCode())
+                                             : error);
   return false;
 }
 
@@ -454,7 +531,7 @@ Print_Job_Result Write_Print_Job(
     const Print_Destination& destination,
     const std::function<bool(QPagedPaintDevice* pdf, QPainter& painter)>& paint,
     const std::function<bool()>& stop_wanted,
-    const std::function<void(Print_Stage)>& reached) {
+    const std::function<void(Print_Stage, const QString&)>& reached) {
   Print_Job_Result r;
   const bool printer = !destination.printer.isEmpty();
   // A printer's job waits in a folder of the run's own (0700) in the temporary folder; its
@@ -512,7 +589,7 @@ Print_Job_Result Write_Print_Job(
     r.closed = true;
     return r;
   }
-  r.closed = Hand_To_Printer(file, destination, stop_wanted, reached, &r.failure, &r.withdrawn);
+  r.closed = Hand_To_Printer(file, destination, stop_wanted, reached, &r);
   return r;
 }
 
@@ -545,11 +622,33 @@ QString Print_Overtaken_Message(const QString& printer) {
       .arg(printer);
 }
 
+QString Print_Withdrawn_From_Queue_Message(const QString& printer, const QString& job_id) {
+  return QStringLiteral(
+             "The print was stopped: the printer \"%1\" had taken the job (%2), and it was "
+             "withdrawn from the printer's queue.")
+      .arg(printer, job_id);
+}
+
+QString Print_Not_Withdrawn_Message(const QString& printer, const QString& job_id,
+                                    const QString& why) {
+  if (job_id.isEmpty()) return Print_Overtaken_Message(printer);
+  const QString said =
+      QStringLiteral(
+          "The print could not be stopped: the printer \"%1\" had already taken the job (%2), "
+          "which could not be withdrawn from its queue, and it is printed.")
+          .arg(printer, job_id);
+  return why.isEmpty() ? said : said + QStringLiteral("\n\n") + why;
+}
+
 QString Print_Document_Message(const Print_Run_Result& result,
                                const Print_Destination& destination, bool stop_overtaken) {
+  if (result.withdrawn && result.withdrawn_from_queue)
+    return Print_Withdrawn_From_Queue_Message(destination.printer, result.job_id);
   if (result.withdrawn || (result.stopped && result.sent == 0))
     return Print_Withdrawn_Message(destination);
   if (!result.closed) return Print_Failure_Message(destination, result.failure);
+  if (result.stop_too_late)
+    return Print_Not_Withdrawn_Message(destination.printer, result.job_id, result.not_withdrawn);
   if (stop_overtaken && !destination.printer.isEmpty())
     return Print_Overtaken_Message(destination.printer);
   return {};
@@ -590,15 +689,20 @@ void Print_Run::write_job(Print_Run_Result& r) {
         return true;
       },
       [this] { return stop_requested_ || pool_.Stopping() || Stop_SMS_Sending_Now; },
-      [this](Print_Stage stage) {
+      [this](Print_Stage stage, const QString& job_id) {
         stage_ = stage;
         if (stage == Print_Stage::Handing_Over) emit handOverBegun();
+        if (stage == Print_Stage::Queued) emit jobQueued(job_id);
         if (stage == Print_Stage::Taken) emit jobTaken();
       });
   r.started = written.started;
   r.closed = written.closed;
   r.failure = written.failure;
   r.withdrawn = written.withdrawn || ending;
+  r.withdrawn_from_queue = written.withdrawn_from_queue;
+  r.job_id = written.job_id;
+  r.stop_too_late = written.stop_too_late;
+  r.not_withdrawn = written.not_withdrawn;
   if (ending) r.sent = 0;
 }
 

@@ -26,8 +26,10 @@
 // sheets are painted, a stop (stop(), Stop, or the end of the process) withdraws the job
 // instead: while its spool is finished (spoolFinishing()) it is not handed over, and once
 // the spool is whole and the job goes to the printer (handOverBegun()) the hand-over is
-// ended; nothing is sent. Once the print system has taken the job (jobTaken()) nothing
-// withdraws it. stage() tells which holds now. When the job has been closed, finished() is
+// ended; nothing is sent. Once the print system holds the job under the id `lp` said
+// (jobQueued()), a stop withdraws it from the printer's queue by that id, or says that it
+// could not; once `lp` has ended, the print system having taken the job (jobTaken()),
+// nothing withdraws it. stage() tells which holds now. When the job has been closed, finished() is
 // delivered on the GUI thread.
 
 #include "output/Record_Renderer.h"
@@ -74,9 +76,11 @@ struct Print_Destination {
 // Where a job stands, as far as a stop is concerned: its sheets being painted (a stop ends
 // the job after the sheet being painted and sends the whole sheets), painted and its spool
 // being finished (a stop keeps it from the printer), being handed to the print system (a
-// stop ends `lp`: nothing is sent, unless the print system took the job first), or taken
-// by the print system (nothing here withdraws it any more).
-enum class Print_Stage { Painting, Finishing, Handing_Over, Taken };
+// stop ends `lp`: nothing is sent, unless the print system took the job first), held by
+// the print system under the request id `lp` said, `lp` not yet ended (a stop withdraws
+// the job from the printer's queue by that id, unless it is printed by then), or taken by
+// the print system, `lp` ended (nothing here withdraws it any more).
+enum class Print_Stage { Painting, Finishing, Handing_Over, Queued, Taken };
 
 // How a job written with Write_Print_Job ended.
 struct Print_Job_Result {
@@ -84,8 +88,16 @@ struct Print_Job_Result {
   bool closed = false;   // the job was written whole (and, for a printer, handed over)
   QString failure;       // why the job could not be written or handed over
   // A stop (or the user, asked after Print_Hand_Over_Patience_ms) ended the hand-over before
-  // the print system had taken the job: `lp` was ended and nothing was sent.
+  // the print system had taken the job: `lp` was ended and nothing was sent; or, once the
+  // print system held the job, it was withdrawn from the printer's queue (withdrawn_from_queue).
   bool withdrawn = false;
+  bool withdrawn_from_queue = false;
+  // The print system's id of the job ("request id is ..." of `lp`), once it held the job.
+  QString job_id;
+  // A stop came once the print system held the job and it could not be withdrawn (the
+  // print system's words why, empty when `lp` said no id): the job is printed.
+  bool stop_too_late = false;
+  QString not_withdrawn;
 };
 
 // How long the print system may take to answer a hand-over before the user is asked whether
@@ -104,14 +116,17 @@ extern std::atomic<qint64 (*)()> Print_Hand_Over_Clock;
 // but the GUI thread, whose seam the hand-over may ask through. The hand-over (`lp`) ends
 // with the program, and with stop_wanted, tested while it waits: `lp` is then ended and the
 // job withdrawn; so is it when the user, asked after Print_Hand_Over_Patience_ms without an
-// answer from the print system, chooses to stop. For a printer, reached is told
-// Handing_Over once the spool is whole, before `lp` starts, and Taken once `lp` has taken
-// the job (on the calling thread).
+// answer from the print system, chooses to stop. Once `lp` has said the job's request id
+// the print system holds the job: a stop from then on, up to the end of the hand-over (a
+// stop that came while `lp` was ending included), withdraws it from the queue by that id
+// (`cancel`), and the result says whether that worked. For a printer, reached is told
+// Handing_Over once the spool is whole, before `lp` starts, Queued once `lp` has said the
+// request id, and Taken once `lp` has ended, having taken the job (on the calling thread).
 [[nodiscard]] Print_Job_Result Write_Print_Job(
     const Print_Destination& destination,
     const std::function<bool(QPagedPaintDevice* pdf, QPainter& painter)>& paint,
     const std::function<bool()>& stop_wanted = {},
-    const std::function<void(Print_Stage)>& reached = {});
+    const std::function<void(Print_Stage, const QString& job_id)>& reached = {});
 
 // What the user is told when a job for the destination could not be completed: that
 // nothing was sent to the printer (or printed to the file), and why.
@@ -121,6 +136,14 @@ QString Print_Failure_Message(const Print_Destination& destination, const QStrin
 QString Print_Withdrawn_Message(const Print_Destination& destination);
 // The question asked when the print system has not taken a job after the patience.
 QString Print_Hand_Over_Question(const QString& printer, int seconds);
+// What the user is told when a stop withdrew the job from the printer's queue, the print
+// system having held it under the id.
+QString Print_Withdrawn_From_Queue_Message(const QString& printer, const QString& job_id);
+// What the user is told when a stop came once the print system held the job and the job
+// could not be withdrawn from the queue: it is printed (why not, in the print system's
+// words, when it said so).
+QString Print_Not_Withdrawn_Message(const QString& printer, const QString& job_id,
+                                    const QString& why);
 
 struct Print_Run_Result {
   int sheets = 0;         // sheets of the job
@@ -130,6 +153,13 @@ struct Print_Run_Result {
   QString failure;        // why the job could not be written or handed over
   bool stopped = false;   // Stop ended the job before its last sheet
   bool withdrawn = false;  // Stop ended the hand-over: nothing was sent
+  // ... or withdrew the job from the printer's queue, under the print system's id.
+  bool withdrawn_from_queue = false;
+  QString job_id;
+  // A stop came once the print system held the job, and it could not be withdrawn (the
+  // print system's words why): the job is printed.
+  bool stop_too_late = false;
+  QString not_withdrawn;
   int failure_count = 0;  // card pictures that could not be made
   QStringList failures;   // "Record 3 (front): ..." of the first ones
   long long cards = 0;    // cards painted into the job
@@ -213,6 +243,9 @@ class Print_Run : public QObject {
   // The sheets are painted, the spool is whole and the job goes to the printer: Stop now
   // ends the hand-over (emitted on the painting thread, only for a printer).
   void handOverBegun();
+  // The print system holds the job under the id `lp` said: Stop now withdraws it from the
+  // printer's queue (emitted on the painting thread, only for a printer).
+  void jobQueued(const QString& job_id);
   // The print system has taken the job: nothing withdraws it any more (emitted on the
   // painting thread, only for a printer).
   void jobTaken();

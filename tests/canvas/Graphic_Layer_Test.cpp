@@ -11,6 +11,7 @@
 #include "support/Test_Support.h"
 
 #include <QPainter>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cstdlib>
@@ -209,6 +210,22 @@ TEST(Graphic_Layer, AFailingGraphicLeavesOnlyItsOwnAreaEmpty) {
   EXPECT_EQ(image.pixelColor(5, 5).alpha(), 0);
   // It has no picture either: it is painted (and fails) every time.
   EXPECT_TRUE(Render_Graphic_Picture(*broken, 1, 1, 1e6).isNull());
+}
+
+// The end of the process (Exit) waits until the band painters' threads, left waiting for
+// work after a painting (they end by themselves only after a while), have ended: none is
+// left when exit() begins to tear down what they use (an idle one ending then destroys its
+// font caches under exit()). The program paints a tall layer and ends itself at once.
+TEST(Graphic_Layer, NoBandPainterWaitsForWorkWhenTheProcessExits) {
+  const test_support::Process_Result run =
+      test_support::Run_Program(QStringLiteral(EXIT_AFTER_BAND_PAINTING), {});
+  EXPECT_EQ(run.exit_code, 0) << "-1: crashed or hung\n" << run.err.toStdString();
+  const QRegularExpressionMatch said =
+      QRegularExpression(QStringLiteral("^painted: (\\d+) pool threads\nat exit: (\\d+) pool threads\n$"))
+          .match(QString::fromUtf8(run.out));
+  ASSERT_TRUE(said.hasMatch()) << run.out.toStdString() << run.err.toStdString();
+  EXPECT_GT(said.captured(1).toInt(), 0) << "no band painter was left waiting for work";
+  EXPECT_EQ(said.captured(2).toInt(), 0) << "band painters still waited for work at exit()";
 }
 
 }  // namespace

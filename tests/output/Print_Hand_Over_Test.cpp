@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QCoreApplication>
 #include <QImage>
 #include <QPageLayout>
 #include <QPageSize>
@@ -31,6 +32,7 @@
 #include <csignal>
 #include <future>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -260,6 +262,202 @@ TEST_F(Print_Hand_Over, StopWhileTheSpoolIsFinishedAsksWhetherToWithdrawTheJob) 
   EXPECT_FALSE(run.result().closed);
   EXPECT_FALSE(lp.Started()) << "the job went to lp after Stop";
   EXPECT_TRUE(QDir(temporary.path()).isEmpty()) << "the spool goes with the run's folder";
+}
+
+// The painting thread's reading of the hand-over's clock, which the hand-over reads once
+// each time it has waited on `lp` and looked whether to stop: the test's moment "Yes a
+// moment before `lp` ends" is made there. Once armed and the print system holds the job
+// (the run at Queued), it answers Yes (the flag Stop sets) and lets the stand-in end, and
+// returns only once `lp` has ended: the hand-over's next wait then ends with `lp`, the Yes
+// having come before.
+struct Last_Wait_Moment {
+  static inline std::atomic<const Print_Run*> run{nullptr};
+  static inline std::atomic<const test_support::Stand_In_Lp*> lp{nullptr};
+  static inline std::atomic<bool> made{false};
+  static qint64 Clock() {
+    const Print_Run* r = run;
+    const test_support::Stand_In_Lp* l = lp;
+    if (r && l && !made && r->stage() == Print_Stage::Queued) {
+      made = true;
+      Stop_SMS_Sending_Now = true;
+      l->End();
+      QDeadlineTimer guard(test_support::kPrompt_Guard_Ms);
+      while (!test_support::Stand_In_Lp::Gone(l->Pid()) && !guard.hasExpired())
+        QThread::msleep(5);
+    }
+    return 0;
+  }
+};
+
+// Yes to the progress sheet's stop question at each moment of the hand-over, with a stand-in
+// `lp` that queues the job in a queue of its own when the test lets it take the job, says
+// its request id and holds until the test lets it end: each result's words against what
+// the stand-in's queue holds. Before the id nothing reached the queue; once the print
+// system holds the job, Yes withdraws it from the queue by its id (the job used to be
+// printed while the result said that nothing was sent), or, when the queue had printed it
+// meanwhile, says it is printed, in the print system's words; a Yes within `lp`'s last wait
+// (it used to be lost: printed, and nothing said) is a stop all the same; after `lp` has
+// ended the job is printed, as the result says.
+TEST_F(Print_Hand_Over, YesOnceThePrintSystemHoldsTheJobWithdrawsItFromTheQueueOrSaysItIsPrinted) {
+  enum class Moment { Before_Id, After_Id, After_Id_Printed, Last_Wait, After_Lp_Ended };
+  const QString sent = QStringLiteral("1 sheet was sent to the printer \"Stand_In\".");
+  const QString id = QStringLiteral("Stand_In-7");
+  const struct {
+    const char* what;
+    Moment moment;
+    QString question;  // what Stop asked ("": Yes came without the button)
+    QString said;
+    QStringList queue, printed, cancel_asked;
+  } cases[] = {
+      {"before the id", Moment::Before_Id, Send_Modeless::Hand_Over_Stop_Question,
+       QStringLiteral("The print was stopped before the printer \"Stand_In\" took the job: "
+                      "nothing was sent to it."),
+       {}, {}, {}},
+      {"after the id", Moment::After_Id, Send_Modeless::Queued_Stop_Question,
+       QStringLiteral("The print was stopped: the printer \"Stand_In\" had taken the job "
+                      "(Stand_In-7), and it was withdrawn from the printer's queue."),
+       {}, {}, {id}},
+      {"after the id, printed meanwhile", Moment::After_Id_Printed,
+       Send_Modeless::Queued_Stop_Question,
+       QStringLiteral("The print could not be stopped: the printer \"Stand_In\" had already "
+                      "taken the job (Stand_In-7), which could not be withdrawn from its queue, "
+                      "and it is printed.\n\ncancel: cancel-job failed: Stand_In-7 is already "
+                      "completed - can't cancel.\n\n") +
+           sent,
+       {}, {id}, {id}},
+      {"within lp's last wait", Moment::Last_Wait, QString(),
+       QStringLiteral("The print was stopped: the printer \"Stand_In\" had taken the job "
+                      "(Stand_In-7), and it was withdrawn from the printer's queue."),
+       {}, {}, {id}},
+      {"after lp ended", Moment::After_Lp_Ended, QString(), sent, {id}, {}, {}},
+  };
+  const auto saved_clock = Print_Hand_Over_Clock.load();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    platform::Scoped_Scripted_Platform platform;
+    platform.default_yes_no = true;
+    Stand_In_Lp lp(Stand_In_Lp::Queueing);
+    const Print_Destination destination = Stand_In_Printer();
+    Print_Run run(Grey_Card(destination), nullptr, destination);
+    Last_Wait_Moment::made = false;
+    Last_Wait_Moment::run = c.moment == Moment::Last_Wait ? &run : nullptr;
+    Last_Wait_Moment::lp = &lp;
+    Print_Hand_Over_Clock = Last_Wait_Moment::Clock;
+    // After `lp` ended, the print system having taken the job: Yes then.
+    if (c.moment == Moment::After_Lp_Ended)
+      QObject::connect(
+          &run, &Print_Run::jobTaken, &run, [] { Stop_SMS_Sending_Now = true; },
+          Qt::DirectConnection);
+    Send_Modeless* sheet = Send_Modeless::defaultInstance();
+    sheet->Start_Print_Run(nullptr, run);
+    bool done = false, rescued = false;
+    QDeadlineTimer guard(test_support::kDeadlock_Guard_Ms);  // the job is painted first
+    QTimer tick;
+    tick.setInterval(5);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+      if (guard.hasExpired()) {
+        if (!rescued && lp.Pid() > 0) ::kill(lp.Pid(), SIGKILL);
+        rescued = true;
+        return;
+      }
+      if (done || !lp.Started()) return;
+      if (c.moment == Moment::Before_Id) {
+        if (run.stage() != Print_Stage::Handing_Over) return;
+      } else {
+        lp.Take();
+        if (run.stage() != Print_Stage::Queued) return;
+      }
+      done = true;
+      guard.setRemainingTime(test_support::kPrompt_Guard_Ms);
+      switch (c.moment) {
+        case Moment::After_Id_Printed:
+          lp.Print_Queued();
+          [[fallthrough]];
+        case Moment::Before_Id:
+        case Moment::After_Id:
+          sheet->_stop_btn->click();
+          break;
+        case Moment::After_Lp_Ended:
+          lp.End();
+          break;
+        case Moment::Last_Wait:
+          break;  // made on the painting thread
+      }
+    });
+    tick.start();
+    run.start();
+    run.waitForFinished();
+    tick.stop();
+    sheet->End_Run();
+    Stop_SMS_Sending_Now = false;
+    Print_Hand_Over_Clock = saved_clock;
+    Last_Wait_Moment::run = nullptr;
+    ASSERT_FALSE(rescued) << "the hand-over did not end (the test ended lp)";
+    ASSERT_TRUE(done) << "lp never came to the moment";
+    EXPECT_EQ(Last_Wait_Moment::made.load(), c.moment == Moment::Last_Wait);
+    EXPECT_EQ(platform.questions, c.question.isEmpty() ? QStringList() : QStringList{c.question});
+    EXPECT_EQ(Print_Result_Message(run.result(), destination.printer), c.said);
+    EXPECT_EQ(lp.Queue(), c.queue) << "what the queue holds";
+    EXPECT_EQ(lp.Printed(), c.printed);
+    EXPECT_EQ(lp.Cancel_Asked(), c.cancel_asked);
+    EXPECT_TRUE(Stand_In_Lp::Gone(lp.Pid())) << "lp still runs";
+  }
+}
+
+// The scripted platform, whose questions stay open (as a person's who has not answered yet)
+// until they close by themselves; while_open runs inside each question once it is open.
+class Unanswered_Questions : public platform::Scoped_Scripted_Platform {
+ public:
+  std::function<void()> while_open;
+  bool closed_by_itself = false;
+  std::optional<bool> Yes_No_Box_While(const QString& text,
+                                       const std::function<bool()>& holds) override {
+    if (!holds()) return std::nullopt;
+    questions.append(text);
+    if (while_open) while_open();
+    QDeadlineTimer guard(test_support::kPrompt_Guard_Ms);
+    while (holds() && !guard.hasExpired()) {
+      QCoreApplication::processEvents();
+      QThread::msleep(1);
+    }
+    closed_by_itself = !holds();
+    return closed_by_itself ? std::nullopt : std::optional<bool>(false);
+  }
+};
+
+// `lp` fails while the progress sheet's stop question is open: the failure ends the run,
+// the question closes by itself (it used to stay open, with the sheet, until answered) and
+// the result says the failure.
+TEST_F(Print_Hand_Over, AHandOverThatFailsWhileTheStopQuestionIsOpenClosesIt) {
+  Unanswered_Questions platform;
+  Stand_In_Lp lp(Stand_In_Lp::Queueing);
+  platform.while_open = [&] { lp.Fail(); };
+  const Print_Destination destination = Stand_In_Printer();
+  Print_Run run(Grey_Card(destination), nullptr, destination);
+  Send_Modeless* sheet = Send_Modeless::defaultInstance();
+  sheet->Start_Print_Run(nullptr, run);
+  bool pressed = false;
+  QTimer tick;
+  tick.setInterval(5);
+  QObject::connect(&tick, &QTimer::timeout, [&] {
+    if (pressed || !lp.Started() || run.stage() != Print_Stage::Handing_Over) return;
+    pressed = true;
+    sheet->_stop_btn->click();
+  });
+  tick.start();
+  run.start();
+  run.waitForFinished();
+  tick.stop();
+  sheet->End_Run();
+  Stop_SMS_Sending_Now = false;
+  ASSERT_TRUE(pressed);
+  EXPECT_EQ(platform.questions, QStringList{Send_Modeless::Hand_Over_Stop_Question});
+  EXPECT_TRUE(platform.closed_by_itself) << "the question stayed open after lp failed";
+  EXPECT_EQ(Print_Result_Message(run.result(), destination.printer),
+            QStringLiteral("Nothing was sent to the printer \"Stand_In\": the print job could "
+                           "not be completed.\n\nThe print system did not take the job: lp: "
+                           "The printer or class is not accepting jobs."));
+  EXPECT_TRUE(Stand_In_Lp::Gone(lp.Pid())) << "lp still runs";
 }
 
 }  // namespace

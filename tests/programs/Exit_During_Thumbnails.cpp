@@ -17,6 +17,7 @@
 #include "platform/Platform.h"
 #include "platform/Worker_Runs.h"
 #include "platform/ui/Qt_Platform.h"
+#include "programs/Pool_Threads.h"
 #include "programs/Terminate_When.h"
 
 #include <QApplication>
@@ -30,45 +31,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
-#include <string_view>
 #include <thread>
 
-#include <dirent.h>
-
 namespace {
-
-// The threads of Qt's thread pools ("Thread (pooled)") that wait for work, read from the
-// system (nothing of Qt's is used this late): a thread a pool has ended and joined may still
-// be leaving the system's lists, but no longer waits.
-int Pool_Threads() {
-  int found = 0;
-  DIR* tasks = ::opendir("/proc/self/task");
-  if (!tasks) return -1;
-  while (const dirent* task = ::readdir(tasks)) {
-    if (task->d_name[0] == '.') continue;
-    char path[300];
-    std::snprintf(path, sizeof path, "/proc/self/task/%s/stat", task->d_name);
-    FILE* stat = std::fopen(path, "r");
-    if (!stat) continue;
-    char line[512] = {};
-    const bool read = std::fgets(line, sizeof line, stat) != nullptr;
-    std::fclose(stat);
-    // "tid (name) state ...": the name may hold blanks and parentheses.
-    const char* open = std::strchr(line, '(');
-    const char* close = std::strrchr(line, ')');
-    if (!read || !open || !close || close[1] != ' ') continue;
-    const std::string_view name(open + 1, std::size_t(close - open - 1));
-    if (name == "Thread (pooled)" && close[2] == 'S') ++found;
-  }
-  ::closedir(tasks);
-  return found;
-}
 
 void say_at_exit() {
   const Picture_Reading_Budget& budget = Thumbnail_Reading_Budget();
   std::printf("at exit: %d reading, %lld served, %lld gave up, %d pool threads\n",
               Thumbnail_Readings_In_Flight(), static_cast<long long>(budget.served()),
-              static_cast<long long>(budget.given_up()), Pool_Threads());
+              static_cast<long long>(budget.given_up()), test_programs::Pool_Threads());
   std::fflush(stdout);
 }
 

@@ -62,6 +62,7 @@
 #include <functional>
 #include <future>
 #include <iostream>
+#include <optional>
 
 #include <dlfcn.h>
 #include <unistd.h>
@@ -1424,6 +1425,125 @@ TEST_F(Print_Cups, StopAfterThePrintSystemTookTheJobSaysItIsPrinted) {
   ASSERT_EQ(platform.messages.size(), 1) << platform.messages.join("|");
   EXPECT_EQ(platform.messages[0].trimmed(),
             QStringLiteral("1 sheet was sent to the printer \"%1\".").arg(cups.Queue()));
+}
+
+// The scripted platform, whose questions stay open while while_open is set (as a person's who
+// has not answered yet) until they close by themselves; while_open runs inside each
+// question once it is open. Modal runs go to the fixture's platform's handler.
+class Unanswered_Questions : public platform::Scoped_Scripted_Platform {
+ public:
+  std::function<void()> while_open;
+  bool closed_by_itself = false;
+  std::optional<bool> Yes_No_Box_While(const QString& text,
+                                       const std::function<bool()>& holds) override {
+    if (!while_open) return Scoped_Scripted_Platform::Yes_No_Box_While(text, holds);
+    if (!holds()) return std::nullopt;
+    questions.append(text);
+    while_open();
+    QDeadlineTimer guard(test_support::kPrompt_Guard_Ms);
+    while (holds() && !guard.hasExpired()) {
+      QCoreApplication::processEvents();
+      QThread::msleep(1);
+    }
+    closed_by_itself = !holds();
+    return closed_by_itself ? std::nullopt : std::optional<bool>(false);
+  }
+};
+
+// The print system of the test holds the job (a stand-in `lp` hands it to the real `lp` on
+// hold, says the id `lp` said, and holds): Stop answered Yes then withdraws the job from the
+// queue by that id, and the result says so (the job used to stay in the queue while the
+// result said that nothing had been sent). `lp` failing while the stop question is open
+// closes the question and the progress sheet, and the result says the failure (they used to
+// stay until answered). So for the sheets of the toolbar's Print and for File > Print....
+TEST_F(Print_Cups, YesOnceTheQueueHoldsTheJobWithdrawsItAndAFailureClosesTheQuestion) {
+  enum class Road { Sheets, File_Print };
+  const struct {
+    const char* what;
+    Road road;
+    bool fails;  // lp fails while the question is open; otherwise Yes once the id is said
+  } cases[] = {{"sheets, Yes after the id", Road::Sheets, false},
+               {"sheets, lp fails", Road::Sheets, true},
+               {"File > Print, Yes after the id", Road::File_Print, false},
+               {"File > Print, lp fails", Road::File_Print, true}};
+  test_support::Stand_In_Lp lp(test_support::Stand_In_Lp::Holding_In_Cups);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    lp.Forget();
+    Unanswered_Questions person;
+    person.default_yes_no = true;
+    person.on_run_modal = [this](QObject* modal) {
+      return platform.on_run_modal ? platform.on_run_modal(modal) : 0;
+    };
+    if (c.fails) person.while_open = [&] { lp.Fail(); };
+    bool pressed = false, rescued = false;
+    QDeadlineTimer guard(test_support::kDeadlock_Guard_Ms);  // the job is painted first
+    QTimer tick;
+    tick.setInterval(5);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+      if (guard.hasExpired()) {
+        if (!rescued && lp.Pid() > 0) ::kill(lp.Pid(), SIGKILL);
+        rescued = true;
+        return;
+      }
+      if (pressed || !lp.Started()) return;
+      if (!c.fails) {
+        lp.Take();
+        if (!lp.Said()) return;
+      }
+      pressed = true;
+      guard.setRemainingTime(test_support::kPrompt_Guard_Ms);
+      Send_Modeless::defaultInstance()->_stop_btn->click();
+    });
+    tick.start();
+    if (c.road == Road::Sheets) {
+      Print([](Print_Wnd&) {});
+    } else {
+      platform.on_run_modal = [&](QObject* modal) {
+        auto* dialog = qobject_cast<QPrintDialog*>(modal);
+        EXPECT_NE(dialog, nullptr);
+        if (!dialog) return 0;
+        dialog->printer()->setPrinterName(cups.Queue());
+        return int(QDialog::Accepted);
+      };
+      window->Print_menu_item->trigger();
+    }
+    tick.stop();
+    ASSERT_FALSE(rescued) << "the hand-over did not end (the test ended lp)";
+    ASSERT_TRUE(pressed) << "lp never came to the moment";
+    EXPECT_FALSE(Send_Modeless::defaultInstance()->isVisible());
+    ASSERT_EQ(person.messages.size(), 1) << person.messages.join("|").toStdString();
+    const QString said = person.messages[0].trimmed();
+    if (c.fails) {
+      EXPECT_EQ(person.questions, QStringList{Send_Modeless::Hand_Over_Stop_Question});
+      EXPECT_TRUE(person.closed_by_itself) << "the question stayed open after lp failed";
+      EXPECT_EQ(said, QStringLiteral("Nothing was sent to the printer \"%1\": the print job "
+                                     "could not be completed.\n\nThe print system did not take "
+                                     "the job: lp: The printer or class is not accepting jobs.")
+                          .arg(cups.Queue()));
+    } else {
+      // Asked as the job stood when Stop was pressed: the id said, perhaps not yet read.
+      ASSERT_FALSE(person.questions.isEmpty());
+      for (const QString& asked : person.questions)
+        EXPECT_TRUE(asked == Send_Modeless::Queued_Stop_Question ||
+                    asked == Send_Modeless::Hand_Over_Stop_Question)
+            << asked.toStdString();
+      EXPECT_TRUE(QRegularExpression(
+                      QStringLiteral("^The print was stopped: the printer \"%1\" had taken the "
+                                     "job \\(%1-\\d+\\), and it was withdrawn from the "
+                                     "printer's queue\\.$")
+                          .arg(QRegularExpression::escape(cups.Queue())))
+                      .match(said)
+                      .hasMatch())
+          << said.toStdString();
+    }
+    // Nothing waits in the queue: the held job was withdrawn (or none was sent).
+    const auto waiting =
+        test_support::Run_Program("lpstat", {"-W", "not-completed", "-o", cups.Queue()});
+    EXPECT_EQ(waiting.exit_code, 0) << waiting.err.constData();
+    EXPECT_TRUE(waiting.out.trimmed().isEmpty()) << waiting.out.constData();
+    EXPECT_TRUE(test_support::Stand_In_Lp::Gone(lp.Pid())) << "lp still runs";
+  }
 }
 
 }  // namespace

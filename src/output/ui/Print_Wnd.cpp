@@ -887,7 +887,8 @@ void Print_Wnd::print_sheets(Sheet_Job job, const std::shared_ptr<Record_Rendere
   QString message = Print_Result_Message(run.result(), print_info_.printer, copies);
   // A stop the print system overtook (it took the job while the user was asked) did not
   // keep the job from the printer: said first.
-  if (progress->Stop_Overtaken() && run.result().closed && !run.result().withdrawn)
+  if (progress->Stop_Overtaken() && run.result().closed && !run.result().withdrawn &&
+      !run.result().stop_too_late)
     message = Print_Overtaken_Message(print_info_.printer) + QStringLiteral("\n\n") + message;
   // Pictures that gave no picture leave their frames empty on every card the job carries.
   if (run.result().closed && run.result().sent > 0)

@@ -111,6 +111,10 @@ const QString Send_Modeless::Hand_Over_Stop_Question = QStringLiteral(
     "Stop now?\n\nYes: the job is withdrawn before the printer takes it, and nothing is "
     "printed (unless the printer has taken it by the time you answer).\nNo: go on.");
 
+const QString Send_Modeless::Queued_Stop_Question = QStringLiteral(
+    "Stop now?\n\nYes: the printer has taken the job, and it is withdrawn from the printer's "
+    "queue (unless it is printed by the time you answer).\nNo: go on.");
+
 const QString Send_Modeless::Taken_Stop_Question = QStringLiteral(
     "Stop now?\n\nThe printer has already taken the job: Yes no longer withdraws it, and "
     "every sheet sent is printed.\nNo: go on.");
@@ -125,6 +129,8 @@ QString Print_Stop_Question(Print_Stage stage) {
     case Print_Stage::Finishing:
     case Print_Stage::Handing_Over:
       return Send_Modeless::Hand_Over_Stop_Question;
+    case Print_Stage::Queued:
+      return Send_Modeless::Queued_Stop_Question;
     case Print_Stage::Taken:
       return Send_Modeless::Taken_Stop_Question;
   }
@@ -135,9 +141,11 @@ QString Print_Stop_Question(Print_Stage stage) {
 
 void Send_Modeless::Start_Print_Run(QWidget* owner, const Print_Run& run) {
   Start_Run(owner, run.Sheet_Count(), QStringLiteral("%d / %d"));
-  // Once the print system has taken the job, or the run has ended, Yes withdraws nothing.
+  // Once the print system has taken the job, or the run has ended, Yes withdraws nothing:
+  // a run that has ended (its hand-over failed, say) has no question left, so one open then
+  // closes by itself.
   Set_Stop_Question_Source(
-      [&run] { return Print_Stop_Question(run.stage()); },
+      [&run] { return run.isFinished() ? QString() : Print_Stop_Question(run.stage()); },
       [&run] { return run.stage() == Print_Stage::Taken || run.isFinished(); });
 }
 
@@ -160,6 +168,8 @@ void Send_Modeless::Start_Mail_Run(QWidget* owner, const Mail_Sender& run) {
 }
 
 void Send_Modeless::Stop_Sending_Pressed() {
+  // A run that has no question left (a print that has ended) asks nothing.
+  if (stop_question_source_ && stop_question_source_().isEmpty()) return;
   // No step begins while the question is open, so the answer decides about the rest.
   struct Question_Open {
     Question_Open() { Stop_Question_Open = true; }

@@ -42,8 +42,10 @@ class Send_Modeless : public QDialog {
   // (the e-mail under way is given up; once the server has accepted it, that it is sent;
   // between e-mails, only that no other is sent), of a print being painted (the sheet being
   // painted is finished and the whole sheets printed), of one painted and not yet taken by
-  // the print system (the job is withdrawn), of one the print system has taken (nothing is
-  // withdrawn) and of a preview's preparation (the preview is not shown).
+  // the print system (the job is withdrawn), of one the print system holds under its id,
+  // `lp` not yet ended (the job is withdrawn from the printer's queue), of one the print
+  // system has taken (nothing is withdrawn) and of a preview's preparation (the preview is
+  // not shown).
   static const QString Stop_Question;
   static const QString Painting_Stop_Question;
   static const QString Preview_Stop_Question;
@@ -51,6 +53,7 @@ class Send_Modeless : public QDialog {
   static const QString Mail_Stop_Question_Accepted;
   static const QString Mail_Stop_Question_Between;
   static const QString Hand_Over_Stop_Question;
+  static const QString Queued_Stop_Question;
   static const QString Taken_Stop_Question;
   // The start of a print run's sheet (Start_Run with a step a sheet): Stop asks what Yes
   // still does where the job stands when it is pressed.
@@ -75,7 +78,8 @@ class Send_Modeless : public QDialog {
   // the print system, the run's last e-mail accepted, the run ended), the question closes by
   // itself, and a Yes that came too late is not taken (Stop_Overtaken). When something is
   // left to stop, a Yes to the outgrown words asks again in the words true now, and that
-  // answer decides.
+  // answer decides. An empty text from `source` says that the run has no question left (it
+  // has ended): Stop then asks nothing, and a question open closes by itself.
   void Set_Stop_Question_Source(std::function<QString()> source,
                                 std::function<bool()> nothing_left) {
     stop_question_source_ = std::move(source);
