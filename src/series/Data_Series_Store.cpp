@@ -372,6 +372,13 @@ std::optional<QStringList> Series_Output_Records(const QString& name, QString* w
   return trimmed(std::move(*records));
 }
 
+bool Is_AppleDouble_File(const QString& path) {
+  QFile file;
+  if (!Open_Regular_File(file, path)) return false;
+  static constexpr char kMagic[] = {0x00, 0x05, 0x16, 0x07};
+  return file.read(4) == QByteArray(kMagic, 4);
+}
+
 QStringList Get_datasheet_File_Name_Array() {
   QStringList names;
   const QDir folder(Data_Folder_Path);
@@ -386,6 +393,10 @@ QStringList Get_datasheet_File_Name_Array() {
         !(file_name.endsWith(extension) &&
           Is_Valid_Series_Name(file_name.chopped(extension.size()))))
       continue;
+    // "._Name.txt" beside "Name.txt": the companion (AppleDouble) in which a Mac keeps a
+    // file's attributes when it copies the file to a disk that cannot hold them. It is
+    // known by its first bytes, so that a series whose name begins with "._" stays one.
+    if (file_name.startsWith(QLatin1String("._")) && Is_AppleDouble_File(file.filePath())) continue;
     names << file.completeBaseName();
   }
   return names;

@@ -154,9 +154,12 @@ QString Get_First_Value_Of_Dataset(const QString& name);
 [[nodiscard]] std::optional<QStringList> Series_Output_Records(const QString& name,
                                                                QString* why = nullptr);
 // The names of the series: the plain files of the series folder less their extension
-// (hidden files only when they are series files: a name that begins with a dot), sorted by
-// name without regard to case; empty when the folder is missing.
+// (hidden files only when they are series files: a name that begins with a dot; never the
+// "._Name.txt" companions a Mac leaves beside copied files), sorted by name without regard
+// to case; empty when the folder is missing.
 QStringList Get_datasheet_File_Name_Array();
+// True for a regular file that begins as an AppleDouble companion does (00 05 16 07).
+bool Is_AppleDouble_File(const QString& path);
 // Removes the series file; false when it could not be removed.
 [[nodiscard]] bool Delete_Series(const QString& name);
 

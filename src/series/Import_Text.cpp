@@ -343,6 +343,14 @@ QString Line_Break_Note(qint64 values) {
       .arg(values == 1 ? QStringLiteral("1 value") : QStringLiteral("%1 values").arg(values));
 }
 
+QString Blank_Lines_Note(qint64 lines) {
+  if (lines <= 0) return {};
+  return QStringLiteral("The import is done. %1 left out: a text file gives one value for each "
+                        "line that holds text.")
+      .arg(lines == 1 ? QStringLiteral("1 blank line was")
+                      : QStringLiteral("%1 blank lines were").arg(lines));
+}
+
 QString Clean_Import_Value(const QString& text) {
   QString cleaned = text;
   cleaned.remove(u'\\');
@@ -365,9 +373,13 @@ struct Import_Values {
   QStringList values;
   QString error;
   qint64 line_break_values = 0;
+  qint64 blank_lines = 0;  // lines left out: empty once cleaned
   bool add(const QString& piece, bool line_break = false) {
     QString value = Clean_Import_Value(piece);
-    if (value.isEmpty()) return true;
+    if (value.isEmpty()) {
+      ++blank;
+      return true;
+    }
     if (values.size() >= Import_Max_Values) {
       error = Import_Too_Many_Values;
       return false;
@@ -376,6 +388,7 @@ struct Import_Values {
     values << std::move(value);
     return true;
   }
+  qint64 blank = 0;  // pieces left out as empty
 };
 
 // The lines of a text as values, a piece at a time: lines end at LF, CRLF or CR.
@@ -402,13 +415,21 @@ class Line_Values {
       if (end == text.size()) break;
       after_cr_ = text.at(end) == u'\r';
       i = end + 1;
-      if (!values_->add(std::exchange(line_, QString()))) return false;
+      if (!add_line()) return false;
     }
     return true;
   }
-  bool finish() { return values_->add(std::exchange(line_, QString())); }
+  // The last line; nothing after the last line end is no line.
+  bool finish() { return line_.isEmpty() || add_line(); }
 
  private:
+  bool add_line() {
+    const qint64 blank = values_->blank;
+    if (!values_->add(std::exchange(line_, QString()))) return false;
+    values_->blank_lines += values_->blank - blank;
+    return true;
+  }
+
   Import_Values* values_;
   QString line_;
   bool after_cr_ = false;
@@ -498,6 +519,7 @@ Text_Import Read_Text_Import(const QString& path) {
   if (result.error.isEmpty()) {
     result.values = std::move(values.values);
     result.line_break_values = values.line_break_values;
+    result.blank_lines = values.blank_lines;
   }
   return result;
 }

@@ -73,11 +73,15 @@ QString Import_Unclosed_Quote(qint64 line);
 // for a .csv file whose quoted field is never closed (also when it would be too long).
 // `values` is empty when `error` is set; `line_break_values` counts the values that hold a
 // line break of their quoted field.
+// `blank_lines` counts the lines (not of a .csv file) left out as empty once cleaned.
 struct Text_Import {
   QStringList values;
   QString error;
   qint64 line_break_values = 0;
+  qint64 blank_lines = 0;
 };
+// What a text import's closing message says of the blank lines it left out; empty when none.
+QString Blank_Lines_Note(qint64 lines);
 Text_Import Read_Text_Import(const QString& path);
 
 // The lines of pasted text: trimmed as a whole, split at line ends. Lines stay as typed

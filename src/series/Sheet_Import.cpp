@@ -212,10 +212,20 @@ QStringList Sheet_Titles(int position, QString* reason) {
   return titles.isEmpty() ? QStringList() : titles.first();
 }
 
-Sheet_Rows Sheet_Data_Rows(QString* reason) {
+Sheet_Rows Sheet_Data_Rows(QString* reason, Sheet_Notes* notes) {
   if (reason) reason->clear();
+  if (notes) *notes = {};
   if (const Single_Table& table = Opened_Table(); table.open) return table.rows;
-  return Logged([] { return SpreadsheetWriter::ReadWorkbook(QString(), false); }, reason);
+  Sheet_Rows rows = Logged([] { return SpreadsheetWriter::ReadWorkbook(QString(), false); }, reason);
+  if (notes && !rows.isEmpty()) *notes = SpreadsheetWriter::Read_Notes();
+  return rows;
+}
+
+QString Import_Closing_Note(const QStringList& paragraphs) {
+  QStringList said;
+  for (const QString& paragraph : paragraphs)
+    if (!paragraph.isEmpty()) said << paragraph;
+  return said.join(QStringLiteral("\n\n"));
 }
 
 QString With_Reason(const QString& message, const QString& reason) {

@@ -81,8 +81,11 @@ Workbook_Sheets Open_Workbook(const QString& path);
 // *reason). Sets Excel_Sheet_Number.
 QStringList Sheet_Titles(int position, QString* reason = nullptr);
 // All rows of the chosen worksheet; no rows for one that cannot be read (logged, and the
-// reader's reason in *reason).
-Sheet_Rows Sheet_Data_Rows(QString* reason = nullptr);
+// reader's reason in *reason). *notes gets the cells the rows hold otherwise than the
+// workbook shows them (Sheet_Notes_Message says them).
+Sheet_Rows Sheet_Data_Rows(QString* reason = nullptr, Sheet_Notes* notes = nullptr);
+// A closing message of an import: its paragraphs (each may be empty) joined by blank lines.
+QString Import_Closing_Note(const QStringList& paragraphs);
 // A message the dialogs show, with the reader's reason for it below (when there is one).
 QString With_Reason(const QString& message, const QString& reason);
 

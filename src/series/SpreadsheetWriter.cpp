@@ -65,18 +65,46 @@ QString escaped_xstring(const QString& text) {
   return out;
 }
 
-QString unescaped_xstring(QString text) {
+// Whether XML 1.0 (and so a design file, which keeps a loaded table) can carry the code
+// unit: not the control characters other than tab, line feed and carriage return, nor
+// U+FFFE and U+FFFF. Surrogates are judged in pairs by the caller.
+bool xml_can_carry(char16_t c) {
+  if (c < 0x20) return c == u'\t' || c == u'\n' || c == u'\r';
+  return c != 0xFFFE && c != 0xFFFF;
+}
+
+// The text with its escapes read as their characters. A character that XML cannot carry
+// (the escapes other writers use for control characters, "_x0001_", "_x000B_", "_x0000_",
+// or a surrogate without its pair) is left out, as spreadsheet programs show such a cell:
+// a card could not hold it, nor a design file keep it. *left_out tells whether any was.
+QString unescaped_xstring(QString text, bool* left_out) {
   if (!text.contains(QLatin1String("_x"))) return text;
   QString out;
   out.reserve(text.size());
+  bool dropped = false;
   for (qsizetype i = 0; i < text.size(); ++i) {
     if (escape_pattern_at(text, i)) {
-      out += QChar(char16_t(QStringView(text).sliced(i + 2, 4).toUShort(nullptr, 16)));
+      const char16_t c = char16_t(QStringView(text).sliced(i + 2, 4).toUShort(nullptr, 16));
+      if (xml_can_carry(c))
+        out += QChar(c);
+      else
+        dropped = true;
       i += 6;
     } else {
       out += text.at(i);
     }
   }
+  // Escaped surrogates stand in pairs; one alone is no character.
+  for (qsizetype i = 0; i < out.size(); ++i) {
+    const QChar c = out.at(i);
+    if (c.isHighSurrogate() && i + 1 < out.size() && out.at(i + 1).isLowSurrogate()) {
+      ++i;
+    } else if (c.isSurrogate()) {
+      out.remove(i--, 1);
+      dropped = true;
+    }
+  }
+  if (dropped && left_out) *left_out = true;
   return out;
 }
 
@@ -143,10 +171,10 @@ class Worksheet_Scan {
  public:
   // `first_row_only`: the scan ends with the first stored row. `extent` is shared with the
   // scans of the other pieces of the sheet.
-  Worksheet_Scan(const QStringList& shared_strings, int columns, bool first_row_only,
-                 Sheet_Extent* extent)
-      : shared_(shared_strings), columns_(columns), first_row_only_(first_row_only),
-        extent_(extent) {}
+  Worksheet_Scan(const QStringList& shared_strings, const QSet<qsizetype>& shared_left_out,
+                 int columns, bool first_row_only, Sheet_Extent* extent)
+      : shared_(shared_strings), shared_left_out_(shared_left_out), columns_(columns),
+        first_row_only_(first_row_only), extent_(extent) {}
 
   // False on a part that is not well formed (error()). Throws Spreadsheet_Error.
   bool run(Xml_Pull_Reader& reader, Sheet_Rows* rows);
@@ -163,6 +191,12 @@ class Worksheet_Scan {
   int columns() const { return columns_; }
   // Makes the rows this scan gave `width` wide, with the cells kept aside in place.
   void finish_rows(Sheet_Rows* rows, int width);
+  // The rows at the end of those this scan gave that hold no record: stored rows whose values
+  // are all empty after the last row with content.
+  qsizetype trailing_blank() const { return trailing_blank_; }
+  // Whether the scan gave a row with content (text, or a formula without its value).
+  bool any_content() const { return any_content_; }
+  const Sheet_Notes& notes() const { return notes_; }
   // The columns the sheet declares: the dimension's; or, when the sheet has none or one
   // that claims more than kTrusted_Dimension columns, those its filled cells use (never
   // more than the dimension claims); `otherwise` when nothing says.
@@ -171,6 +205,8 @@ class Worksheet_Scan {
  private:
   void start_cell(const Xml_Pull_Reader& reader);
   void end_cell();
+  // The current cell's reference, as the user finds it in the sheet.
+  QString cell_name() const;
   void place(int column, const QString& value, QStringList* row);
   // Notes a row `width` wide in the extent (a new row when `new_row`); throws when the rows
   // read so far, at the widest width seen, make more cells than a read hands out.
@@ -179,6 +215,7 @@ class Worksheet_Scan {
   void take_characters(qint64 characters);
 
   const QStringList& shared_;
+  const QSet<qsizetype>& shared_left_out_;
   int columns_;
   bool first_row_only_;
   QString error_;
@@ -189,6 +226,16 @@ class Worksheet_Scan {
   char cell_kind_ = 'n';  // 's' shared string, 'i' inline string, 'n' anything else
   std::string value_;
   std::string inline_text_;
+  std::string cell_reference_;  // the cell's "r", as stored
+  bool cell_has_value_ = false;    // a <v> element
+  bool cell_has_formula_ = false;  // an <f> element
+  char cell_type_ = 0;             // 'S' for t="str", else 0
+  qint64 row_number_ = 0;          // the current row's number (its "r", else counted)
+  bool row_has_value_ = false;     // the current row stores a value, even an empty one
+  bool row_has_content_ = false;   // ... a text, or a formula without its value
+  qsizetype trailing_blank_ = 0;
+  bool any_content_ = false;
+  Sheet_Notes notes_;
   QStringList row_;
   qsizetype row_place_ = 0;  // the current row's place among the rows given
   int row_width_ = 0;        // the current row's width, its far cells included
@@ -277,6 +324,14 @@ bool Worksheet_Scan::run(Xml_Pull_Reader& reader, Sheet_Rows* rows) {
       } else if (depth == 3 && in_sheet_data && name == "row") {
         in_row = true;
         previous_column_ = 0;
+        {
+          bool has_number = false;
+          const std::string_view number = reader.raw_attribute("r", &has_number);
+          long long parsed = 0;
+          const auto read = std::from_chars(number.data(), number.data() + number.size(), parsed);
+          row_number_ = has_number && read.ec == std::errc() && parsed > 0 ? parsed : row_number_ + 1;
+        }
+        row_has_value_ = row_has_content_ = false;
         row_width_ = blank_width;
         row_far_from_ = 0;
         grow_extent(row_width_, true);
@@ -288,6 +343,10 @@ bool Worksheet_Scan::run(Xml_Pull_Reader& reader, Sheet_Rows* rows) {
       } else if (depth == 5 && in_cell) {
         in_value = name == "v";
         in_inline = name == "is";
+        if (in_value) cell_has_value_ = true;
+        if (name == "f") cell_has_formula_ = true;
+        // A cell that stores a value, even an empty one (a cell only formatted stores none).
+        if (in_value || in_inline || cell_has_formula_) row_has_value_ = true;
       } else if (in_inline && depth >= 6) {
         if (name == "rPh" && phonetic_depth == 0)
           phonetic_depth = depth;
@@ -303,18 +362,30 @@ bool Worksheet_Scan::run(Xml_Pull_Reader& reader, Sheet_Rows* rows) {
       sheet_data_done = true;
     } else if (depth == 3 && in_row && name == "row") {
       in_row = false;
-      if (row_.isEmpty() && row_far_from_ == 0) {
-        // A row without text is no row of the sheet's data (as every reader has it): it is
-        // neither handed out nor counted, and the titles come from the first row with text.
+      const bool content = row_has_content_ || !row_.isEmpty() || row_far_from_ != 0;
+      if (!content && (!row_has_value_ || (rows->isEmpty() && !inside_))) {
+        // A row that stores no value is no row of the sheet's data (as spreadsheet programs
+        // leave an emptied row out, or keep only its format), nor is one of empty values
+        // before the first row with content: it is neither handed out nor counted, and the
+        // titles come from the first row with text.
         --extent_->rows;
         continue;
+      }
+      // A stored row of empty values after it is a record in its place (a series exported
+      // with empty values writes such rows); those after the last row with content are
+      // none, and the reader drops them once the sheet is read.
+      if (content) {
+        trailing_blank_ = 0;
+        any_content_ = true;
+      } else {
+        ++trailing_blank_;
       }
       widest_row_ = std::max(widest_row_, row_width_);
       last_row_size_ = row_.size();
       rows->append(std::move(row_));
       row_ = QStringList();
       ++row_count_;
-      if (first_row_only_) break;
+      if (first_row_only_ && content) break;
     } else if (depth == 4 && in_cell && name == "c") {
       in_cell = false;
       end_cell();
@@ -379,14 +450,36 @@ void Worksheet_Scan::start_cell(const Xml_Pull_Reader& reader) {
   cell_column_ = column;
   const std::string_view kind = reader.raw_attribute("t");
   cell_kind_ = kind == "s" ? 's' : kind == "inlineStr" ? 'i' : 'n';
+  cell_type_ = kind == "str" ? 'S' : 0;
+  if (has_reference)
+    cell_reference_.assign(reference);
+  else
+    cell_reference_.clear();
   value_.clear();
   inline_text_.clear();
+  cell_has_value_ = cell_has_formula_ = false;
+}
+
+QString Worksheet_Scan::cell_name() const {
+  if (!cell_reference_.empty() && cell_reference_.size() <= 16)
+    return QString::fromLatin1(cell_reference_.data(), qsizetype(cell_reference_.size()));
+  return Column_Letters(cell_column_) + QString::number(row_number_);
 }
 
 void Worksheet_Scan::end_cell() {
   // Past the first row a cell that holds anything counts as filled for the titles.
   if (row_count_ > 0 && (!value_.empty() || !inline_text_.empty()))
     widest_filled_ = std::max(widest_filled_, cell_column_);
+  // A formula whose result the workbook does not hold (a program that writes workbooks
+  // without calculating them, such as a script's library): a spreadsheet program shows its
+  // result, which this reader cannot compute. The cell stays empty in its place, its row is
+  // a record, and the import names it. A text formula's empty result ("str") is a result.
+  if (cell_has_formula_ && cell_kind_ != 'i' &&
+      (!cell_has_value_ || (trimmed(value_).empty() && cell_type_ != 'S'))) {
+    row_has_content_ = true;
+    notes_.formulas.add(cell_name());
+    return;
+  }
   QString value;
   if (cell_kind_ == 's') {
     const std::string_view digits = trimmed(value_);
@@ -401,9 +494,13 @@ void Worksheet_Scan::end_cell() {
     // Names no string of this workbook (or it has none): stays empty.
     if (index >= shared_.size()) return;
     value = shared_.at(qsizetype(index));
+    if (!shared_left_out_.isEmpty() && shared_left_out_.contains(qsizetype(index)))
+      notes_.left_out.add(cell_name());
   } else {
     // A formula cell gives its cached value. The shared strings counted already.
-    value = unescaped_xstring(utf8_text(cell_kind_ == 'i' ? inline_text_ : value_));
+    bool left_out = false;
+    value = unescaped_xstring(utf8_text(cell_kind_ == 'i' ? inline_text_ : value_), &left_out);
+    if (left_out) notes_.left_out.add(cell_name());
     take_characters(value.size());
   }
   if (value.isEmpty()) return;
@@ -485,9 +582,10 @@ qint64 find_in_file(QFile& file, qint64 from, QByteArrayView pattern) {
 // is cut, so that every row end tag found is one: the rows the pieces read are the sheet's,
 // and when they pass a limit (`extent` says which) so does the sheet, which is then refused
 // without reading it again.
-bool read_in_pieces(const QString& path, const QStringList& shared, int columns,
-                    Sheet_Rows* rows, int* width, int* declared, int otherwise,
-                    Sheet_Extent* extent) {
+bool read_in_pieces(const QString& path, const QStringList& shared,
+                    const QSet<qsizetype>& shared_left_out, int columns, Sheet_Rows* rows,
+                    int* width, int* declared, int otherwise, Sheet_Extent* extent,
+                    Sheet_Notes* notes) {
   const int threads = std::min(kMax_Piece_Threads, int(std::thread::hardware_concurrency()));
   if (threads < 2) return false;
   try {
@@ -495,7 +593,7 @@ bool read_in_pieces(const QString& path, const QStringList& shared, int columns,
     if (!Open_Regular_File(file, path)) return false;
     const qint64 size = file.size();
     Xml_Pull_Reader first_reader(&file);
-    Worksheet_Scan first(shared, columns, true, extent);
+    Worksheet_Scan first(shared, shared_left_out, columns, true, extent);
     Sheet_Rows first_rows;
     if (!first.run(first_reader, &first_rows) || first_rows.size() != 1) return false;
     const std::vector<std::string> open = first_reader.open_elements();
@@ -534,7 +632,8 @@ bool read_in_pieces(const QString& path, const QStringList& shared, int columns,
         if (!Open_Regular_File(piece, path) || !piece.seek(cuts[i])) return;
         const bool last = i + 1 == pieces;
         Xml_Pull_Reader reader(&piece, last ? -1 : cuts[i + 1] - cuts[i], open);
-        scans[i] = std::make_unique<Worksheet_Scan>(shared, first.blank_width(), false, extent);
+        scans[i] = std::make_unique<Worksheet_Scan>(shared, shared_left_out, first.blank_width(),
+                                                    false, extent);
         good[i] = scans[i]->run_piece(reader, &piece_rows[i]) && (last || reader.depth() == 2);
       } catch (...) {
         good[i] = 0;
@@ -544,11 +643,19 @@ bool read_in_pieces(const QString& path, const QStringList& shared, int columns,
     for (size_t i = 1; i < pieces; ++i) helpers.emplace_back(read_piece, i);
     read_piece(0);
     for (std::thread& helper : helpers) helper.join();
+    for (size_t i = 0; i < pieces; ++i)
+      if (!good[i]) return false;
+    // The rows of empty cells after the last row with content hold no record.
+    for (size_t i = pieces; i-- > 0;) {
+      piece_rows[i].resize(piece_rows[i].size() - scans[i]->trailing_blank());
+      if (scans[i]->any_content()) break;
+    }
     int widest_filled = first.widest_filled();
     int row_width = first.columns();
     qsizetype count = 1;
+    Sheet_Notes found = first.notes();
     for (size_t i = 0; i < pieces; ++i) {
-      if (!good[i]) return false;
+      found.take(scans[i]->notes());
       widest_filled = std::max(widest_filled, scans[i]->widest_filled());
       row_width = std::max(row_width, scans[i]->columns());
       count += piece_rows[i].size();
@@ -566,6 +673,7 @@ bool read_in_pieces(const QString& path, const QStringList& shared, int columns,
       piece = Sheet_Rows();
     }
     first.take_widest_filled(widest_filled);
+    if (notes) *notes = std::move(found);
     *width = row_width;
     *declared = first.declared_columns(otherwise);
     return true;
@@ -687,6 +795,8 @@ bool SpreadsheetWriter::Prepare_Unpack_Folder() {
   parts_.clear();
   read_path_.clear();
   read_rows_.clear();
+  read_notes_ = {};
+  notes_ = {};
   if (tmpDir_.isEmpty()) return false;
   QDir folder(tmpDir_);
   if (folder.exists() && !folder.removeRecursively()) return false;
@@ -769,6 +879,29 @@ void SpreadsheetWriter::Release_Data() {
   shared.parts_.clear();
   shared.read_path_.clear();
   shared.read_rows_.clear();
+  shared.read_notes_ = {};
+}
+
+Sheet_Notes SpreadsheetWriter::Read_Notes() { return spreadsheet().notes_; }
+
+QString Sheet_Notes_Message(const Sheet_Notes& notes) {
+  const auto named = [](const Cell_Notes& cells) {
+    QString list = cells.cells.join(QStringLiteral(", "));
+    if (cells.count > cells.cells.size())
+      list += QStringLiteral(" and %1 more").arg(cells.count - cells.cells.size());
+    return list;
+  };
+  QStringList paragraphs;
+  if (!notes.formulas.isEmpty())
+    paragraphs << QStringLiteral("These cells hold formulas whose values the workbook does not "
+                                 "hold, and were read as empty: %1. Open and save the workbook in "
+                                 "a spreadsheet program to store them, then import it again.")
+                      .arg(named(notes.formulas));
+  if (!notes.left_out.isEmpty())
+    paragraphs << QStringLiteral("Control characters, which a card cannot show, were left out of "
+                                 "these cells: %1.")
+                      .arg(named(notes.left_out));
+  return paragraphs.join(QStringLiteral("\n\n"));
 }
 
 // ---- Reading -----------------------------------------------------------------------------
@@ -784,6 +917,7 @@ Sheet_Rows SpreadsheetWriter::ReadWorkbook(const QString& path, bool only_col) {
     // The titles read took this sheet's rows already.
     const int width = int(widest_row(shared.read_rows_));
     shared.data_ = shared.read_rows_;
+    shared.notes_ = shared.read_notes_;
     if (Excel_Sheet_Columns > width)
       for (QStringList& row : shared.data_) row.resize(Excel_Sheet_Columns);
     Excel_Sheet_Columns = std::max(Excel_Sheet_Columns, width);
@@ -791,6 +925,7 @@ Sheet_Rows SpreadsheetWriter::ReadWorkbook(const QString& path, bool only_col) {
   }
   Excel_Sheet_Columns = 1;
   shared.sharedStrings_.clear();
+  shared.shared_left_out_.clear();
   shared.shared_characters_ = 0;
   if (!shared.Prepare_Unpack_Folder())
     throw Spreadsheet_Error(QStringLiteral("Could not prepare the folder %1").arg(shared.tmpDir_));
@@ -859,12 +994,14 @@ Sheet_Rows SpreadsheetWriter::ReadWorkbook(const QString& path, bool only_col) {
   shared.source_ = path;
   shared.parts_ = std::move(sheets.entries);
   shared.sharedStrings_ = std::move(strings_reader.sharedStrings_);
+  shared.shared_left_out_ = std::move(strings_reader.shared_left_out_);
   shared.shared_characters_ = strings_reader.shared_characters_;
   return shared.data_;
 }
 
 bool SpreadsheetWriter::ReadSharedStrings(const QString& path, QString* error) {
   sharedStrings_.clear();
+  shared_left_out_.clear();
   shared_characters_ = 0;
   read_path_.clear();
   read_rows_.clear();
@@ -891,7 +1028,9 @@ bool SpreadsheetWriter::Read_Shared_Strings_From(Xml_Pull_Reader& reader, QStrin
     *why = reason;
     return false;
   };
+  shared_left_out_.clear();
   QStringList strings;
+  QSet<qsizetype> left_out_items;
   qint64 characters = 0;
   std::string text;
   bool sst = false, in_item = false, in_run = false, in_text = false;
@@ -940,7 +1079,9 @@ bool SpreadsheetWriter::Read_Shared_Strings_From(Xml_Pull_Reader& reader, QStrin
       if (strings.size() >= kMax_Shared_Strings)
         return fail(QStringLiteral("The shared strings are too many to read: a read takes %1.")
                         .arg(QLocale(QLocale::English).toString(kMax_Shared_Strings)));
-      strings << unescaped_xstring(utf8_text(text));
+      bool left_out = false;
+      strings << unescaped_xstring(utf8_text(text), &left_out);
+      if (left_out) left_out_items.insert(strings.size() - 1);
       characters += strings.back().size();
       if (characters > kMax_Read_Characters) return fail(Too_Much_Shared_Text_Reason());
       in_item = false;
@@ -953,13 +1094,15 @@ bool SpreadsheetWriter::Read_Shared_Strings_From(Xml_Pull_Reader& reader, QStrin
     }
   }
   sharedStrings_ = std::move(strings);
+  shared_left_out_ = std::move(left_out_items);
   shared_characters_ = characters;
   return true;
 }
 
 Sheet_Rows SpreadsheetWriter::Read_Sheet(const QString& path, int columns, int* declared,
-                                          bool first_row_only) const {
+                                          bool first_row_only, Sheet_Notes* notes) const {
   Sheet_Rows rows;
+  if (notes) *notes = {};
   bool read = false;
   const QString relative =
       path.startsWith(tmpDir_ + u'/') ? path.mid(tmpDir_.size() + 1) : QString();
@@ -976,8 +1119,8 @@ Sheet_Rows SpreadsheetWriter::Read_Sheet(const QString& path, int columns, int* 
     if (!first_row_only && file.size() >= kPiece_Reading_Bytes) {
       Sheet_Extent extent(sharedStrings_, shared_characters_);
       int width = 0, found = 0;
-      if (read_in_pieces(path, sharedStrings_, columns, &rows, &width, &found, columns,
-                         &extent)) {
+      if (read_in_pieces(path, sharedStrings_, shared_left_out_, columns, &rows, &width, &found,
+                         columns, &extent, notes)) {
         if (declared) *declared = found;
         if (extent.past_cells(rows.size(), width))
           throw Spreadsheet_Error(extent.too_large_reason());
@@ -990,7 +1133,7 @@ Sheet_Rows SpreadsheetWriter::Read_Sheet(const QString& path, int columns, int* 
     }
   }
   Sheet_Extent extent(sharedStrings_, shared_characters_);
-  Worksheet_Scan scan(sharedStrings_, columns, first_row_only, &extent);
+  Worksheet_Scan scan(sharedStrings_, shared_left_out_, columns, first_row_only, &extent);
   if (part != parts_.cend()) {
     Xml_Pull_Reader reader(*part);
     read = scan.run(reader, &rows);
@@ -1003,13 +1146,17 @@ Sheet_Rows SpreadsheetWriter::Read_Sheet(const QString& path, int columns, int* 
   if (declared) *declared = scan.declared_columns(columns);
   const int width = scan.columns();
   if (extent.past_cells(rows.size(), width)) throw Spreadsheet_Error(extent.too_large_reason());
+  // The rows of empty cells after the last row with content hold no record.
+  rows.resize(rows.size() - scan.trailing_blank());
   scan.finish_rows(&rows, width);
+  if (notes) *notes = scan.notes();
   return rows;
 }
 
 void SpreadsheetWriter::ReadData(const QString& path) {
   data_.clear();
-  data_ = Read_Sheet(path, Excel_Sheet_Columns, nullptr, false);
+  notes_ = {};
+  data_ = Read_Sheet(path, Excel_Sheet_Columns, nullptr, false, &notes_);
   Excel_Sheet_Columns = std::max(Excel_Sheet_Columns, int(widest_row(data_)));
 }
 
@@ -1018,12 +1165,14 @@ Sheet_Rows SpreadsheetWriter::ReadData_only_column() {
   shared.data_.clear();
   shared.read_path_.clear();
   shared.read_rows_.clear();
+  shared.read_notes_ = {};
   const QString path = shared.Worksheet_Path();
   int declared = 0;
   Sheet_Rows rows;
+  Sheet_Notes notes;
   bool whole = true;
   try {
-    rows = shared.Read_Sheet(path, 0, &declared, false);
+    rows = shared.Read_Sheet(path, 0, &declared, false, &notes);
   } catch (const Spreadsheet_Error&) {
     // A sheet that fails further down still offers its titles; the rows read then says
     // why it fails.
@@ -1044,6 +1193,7 @@ Sheet_Rows SpreadsheetWriter::ReadData_only_column() {
   if (whole) {
     shared.read_path_ = path;
     shared.read_rows_ = std::move(rows);
+    shared.read_notes_ = std::move(notes);
   }
   shared.data_ = Sheet_Rows{titles};
   return shared.data_;

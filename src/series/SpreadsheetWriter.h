@@ -28,6 +28,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QSet>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -65,6 +66,39 @@ QString Too_Much_Text_Reason();
 // anything is unpacked); parts it does not read are never inflated.
 Zip_Limits Workbook_Zip_Limits();
 
+// Cells a read gives otherwise than a spreadsheet program stores them, named for the user:
+// the first few by reference ("A5"), and how many there are in all.
+struct Cell_Notes {
+  static constexpr qsizetype kNamed = 12;
+  QStringList cells;
+  qint64 count = 0;
+  void add(const QString& cell) {
+    ++count;
+    if (cells.size() < kNamed) cells << cell;
+  }
+  void take(const Cell_Notes& other) {
+    for (const QString& cell : other.cells)
+      if (cells.size() < kNamed) cells << cell;
+    count += other.count;
+  }
+  bool isEmpty() const { return count == 0; }
+};
+struct Sheet_Notes {
+  // Cells from which characters that a card (and a design file) cannot hold were left out:
+  // control characters that the workbook keeps as escapes such as "_x0001_".
+  Cell_Notes left_out;
+  // Formula cells whose result the workbook does not hold (written by a program that does
+  // not calculate): read as empty, in their places.
+  Cell_Notes formulas;
+  bool isEmpty() const { return left_out.isEmpty() && formulas.isEmpty(); }
+  void take(const Sheet_Notes& other) {
+    left_out.take(other.left_out);
+    formulas.take(other.formulas);
+  }
+};
+// What an import says of the notes, one paragraph each; empty when there are none.
+QString Sheet_Notes_Message(const Sheet_Notes& notes);
+
 // A file that cannot be read as rows, and why.
 class Spreadsheet_Error : public std::runtime_error {
  public:
@@ -91,6 +125,7 @@ class SpreadsheetWriter {
   const QStringList& sharedStrings() const { return sharedStrings_; }
   void setSharedStrings(const QStringList& strings) {
     sharedStrings_ = strings;
+    shared_left_out_.clear();
     shared_characters_ = 0;
     for (const QString& text : strings) shared_characters_ += text.size();
   }
@@ -117,6 +152,9 @@ class SpreadsheetWriter {
   // `hasTitleRow` does not change the output: the first row is written like every other.
   [[nodiscard]] static bool WriteWorkbook(const QString& path, const Sheet_Rows& rows,
                                           bool hasTitleRow, QString* error = nullptr);
+  // What the rows the last read of a sheet handed out (ReadWorkbook with false, ReadData)
+  // hold otherwise than the workbook shows them.
+  static Sheet_Notes Read_Notes();
   // Lets go of the worksheets held in memory and the rows last read (the unpacked files
   // stay): the picker sends it when it closes. A later read unpacks the workbook again.
   static void Release_Data();
@@ -195,7 +233,7 @@ class SpreadsheetWriter {
   // `first_row_only`); the declared columns (see Worksheet_Scan) in *declared. Throws
   // Spreadsheet_Error.
   Sheet_Rows Read_Sheet(const QString& path, int columns, int* declared,
-                        bool first_row_only) const;
+                        bool first_row_only, Sheet_Notes* notes = nullptr) const;
   bool Read_Shared_Strings_From(Xml_Pull_Reader& reader, QString* why);
 
   Sheet_Rows data_;
@@ -204,7 +242,11 @@ class SpreadsheetWriter {
   // The rows the titles read took, for the rows read of the same sheet.
   QString read_path_;
   Sheet_Rows read_rows_;
+  Sheet_Notes read_notes_;
+  Sheet_Notes notes_;  // of data_
   QStringList sharedStrings_;
+  // The shared strings from which characters XML cannot carry were left out, by index.
+  QSet<qsizetype> shared_left_out_;
   qint64 shared_characters_ = 0;  // the characters of sharedStrings_
   QString tmpDir_;
   // The workbook the unpack folder holds, for reasons; empty when none was read into it.

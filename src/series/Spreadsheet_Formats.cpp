@@ -147,19 +147,30 @@ std::string number_text(long long value) { return std::to_string(value); }
 // The text of a paragraph by the white-space rules of OpenDocument: runs of literal white
 // space count as one space and vanish at the paragraph's ends; <text:s/>, <text:tab/> and
 // <text:line-break/> are the characters they stand for. Annotations are not cell text.
+// A carriage return reaches the text only as a character reference (an XML reader makes a
+// written one a line feed): spreadsheet programs store a line break typed into a cell so
+// ("&#x0d;"), and it is a line break, as in a workbook, not white space; the white space
+// that follows it (the line feed of a CR LF) belongs to it.
 struct Paragraph_Text {
   explicit Paragraph_Text(Text_Budget* budget) : budget(budget) {}
   Text_Budget* budget;
   QString text;
   bool pending_space = false;
+  bool after_break = false;
 
   // Every character of a literal part makes at most one character (a space that a run of
   // white space folds into included), so its size is what it may make.
   void literal(const QString& part) {
     budget->take(part.size());
     for (const QChar c : part) {
-      if (c == u' ' || c == u'\t' || c == u'\n' || c == u'\r') {
-        if (!text.isEmpty()) pending_space = true;
+      if (c == u'\r') {
+        pending_space = false;
+        text.append(c);
+        after_break = true;
+        continue;
+      }
+      if (c == u' ' || c == u'\t' || c == u'\n') {
+        if (!text.isEmpty() && !after_break) pending_space = true;
         continue;
       }
       flush();
@@ -174,12 +185,13 @@ struct Paragraph_Text {
   void flush() {
     if (pending_space) text.append(u' ');
     pending_space = false;
+    after_break = false;
   }
 };
 
 // The rows of an OpenDocument table as its rows and cells arrive: start_row, add_cell for
-// each cell, end_row. Rows without text are left out (as every reader does), and so are
-// empty cells after a row's last text. Throws Spreadsheet_Error for a table that would make
+// each cell, end_row. Rows without text are left out before the first row with text and
+// after the last, and so are empty cells after a row's last text. Throws Spreadsheet_Error for a table that would make
 // more cells or text than a read hands out, or that holds text past the sheet's last row or
 // column.
 class Ods_Table {
@@ -192,10 +204,13 @@ class Ods_Table {
     far_row_.clear();
     column_ = 0;
     row_repeat_ = repeat;
+    row_has_value_ = false;
   }
   // A cell, `repeat` times, holding `text`. Empty cells are only counted until a text
   // follows them, and texts far beyond wait in far_row_.
-  void add_cell(int repeat, const QString& text) {
+  // `stored`: the cell stores a value (it has a value type), even an empty text.
+  void add_cell(int repeat, const QString& text, bool stored) {
+    if (stored) row_has_value_ = true;
     if (!text.isEmpty()) {
       if (column_ + repeat > kMax_Sheet_Columns) refuse_past_last_column();
       if (far_row_.isEmpty() && column_ - row_.size() <= kNear_Columns) {
@@ -213,7 +228,14 @@ class Ods_Table {
     const qint64 repeat = row_repeat_;
     const qint64 first_place = place_;
     place_ += repeat;
-    if (row_width == 0) return;  // an empty row, however often repeated, is no data
+    if (row_width == 0) {
+      // A row that stores an empty value (a text cell without text, as a series exported
+      // with empty values is written) between rows with text is a record in its place;
+      // before the first row with text or after the last, or a row of cells that store no
+      // value (an emptied row, the padding to the table's end), it is none.
+      if (row_has_value_ && !rows_.isEmpty()) pending_blank_ += repeat;
+      return;
+    }
     if (first_place + repeat > kMax_Sheet_Rows) refuse_past_last_row();
     // A row whose far texts fill much of it is made whole at once.
     if (!far_row_.isEmpty() && far_row_.size() * 8 >= row_width) {
@@ -223,8 +245,11 @@ class Ods_Table {
     }
     const qsizetype width = std::max(widest_, row_width);
     // The cells the table will have once padded, counted before any is made.
-    if (qint64(width) * (rows_.size() + repeat) > kMax_Read_Cells) refuse_too_large();
+    if (qint64(width) * (rows_.size() + pending_blank_ + repeat) > kMax_Read_Cells)
+      refuse_too_large();
     widest_ = width;
+    // The empty rows before this one, each made whole (sharing one blank row) at the end.
+    for (; pending_blank_ > 0; --pending_blank_) rows_.append(QStringList());
     for (qint64 i = repeat; i > 0; --i) {
       for (const auto& [at, text] : far_row_) far_.push_back({rows_.size(), at, text});
       rows_.append(row_);
@@ -261,6 +286,8 @@ class Ods_Table {
   QList<std::pair<qsizetype, QString>> far_row_;
   qint64 column_ = 0;
   int row_repeat_ = 1;
+  bool row_has_value_ = false;
+  qint64 pending_blank_ = 0;  // rows of empty cells since the last row with text
 };
 
 // Writes one line of a cell text as OpenDocument paragraph content: a space that a reader
@@ -318,7 +345,8 @@ void write_odf_text(Xml_Writer& out, const QString& text) {
 // its place (ss:Index, from 1); the rows it skips are empty. An index that goes back is not
 // valid: such a row (or cell) takes the next place, losing nothing. A cell's text is all the
 // text of its first <Data>; ss:MergeAcross leaves the cells it covers empty. Rows without
-// text are left out (as every reader does), and so are empty cells after a row's last text;
+// text are left out before the first row with text and after the last, and so are rows
+// between that store no value (no <Data>), and empty cells after a row's last text;
 // text past row kMax_Sheet_Rows or column kMax_Sheet_Columns is refused, empty rows and
 // cells there are passed over. The table's extent (its rows times its widest text's place,
 // which far indices make large from a small file) is checked before the cells up to a new
@@ -337,6 +365,8 @@ Sheet_Rows SpreadsheetWriter::ReadWorksheetXML2004(const QString& path) {
   int worksheet = 0, table = 0, row = 0, cell = 0, data = 0, skip = 0;
   bool worksheet_seen = false, table_seen = false, data_seen = false;
   QStringList cells;  // the open row's cells up to its last text
+  bool row_has_value = false;  // the open row stores a value, even an empty one
+  qint64 pending_blank = 0;    // rows of empty values since the last row with text
   QString text;
   std::string scratch;
   for (;;) {
@@ -388,6 +418,7 @@ Sheet_Rows SpreadsheetWriter::ReadWorksheetXML2004(const QString& path) {
           next_row = row_place + 1;
           next_column = 1;
           cells = QStringList();
+          row_has_value = false;
           row = depth;
         } else {
           skip = depth;
@@ -412,6 +443,7 @@ Sheet_Rows SpreadsheetWriter::ReadWorksheetXML2004(const QString& path) {
       data = 0;
     } else if (depth == cell) {
       cell = 0;
+      if (data_seen) row_has_value = true;  // a value, even an empty one
       if (text.isEmpty()) continue;  // an empty cell is no data, wherever it lies
       if (row_place > kMax_Sheet_Rows) refuse_past_last_row();
       if (column > kMax_Sheet_Columns) refuse_past_last_column();
@@ -423,7 +455,17 @@ Sheet_Rows SpreadsheetWriter::ReadWorksheetXML2004(const QString& path) {
       text.clear();
     } else if (depth == row) {
       row = 0;
-      if (!cells.isEmpty()) rows.append(std::move(cells));
+      if (!cells.isEmpty()) {
+        // The rows of empty values before this one are records in their places.
+        if (widest * (rows.size() + pending_blank + 1) > kMax_Read_Cells) refuse_too_large();
+        for (; pending_blank > 0; --pending_blank) rows.append(QStringList());
+        rows.append(std::move(cells));
+      } else if (row_has_value && !rows.isEmpty()) {
+        // A row that stores only empty values (as a series exported with empty values is
+        // written) between rows with text is a record; one before the first or after the
+        // last row with text, or one that stores no value, is none.
+        ++pending_blank;
+      }
       cells = QStringList();
     } else if (depth == table) {
       table = 0;
@@ -521,6 +563,7 @@ Sheet_Rows SpreadsheetWriter::ReadODSContent(const QString& path) {
   int body = 0, spreadsheet = 0, sheet = 0, row = 0, cell = 0, paragraph = 0, skip = 0;
   bool body_seen = false, spreadsheet_seen = false, sheet_seen = false;
   int cell_repeat = 1;
+  bool cell_stored = false;
   QStringList paragraphs;
   std::optional<Paragraph_Text> text;
   std::string scratch;
@@ -565,6 +608,10 @@ Sheet_Rows SpreadsheetWriter::ReadODSContent(const QString& path) {
         if (depth == row + 1 && (name == "table-cell" || name == "covered-table-cell")) {
           cell_repeat =
               positive_attribute(reader, "number-columns-repeated", 1, kMax_Place_Count);
+          {
+            std::string type;
+            cell_stored = reader.attribute("value-type", type) && !type.empty();
+          }
           paragraphs.clear();
           cell = depth;
         } else {
@@ -606,7 +653,7 @@ Sheet_Rows SpreadsheetWriter::ReadODSContent(const QString& path) {
       text.reset();
       paragraph = 0;
     } else if (depth == cell) {
-      table.add_cell(cell_repeat, paragraphs.join(u'\n'));
+      table.add_cell(cell_repeat, paragraphs.join(u'\n'), cell_stored);
       cell = 0;
     } else if (depth == row) {
       table.end_row();

@@ -559,6 +559,13 @@ TEST_F(SeriesStore, ListOfSeries) {
   Write_File(series_file(".NET"), "yes\n");
   for (const char* other : {"/.DS_Store", "/.NET.txt.swp", "/..txt", "/.txt"})
     Write_File(Data_Folder_Path + other, "no\n");
+  // The companions a Mac leaves beside copied files ("._b.txt" beside "b.txt", AppleDouble)
+  // are no series; a series whose name begins with "._" still is one.
+  Write_File(Data_Folder_Path + "/._b.txt", QByteArray("\x00\x05\x16\x07\x00\x02\x00\x00Mac OS X", 16));
+  Write_File(Data_Folder_Path + "/._.NET.txt", QByteArray("\x00\x05\x16\x07", 4));
+  Write_File(series_file("._x"), "kept\n");
+  EXPECT_EQ(Get_datasheet_File_Name_Array(), (QStringList{"._x", ".NET", "A", "b", "notes"}));
+  QFile::remove(series_file("._x"));
   EXPECT_EQ(Get_datasheet_File_Name_Array(), (QStringList{".NET", "A", "b", "notes"}));
   EXPECT_EQ(Read_Series_Values(".NET"), QStringList{"yes"});
   EXPECT_TRUE(Delete_Series(".NET"));

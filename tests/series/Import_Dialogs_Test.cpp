@@ -4,6 +4,7 @@
 #include "series/Data_From_Excel.h"
 #include "series/Import_Text.h"
 #include "series/Sheet_Import.h"
+#include "series/Zip_Archive.h"
 #include "series/ui/BatchWizard.h"
 #include "series/ui/Data_Table_Window.h"
 #include "series/ui/Import_Excel.h"
@@ -30,6 +31,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <utility>
 #include <thread>
 #include <tuple>
 #include "support/Deadlock_Guard.h"
@@ -104,6 +106,68 @@ class Import_Dialogs : public Series_Dialog_Test {
     return shown;
   }
   static QStringList manager_values() { return BatchWizard::defaultInstance()->ListData_value->values(); }
+  // A workbook package of the parts (name -> content), as other programs write them.
+  QString packed(const QString& name, const QList<std::pair<QString, QByteArray>>& parts) {
+    const QString folder = at(name + ".parts");
+    for (const auto& [part, content] : parts) Write_File(folder + u'/' + part, content);
+    QStringList items;
+    for (const QString& item : QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot))
+      items << folder + u'/' + item;
+    const QString path = at(name);
+    EXPECT_TRUE(Zip_Archive::createZipFileAtPath(path, items));
+    return path;
+  }
+  // The data table's rows, each with its row number first.
+  static QList<QStringList> table_rows() {
+    const Data_From_Excel* table = Data_From_Excel::defaultInstance();
+    QList<QStringList> rows;
+    for (int r = 0; r < table->Row_Count(); ++r) {
+      QStringList row;
+      for (int column = 0; column < table->Column_Count(); ++column) row << table->Value(r, column);
+      rows << row;
+    }
+    return rows;
+  }
+  // Every road that reads a sheet of the workbook, with these columns ticked and the first row
+  // as titles: one series per column (named by the titles), all columns into the series "All",
+  // the series editor's list (mode "D") and the data table (mode "E"). Each road's messages
+  // are collected under its name.
+  struct Roads {
+    QStringList messages[4];
+  };
+  Roads run_roads(const QString& book, const QList<int>& ticked) {
+    Roads said_by;
+    Import_Excel_DataSheet* columns = Import_Excel_DataSheet::defaultInstance();
+    for (const QString& name : Get_datasheet_File_Name_Array()) QFile::remove(series_file(name));
+    platform_.messages.clear();
+    EXPECT_EQ(run_picker(columns, book, [&](Sheet_Picker*) {
+                tick(columns, ticked);
+                columns->OKPressed();
+              }),
+              1);
+    said_by.messages[0] = std::exchange(platform_.messages, {});
+    EXPECT_EQ(run_picker(columns, book, [&](Sheet_Picker*) {
+                columns->Fill_Col_RD_Click();
+                columns->Fill_Type_CellClick(0);
+                columns->list_name->setText("All");
+                tick(columns, ticked);
+                columns->OKPressed();
+              }),
+              1);
+    said_by.messages[1] = std::exchange(platform_.messages, {});
+    BatchWizard::defaultInstance()->ListData_value->clear();
+    Import_Excel* picker = Import_Excel::defaultInstance();
+    for (const char* mode : {"D", "E"}) {
+      picker->open_mode = QString::fromLatin1(mode);
+      EXPECT_EQ(run_picker(picker, book, [&](Sheet_Picker*) {
+                  tick(picker, ticked);
+                  picker->OKPressed();
+                }),
+                1);
+      said_by.messages[mode[0] == 'D' ? 2 : 3] = std::exchange(platform_.messages, {});
+    }
+    return said_by;
+  }
 
   QTemporaryDir work_;
   int books_ = 0;
@@ -155,8 +219,9 @@ TEST_F(Import_Dialogs, WizardWritesANamedSeriesFromEachSource) {
     EXPECT_EQ(series(QString::fromLatin1(c.series)), c.written);
     EXPECT_TRUE(BatchWizard::defaultInstance()->ListData->values().contains(c.series));
   }
-  // The quoted field over two lines is named by the closing message.
-  EXPECT_EQ(platform_.messages, said({Line_Break_Note(1)}));
+  // The text file's blank line, and the quoted field over two lines, are named by the closing
+  // messages.
+  EXPECT_EQ(platform_.messages, said({Blank_Lines_Note(1), Line_Break_Note(1)}));
 }
 
 TEST_F(Import_Dialogs, BrowsingRunsTheImportAtOnce) {
@@ -580,6 +645,128 @@ TEST_F(Import_Dialogs, ACellWithLineBreaksStaysOneValueOfItsRow) {
     EXPECT_EQ(manager_values(), both);
     EXPECT_EQ(platform_.messages, said(note));
   }
+}
+
+// A series exported from the manager and imported again comes back with every record in its
+// place, empty ones included, on every road that reads the workbook (and from the other
+// spreadsheet formats the same rows are written in); the text export imported as text leaves
+// the blank lines out and says how many.
+TEST_F(Import_Dialogs, AnExportedSeriesComesBackWithEveryRecordInItsPlace) {
+  const struct {
+    const char* name;
+    QStringList values;
+  } cases[] = {
+      {"empty records in the middle",
+       {"r1", "", QStringLiteral("Ada\u2028Lovelace"), "", "x_x000D_y", "007", "r7", "", "r9"}},
+      {"empty records at the start", {"", "", "a", "", "b"}},
+  };
+  BatchWizard* manager = BatchWizard::defaultInstance();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const char* file : {"export.xlsx", "export.txt"}) QFile::remove(at(file));
+    QFile::remove(series_file("Text"));
+    manager->AddNew_Btn_Clicked();
+    manager->ListData_value->setValues(c.values);
+    platform_.save_answers = {at("export.xlsx"), at("export.txt")};
+    platform_.save_type_answers = {0, 1};
+    manager->Export_Value_Btn_Clicked();
+    manager->Export_Value_Btn_Clicked();
+    Sheet_Rows rows{{"Batch Value"}};
+    for (const QString& value : c.values) rows << QStringList{value};
+    ASSERT_TRUE(SpreadsheetWriter::WriteODS(at("export.ods"), rows, true));
+    ASSERT_TRUE(SpreadsheetWriter::WriteWorksheetXML2004(at("export.xml"), rows));
+
+    const QByteArray lines = (c.values.join('\n') + '\n').toUtf8();
+    QList<QStringList> numbered;
+    for (qsizetype i = 0; i < c.values.size(); ++i)
+      numbered << QStringList{QString::number(i + 1), c.values.at(i)};
+    for (const char* book : {"export.xlsx", "export.ods", "export.xml"}) {
+      SCOPED_TRACE(book);
+      const Roads said_by = run_roads(at(QString::fromLatin1(book)), {0});
+      EXPECT_EQ(series("Batch Value"), lines);
+      EXPECT_EQ(series("All"), lines);
+      EXPECT_EQ(manager_values(), c.values);
+      EXPECT_EQ(table_rows(), numbered);
+      for (const QStringList& messages : said_by.messages) EXPECT_EQ(messages, QStringList());
+    }
+
+    // The text file holds the empty records as blank lines, which a text import leaves out.
+    EXPECT_EQ(Read_File(at("export.txt")), lines);
+    QStringList filled = c.values;
+    filled.removeAll(QString());
+    platform_.messages.clear();
+    EXPECT_EQ(run_wizard(1, 0,
+                         [&](Import_Wizard* wizard) {
+                           wizard->Text_RD_Pressed();
+                           wizard->Text_file_name->setText("Text");
+                           wizard->Text_path->setText(at("export.txt"));
+                           wizard->OKPressed();
+                         }),
+              1);
+    EXPECT_EQ(series("Text"), (filled.join('\n') + '\n').toUtf8());
+    EXPECT_EQ(platform_.messages,
+              said({Blank_Lines_Note(c.values.size() - filled.size())}));
+  }
+  EXPECT_EQ(Blank_Lines_Note(1), "The import is done. 1 blank line was left out: a text file "
+                                 "gives one value for each line that holds text.");
+  EXPECT_EQ(Blank_Lines_Note(0), QString());
+}
+
+// Workbooks written by programs that do not calculate (a script's library) and that keep
+// control characters as escapes: every card gets its own row's value, a formula cell without
+// its value stays empty in its place, characters XML cannot carry are left out (the table
+// still loads into a design), and every road names the cells so read.
+TEST_F(Import_Dialogs, FormulasWithoutValuesAndEscapedControlsKeepEveryRowInItsPlace) {
+  const QByteArray main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+  const QByteArray sheet =
+      "<worksheet xmlns=\"" + main + "\"><dimension ref=\"A1:B6\"/><sheetData>"
+      "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c></row>"
+      "<row r=\"2\"><c r=\"A2\" t=\"s\"><v>2</v></c><c r=\"B2\"><v>1</v></c></row>"
+      "<row r=\"3\"><c r=\"A3\"><f>1+2</f><v></v></c><c r=\"B3\" t=\"str\"><f>\"X\"</f></c></row>"
+      "<row r=\"4\"><c r=\"A4\" t=\"inlineStr\"><is><t>c_x000B_d</t></is></c>"
+      "<c r=\"B4\" t=\"s\"><v>3</v></c></row>"
+      "<row r=\"5\"><c r=\"A5\"><f>A2&amp;\"!\"</f><v/></c></row>"
+      "<row r=\"6\"><c r=\"A6\" t=\"s\"><v>4</v></c><c r=\"B6\" t=\"str\"><f>\"\"</f><v></v></c></row>"
+      "</sheetData></worksheet>";
+  const QByteArray strings =
+      "<sst xmlns=\"" + main + "\"><si><t>Name</t></si><si><t>Code</t></si>"
+      "<si><t>a_x0001_b</t></si><si><t>_x0000_</t></si><si><t>last</t></si></sst>";
+  const QString book = packed("scripted.xlsx", {{"xl/worksheets/sheet1.xml", sheet},
+                                                {"xl/sharedStrings.xml", strings}});
+  const QString note =
+      "These cells hold formulas whose values the workbook does not hold, and were read as "
+      "empty: A3, B3, A5. Open and save the workbook in a spreadsheet program to store them, "
+      "then import it again.\n\nControl characters, which a card cannot show, were left out of "
+      "these cells: A2, A4, B4.";
+  const Roads said_by = run_roads(book, {0, 1});
+  EXPECT_EQ(series("Name"), QByteArray("ab\n\ncd\n\nlast\n"));
+  EXPECT_EQ(series("Code"), QByteArray("1\n"));
+  EXPECT_EQ(series("All"), QByteArray("ab\n1\n\n\ncd\n\n\n\nlast\n"));
+  EXPECT_EQ(manager_values(), (QStringList{"ab", "1", "", "", "cd", "", "", "", "last"}));
+  EXPECT_EQ(table_rows(), (QList<QStringList>{{"1", "ab", "1"},
+                                              {"2", "", ""},
+                                              {"3", "cd", ""},
+                                              {"4", "", ""},
+                                              {"5", "last", ""}}));
+  for (const QStringList& messages : said_by.messages) EXPECT_EQ(messages, said({note}));
+
+  // Many cells are named by the first twelve and a count.
+  Sheet_Notes many;
+  for (int r = 1; r <= 15; ++r) many.formulas.add(QStringLiteral("C%1").arg(r));
+  EXPECT_TRUE(Sheet_Notes_Message(many).contains("C11, C12 and 3 more. Open"))
+      << Sheet_Notes_Message(many).toStdString();
+}
+
+// Two cells that hold line breaks and have the same length are two values, each its own.
+TEST(Sheet_Values, CellsWithLineBreaksOfOneLengthGiveTheirOwnValues) {
+  const Sheet_Rows rows{{"Title", "Other"}, {"a\nb", "x"}, {"c\nd", "y"}, {"a\nb", "z"}};
+  const QStringList own{QStringLiteral("a\u2028b"), QStringLiteral("c\u2028d"),
+                        QStringLiteral("a\u2028b")};
+  const Import_Values column = Column_Values(rows, 0, true);
+  EXPECT_EQ(column.values, own);
+  EXPECT_EQ(column.line_break_values, 3);
+  EXPECT_EQ(Row_Major_Values(rows, {0, 1}, true).values,
+            (QStringList{own.at(0), "x", own.at(1), "y", own.at(2), "z"}));
 }
 
 // A write that fails puts back the series the import wrote before it.

@@ -6,6 +6,7 @@
 
 #include "series/Import_Text.h"
 #include "series/Sheet_Import.h"
+#include "series/Zip_Archive.h"
 #include "series/ui/BatchWizard.h"
 #include "series/ui/Import_Excel.h"
 #include "series/ui/Import_Wizard.h"
@@ -16,6 +17,7 @@
 #include "Series_Test_Support.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -73,6 +75,49 @@ class Import_LibreOffice : public Series_Dialog_Test {
                 Row({QStringLiteral("T%1").arg(k)}) + Row({QStringLiteral("v%1").arg(k)}) +
                 QStringLiteral("</table:table>");
     Write_File(at("eleven.fods"), Document(eleven).toUtf8());
+    // A workbook with a line break of a carriage return in a cell and a control character
+    // kept as an escape, as other programs write them; LibreOffice saves it as .ods.
+    const QByteArray main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+    const QByteArray relationships =
+        "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+    const QString parts = at("breaks.parts");
+    Write_File(parts + "/[Content_Types].xml",
+               "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+               "<Default Extension=\"rels\" ContentType=\"application/"
+               "vnd.openxmlformats-package.relationships+xml\"/><Default Extension=\"xml\" "
+               "ContentType=\"application/xml\"/><Override PartName=\"/xl/workbook.xml\" "
+               "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml."
+               "sheet.main+xml\"/><Override PartName=\"/xl/worksheets/sheet1.xml\" "
+               "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml."
+               "worksheet+xml\"/><Override PartName=\"/xl/sharedStrings.xml\" ContentType="
+               "\"application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml"
+               "\"/></Types>");
+    Write_File(parts + "/_rels/.rels",
+               "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/"
+               "relationships\"><Relationship Id=\"rId1\" Type=\"" + relationships +
+                   "/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>");
+    Write_File(parts + "/xl/workbook.xml",
+               "<workbook xmlns=\"" + main + "\" xmlns:r=\"" + relationships +
+                   "\"><sheets><sheet name=\"Breaks\" sheetId=\"1\" r:id=\"rId1\"/></sheets>"
+                   "</workbook>");
+    Write_File(parts + "/xl/_rels/workbook.xml.rels",
+               "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/"
+               "relationships\"><Relationship Id=\"rId1\" Type=\"" + relationships +
+                   "/worksheet\" Target=\"worksheets/sheet1.xml\"/><Relationship Id=\"rId2\" "
+                   "Type=\"" + relationships + "/sharedStrings\" Target=\"sharedStrings.xml\"/>"
+                   "</Relationships>");
+    Write_File(parts + "/xl/worksheets/sheet1.xml",
+               "<worksheet xmlns=\"" + main + "\"><sheetData>"
+               "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>"
+               "<row r=\"2\"><c r=\"A2\" t=\"s\"><v>1</v></c></row>"
+               "<row r=\"3\"><c r=\"A3\" t=\"s\"><v>2</v></c></row></sheetData></worksheet>");
+    Write_File(parts + "/xl/sharedStrings.xml",
+               "<sst xmlns=\"" + main + "\"><si><t>Title</t></si><si><t>x&#13;y</t></si>"
+               "<si><t>a_x0001_b</t></si></sst>");
+    QStringList items;
+    for (const QString& item : QDir(parts).entryList(QDir::AllEntries | QDir::NoDotAndDotDot))
+      items << parts + u'/' + item;
+    ASSERT_TRUE(Zip_Archive::createZipFileAtPath(at("breaks.xlsx"), items));
     const QString xlsx = QStringLiteral("Calc MS Excel 2007 XML");
     Run_LibreOffice_Jobs(work_->path(),
                          {{at("people.fods"), at("people.xlsx"), xlsx, {}},
@@ -82,7 +127,8 @@ class Import_LibreOffice : public Series_Dialog_Test {
                           {at("people.fods"), at("people.csv"),
                            QStringLiteral("Text - txt - csv (StarCalc)"),
                            QStringLiteral("44,34,76,1,,0,false,true,false,false,false")},
-                          {at("eleven.fods"), at("eleven.xlsx"), xlsx, {}}});
+                          {at("eleven.fods"), at("eleven.xlsx"), xlsx, {}},
+                          {at("breaks.xlsx"), at("breaks.ods"), QStringLiteral("calc8"), {}}});
   }
   static void TearDownTestSuite() {
     delete work_;
@@ -192,6 +238,35 @@ TEST_F(Import_LibreOffice, OpenDocumentAndXml2003FilesImportLikeTheWorkbook) {
                    picker->OKPressed();
                  }),
             (QStringList{"Ann", Odd_Value}));
+}
+
+// A cell as LibreOffice shows it: a carriage return is a line break in the workbook and in
+// the .ods LibreOffice saves of it ("&#x0d;"), and a control character kept as an escape is
+// left out of both, the workbook's import naming the cell.
+TEST_F(Import_LibreOffice, CellsReadAsLibreOfficeShowsThem) {
+  const QString left_out = Sheet_Notes_Message([] {
+    Sheet_Notes notes;
+    notes.left_out.add("A3");
+    return notes;
+  }());
+  const struct {
+    const char* name;
+    QStringList messages;
+  } books[] = {
+      {"breaks.xlsx", {u'\n' + Line_Break_Note(1) + "\n\n" + left_out}},
+      {"breaks.ods", {u'\n' + Line_Break_Note(1)}},
+  };
+  for (const auto& book : books) {
+    SCOPED_TRACE(book.name);
+    platform_.messages.clear();
+    EXPECT_EQ(pick(at(QString::fromLatin1(book.name)),
+                   [](Import_Excel* picker) {
+                     picker->Select_ALL_Pressed();
+                     picker->OKPressed();
+                   }),
+              (QStringList{QStringLiteral("x\u2028y"), "ab"}));
+    EXPECT_EQ(platform_.messages, book.messages);
+  }
 }
 
 TEST_F(Import_LibreOffice, CsvValuesEqualTheCellsWhateverTheLineEnds) {

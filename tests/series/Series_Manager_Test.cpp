@@ -129,6 +129,21 @@ TEST_F(SeriesManager, SelectionChecksAndDoubleClicks) {
   EXPECT_TRUE(manager_->avl_list_box->isVisibleTo(manager_));
 }
 
+// Saving a loaded series that was not changed writes the bytes it was read from: the blanks
+// around its values are part of them.
+TEST_F(SeriesManager, ASeriesSavedUnchangedKeepsItsBytes) {
+  const QByteArray kept[] = {"  Ann \nBob\t\n", "a\n\n b \n", "\n\nx\n"};
+  for (const QByteArray& bytes : kept) {
+    SCOPED_TRACE(bytes.toStdString());
+    show_list({{"Guests", bytes}});
+    load("Guests");
+    platform_.messages.clear();
+    manager_->Save_Btn_Clicked();
+    EXPECT_EQ(platform_.messages, QStringList());
+    EXPECT_EQ(Read_File(series_file("Guests")), bytes);
+  }
+}
+
 TEST_F(SeriesManager, SavesUnderItsOwnAnotherAndANewName) {
   const struct {
     const char* name;

@@ -951,8 +951,13 @@ TEST_F(Profile_Export, APhotoSeriesAndANameColumnGiveOneCardPerRecord) {
   Data_From_Excel::defaultInstance()->Set_Columns({});
   profile_button([&](Profile_Dialog* d) {
     EXPECT_EQ(source(d, "name")->currentIndex(), 2);  // loaded from the bound name
-    browse(d, book, std::nullopt);                     // the picker is cancelled
+    // The picker is cancelled: the field still names the workbook it named, not the one
+    // that was not loaded.
+    const QString other = scratch.filePath("other.xlsx");
+    EXPECT_TRUE(QFile::copy(book, other));
+    browse(d, other, std::nullopt);
     EXPECT_EQ(excel_items(d), QList<int>(Profile_Field_Count, 2));
+    EXPECT_EQ(d->excel_path_field->text(), book);
     // A path that names no file: said, kept in the field, nothing imported.
     const QString gone = scratch.filePath("gone.xlsx");
     platform.open_answers.push_back({gone});

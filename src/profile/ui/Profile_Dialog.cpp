@@ -475,11 +475,15 @@ void Profile_Dialog::Browse_excel_Btn_Clicked() {
   options.extensions = Import_Workbook_Extensions();
   const QString path = platform::Open_File_Panel(options);
   if (path.isEmpty()) return;
+  // The field names the workbook the data table holds: a workbook that was not loaded (a
+  // refusal, Cancel) leaves it as it was.
+  const QString shown = excel_path_field->text();
   excel_path_field->setText(path);
   if (services.invalid_file_path && services.invalid_file_path(path)) return;
   Import_Excel* import = Import_Excel::defaultInstance();
   import->open_mode = QStringLiteral("E");
   import->Open_excel_Wnd(path);
+  if (!import->table_loaded) excel_path_field->setText(shown);
   if (spreadsheet_has_rows())
     Add_Excel_in_Data_Source_Combo();
   else

@@ -37,7 +37,8 @@ void Import_Excel::OKPressed() {
 
 void Import_Excel::Insert_file_Func() {
   QString reason;
-  const Sheet_Rows rows = Read_Rows(&reason);
+  Sheet_Notes notes;
+  const Sheet_Rows rows = Read_Rows(&reason, &notes);
   if (rows.isEmpty()) {
     Show_MessageBox(With_Reason(Import_File_Corrupted, reason));
   } else if (const Import_Values taken = Row_Major_Values(rows, ListData_xl->Ticked(), Header_On());
@@ -45,13 +46,16 @@ void Import_Excel::Insert_file_Func() {
     Show_MessageBox(QStringLiteral("Nothing was imported.\n\n") + taken.refusal);
   } else {
     BatchWizard::defaultInstance()->Append_Values(taken.values);
-    if (const QString note = Line_Break_Note(taken.line_break_values); !note.isEmpty())
+    if (const QString note = Import_Closing_Note(
+            {Line_Break_Note(taken.line_break_values), Sheet_Notes_Message(notes)});
+        !note.isEmpty())
       Show_MessageBox(note);
   }
   platform::Stop_Modal(this, 1);
 }
 
 void Import_Excel::Create_Excel_List_Func() {
+  table_loaded = false;
   QList<int> columns;
   QStringList titles;
   for (int j : ListData_xl->Ticked()) {
@@ -65,6 +69,7 @@ void Import_Excel::Create_Excel_List_Func() {
   struct Made {
     bool read = false;
     QString reason;  // why the sheet could not be read
+    Sheet_Notes notes;
     qsizetype count = 0;  // the table's rows
     Data_Table_Rows rows;  // made only when they are no more than most_rows
   };
@@ -73,8 +78,9 @@ void Import_Excel::Create_Excel_List_Func() {
   const Made made = Run_With_Progress<Made>(this, QStringLiteral("Reading the workbook…"),
                                             [columns, header_on, most_rows] {
     QString reason;
-    const Sheet_Rows rows = Sheet_Data_Rows(&reason);
-    Made made{!rows.isEmpty(), reason, Data_Table_Row_Count(rows, header_on), {}};
+    Sheet_Notes notes;
+    const Sheet_Rows rows = Sheet_Data_Rows(&reason, &notes);
+    Made made{!rows.isEmpty(), reason, std::move(notes), Data_Table_Row_Count(rows, header_on), {}};
     if (made.read && made.count <= most_rows)
       made.rows = Data_Table_Rows_Of(rows, columns, header_on);
     return made;
@@ -92,6 +98,9 @@ void Import_Excel::Create_Excel_List_Func() {
     refuse(refusal);
   } else {
     Fill_Data_Table(*Data_From_Excel::defaultInstance(), made.rows, titles);
+    table_loaded = true;
+    if (const QString note = Sheet_Notes_Message(made.notes); !note.isEmpty())
+      Show_MessageBox(note);
   }
   platform::Stop_Modal(this, 1);
 }

@@ -13,6 +13,9 @@ class Import_Excel : public Sheet_Picker {
   static Import_Excel* defaultInstance();
 
   QString open_mode = QStringLiteral("D");
+  // Whether the last opening loaded the data table (other modes): a refused or cancelled
+  // import leaves the table as it was.
+  bool table_loaded = false;
 
   // Mode "D": the chosen cells into the manager's value list.
   void Insert_file_Func();
@@ -21,6 +24,12 @@ class Import_Excel : public Sheet_Picker {
 
  public slots:
   void OKPressed() override;
+
+ public:
+  int Open_excel_Wnd(const QString& path) {
+    table_loaded = false;
+    return Sheet_Picker::Open_excel_Wnd(path);
+  }
 
  private:
   Import_Excel();

@@ -115,7 +115,8 @@ void Import_Excel_DataSheet::OKPressed() {
 
 void Import_Excel_DataSheet::Create_file_For_Col_Func() {
   QString reason;
-  const Sheet_Rows rows = Read_Rows(&reason);
+  Sheet_Notes notes;
+  const Sheet_Rows rows = Read_Rows(&reason, &notes);
   if (!Has_Data_Rows(rows, Header_On())) {  // nothing to write: every series stays as it was
     Show_MessageBox(With_Reason(Picker_No_Sheet_Data, reason));  // and another sheet may be chosen
     return;
@@ -130,7 +131,9 @@ void Import_Excel_DataSheet::Create_file_For_Col_Func() {
     return;
   }
   if (file_name_Insert == 1) BatchWizard::defaultInstance()->Fill_List();
-  if (const QString note = Line_Break_Note(result.line_break_values); !note.isEmpty())
+  if (const QString note = Import_Closing_Note(
+          {Line_Break_Note(result.line_break_values), Sheet_Notes_Message(notes)});
+      !note.isEmpty())
     Show_MessageBox(note);
   platform::Stop_Modal(this, 1);
 }
@@ -148,7 +151,8 @@ bool Import_Excel_DataSheet::Insert_file_Func() {
     return false;
   }
   QString reason;
-  const Sheet_Rows rows = Read_Rows(&reason);
+  Sheet_Notes notes;
+  const Sheet_Rows rows = Read_Rows(&reason, &notes);
   if (!Has_Data_Rows(rows, Header_On())) {  // nothing to write: the series stays as it was
     Show_MessageBox(With_Reason(Import_File_Corrupted, reason));  // and another sheet may be chosen
     return false;
@@ -175,7 +179,9 @@ bool Import_Excel_DataSheet::Insert_file_Func() {
     return false;
   }
   if (file_name_Insert == 1) BatchWizard::defaultInstance()->Fill_List();
-  if (const QString note = Line_Break_Note(taken.line_break_values); !note.isEmpty())
+  if (const QString note = Import_Closing_Note(
+          {Line_Break_Note(taken.line_break_values), Sheet_Notes_Message(notes)});
+      !note.isEmpty())
     Show_MessageBox(note);
   platform::Stop_Modal(this, 1);
   return true;

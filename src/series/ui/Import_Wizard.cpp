@@ -262,8 +262,10 @@ bool Import_Wizard::Create_And_Save_Text_Data_Sheet(const QString& path) {
     return false;
   }
   if (!Deliver(name, read.values)) return false;
-  if (const QString note = Line_Break_Note(read.line_break_values); !note.isEmpty())
-    Show_MessageBox(note);
+  QStringList notes;
+  for (const QString& note : {Line_Break_Note(read.line_break_values), Blank_Lines_Note(read.blank_lines)})
+    if (!note.isEmpty()) notes << note;
+  if (!notes.isEmpty()) Show_MessageBox(notes.join(QStringLiteral("\n\n")));
   return true;
 }
 

@@ -170,18 +170,20 @@ bool Sheet_Picker::Check_Choice() {
   return true;
 }
 
-Sheet_Rows Sheet_Picker::Read_Rows(QString* reason) const {
+Sheet_Rows Sheet_Picker::Read_Rows(QString* reason, Sheet_Notes* notes) const {
   Excel_Sheet_Number = Sheet_ComboBox->currentIndex() + 1;
   struct Read {
     Sheet_Rows rows;
     QString reason;
+    Sheet_Notes notes;
   };
   Read read = Run_With_Progress<Read>(const_cast<Sheet_Picker*>(this), reading_workbook, [] {
     Read made;
-    made.rows = Sheet_Data_Rows(&made.reason);
+    made.rows = Sheet_Data_Rows(&made.reason, &made.notes);
     return made;
   });
   if (reason) *reason = read.reason;
+  if (notes) *notes = std::move(read.notes);
   return std::move(read.rows);
 }
 

@@ -48,7 +48,7 @@ class Sheet_Picker : public QDialog {
   // Checks that there are columns and a ticked one; says why not.
   bool Check_Choice();
   // The rows of the chosen sheet; the reader's reason in *reason when it cannot be read.
-  Sheet_Rows Read_Rows(QString* reason = nullptr) const;
+  Sheet_Rows Read_Rows(QString* reason = nullptr, Sheet_Notes* notes = nullptr) const;
   bool Header_On() const;
   // Fills the column list with a sheet's titles.
   void Show_Titles(const QStringList& titles);
