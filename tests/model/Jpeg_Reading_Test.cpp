@@ -594,6 +594,9 @@ TEST_F(Jpeg_Reading, AnArithmeticJpegCutShortIsNamed) {
   const QByteArray scans_apart = Jpeg({size, 300, 300, 1, false, true, apart, 0, true});
   const QByteArray progressive = Jpeg({size, 300, 300, 1, true, true, {}, 0, true});
   const QByteArray row_of_blocks = Jpeg({{4000, 16}, 300, 300, 1, false, true, {}, 0, true});
+  const QByteArray small_apart = Jpeg({{120, 80}, 300, 300, 1, false, true, apart, 0, true});
+  // Flat quadrants.
+  const QByteArray small_progressive = Jpeg({{120, 80}, 300, 300, 1, true, false, {}, 0, true});
   // Flat grey (libjpeg's rows when none are given): its DC refinement has no data at all.
   const QByteArray flat_refinement =
       test_support::Jpeg_Bytes({.size = {2000, 1500}, .progressive = true, .arithmetic = true});
@@ -647,16 +650,18 @@ TEST_F(Jpeg_Reading, AnArithmeticJpegCutShortIsNamed) {
     QByteArray whole;  // the picture as made
     QString why;       // empty: read, as the whole file reads
   } cases[] = {
-      // Its last scan decoded from zeros (Cr's, all Cb's in the other): false colours over
-      // the whole picture, or a refinement off by up to 49 levels, were drawn as whole.
-      {"scans apart, cut after the last scan's header", cut_after_header(scans_apart, -1, 0),
-       scans_apart, ends},
-      {"scans apart, 2 bytes of the last scan kept", cut_after_header(scans_apart, -1, 2),
-       scans_apart, ends},
-      {"progressive, cut after the last scan's header", cut_after_header(progressive, -1, 0),
-       progressive, ends},
-      {"progressive, 2 bytes of the last scan kept", cut_after_header(progressive, -1, 2),
-       progressive, ends},
+      // The last scan (Cr's; the last bit of Y's coefficients) decoded from zeros: drawn as
+      // whole, up to 249 levels off over the whole picture, up to 14 off.
+      {"scans apart, cut after the last scan's header", cut_after_header(small_apart, -1, 0),
+       small_apart, ends},
+      {"scans apart, 2 bytes of the last scan kept", cut_after_header(small_apart, -1, 2),
+       small_apart, ends},
+      {"progressive, cut after the last scan's header",
+       cut_after_header(small_progressive, -1, 0), small_progressive, ends},
+      {"progressive, 2 bytes of the last scan kept", cut_after_header(small_progressive, -1, 2),
+       small_progressive, ends},
+      {"scans apart, larger, cut after the last scan's header",
+       cut_after_header(scans_apart, -1, 0), scans_apart, ends},
       {"baseline, 10 bytes cut", cut_end(baseline, 10), baseline, ends},
       {"baseline, 400 bytes cut", cut_end(baseline, 400), baseline, ends},
       {"scans apart, 10 bytes cut", cut_end(scans_apart, 10), scans_apart, ends},
@@ -700,7 +705,8 @@ TEST_F(Jpeg_Reading, AnArithmeticJpegCutShortIsNamed) {
 }
 
 // Every whole arithmetic-coded file is read exactly as libjpeg decodes it on its own, in
-// each coding, its last scans with data or without (flat: the bytes that end them alone).
+// each coding, its scans with data or without (flat: the bytes that end them alone, or none
+// at all in a small picture).
 TEST_F(Jpeg_Reading, AWholeArithmeticJpegIsReadAsLibjpegDecodesIt) {
   const QSize size(600, 450);
   const std::vector<jpeg_scan_info> apart = {
@@ -719,6 +725,11 @@ TEST_F(Jpeg_Reading, AWholeArithmeticJpegIsReadAsLibjpegDecodesIt) {
       {"progressive, flat grey",
        test_support::Jpeg_Bytes(
            {.size = size, .colour = JCS_GRAYSCALE, .progressive = true, .arithmetic = true})},
+      {"scans apart, small and flat",
+       test_support::Jpeg_Bytes({.size = {16, 16}, .script = apart, .arithmetic = true})},
+      {"progressive, small and flat grey",
+       test_support::Jpeg_Bytes(
+           {.size = {8, 8}, .colour = JCS_GRAYSCALE, .progressive = true, .arithmetic = true})},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
