@@ -10,7 +10,8 @@
 // before its picture does, or whose data cannot be decoded as it is, gives no picture
 // (libjpeg would fill the rest with grey and only warn). A file that lacks only its end
 // marker is read whole: its scans hold every component, and in a progressive picture every
-// coefficient to its last bit.
+// coefficient to its last bit (arithmetic-coded, unless its data ends where data cut short
+// would: see Max_Jpeg_Implied_End_Bytes).
 
 #include "model/Picture_Rows.h"
 
