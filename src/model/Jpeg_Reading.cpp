@@ -49,7 +49,8 @@ bool skip_fill_bytes(QIODevice& file, uchar* code) {
     const qint64 got = file.read(block, sizeof block);
     if (got <= 0) return false;
     const char* const end = block + got;
-    const char* const past = std::find_if(static_cast<const char*>(block), end, [](char c) { return uchar(c) != 0xFF; });
+    const char* const past =
+        std::find_if(static_cast<const char*>(block), end, [](char c) { return uchar(c) != 0xFF; });
     if (past == end) continue;
     *code = uchar(*past);
     return file.seek(file.pos() - (end - past) + 1);
@@ -362,8 +363,8 @@ boolean Jpeg_Decoder::fill(j_decompress_ptr info) {
   }
   const size_t start = self->held_start_;
   // Nothing but fill bytes left: the data has ended (a whole scan's never ends in an 0xFF).
-  const bool at_end = self->fill_run(start, self->held_end_) == self->held_end_ - start &&
-                      self->device_done_;
+  const bool at_end =
+      self->fill_run(start, self->held_end_) == self->held_end_ - start && self->device_done_;
   const bool at_marker = at_end || self->next_marker(start, self->held_end_) == start;
   if (at_marker && in_arithmetic_scan) {
     // An arithmetic decoder takes zeros past the end of its scan's data (its encoder leaves

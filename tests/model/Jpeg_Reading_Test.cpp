@@ -367,8 +367,8 @@ TEST_F(Jpeg_Reading, TheMarkersBeforeTheFrameAreWalkedToThePicture) {
   ASSERT_GT(tables, 0);
   ASSERT_GT(frame, tables);
   const QByteArray run(70000, '\xFF');
-  const QByteArray long_runs = jpeg.left(tables) + run + jpeg.mid(tables, frame - tables) + run +
-                               jpeg.mid(frame);
+  const QByteArray long_runs =
+      jpeg.left(tables) + run + jpeg.mid(tables, frame - tables) + run + jpeg.mid(frame);
   QByteArray no_height = jpeg;
   no_height[frame + 5] = no_height[frame + 6] = '\0';
   const struct {
@@ -510,8 +510,8 @@ TEST_F(Jpeg_Reading, AFileLackingOnlyItsEndMarkerIsReadInEveryCoding) {
   const struct {
     const char* name;
     Jpeg_Recipe recipe;
-    bool scans;             // more than one
-    QByteArray made = {};   // the file, when not made from the recipe
+    bool scans;            // more than one
+    QByteArray made = {};  // the file, when not made from the recipe
     bool read_without_end = true;
   } codings[] = {
       {"baseline", {size, 300, 300, 1, false, true}, false},
@@ -656,8 +656,8 @@ TEST_F(Jpeg_Reading, AnArithmeticJpegCutShortIsNamed) {
        small_apart, ends},
       {"scans apart, 2 bytes of the last scan kept", cut_after_header(small_apart, -1, 2),
        small_apart, ends},
-      {"progressive, cut after the last scan's header",
-       cut_after_header(small_progressive, -1, 0), small_progressive, ends},
+      {"progressive, cut after the last scan's header", cut_after_header(small_progressive, -1, 0),
+       small_progressive, ends},
       {"progressive, 2 bytes of the last scan kept", cut_after_header(small_progressive, -1, 2),
        small_progressive, ends},
       {"scans apart, larger, cut after the last scan's header",
@@ -739,7 +739,8 @@ TEST_F(Jpeg_Reading, AWholeArithmeticJpegIsReadAsLibjpegDecodesIt) {
     ASSERT_EQ(warnings, 0);
     for (const bool pasted : {false, true}) {
       SCOPED_TRACE(pasted ? "pasted" : "file");
-      const auto reader = test_support::Picture_Reader(c.bytes, Write("whole.jpg", c.bytes), pasted);
+      const auto reader =
+          test_support::Picture_Reader(c.bytes, Write("whole.jpg", c.bytes), pasted);
       const QImage image = reader->Read().image();
       ASSERT_FALSE(image.isNull()) << reader->error().toStdString();
       EXPECT_TRUE(image.convertToFormat(QImage::Format_RGB32) == decoded);
@@ -827,8 +828,7 @@ TEST(Jpeg_Decoder, FillBytesBeforeAMarkerAreHandedOnWithoutMovingWhatIsHeld) {
     Jpeg_Decoder decoder(device);
     QImage image(size, QImage::Format_RGB32);
     EXPECT_TRUE(decoder.Start(1, 64L << 20)) << decoder.Error().toStdString();
-    for (int y = 0; y < size.height(); ++y)
-      EXPECT_TRUE(decoder.Read_Row(image.scanLine(y))) << y;
+    for (int y = 0; y < size.height(); ++y) EXPECT_TRUE(decoder.Read_Row(image.scanLine(y))) << y;
     EXPECT_TRUE(decoder.Finish()) << decoder.Error().toStdString();
     *moved = decoder.Bytes_Moved();
     return image;
@@ -838,8 +838,8 @@ TEST(Jpeg_Decoder, FillBytesBeforeAMarkerAreHandedOnWithoutMovingWhatIsHeld) {
   const auto before_restarts = [](const QByteArray& jpeg, const QByteArray& fill, bool each) {
     QByteArray out = jpeg.left(jpeg.indexOf(kScan));
     for (qsizetype at = out.size(); at < jpeg.size(); ++at) {
-      const bool restart = uchar(jpeg[at]) == 0xFF && at + 1 < jpeg.size() &&
-                           (uchar(jpeg[at + 1]) & 0xF8) == 0xD0;
+      const bool restart =
+          uchar(jpeg[at]) == 0xFF && at + 1 < jpeg.size() && (uchar(jpeg[at + 1]) & 0xF8) == 0xD0;
       if (restart) {
         out += fill;
         if (!each) return out + jpeg.mid(at);
