@@ -811,14 +811,15 @@ TEST(Jpeg_Decoder, AProgressivePicturesCoefficientsKeepWithinTheMemoryGiven) {
   }
 }
 
-// Fill bytes (0xFF) may stand before any marker, as many as a writer likes, in a scan's data
-// before a restart marker too: each is handed to the decoder as it asks, the byte after the
-// last held one read first (it may begin a marker) without moving what is held before it,
-// and the picture is the one without them, as libjpeg reads it on its own (without a
-// warning). Every byte it was handed moved up to 64 KB held after it: a run of 4 MB between
-// two scans took 3.5 s to read, 16 MB 15 s. In an arithmetic-coded scan a fill byte before a
-// restart marker was taken for a marker (the zeros that stand for one handed on in its
-// place), and the file named damaged.
+// Fill bytes (0xFF) may stand before any marker, as many as a writer likes, in a scan's
+// data before a restart marker too, or before the zero that makes an 0xFF data: each is
+// handed to the decoder as it asks, the byte after the last held one read first (it may
+// begin a marker) without moving what is held before it, and the picture is the one
+// without them, as libjpeg reads it on its own (without a warning). Every byte it was
+// handed moved up to 64 KB held after it: a run of 4 MB between two scans took 3.5 s to
+// read, 16 MB 15 s. In an arithmetic-coded scan a fill byte before a restart marker was
+// taken for a marker (the zeros that stand for one handed on in its place), and the file
+// named damaged.
 TEST(Jpeg_Decoder, FillBytesBeforeAMarkerAreHandedOnWithoutMovingWhatIsHeld) {
   const QSize size(120, 80);
   const QByteArray run(1 << 20, char(0xFF));
@@ -833,14 +834,14 @@ TEST(Jpeg_Decoder, FillBytesBeforeAMarkerAreHandedOnWithoutMovingWhatIsHeld) {
     *moved = decoder.Bytes_Moved();
     return image;
   };
-  // `fill` before each restart marker (0xFF and a code from 0xD0 to 0xD7) from the first
-  // scan on, or before the first one alone.
-  const auto before_restarts = [](const QByteArray& jpeg, const QByteArray& fill, bool each) {
+  // `fill` before each restart marker (0xFF and a code from 0xD0 to 0xD7), or each 0xFF of
+  // data (0xFF and a zero), from the first scan on, or before the first one alone.
+  enum Before { Restarts, Data_Bytes };
+  const auto before = [](const QByteArray& jpeg, const QByteArray& fill, Before what, bool each) {
     QByteArray out = jpeg.left(jpeg.indexOf(kScan));
     for (qsizetype at = out.size(); at < jpeg.size(); ++at) {
-      const bool restart =
-          uchar(jpeg[at]) == 0xFF && at + 1 < jpeg.size() && (uchar(jpeg[at + 1]) & 0xF8) == 0xD0;
-      if (restart) {
+      const uchar code = at + 1 < jpeg.size() ? uchar(jpeg[at + 1]) : 0xFF;
+      if (uchar(jpeg[at]) == 0xFF && (what == Restarts ? (code & 0xF8) == 0xD0 : code == 0)) {
         out += fill;
         if (!each) return out + jpeg.mid(at);
       }
@@ -853,6 +854,7 @@ TEST(Jpeg_Decoder, FillBytesBeforeAMarkerAreHandedOnWithoutMovingWhatIsHeld) {
     // Restart markers after each row of MCUs, in each scan.
     const QByteArray jpeg = Jpeg({size, 300, 300, 1, true, true, {}, 1, arithmetic});
     ASSERT_GT(jpeg.count("\xFF\xD0"), 5);
+    ASSERT_GT(jpeg.count(QByteArray("\xFF\x00", 2)), 5);
     qint64 moved = 0;
     const QImage whole = rows(jpeg, &moved);
     const qsizetype last_scan = jpeg.lastIndexOf(kScan);
@@ -862,9 +864,10 @@ TEST(Jpeg_Decoder, FillBytesBeforeAMarkerAreHandedOnWithoutMovingWhatIsHeld) {
     } cases[] = {
         {"between scans", jpeg.left(last_scan) + run + jpeg.mid(last_scan)},
         {"before the end marker", jpeg.chopped(2) + run + jpeg.right(2)},
-        {"one before each restart marker", before_restarts(jpeg, "\xFF", true)},
-        {"two before each restart marker", before_restarts(jpeg, "\xFF\xFF", true)},
-        {"a run before a restart marker", before_restarts(jpeg, run, false)},
+        {"one before each restart marker", before(jpeg, "\xFF", Restarts, true)},
+        {"two before each restart marker", before(jpeg, "\xFF\xFF", Restarts, true)},
+        {"a run before a restart marker", before(jpeg, run, Restarts, false)},
+        {"one before each 0xFF of data", before(jpeg, "\xFF", Data_Bytes, true)},
     };
     for (const auto& c : cases) {
       SCOPED_TRACE(c.name);
