@@ -727,6 +727,14 @@ QList<QByteArray> Fuzz_Seeds() {
   // Without their end marker, and cut short.
   seeds << jpeg(progressive).chopped(2) << jpeg(arithmetic).chopped(2)
         << jpeg(arithmetic_baseline).chopped(12);
+  // Arithmetic-coded with restart markers, a fill byte before the first (in its first scan).
+  Jpeg_Kind arithmetic_restarts = arithmetic;
+  arithmetic_restarts.restart_rows = 1;
+  {
+    const QByteArray restarts = jpeg(arithmetic_restarts);
+    const qsizetype first = restarts.indexOf(QByteArray("\xFF\xD0", 2));
+    if (first > 0) seeds << restarts.left(first) + '\xFF' + restarts.mid(first);
+  }
   seeds << bmp_seeds();
   // TIFF: strips, tiles, deflate, 16 bits, planes, grey with alpha.
   Tiff_Kind strips;

@@ -42,13 +42,27 @@ namespace {
 
 bool read_byte(QIODevice& file, uchar* byte) { return file.getChar(reinterpret_cast<char*>(byte)); }
 
+// Reads past a run of 0xFF to the byte after it, its `code`; false when the file ends first.
+bool skip_fill_bytes(QIODevice& file, uchar* code) {
+  char block[4096];
+  for (;;) {
+    const qint64 got = file.read(block, sizeof block);
+    if (got <= 0) return false;
+    const char* const end = block + got;
+    const char* const past =
+        std::find_if(static_cast<const char*>(block), end, [](char c) { return uchar(c) != 0xFF; });
+    if (past == end) continue;
+    *code = uchar(*past);
+    return file.seek(file.pos() - (end - past) + 1);
+  }
+}
+
 }  // namespace
 
 Jpeg_Facts jpeg_facts(QIODevice& file) {
   Jpeg_Facts facts;
   int frame = -1, components = 0;
   bool exif_seen = false;
-  qint64 fill_bytes = 0;
   const qint64 end = file.size();
   const auto stop = [&](const QString& why) {
     facts.problem = why;
@@ -66,15 +80,10 @@ Jpeg_Facts jpeg_facts(QIODevice& file) {
     if (byte != 0xFF)
       return stop(
           QStringLiteral("whose header is damaged (no marker at byte %1)").arg(grouped(at)));
-    // Fill bytes before the marker's code (a few in all, if any).
+    // Fill bytes before the marker's code, as many as a writer likes (a few, if any): read
+    // a block at a time, the walk bounded by the file's size.
     uchar code = 0xFF;
-    if (!read_byte(file, &code)) return stop(ends);
-    while (code == 0xFF) {
-      if (++fill_bytes > 65536)
-        return stop(
-            QStringLiteral("whose header is damaged (no marker at byte %1)").arg(grouped(at)));
-      if (!read_byte(file, &code)) return stop(ends);
-    }
+    if (!skip_fill_bytes(file, &code)) return stop(ends);
     if (code == 0x01 || code == 0xD8 || (code >= 0xD0 && code <= 0xD7)) continue;
     if (code == 0xD9)
       return stop(QStringLiteral("with no picture (its end comes before its frame)"));
@@ -278,15 +287,25 @@ QString Jpeg_Decoder::Error() const {
   }
 }
 
+// The 0xFF bytes of the buffer from `from` on, up to `to`.
+size_t Jpeg_Decoder::fill_run(size_t from, size_t to) const {
+  size_t at = from;
+  while (at < to && buffer_[at] == 0xFF) ++at;
+  return at - from;
+}
+
 // Where the bytes from `from` to `to` of the buffer meet a marker other than a restart
-// marker (an 0xFF not followed by a zero or a restart code, or last, its next byte not
-// read): `to` when they do not.
+// marker: an 0xFF, or a run of them (libjpeg takes the run as one, its first bytes as fill
+// bytes, in a scan's data too), not followed by a zero or a restart code, or last, the
+// byte after it not read. `to` when they do not.
 size_t Jpeg_Decoder::next_marker(size_t from, size_t to) const {
   for (size_t at = from; at < to; ++at) {
     if (buffer_[at] != 0xFF) continue;
-    if (at + 1 == to) return at;
-    const JOCTET code = buffer_[at + 1];
+    const size_t code_at = at + fill_run(at, to);
+    if (code_at == to) return at;
+    const JOCTET code = buffer_[code_at];
     if (code != 0 && (code < JPEG_RST0 || code > JPEG_RST0 + 7)) return at;
+    at = code_at;
   }
   return to;
 }
@@ -325,18 +344,29 @@ qint64 Jpeg_Decoder::implied_limit(j_decompress_ptr info) {
 
 boolean Jpeg_Decoder::fill(j_decompress_ptr info) {
   auto* self = static_cast<Jpeg_Decoder*>(info->client_data);
-  // A last 0xFF may begin a marker: the byte after it is read before it is handed on. The
-  // bytes before it are handed on first (next_marker stops at it), so that reading more
-  // moves that byte alone: a run of fill bytes (0xFF) is handed on a byte a call, and
-  // moving all that was held each time cost up to 64 KB a byte.
-  if (self->held_start_ == self->held_end_ ||
-      (self->held_start_ + 1 == self->held_end_ && self->buffer_[self->held_start_] == 0xFF))
+  const bool in_arithmetic_scan = info->arith_code && info->input_scan_number > 0 &&
+                                  info->input_iMCU_row < info->total_iMCU_rows;
+  // A last 0xFF, or a run of them, may begin a marker or stand before a zero or a restart
+  // marker in a scan's data: the byte after it is read before it is handed on. The bytes
+  // before it are handed on first (next_marker stops at it), and then the run but its last
+  // byte (fill bytes), so that reading more moves that byte alone: moving all that was held
+  // each time cost up to 64 KB a byte of a run. In an arithmetic-coded scan's data nothing
+  // of the run is handed on before it is known to be data (zeros stand for a marker): its
+  // decoder and the restart marker's reader take a run as one 0xFF, so its first bytes are
+  // let go, however long it is.
+  while (!self->device_done_) {
+    const size_t held = self->held_end_ - self->held_start_;
+    const size_t run = self->fill_run(self->held_start_, self->held_end_);
+    if (held != 0 && (run < held || (run > 1 && !in_arithmetic_scan))) break;
+    if (run > 1) self->held_start_ = self->held_end_ - 1;
     self->read_more();
+  }
   const size_t start = self->held_start_;
-  const bool at_end = start == self->held_end_;
+  // Nothing but fill bytes left: the data has ended (a whole scan's never ends in an 0xFF).
+  const bool at_end =
+      self->fill_run(start, self->held_end_) == self->held_end_ - start && self->device_done_;
   const bool at_marker = at_end || self->next_marker(start, self->held_end_) == start;
-  if (at_marker && info->arith_code && info->input_scan_number > 0 &&
-      info->input_iMCU_row < info->total_iMCU_rows) {
+  if (at_marker && in_arithmetic_scan) {
     // An arithmetic decoder takes zeros past the end of its scan's data (its encoder leaves
     // out the last bytes when they are zero), as many as it needs, without a word: they are
     // handed to it here one at a time, and counted. A whole scan takes a few; a scan cut
@@ -346,19 +376,15 @@ boolean Jpeg_Decoder::fill(j_decompress_ptr info) {
       self->implied_bytes_ = 0;
       self->implied_limit_ = implied_limit(info);
     }
-    // At the end of the file, in the last row of blocks only; before a marker, as many as
-    // a whole scan's blocks left may take, and so at the end of the file for a later scan
-    // whose data is no more than the bytes that end it (its encoder left out the rest,
-    // every decision having gone the likely way, as for a component flat throughout: a
-    // CMYK picture's K). Never without a limit: with restart intervals the decoder looks
+    // At the end of the file, in the last row of blocks only, whatever the scan's data: a
+    // scan cut just after its header, or after a byte or two of its data, decodes from
+    // zeros as a scan whose data its encoder left out (a flat component's) does, and in
+    // false colours where it was not flat; before a marker, as many as a whole scan's
+    // blocks left may take. Never without a limit: with restart intervals the decoder looks
     // for its next restart marker in these zeros, for ever.
-    const bool no_data = info->input_scan_number > 1 &&
-                         self->scans_counted_ == info->input_scan_number &&
-                         self->handed_ - self->scan_data_at_ <= Max_Jpeg_End_Of_Scan_Bytes;
-    const bool room = at_end && !no_data
-                          ? info->input_iMCU_row + 1 == info->total_iMCU_rows &&
-                                self->implied_bytes_ < Max_Jpeg_Implied_End_Bytes
-                          : self->implied_bytes_ < self->implied_limit_;
+    const bool room = at_end ? info->input_iMCU_row + 1 == info->total_iMCU_rows &&
+                                   self->implied_bytes_ < Max_Jpeg_Implied_End_Bytes
+                             : self->implied_bytes_ < self->implied_limit_;
     if (at_end) self->ended_ = true;
     if (room) {
       ++self->implied_bytes_;
@@ -384,12 +410,18 @@ boolean Jpeg_Decoder::fill(j_decompress_ptr info) {
     return TRUE;
   }
   // The bytes to the next marker (a marker with what follows it), so that a scan's data is
-  // handed on to its end and no further.
-  const size_t end = self->next_marker(at_marker ? start + 1 : start, self->held_end_);
+  // handed on to its end and no further; the fill bytes of a run before a marker's last
+  // 0xFF by themselves.
+  size_t end = 0;
+  if (!at_marker)
+    end = self->next_marker(start, self->held_end_);
+  else if (const size_t run = self->fill_run(start, self->held_end_); run > 1)
+    end = start + run - 1;
+  else
+    end = self->next_marker(start + 1, self->held_end_);
   info->src->next_input_byte = self->buffer_.data() + start;
   info->src->bytes_in_buffer = end - start;
   self->held_start_ = end;
-  self->handed_ += qint64(end - start);
   return TRUE;
 }
 
@@ -424,8 +456,6 @@ void Jpeg_Decoder::monitor(j_common_ptr common) {
   auto* self = static_cast<Jpeg_Decoder*>(info->client_data);
   if (info->input_scan_number == self->scans_counted_) return;
   self->scans_counted_ = info->input_scan_number;
-  // Its header read, none of its data yet.
-  self->scan_data_at_ = self->handed_ - qint64(info->src->bytes_in_buffer);
   for (int i = 0; i < info->comps_in_scan; ++i)
     if (info->cur_comp_info[i]->component_index < 32)
       self->components_scanned_ |= 1u << info->cur_comp_info[i]->component_index;

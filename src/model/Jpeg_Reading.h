@@ -10,7 +10,8 @@
 // before its picture does, or whose data cannot be decoded as it is, gives no picture
 // (libjpeg would fill the rest with grey and only warn). A file that lacks only its end
 // marker is read whole: its scans hold every component, and in a progressive picture every
-// coefficient to its last bit.
+// coefficient to its last bit (arithmetic-coded, unless its data ends where data cut short
+// would: see Max_Jpeg_Implied_End_Bytes).
 
 #include "model/Picture_Rows.h"
 
@@ -55,14 +56,12 @@ constexpr int Max_Jpeg_Passes = 16;
 // picture is flat decodes flat from zeros, as whole, and cannot be told from a whole one.
 // A file whose data ends without its end marker where the decoder needs more, before its
 // last row of blocks, or ending in a run of zeros its encoder left out (which cannot be
-// told from data cut short), ends before its picture does; a scan that needs more before
-// a marker is damaged data.
+// told from data cut short), ends before its picture does: so does one whose last scan
+// has no data but the two or three bytes that end it (a flat component's, a CMYK
+// picture's K), which cannot be told from a scan cut just after its header, or after a
+// byte or two of its data, that would decode from zeros in false colours. A scan that
+// needs more before a marker is damaged data.
 constexpr int Max_Jpeg_Implied_End_Bytes = 4;
-// The bytes an arithmetic encoder writes to end a scan all of whose decisions went the
-// likely way (the rest left out as zeros): two, and a zero after an 0xFF. A later scan whose
-// data is no more than those at the end of a file that lacks its end marker may take the
-// zeros it may take before a marker.
-constexpr int Max_Jpeg_End_Of_Scan_Bytes = 3;
 constexpr int Max_Jpeg_Implied_Bytes = 128;
 constexpr int Jpeg_Implied_Blocks_Per_Byte = 4;
 constexpr int Jpeg_Implied_Dc_Blocks_Per_Byte = 256;
@@ -129,6 +128,7 @@ class Jpeg_Decoder {
   static boolean fill(j_decompress_ptr info);
   static qint64 implied_limit(j_decompress_ptr info);
   static void skip(j_decompress_ptr info, long count);
+  size_t fill_run(size_t from, size_t to) const;
   size_t next_marker(size_t from, size_t to) const;
   void read_more();
   static void monitor(j_common_ptr info);
@@ -150,8 +150,6 @@ class Jpeg_Decoder {
   qint64 implied_bytes_ = 0;         // zeros handed on past the data of the scan
   qint64 implied_limit_ = 0;         // ... and how many it may take before a marker
   int implied_scan_ = 0;             // ... whose number this is
-  qint64 handed_ = 0;                // bytes of the file handed on
-  qint64 scan_data_at_ = -1;         // ... when the data of the scan under way began
   bool created_ = false;
   bool cmyk_ = false;
   bool ended_ = false;  // the device ended before the decoder had all it read

@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csetjmp>
 #include <cstdlib>
 #include <optional>
 
@@ -89,6 +90,41 @@ QByteArray Last_Scan_Repeated(const QByteArray& jpeg, int times) {
   QByteArray out = jpeg.left(last);
   for (int i = 0; i < times; ++i) out += scan;
   return out + QByteArray("\xFF\xD9", 2);
+}
+
+// The picture as libjpeg decodes the file on its own, as djpeg does (B G R A, or grey, rows
+// as RGB32), and how many warnings it gave; null when it gave up.
+QImage Libjpeg_Decoded(const QByteArray& jpeg, long* warnings) {
+  struct Errors {
+    jpeg_error_mgr manager;
+    std::jmp_buf jump;
+  } errors{};
+  jpeg_decompress_struct info{};
+  info.err = jpeg_std_error(&errors.manager);
+  errors.manager.error_exit = [](j_common_ptr common) {
+    std::longjmp(reinterpret_cast<Errors*>(common->err)->jump, 1);
+  };
+  errors.manager.output_message = [](j_common_ptr) {};
+  jpeg_create_decompress(&info);
+  QImage image;
+  if (setjmp(errors.jump) == 0) {
+    jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(jpeg.constData()),
+                 static_cast<unsigned long>(jpeg.size()));
+    jpeg_read_header(&info, TRUE);
+    info.out_color_space = JCS_EXT_BGRA;
+    jpeg_start_decompress(&info);
+    image = QImage(int(info.output_width), int(info.output_height), QImage::Format_RGB32);
+    while (info.output_scanline < info.output_height) {
+      JSAMPROW row[1] = {image.scanLine(int(info.output_scanline))};
+      jpeg_read_scanlines(&info, row, 1);
+    }
+    jpeg_finish_decompress(&info);
+  } else {
+    image = QImage();
+  }
+  *warnings = errors.manager.num_warnings;
+  jpeg_destroy_decompress(&info);
+  return image;
 }
 
 class Jpeg_Reading : public ::testing::Test {
@@ -309,22 +345,30 @@ TEST_F(Jpeg_Reading, APictureOfMoreScansThanAPictureHasIsRefused) {
 
 // A valid file may have many markers before its frame: 600 comments, or an ICC profile of
 // 5 MB in 80 segments, or thousands of fill bytes before marker codes, were refused as "its header
-// gives no picture size" (the walk stopped after 512 markers or 4 MB). Skipping a marker is a seek;
-// the walk gives up only past Max_Jpeg_Markers or where the file says no more, and says why.
+// gives no picture size" (the walk stopped after 512 markers or 4 MB), and more than 65,536 fill
+// bytes before its tables and frame as "damaged (no marker ...)" though the marker follows them.
+// Skipping a marker is a seek; the walk gives up only past Max_Jpeg_Markers or where the file says
+// no more, and says why.
 TEST_F(Jpeg_Reading, TheMarkersBeforeTheFrameAreWalkedToThePicture) {
   const QByteArray jpeg = Jpeg({});
   QByteArray comments, profile, too_many;
   for (int i = 0; i < 600; ++i) comments += Segment(0xFE, "a comment");
   for (int i = 0; i < 80; ++i) profile += Segment(0xE2, QByteArray(65533, char(i)));
   for (int i = 0; i <= Max_Jpeg_Markers; ++i) too_many += Segment(0xFE, {});
-  // Fill bytes (0xFF) before two markers' codes: 65,536 at most in all, however they are
-  // spread.
+  // Fill bytes (0xFF) before two markers' codes.
   const auto filled = [&](int each) {
     const QByteArray fill(each, '\xFF');
     return jpeg.left(2) + fill + Segment(0xFE, "one") + fill + Segment(0xFE, "two") + jpeg.mid(2);
   };
   const qsizetype frame = jpeg.indexOf("\xFF\xC0");
   ASSERT_GT(frame, 0);
+  // 70,000 before the first table of quantization and 70,000 before the frame.
+  const qsizetype tables = jpeg.indexOf("\xFF\xDB");
+  ASSERT_GT(tables, 0);
+  ASSERT_GT(frame, tables);
+  const QByteArray run(70000, '\xFF');
+  const QByteArray long_runs =
+      jpeg.left(tables) + run + jpeg.mid(tables, frame - tables) + run + jpeg.mid(frame);
   QByteArray no_height = jpeg;
   no_height[frame + 5] = no_height[frame + 6] = '\0';
   const struct {
@@ -334,8 +378,8 @@ TEST_F(Jpeg_Reading, TheMarkersBeforeTheFrameAreWalkedToThePicture) {
   } cases[] = {
       {"comments.jpg", jpeg.left(2) + comments + jpeg.mid(2), {}},
       {"fill-bytes.jpg", filled(30000), {}},
-      {"too-many-fill-bytes.jpg", filled(40000),
-       "it is a JPEG whose header is damaged (no marker at byte 40,009)"},
+      {"more-fill-bytes.jpg", filled(40000), {}},
+      {"long-runs-of-fill-bytes.jpg", long_runs, {}},
       {"profile.jpg", jpeg.left(2) + profile + jpeg.mid(2), {}},
       {"too-many.jpg", jpeg.left(2) + too_many + jpeg.mid(2),
        QStringLiteral("it is a JPEG with more than %1 markers before its picture")
@@ -453,10 +497,11 @@ QByteArray Cmyk_Jpeg(QSize size, bool progressive, bool arithmetic) {
 
 // A file that lacks only its end marker has every scan: it is read, the same picture as with
 // the marker, in every coding (progressive, the components in scans of their own, and
-// arithmetic-coded ones were refused as ending before their picture; so was an arithmetic-
-// coded progressive one whose last scans have no data but the bytes that end them, its
-// encoder having left out the rest as zeros: a CMYK picture's flat K, a flat grey picture).
-// One that ends inside a scan, or between scans before every coefficient is there, is not.
+// arithmetic-coded ones were refused as ending before their picture). One that ends inside
+// a scan, or between scans before every coefficient is there, is not; nor is an arithmetic-
+// coded one whose last scan has no data but the bytes that end it, its encoder having left
+// out the rest as zeros (a CMYK picture's flat K, a flat grey picture): it cannot be told
+// from a scan cut after its header, which decodes from zeros in false colours.
 TEST_F(Jpeg_Reading, AFileLackingOnlyItsEndMarkerIsReadInEveryCoding) {
   const QSize size(600, 450);
   // Y, Cb and Cr each in a scan of its own.
@@ -465,8 +510,9 @@ TEST_F(Jpeg_Reading, AFileLackingOnlyItsEndMarkerIsReadInEveryCoding) {
   const struct {
     const char* name;
     Jpeg_Recipe recipe;
-    bool scans;             // more than one
-    QByteArray made = {};   // the file, when not made from the recipe
+    bool scans;            // more than one
+    QByteArray made = {};  // the file, when not made from the recipe
+    bool read_without_end = true;
   } codings[] = {
       {"baseline", {size, 300, 300, 1, false, true}, false},
       {"progressive", {size, 300, 300, 1, true, true}, true},
@@ -475,12 +521,13 @@ TEST_F(Jpeg_Reading, AFileLackingOnlyItsEndMarkerIsReadInEveryCoding) {
       // Zeros past the end decode as flat blocks: no code the decoder takes as damaged.
       {"arithmetic, flat", {size, 300, 300, 1, false, false, {}, 0, true}, false},
       {"arithmetic, progressive", {size, 300, 300, 1, true, true, {}, 0, true}, true},
-      {"arithmetic, progressive, CMYK", {}, true, Cmyk_Jpeg(size, true, true)},
+      {"arithmetic, progressive, CMYK", {}, true, Cmyk_Jpeg(size, true, true), false},
       {"arithmetic, progressive, flat grey",
        {},
        true,
        test_support::Jpeg_Bytes(
-           {.size = size, .colour = JCS_GRAYSCALE, .progressive = true, .arithmetic = true})},
+           {.size = size, .colour = JCS_GRAYSCALE, .progressive = true, .arithmetic = true}),
+       false},
   };
   const QString ends = QStringLiteral(" pixels and ends before its picture does");
   for (const auto& coding : codings) {
@@ -503,7 +550,7 @@ TEST_F(Jpeg_Reading, AFileLackingOnlyItsEndMarkerIsReadInEveryCoding) {
       QByteArray bytes;
       bool read;
     } cases[] = {
-        {"no end marker", jpeg.chopped(2), true},
+        {"no end marker", jpeg.chopped(2), coding.read_without_end},
         {"cut in a scan", jpeg.left(jpeg.size() * 2 / 3), false},
         {"cut between scans", between_scans, false},
     };
@@ -547,6 +594,9 @@ TEST_F(Jpeg_Reading, AnArithmeticJpegCutShortIsNamed) {
   const QByteArray scans_apart = Jpeg({size, 300, 300, 1, false, true, apart, 0, true});
   const QByteArray progressive = Jpeg({size, 300, 300, 1, true, true, {}, 0, true});
   const QByteArray row_of_blocks = Jpeg({{4000, 16}, 300, 300, 1, false, true, {}, 0, true});
+  const QByteArray small_apart = Jpeg({{120, 80}, 300, 300, 1, false, true, apart, 0, true});
+  // Flat quadrants.
+  const QByteArray small_progressive = Jpeg({{120, 80}, 300, 300, 1, true, false, {}, 0, true});
   // Flat grey (libjpeg's rows when none are given): its DC refinement has no data at all.
   const QByteArray flat_refinement =
       test_support::Jpeg_Bytes({.size = {2000, 1500}, .progressive = true, .arithmetic = true});
@@ -583,6 +633,14 @@ TEST_F(Jpeg_Reading, AnArithmeticJpegCutShortIsNamed) {
     if (next < 0) next = jpeg.size() - 2;
     return jpeg.left(at + (next - at) / 2) + jpeg.mid(next);
   };
+  // The file to the `n`th scan's header (the last for -1) and `kept` bytes of its data, no
+  // more.
+  const auto cut_after_header = [](const QByteArray& jpeg, int n, int kept) {
+    qsizetype at = n < 0 ? jpeg.lastIndexOf(kScan) : -1;
+    for (int i = 0; i <= n; ++i) at = jpeg.indexOf(kScan, at + 1);
+    const int length = (uchar(jpeg[at + 2]) << 8) | uchar(jpeg[at + 3]);
+    return jpeg.left(at + 2 + length + kept);
+  };
   const QString ends = QStringLiteral(" pixels and ends before its picture does");
   const QString cut =
       QStringLiteral(" pixels and has damaged data (a scan ends before its picture does)");
@@ -592,6 +650,18 @@ TEST_F(Jpeg_Reading, AnArithmeticJpegCutShortIsNamed) {
     QByteArray whole;  // the picture as made
     QString why;       // empty: read, as the whole file reads
   } cases[] = {
+      // The last scan (Cr's; the last bit of Y's coefficients) decoded from zeros: drawn as
+      // whole, up to 249 levels off over the whole picture, up to 14 off.
+      {"scans apart, cut after the last scan's header", cut_after_header(small_apart, -1, 0),
+       small_apart, ends},
+      {"scans apart, 2 bytes of the last scan kept", cut_after_header(small_apart, -1, 2),
+       small_apart, ends},
+      {"progressive, cut after the last scan's header", cut_after_header(small_progressive, -1, 0),
+       small_progressive, ends},
+      {"progressive, 2 bytes of the last scan kept", cut_after_header(small_progressive, -1, 2),
+       small_progressive, ends},
+      {"scans apart, larger, cut after the last scan's header",
+       cut_after_header(scans_apart, -1, 0), scans_apart, ends},
       {"baseline, 10 bytes cut", cut_end(baseline, 10), baseline, ends},
       {"baseline, 400 bytes cut", cut_end(baseline, 400), baseline, ends},
       {"scans apart, 10 bytes cut", cut_end(scans_apart, 10), scans_apart, ends},
@@ -630,6 +700,50 @@ TEST_F(Jpeg_Reading, AnArithmeticJpegCutShortIsNamed) {
           EXPECT_TRUE(reader->error().contains(c.why)) << reader->error().toStdString();
         }
       }
+    }
+  }
+}
+
+// Every whole arithmetic-coded file is read exactly as libjpeg decodes it on its own, in
+// each coding, its scans with data or without (flat: the bytes that end them alone, or none
+// at all in a small picture).
+TEST_F(Jpeg_Reading, AWholeArithmeticJpegIsReadAsLibjpegDecodesIt) {
+  const QSize size(600, 450);
+  const std::vector<jpeg_scan_info> apart = {
+      {1, {0}, 0, 63, 0, 0}, {1, {1}, 0, 63, 0, 0}, {1, {2}, 0, 63, 0, 0}};
+  const struct {
+    const char* name;
+    QByteArray bytes;
+  } cases[] = {
+      {"baseline", Jpeg({size, 300, 300, 1, false, true, {}, 0, true})},
+      {"flat", Jpeg({size, 300, 300, 1, false, false, {}, 0, true})},
+      {"scans apart", Jpeg({size, 300, 300, 1, false, true, apart, 0, true})},
+      {"scans apart, flat", Jpeg({size, 300, 300, 1, false, false, apart, 0, true})},
+      {"progressive", Jpeg({size, 300, 300, 1, true, true, {}, 0, true})},
+      {"progressive, flat", Jpeg({size, 300, 300, 1, true, false, {}, 0, true})},
+      {"progressive, restarts", Jpeg({size, 300, 300, 1, true, true, {}, 1, true})},
+      {"progressive, flat grey",
+       test_support::Jpeg_Bytes(
+           {.size = size, .colour = JCS_GRAYSCALE, .progressive = true, .arithmetic = true})},
+      {"scans apart, small and flat",
+       test_support::Jpeg_Bytes({.size = {16, 16}, .script = apart, .arithmetic = true})},
+      {"progressive, small and flat grey",
+       test_support::Jpeg_Bytes(
+           {.size = {8, 8}, .colour = JCS_GRAYSCALE, .progressive = true, .arithmetic = true})},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    long warnings = -1;
+    const QImage decoded = Libjpeg_Decoded(c.bytes, &warnings);
+    ASSERT_FALSE(decoded.isNull());
+    ASSERT_EQ(warnings, 0);
+    for (const bool pasted : {false, true}) {
+      SCOPED_TRACE(pasted ? "pasted" : "file");
+      const auto reader =
+          test_support::Picture_Reader(c.bytes, Write("whole.jpg", c.bytes), pasted);
+      const QImage image = reader->Read().image();
+      ASSERT_FALSE(image.isNull()) << reader->error().toStdString();
+      EXPECT_TRUE(image.convertToFormat(QImage::Format_RGB32) == decoded);
     }
   }
 }
@@ -697,29 +811,50 @@ TEST(Jpeg_Decoder, AProgressivePicturesCoefficientsKeepWithinTheMemoryGiven) {
   }
 }
 
-// Fill bytes (0xFF) may stand before any marker, as many as a writer likes: each is handed
-// to the decoder as it asks, the byte after the last held one read first (it may begin a
-// marker) without moving what is held before it. Every byte it was handed moved up to 64 KB
-// held after it: a run of 4 MB between two scans took 3.5 s to read, 16 MB 15 s. The
-// picture is the one without them.
+// Fill bytes (0xFF) may stand before any marker, as many as a writer likes, in a scan's
+// data before a restart marker too, or before the zero that makes an 0xFF data: each is
+// handed to the decoder as it asks, the byte after the last held one read first (it may
+// begin a marker) without moving what is held before it, and the picture is the one
+// without them, as libjpeg reads it on its own (without a warning). Every byte it was
+// handed moved up to 64 KB held after it: a run of 4 MB between two scans took 3.5 s to
+// read, 16 MB 15 s. In an arithmetic-coded scan a fill byte before a restart marker was
+// taken for a marker (the zeros that stand for one handed on in its place), and the file
+// named damaged.
 TEST(Jpeg_Decoder, FillBytesBeforeAMarkerAreHandedOnWithoutMovingWhatIsHeld) {
   const QSize size(120, 80);
-  const QByteArray fill(1 << 20, char(0xFF));
+  const QByteArray run(1 << 20, char(0xFF));
   const auto rows = [&](QByteArray bytes, qint64* moved) {
     QBuffer device(&bytes);
     EXPECT_TRUE(device.open(QIODevice::ReadOnly));
     Jpeg_Decoder decoder(device);
     QImage image(size, QImage::Format_RGB32);
     EXPECT_TRUE(decoder.Start(1, 64L << 20)) << decoder.Error().toStdString();
-    for (int y = 0; y < size.height(); ++y)
-      EXPECT_TRUE(decoder.Read_Row(image.scanLine(y))) << y;
+    for (int y = 0; y < size.height(); ++y) EXPECT_TRUE(decoder.Read_Row(image.scanLine(y))) << y;
     EXPECT_TRUE(decoder.Finish()) << decoder.Error().toStdString();
     *moved = decoder.Bytes_Moved();
     return image;
   };
+  // `fill` before each restart marker (0xFF and a code from 0xD0 to 0xD7), or each 0xFF of
+  // data (0xFF and a zero), from the first scan on, or before the first one alone.
+  enum Before { Restarts, Data_Bytes };
+  const auto before = [](const QByteArray& jpeg, const QByteArray& fill, Before what, bool each) {
+    QByteArray out = jpeg.left(jpeg.indexOf(kScan));
+    for (qsizetype at = out.size(); at < jpeg.size(); ++at) {
+      const uchar code = at + 1 < jpeg.size() ? uchar(jpeg[at + 1]) : 0xFF;
+      if (uchar(jpeg[at]) == 0xFF && (what == Restarts ? (code & 0xF8) == 0xD0 : code == 0)) {
+        out += fill;
+        if (!each) return out + jpeg.mid(at);
+      }
+      out += jpeg[at];
+    }
+    return out;
+  };
   for (const bool arithmetic : {false, true}) {
     SCOPED_TRACE(arithmetic ? "arithmetic" : "Huffman");
-    const QByteArray jpeg = Jpeg({size, 300, 300, 1, true, true, {}, 0, arithmetic});
+    // Restart markers after each row of MCUs, in each scan.
+    const QByteArray jpeg = Jpeg({size, 300, 300, 1, true, true, {}, 1, arithmetic});
+    ASSERT_GT(jpeg.count("\xFF\xD0"), 5);
+    ASSERT_GT(jpeg.count(QByteArray("\xFF\x00", 2)), 5);
     qint64 moved = 0;
     const QImage whole = rows(jpeg, &moved);
     const qsizetype last_scan = jpeg.lastIndexOf(kScan);
@@ -727,11 +862,18 @@ TEST(Jpeg_Decoder, FillBytesBeforeAMarkerAreHandedOnWithoutMovingWhatIsHeld) {
       const char* name;
       QByteArray bytes;
     } cases[] = {
-        {"between scans", jpeg.left(last_scan) + fill + jpeg.mid(last_scan)},
-        {"before the end marker", jpeg.chopped(2) + fill + jpeg.right(2)},
+        {"between scans", jpeg.left(last_scan) + run + jpeg.mid(last_scan)},
+        {"before the end marker", jpeg.chopped(2) + run + jpeg.right(2)},
+        {"one before each restart marker", before(jpeg, "\xFF", Restarts, true)},
+        {"two before each restart marker", before(jpeg, "\xFF\xFF", Restarts, true)},
+        {"a run before a restart marker", before(jpeg, run, Restarts, false)},
+        {"one before each 0xFF of data", before(jpeg, "\xFF", Data_Bytes, true)},
     };
     for (const auto& c : cases) {
       SCOPED_TRACE(c.name);
+      long warnings = -1;
+      ASSERT_TRUE(Libjpeg_Decoded(c.bytes, &warnings) == whole);
+      ASSERT_EQ(warnings, 0);
       EXPECT_TRUE(rows(c.bytes, &moved) == whole);
       EXPECT_LT(moved, c.bytes.size() / 1000);
     }
