@@ -153,7 +153,9 @@ void Sized_Picture_Reader::start() {
       format_name_ = webp_.lossless ? QStringLiteral("lossless WebP") : QStringLiteral("WebP");
     }
     from_header = facts.size;  // an animation's canvas, which Qt decodes onto
-    if (facts.animated) whole_extra_bytes_ = 4 * pixels_of(facts.size);  // and its frame
+    // Its frame, the file Qt's reader holds whole, and what libwebp holds to decode a frame.
+    if (facts.animated)
+      whole_extra_bytes_ = 4 * pixels_of(facts.size) + device_->size() + facts.frame_bytes;
   }
   if (!device_->seek(0)) {
     refusal_ = QStringLiteral("it cannot be read");
