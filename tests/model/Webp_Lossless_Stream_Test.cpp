@@ -13,6 +13,8 @@
 #include <optional>
 #include <vector>
 
+#include <webp/encode.h>
+
 namespace {
 
 using picture_reading::Lossless_Header;
@@ -326,6 +328,22 @@ TEST(Webp_Lossless_Stream, AnAnimationsFramesAreCountedAsStillsAre) {
     EXPECT_GE(reader.Reading_Bytes(size), c.counted) << reader.Reading_Bytes(size) / mb << " MB";
     EXPECT_LE(reader.Reading_Bytes(size), Sized_Picture_Reader::Max_Reading_Bytes);
   }
+  // An animation whose frame libwebp encoded is read, its frame counted.
+  QImage picture(64, 48, QImage::Format_ARGB32);
+  for (int y = 0; y < picture.height(); ++y)
+    for (int x = 0; x < picture.width(); ++x)
+      picture.setPixel(x, y, qRgba(x * 4, y * 5, (x ^ y) * 3, 255));
+  uint8_t* encoded = nullptr;
+  const size_t encoded_size = WebPEncodeLosslessBGRA(
+      picture.constBits(), picture.width(), picture.height(), int(picture.bytesPerLine()), &encoded);
+  const QByteArray still(reinterpret_cast<const char*>(encoded), qsizetype(encoded_size));
+  WebPFree(encoded);
+  ASSERT_TRUE(still.startsWith("RIFF"));
+  Sized_Picture_Reader reader(Animation(picture.size(), picture.size(), {still.mid(12)}));
+  EXPECT_GE(reader.Reading_Bytes(picture.size()), 4 * 64 * 48 * 2);
+  const QImage read = reader.Read().image();
+  ASSERT_EQ(read.size(), picture.size()) << reader.error().toStdString();
+  EXPECT_EQ(read.pixel(13, 7), picture.pixel(13, 7));
 }
 
 }  // namespace
