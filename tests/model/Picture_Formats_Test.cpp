@@ -1097,7 +1097,8 @@ TEST_F(Picture_Formats, AnUncompressedColourTiffIsReadInTilesOfAnySize) {
         const auto reader = test_support::Picture_Reader(bytes, path, pasted);
         ASSERT_EQ(reader->size(), size) << reader->refusal().toStdString();
         const QImage image = reader->Read(at).image();
-        ASSERT_EQ(image.size(), at) << reader->error().toStdString();
+        EXPECT_EQ(image.size(), at) << reader->error().toStdString();
+        if (image.size() != at) continue;
         // Read whole, exactly.
         EXPECT_LE(test_support::Largest_Difference(image, at == size ? want : Area_Scaled(want, at)),
                   at == size ? 0 : 1);
