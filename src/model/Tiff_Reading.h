@@ -155,7 +155,7 @@ struct Tiff_Handle {
   // (EXTRASAMPLE_UNASSALPHA), or none (0). The ExtraSamples tag names them; without it, the
   // first sample past the colour is an associated alpha, as libtiff's RGBA interface takes
   // an RGB picture's fourth: one rule for grey and colour. (A sample the tag names
-  // unspecified is no alpha of grey.)
+  // unspecified is no alpha here; libtiff's RGBA interface takes an RGB picture's as one.)
   struct Extras {
     uint16_t count = 0;
     uint16_t alpha = 0;

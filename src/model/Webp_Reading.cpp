@@ -27,10 +27,6 @@ constexpr int kDecoder_Rows = 48;
 
 int margin(const Webp_Facts& facts) { return facts.lossless ? 0 : kLossy_Margin; }
 
-// What a still picture's chunks say, up to the first that holds its data (within the file
-// as its RIFF header gives it): each chunk's header is read through a window of the file,
-// and a long chunk passed over by a seek, so that the walk takes time in proportion to the
-// file however many chunks come before the picture's.
 // Chunk headers of a file read through a window of it, up to `end`: a long chunk is passed
 // over by a seek, so that a walk takes time in proportion to the file however many chunks
 // it passes.
@@ -56,6 +52,10 @@ class Chunk_Headers {
   qint64 window_at_ = 0;
 };
 
+// What a still picture's chunks say, up to the first that holds its data (within the file
+// as its RIFF header gives it): each chunk's header is read through a window of the file,
+// and a long chunk passed over by a seek, so that the walk takes time in proportion to the
+// file however many chunks come before the picture's.
 struct Webp_Chunks {
   int coding = 0;  // 1 lossy ("VP8 "), 2 lossless ("VP8L"), 0 none found
   // Where the picture chunk's data starts, and the alpha chunk's data (the last before the
@@ -108,22 +108,31 @@ qint64 alpha_decoding_bytes(QIODevice& device, qint64 at, qint64 bytes, QSize si
   return held;
 }
 
+// The frames of an animation whose streams are walked: their pixels, at most (a walk takes
+// time with the pixels of the sub-images a stream's header holds).
+constexpr qint64 kMax_Walked_Frame_Pixels = qint64(1000) * 1000 * 1000;
+// What the demuxer keeps of a frame.
+constexpr qint64 kFrame_Record_Bytes = 128;
+
 // What libwebp holds to decode the largest frame of an animation on a canvas of `canvas`
 // (Qt's reader decodes each whole, then draws it onto the canvas): a lossless frame's
 // stream as its header says (libwebp is given the frame's data, and reads as far as it
-// goes), or a lossy frame's rows and its alpha; the frame itself not counted. A frame is
-// taken at most the canvas's size: the demuxer refuses a larger one.
+// goes), or a lossy frame's rows and its alpha; the frame itself not counted; and what
+// the demuxer keeps of every frame. A frame is taken at most the canvas's size: the
+// demuxer refuses a larger one. Frames past kMax_Walked_Frame_Pixels cannot be counted:
+// each is taken as the most a stream of its size can hold (65,536 groups of codes with a
+// colour cache of 11 bits), which no reading has room for.
 qint64 animation_frame_bytes(QIODevice& device, qint64 data_bytes, QSize canvas) {
-  qint64 largest = 0;
+  qint64 largest = 0, records = 0, walked = 0;
   Chunk_Headers headers(device, data_bytes);
   uchar head[8];
   for (qint64 at = 12; at + 8 <= data_bytes && headers.Read(at, head);) {
     const qint64 size = qFromLittleEndian<quint32>(head + 4);
     const qint64 data_at = at + 8, end = std::min(data_at + size, data_bytes);
     at = data_at + size + (size & 1);
-    if (QByteArray(reinterpret_cast<const char*>(head), 4) != "ANMF" || end - data_at < 16 ||
-        !device.seek(data_at))
-      continue;
+    if (QByteArray(reinterpret_cast<const char*>(head), 4) != "ANMF") continue;
+    records += kFrame_Record_Bytes;
+    if (end - data_at < 16 || !device.seek(data_at)) continue;
     // Its offset, its width and height less one, its duration and its flags.
     const QByteArray frame_header = device.read(16);
     if (frame_header.size() < 16) continue;
@@ -132,6 +141,14 @@ qint64 animation_frame_bytes(QIODevice& device, qint64 data_bytes, QSize canvas)
                                             quint32(canvas.width()))),
                       int(std::min<quint32>(quint32(f[9] | f[10] << 8 | f[11] << 16) + 1,
                                             quint32(canvas.height()))));
+    walked += pixels_of(frame);
+    if (walked > kMax_Walked_Frame_Pixels) {
+      Lossless_Header most;
+      most.groups = most.named_groups = 65536;
+      most.cache_bits = 11;
+      largest = std::max(largest, Lossless_Decoding_Bytes(most, frame, false));
+      continue;
+    }
     // The frame's chunks, up to its picture's.
     Chunk_Headers frame_headers(device, end);
     qint64 alpha = 0;
@@ -153,7 +170,7 @@ qint64 animation_frame_bytes(QIODevice& device, qint64 data_bytes, QSize canvas)
       }
     }
   }
-  return largest;
+  return largest + records;
 }
 
 }  // namespace

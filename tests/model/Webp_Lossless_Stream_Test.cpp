@@ -283,7 +283,8 @@ QByteArray Animation(QSize canvas, QSize frame, const QList<QByteArray>& frames)
 // stream and a lossy frame's compressed alpha, in any frame (an animation was counted as
 // its canvas alone, and its frame of 16,384 groups of codes with a cache of 11 bits given
 // to Qt while libwebp made 328 MB of tables). One whose frames take more than a reading may
-// hold is refused; one that fits is read with its frame's decoding counted.
+// hold is refused; one that fits is read with its frame's decoding counted, and what the
+// demuxer keeps of each frame.
 TEST(Webp_Lossless_Stream, AnAnimationsFramesAreCountedAsStillsAre) {
   const QSize size(512, 512);
   // A map of 128 x 128 groups naming `groups` of them.
@@ -315,6 +316,10 @@ TEST(Webp_Lossless_Stream, AnAnimationsFramesAreCountedAsStillsAre) {
        false,
        80 * mb},
       {"small frames", {small, small}, false},
+      // The streams of frames of a thousand million pixels in all are walked; a frame past
+      // them cannot be counted, and is taken as the largest stream of its size.
+      {"3,814 small frames", QList<QByteArray>(3814, small), false},
+      {"3,815 small frames", QList<QByteArray>(3815, small), true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
