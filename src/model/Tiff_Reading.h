@@ -150,6 +150,34 @@ struct Tiff_Handle {
     return tag ? QStringLiteral("its %1 tag is damaged").arg(name)
                : QStringLiteral("its header is damaged");
   }
+  // Its samples in words: "1 a pixel of 12 bits, grey", "3 a pixel of 32 bits, RGB,
+  // floating point".
+  QString Samples_Text() const {
+    uint16_t photometric = 0xFFFF, bits = 1, samples = 1, format = SAMPLEFORMAT_UINT;
+    if (!tiff) return {};
+    TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bits);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLEFORMAT, &format);
+    QString kind;
+    switch (photometric) {
+      case PHOTOMETRIC_MINISWHITE:
+      case PHOTOMETRIC_MINISBLACK: kind = QStringLiteral("grey"); break;
+      case PHOTOMETRIC_RGB: kind = QStringLiteral("RGB"); break;
+      case PHOTOMETRIC_PALETTE: kind = QStringLiteral("a palette's"); break;
+      case PHOTOMETRIC_SEPARATED: kind = QStringLiteral("inks"); break;
+      case PHOTOMETRIC_YCBCR: kind = QStringLiteral("YCbCr"); break;
+      case PHOTOMETRIC_CIELAB:
+      case PHOTOMETRIC_ICCLAB:
+      case PHOTOMETRIC_ITULAB: kind = QStringLiteral("Lab"); break;
+      default: kind = QStringLiteral("colours of kind %1").arg(photometric); break;
+    }
+    const QString form = format == SAMPLEFORMAT_IEEEFP ? QStringLiteral(", floating point")
+                         : format == SAMPLEFORMAT_INT  ? QStringLiteral(", signed")
+                                                       : QString();
+    return QStringLiteral("%1 a pixel of %2 bits, %3%4").arg(samples).arg(bits).arg(kind, form);
+  }
+
   // The samples a pixel has past its colour's (grey's or a palette's one, RGB's three), and
   // what the first of them is: an alpha, associated (EXTRASAMPLE_ASSOCALPHA) or not
   // (EXTRASAMPLE_UNASSALPHA), or none (0). The ExtraSamples tag names them; without it, the

@@ -426,6 +426,28 @@ QByteArray Grey_Tiff_Directory_First(QSize size, int rows_per_strip, bool unknow
   return tiff;
 }
 
+// A TIFF of `size` whose samples libtiff's RGBA interface does not take (grey of 12 bits,
+// or RGB of 32): Qt's reader is given it.
+QByteArray Unusual_Samples_Tiff(const QString& path, QSize size, uint16_t photometric,
+                                uint16_t bits) {
+  TIFF* tiff = TIFFOpen(QFile::encodeName(path).constData(), "w");
+  if (!tiff) return {};
+  TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, uint32_t(size.width()));
+  TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, uint32_t(size.height()));
+  TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, bits);
+  TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, uint16_t(photometric == PHOTOMETRIC_RGB ? 3 : 1));
+  TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, photometric);
+  TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
+  TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, uint32_t(16));
+  std::vector<uint8_t> line(size_t(TIFFScanlineSize64(tiff)), 0x5A);
+  bool written = true;
+  for (int y = 0; y < size.height(); ++y)
+    written = written && TIFFWriteScanline(tiff, line.data(), uint32_t(y), 0) >= 0;
+  TIFFClose(tiff);
+  QFile in(path);
+  return written && in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+}
+
 // `tiff` (little-endian) with the entry of `tag` in its first directory given another
 // type and value, or, when `new_tag` is not 0, made the entry of another tag.
 QByteArray With_Tiff_Entry(QByteArray tiff, int tag, int type, qint64 value, int new_tag = 0) {
@@ -982,6 +1004,12 @@ TEST_F(Picture_Formats, ATiffThatCannotBeDecodedSaysWhy) {
        "it is a TIFF of 1,200 x 800 pixels and cannot be decoded (its data ends early)"},
       {"damaged.tif", damaged,
        "it is a TIFF of 1,200 x 800 pixels and cannot be decoded (its data is damaged)"},
+      // Left to Qt's reader, which reads it not ("Unable to read image data").
+      {"grey-12.tif",
+       Unusual_Samples_Tiff(folder_.filePath(QStringLiteral("grey-12.tif")), {1200, 800},
+                            PHOTOMETRIC_MINISBLACK, 12),
+       "it is a TIFF of 1,200 x 800 pixels and cannot be decoded (its samples, 1 a pixel of 12 "
+       "bits, grey, are read by no decoder here)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -1309,7 +1337,8 @@ TEST_F(Picture_Formats, ATiffIsShownAsItsOrientationSays) {
   }
 }
 
-// Reading a TIFF says nothing on the terminal, from the file or pasted, whatever it holds:
+// Reading a TIFF says nothing on the terminal, from the file or pasted, whatever it holds
+// (samples libtiff's RGBA interface takes not, given to Qt's reader, too):
 // libtiff's warnings (a tag it does not know) and a seek past the end of pasted bytes (a
 // strip said to lie past the end: "QBuffer::seek: Invalid pos") were printed; so was a seek
 // to a row of a BMP cut short.
@@ -1339,6 +1368,16 @@ TEST_F(Picture_Formats, ReadingATiffPrintsNothing) {
   } cases[] = {
       {"an unknown tag", whole, true},
       {"grey and alpha of 4 bits", grey_alpha_file.readAll(), true},
+      // Left to Qt's reader, whose libtiff printed "Sorry, can not handle images with 12-bit
+      // samples" (and 32-bit).
+      {"grey of 12 bits",
+       Unusual_Samples_Tiff(folder_.filePath(QStringLiteral("grey-12.tif")), {1200, 800},
+                            PHOTOMETRIC_MINISBLACK, 12),
+       false},
+      {"RGB of 32 bits",
+       Unusual_Samples_Tiff(folder_.filePath(QStringLiteral("rgb-32.tif")), {1200, 800},
+                            PHOTOMETRIC_RGB, 32),
+       false},
       {"cut in half", whole.left(whole.size() / 2), false},
       {"a strip past the end", far, false},
       // Its directory where there is none: given to Qt's reader, whose libtiff printed what
