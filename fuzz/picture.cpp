@@ -400,14 +400,16 @@ QByteArray tiff_file(const Tiff_Kind& k) {
     for (int plane = 0; plane < planes; ++plane)
       for (int y = 0; y < k.height; ++y) {
         std::vector<uint8_t> row;
-        if (k.bits < 8) {  // samples packed, the first in the high bits
+        if (k.bits == 12) {  // (a layout left to Qt's reader: any samples)
+          row.assign(size_t(TIFFScanlineSize64(t)), 0x5A);
+        } else if (k.bits < 8) {  // samples packed, the first in the high bits
           row.assign(size_t((k.width * per_pixel * k.bits + 7) / 8), 0);
           for (int i = 0; i < k.width * per_pixel; ++i)
             row[size_t(i * k.bits / 8)] |=
                 uint8_t(sample(i / per_pixel, y, k.planar ? plane : i % per_pixel)
                         << (8 - k.bits - i * k.bits % 8));
         }
-        for (int x = 0; x < k.width && k.bits >= 8; ++x)
+        for (int x = 0; x < k.width && (k.bits == 8 || k.bits == 16); ++x)
           for (int s = 0; s < per_pixel; ++s) put(row, sample(x, y, k.planar ? plane : s));
         TIFFWriteScanline(t, row.data(), uint32_t(y), uint16_t(plane));
       }
@@ -740,7 +742,8 @@ QList<QByteArray> Fuzz_Seeds() {
         << jpeg(arithmetic_baseline).chopped(12);
   seeds << bmp_seeds();
   // TIFF: strips, tiles (uncompressed, 768 bytes and 12 KB), deflate, 16 bits, planes, grey
-  // with alpha (of 4 bits too, and one whose second sample no ExtraSamples tag names).
+  // with alpha (of 4 bits too, and one whose second sample no ExtraSamples tag names), grey
+  // of 12 bits (left to Qt's reader).
   Tiff_Kind strips;
   Tiff_Kind tiles;
   tiles.tile = 16;
@@ -768,9 +771,12 @@ QList<QByteArray> Fuzz_Seeds() {
   grey_alpha_4.bits = 4;
   Tiff_Kind grey_unnamed = grey_alpha;
   grey_unnamed.named = false;
+  Tiff_Kind grey_12;
+  grey_12.samples = 1;
+  grey_12.bits = 12;
   for (const Tiff_Kind& k : {strips, tiles, deflate, deflate_tiles, planar, grey_alpha,
                              grey_alpha_tiles, grey_alpha_planes, wide_tiles, grey_alpha_4,
-                             grey_unnamed})
+                             grey_unnamed, grey_12})
     seeds << tiff_file(k);
   // WebP: lossy, lossy with alpha (one larger, one with its alpha predicted from the left),
   // lossless (one whose chunk says it is shorter than its stream), animated.
