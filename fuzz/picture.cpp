@@ -503,7 +503,8 @@ QByteArray animated_webp() {
     bool lossless;
     char flags;
     bool alpha = false;
-  } frames[] = {{0, 0, w, h, false, 0x02}, {6, 4, 14, 10, true, 0x01}, {2, 2, 20, 12, false, 0, true}};
+  } frames[] = {
+      {0, 0, w, h, false, 0x02}, {6, 4, 14, 10, true, 0x01}, {2, 2, 20, 12, false, 0, true}};
   for (const auto& f : frames) {
     QByteArray frame;
     put_le24(frame, quint32(f.x / 2));
@@ -774,9 +775,9 @@ QList<QByteArray> Fuzz_Seeds() {
   Tiff_Kind grey_12;
   grey_12.samples = 1;
   grey_12.bits = 12;
-  for (const Tiff_Kind& k : {strips, tiles, deflate, deflate_tiles, planar, grey_alpha,
-                             grey_alpha_tiles, grey_alpha_planes, wide_tiles, grey_alpha_4,
-                             grey_unnamed, grey_12})
+  for (const Tiff_Kind& k :
+       {strips, tiles, deflate, deflate_tiles, planar, grey_alpha, grey_alpha_tiles,
+        grey_alpha_planes, wide_tiles, grey_alpha_4, grey_unnamed, grey_12})
     seeds << tiff_file(k);
   // WebP: lossy, lossy with alpha (one larger, one with its alpha predicted from the left),
   // lossless (one whose chunk says it is shorter than its stream), animated.

@@ -76,9 +76,9 @@ struct Tiff_Handle {
                                            : qint64(TIFFVStripSize64(tiff, uint32_t(band_rows)));
     const qint64 planes = planar == PLANARCONFIG_SEPARATE ? std::max<qint64>(1, samples) : 1;
     // An uncompressed tile is read into a buffer of a whole tile (Hold_Raw_Tiles).
-    const qint64 stored =
-        Raw_Tiles() ? std::max(Largest_Stored_Piece(), qint64(TIFFTileSize64(tiff)))
-                    : Largest_Stored_Piece();
+    const qint64 stored = Raw_Tiles()
+                              ? std::max(Largest_Stored_Piece(), qint64(TIFFTileSize64(tiff)))
+                              : Largest_Stored_Piece();
     return piece * planes + stored + 4 * qint64(width) * band_rows;
   }
   // Whether its tiles are stored uncompressed.

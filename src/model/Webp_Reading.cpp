@@ -137,10 +137,10 @@ qint64 animation_frame_bytes(QIODevice& device, qint64 data_bytes, QSize canvas)
     const QByteArray frame_header = device.read(16);
     if (frame_header.size() < 16) continue;
     const auto* f = reinterpret_cast<const uchar*>(frame_header.constData());
-    const QSize frame(int(std::min<quint32>(quint32(f[6] | f[7] << 8 | f[8] << 16) + 1,
-                                            quint32(canvas.width()))),
-                      int(std::min<quint32>(quint32(f[9] | f[10] << 8 | f[11] << 16) + 1,
-                                            quint32(canvas.height()))));
+    const QSize frame(
+        int(std::min<quint32>(quint32(f[6] | f[7] << 8 | f[8] << 16) + 1, quint32(canvas.width()))),
+        int(std::min<quint32>(quint32(f[9] | f[10] << 8 | f[11] << 16) + 1,
+                              quint32(canvas.height()))));
     walked += pixels_of(frame);
     if (walked > kMax_Walked_Frame_Pixels) {
       Lossless_Header most;
@@ -160,9 +160,9 @@ qint64 animation_frame_bytes(QIODevice& device, qint64 data_bytes, QSize canvas)
       if (type == "ALPH") {
         alpha = alpha_decoding_bytes(device, chunk_at, within, frame);
       } else if (type == "VP8L") {
-        largest = std::max(largest, Lossless_Decoding_Bytes(
-                                        lossless_header(device, chunk_at + 5, end, frame),
-                                        frame, false));
+        largest =
+            std::max(largest, Lossless_Decoding_Bytes(
+                                  lossless_header(device, chunk_at + 5, end, frame), frame, false));
         break;
       } else if (type == "VP8 ") {
         largest = std::max(largest, 4 * qint64(frame.width()) * kDecoder_Rows + alpha);

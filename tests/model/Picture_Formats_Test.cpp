@@ -1031,7 +1031,9 @@ TEST_F(Picture_Formats, AnUncompressedColourTiffIsReadInTilesOfAnySize) {
   const auto colour = [](int x, int y) {
     return qRgb((x * 7 + y * 3) % 256, (x * 5 + y * 11) % 256, (x * 13 + y) % 256);
   };
-  const auto entry = [](int i) { return qRgb((i * 97) % 256, (i * 97 + 40) % 256, (i * 31) % 256); };
+  const auto entry = [](int i) {
+    return qRgb((i * 97) % 256, (i * 97 + 40) % 256, (i * 31) % 256);
+  };
   const auto index = [](int x, int y, int bits) { return (x * 3 + y * 5) % (1 << bits); };
   const struct {
     const char* name;
@@ -1094,7 +1096,7 @@ TEST_F(Picture_Formats, AnUncompressedColourTiffIsReadInTilesOfAnySize) {
               for (int s = 0; s < per_pixel; ++s) {
                 const int x = x0 + col, y = y0 + r, sample = c.planes_apart ? plane : s;
                 const QRgb p = colour(x, y);
-                const int v = palette      ? index(x, y, c.bits)
+                const int v = palette       ? index(x, y, c.bits)
                               : sample == 0 ? qRed(p)
                               : sample == 1 ? qGreen(p)
                                             : qBlue(p);
@@ -1128,28 +1130,28 @@ TEST_F(Picture_Formats, AnUncompressedColourTiffIsReadInTilesOfAnySize) {
         EXPECT_EQ(image.size(), at) << reader->error().toStdString();
         if (image.size() != at) continue;
         // Read whole, exactly.
-        EXPECT_LE(test_support::Largest_Difference(image, at == size ? want : Area_Scaled(want, at)),
-                  at == size ? 0 : 1);
+        EXPECT_LE(
+            test_support::Largest_Difference(image, at == size ? want : Area_Scaled(want, at)),
+            at == size ? 0 : 1);
       }
   }
 }
 
 // A grey TIFF, with an alpha (two samples, as many writers store grey and alpha) or without,
-// is drawn as its samples say, in 1, 2, 4, 8 or 16 bits a sample, black or white as zero, in strips, in one large strip (read a scan line at a time), in
-// tiles whose last column the picture's edge cuts, in tiles taller than the picture (as
-// tiffcp -t makes of any picture under 256 rows: they were refused, "it gives another size
-// than its header"), and with its samples in planes apart: an unassociated alpha's grey is
-// premultiplied here (libtiff gives it as stored: grey 38 at alpha 8 was drawn as white at
-// alpha 8), an associated one's is premultiplied as stored (white as zero: its inverse).
-// libtiff's RGBA reading drew those with an alpha of 16 bits opaque, the last column of
-// tiles of 8 bits from other rows, and planes apart white as zero not inverted (or of 8 bits
-// premultiplied twice here); without an alpha the last column of tiles of 16 bits from
-// other rows (up to 187 off); with an extra sample after the alpha the picture opaque; and
-// it refused grey of 1 bit in tiles ("its data is damaged") and grey of fewer than 8 bits
-// with an alpha (Qt's reader refused it then, "Unable to read image data"). A second sample
-// that no ExtraSamples tag names is an associated alpha, as an RGB picture's fourth is (it
-// was drawn opaque); one the tag names unspecified is none. From the file and pasted, whole
-// and reduced.
+// is drawn as its samples say, in 1, 2, 4, 8 or 16 bits a sample, black or white as zero, in
+// strips, in one large strip (read a scan line at a time), in tiles whose last column the picture's
+// edge cuts, in tiles taller than the picture (as tiffcp -t makes of any picture under 256 rows:
+// they were refused, "it gives another size than its header"), and with its samples in planes
+// apart: an unassociated alpha's grey is premultiplied here (libtiff gives it as stored: grey 38 at
+// alpha 8 was drawn as white at alpha 8), an associated one's is premultiplied as stored (white as
+// zero: its inverse). libtiff's RGBA reading drew those with an alpha of 16 bits opaque, the last
+// column of tiles of 8 bits from other rows, and planes apart white as zero not inverted (or of 8
+// bits premultiplied twice here); without an alpha the last column of tiles of 16 bits from other
+// rows (up to 187 off); with an extra sample after the alpha the picture opaque; and it refused
+// grey of 1 bit in tiles ("its data is damaged") and grey of fewer than 8 bits with an alpha (Qt's
+// reader refused it then, "Unable to read image data"). A second sample that no ExtraSamples tag
+// names is an associated alpha, as an RGB picture's fourth is (it was drawn opaque); one the tag
+// names unspecified is none. From the file and pasted, whole and reduced.
 TEST_F(Picture_Formats, AGreyTiffIsDrawnAsItsSamplesSay) {
   // The picture as made: grey and alpha in 8 bits, varying along rows and columns.
   const auto grey = [](int x, int y) { return (x * 7 + y * 13) % 256; };
@@ -1178,8 +1180,8 @@ TEST_F(Picture_Formats, AGreyTiffIsDrawnAsItsSamplesSay) {
   const struct {
     const char* name;
     std::vector<uint16_t> extras;
-    bool large;          // in a large strip too (read a scan line at a time)
-    bool named = true;   // written in an ExtraSamples tag
+    bool large;         // in a large strip too (read a scan line at a time)
+    bool named = true;  // written in an ExtraSamples tag
   } kinds[] = {
       {"no alpha", {}, true},
       {"unassociated alpha", {EXTRASAMPLE_UNASSALPHA}, true},
@@ -1194,7 +1196,9 @@ TEST_F(Picture_Formats, AGreyTiffIsDrawnAsItsSamplesSay) {
       // With no ExtraSamples tag: an associated alpha, as an RGB picture's unnamed fourth
       // sample is (it was drawn opaque).
       {"an unnamed sample, an associated alpha", {EXTRASAMPLE_ASSOCALPHA}, true, false},
-      {"an unnamed sample and another", {EXTRASAMPLE_ASSOCALPHA, EXTRASAMPLE_UNSPECIFIED}, false,
+      {"an unnamed sample and another",
+       {EXTRASAMPLE_ASSOCALPHA, EXTRASAMPLE_UNSPECIFIED},
+       false,
        false},
   };
   const auto write_tiff = [&](QSize size, uint32_t rows_per_strip, QSize tile, bool apart,
@@ -1296,9 +1300,10 @@ TEST_F(Picture_Formats, AGreyTiffIsDrawnAsItsSamplesSay) {
               const int stored = associated ? ((grey(x, y) * max + 127) / 255 * a + max / 2) / max
                                             : (grey(x, y) * max + 127) / 255;
               const int g8 = stored * 255 / max, a8 = a * 255 / max;
-              want.setPixel(x, y, associated ? qRgba(std::min(g8, a8), std::min(g8, a8),
-                                                     std::min(g8, a8), a8)
-                                             : qPremultiply(qRgba(g8, g8, g8, a8)));
+              want.setPixel(x, y,
+                            associated
+                                ? qRgba(std::min(g8, a8), std::min(g8, a8), std::min(g8, a8), a8)
+                                : qPremultiply(qRgba(g8, g8, g8, a8)));
             }
           for (const QSize at : {layout.size, layout.size / 2}) {
             for (const bool pasted : {false, true}) {

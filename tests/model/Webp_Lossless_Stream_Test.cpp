@@ -339,8 +339,9 @@ TEST(Webp_Lossless_Stream, AnAnimationsFramesAreCountedAsStillsAre) {
     for (int x = 0; x < picture.width(); ++x)
       picture.setPixel(x, y, qRgba(x * 4, y * 5, (x ^ y) * 3, 255));
   uint8_t* encoded = nullptr;
-  const size_t encoded_size = WebPEncodeLosslessBGRA(
-      picture.constBits(), picture.width(), picture.height(), int(picture.bytesPerLine()), &encoded);
+  const size_t encoded_size =
+      WebPEncodeLosslessBGRA(picture.constBits(), picture.width(), picture.height(),
+                             int(picture.bytesPerLine()), &encoded);
   const QByteArray still(reinterpret_cast<const char*>(encoded), qsizetype(encoded_size));
   WebPFree(encoded);
   ASSERT_TRUE(still.startsWith("RIFF"));
