@@ -68,7 +68,7 @@ std::shared_ptr<CRDGraphic> Profile_Object(const char* id, const char* value, bo
 TEST(Load_Profile_Fields, TakesVisibleTextAndPictureObjectsByExactId) {
   const Graphic_List side = {
       Profile_Object<CRDText>("Fup_Name", "front-most"),
-      Profile_Object<CRDText>("Fup_Name", "back-most", true, 1, 3, 7),  // wins: further back
+      Profile_Object<CRDText>("Fup_Name", "back-most", true, 1, 3, 7),   // wins: further back
       Profile_Object<CRDText>("  Fup_Title \t", "blanks around the ID"),
       Profile_Object<CRDText>("fup_company", "other letter case"),
       Profile_Object<CRDText>("Fup_Address", "hidden", false),
@@ -85,16 +85,11 @@ TEST(Load_Profile_Fields, TakesVisibleTextAndPictureObjectsByExactId) {
     const char* value;  // nullptr: not loaded
     int source, choice;
   } rows[] = {
-      {0, "back-most", 1, 3},
-      {1, "blanks around the ID", 0, 0},
-      {2, nullptr, 0, 0},
-      {3, nullptr, 0, 0},
-      {4, nullptr, 0, 0},
-      {5, nullptr, 0, 0},
-      {6, nullptr, 0, 0},
-      {7, "/a/picture.png", 2, 2},
-      {8, "odd source", 5, 0},
-      {9, nullptr, 0, 0},
+      {0, "back-most", 1, 3},   {1, "blanks around the ID", 0, 0},
+      {2, nullptr, 0, 0},       {3, nullptr, 0, 0},
+      {4, nullptr, 0, 0},       {5, nullptr, 0, 0},
+      {6, nullptr, 0, 0},       {7, "/a/picture.png", 2, 2},
+      {8, "odd source", 5, 0},  {9, nullptr, 0, 0},
       {10, "/photos/a text.png", 0, 0},
   };
   for (const Row& row : rows) {
