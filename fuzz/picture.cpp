@@ -340,6 +340,7 @@ struct Tiff_Kind {
   int tile = 0;  // a tile's side, 0 for strips
   int rows_per_strip = 8;
   bool planar = false;
+  bool named = true;  // its extra sample named by an ExtraSamples tag
 };
 
 QByteArray tiff_file(const Tiff_Kind& k) {
@@ -353,7 +354,7 @@ QByteArray tiff_file(const Tiff_Kind& k) {
   TIFFSetField(t, TIFFTAG_PHOTOMETRIC, k.samples >= 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK);
   TIFFSetField(t, TIFFTAG_PLANARCONFIG, k.planar ? PLANARCONFIG_SEPARATE : PLANARCONFIG_CONTIG);
   TIFFSetField(t, TIFFTAG_COMPRESSION, uint16_t(k.compression));
-  if (k.samples == 4 || k.samples == 2) {
+  if ((k.samples == 4 || k.samples == 2) && k.named) {
     const uint16_t extra[1] = {EXTRASAMPLE_UNASSALPHA};
     TIFFSetField(t, TIFFTAG_EXTRASAMPLES, uint16_t(1), extra);
   }
@@ -368,7 +369,7 @@ QByteArray tiff_file(const Tiff_Kind& k) {
                   : s == 1      ? qGreen(c)
                   : s == 2      ? qBlue(c)
                                 : qAlpha(c);
-    return v * (bytes == 2 ? 257 : 1);
+    return k.bits < 8 ? v >> (8 - k.bits) : v * (bytes == 2 ? 257 : 1);
   };
   const auto put = [&](std::vector<uint8_t>& out, int v) {
     if (bytes == 2) {
@@ -399,7 +400,16 @@ QByteArray tiff_file(const Tiff_Kind& k) {
     for (int plane = 0; plane < planes; ++plane)
       for (int y = 0; y < k.height; ++y) {
         std::vector<uint8_t> row;
-        for (int x = 0; x < k.width; ++x)
+        if (k.bits == 12) {  // (a layout left to Qt's reader: any samples)
+          row.assign(size_t(TIFFScanlineSize64(t)), 0x5A);
+        } else if (k.bits < 8) {  // samples packed, the first in the high bits
+          row.assign(size_t((k.width * per_pixel * k.bits + 7) / 8), 0);
+          for (int i = 0; i < k.width * per_pixel; ++i)
+            row[size_t(i * k.bits / 8)] |=
+                uint8_t(sample(i / per_pixel, y, k.planar ? plane : i % per_pixel)
+                        << (8 - k.bits - i * k.bits % 8));
+        }
+        for (int x = 0; x < k.width && (k.bits == 8 || k.bits == 16); ++x)
           for (int s = 0; s < per_pixel; ++s) put(row, sample(x, y, k.planar ? plane : s));
         TIFFWriteScanline(t, row.data(), uint32_t(y), uint16_t(plane));
       }
@@ -474,8 +484,8 @@ void riff_chunk(QByteArray& out, const char* type, const QByteArray& data) {
   if (data.size() % 2) out.append('\0');
 }
 
-// An animation of two frames: a lossy one over the whole canvas, then a lossless one
-// blended at an offset and disposed of to the background.
+// An animation of three frames: a lossy one over the whole canvas, then a lossless one
+// blended at an offset and disposed of to the background, then a lossy one with an alpha.
 QByteArray animated_webp() {
   const int w = 30, h = 20;
   QByteArray body("WEBP");
@@ -492,7 +502,9 @@ QByteArray animated_webp() {
     int x, y, w, h;
     bool lossless;
     char flags;
-  } frames[] = {{0, 0, w, h, false, 0x02}, {6, 4, 14, 10, true, 0x01}};
+    bool alpha = false;
+  } frames[] = {
+      {0, 0, w, h, false, 0x02}, {6, 4, 14, 10, true, 0x01}, {2, 2, 20, 12, false, 0, true}};
   for (const auto& f : frames) {
     QByteArray frame;
     put_le24(frame, quint32(f.x / 2));
@@ -501,7 +513,9 @@ QByteArray animated_webp() {
     put_le24(frame, quint32(f.h - 1));
     put_le24(frame, 100);
     frame.append(f.flags);
-    frame += webp(f.w, f.h, f.lossless, f.lossless).mid(12);  // its chunks, without the RIFF
+    // Its chunks, without the RIFF header (and a lossy picture's extended header, of 18
+    // bytes, before its alpha).
+    frame += webp(f.w, f.h, f.lossless, f.lossless || f.alpha).mid(f.alpha ? 30 : 12);
     riff_chunk(body, "ANMF", frame);
   }
   QByteArray out("RIFF");
@@ -736,7 +750,9 @@ QList<QByteArray> Fuzz_Seeds() {
     if (first > 0) seeds << restarts.left(first) + '\xFF' + restarts.mid(first);
   }
   seeds << bmp_seeds();
-  // TIFF: strips, tiles, deflate, 16 bits, planes, grey with alpha.
+  // TIFF: strips, tiles (uncompressed, 768 bytes and 12 KB), deflate, 16 bits, planes, grey
+  // with alpha (of 4 bits too, and one whose second sample no ExtraSamples tag names), grey
+  // of 12 bits (left to Qt's reader).
   Tiff_Kind strips;
   Tiff_Kind tiles;
   tiles.tile = 16;
@@ -757,8 +773,19 @@ QList<QByteArray> Fuzz_Seeds() {
   grey_alpha_tiles.bits = 16;
   Tiff_Kind grey_alpha_planes = planar;
   grey_alpha_planes.samples = 2;
-  for (const Tiff_Kind& k : {strips, tiles, deflate, deflate_tiles, planar, grey_alpha,
-                             grey_alpha_tiles, grey_alpha_planes})
+  Tiff_Kind wide_tiles = tiles;
+  wide_tiles.tile = 48;
+  wide_tiles.bits = 16;
+  Tiff_Kind grey_alpha_4 = grey_alpha;
+  grey_alpha_4.bits = 4;
+  Tiff_Kind grey_unnamed = grey_alpha;
+  grey_unnamed.named = false;
+  Tiff_Kind grey_12;
+  grey_12.samples = 1;
+  grey_12.bits = 12;
+  for (const Tiff_Kind& k :
+       {strips, tiles, deflate, deflate_tiles, planar, grey_alpha, grey_alpha_tiles,
+        grey_alpha_planes, wide_tiles, grey_alpha_4, grey_unnamed, grey_12})
     seeds << tiff_file(k);
   // WebP: lossy, lossy with alpha (one larger, one with its alpha predicted from the left),
   // lossless (one whose chunk says it is shorter than its stream), animated.

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+#include <tiffio.h>
+
 namespace {
 // Qt's readers make no picture larger than what one reading of a picture may hold: every
 // picture file is read here after its header said its size and the reading was found to fit
@@ -22,6 +24,12 @@ const bool allocation_limit_set = [] {
   // (a browser's thumbnails of 48-million-pixel progressive JPEGs, one at a time, 285 MiB
   // where one takes 147).
   platform::Return_Freed_Memory();
+  // libtiff says nothing on the terminal: Qt's reader of TIFF files leaves it its own
+  // handlers, which print what it cannot read ("Sorry, can not handle images with 12-bit
+  // samples"); the program's own readings and writings take libtiff's words through
+  // handlers of their own.
+  TIFFSetErrorHandler(nullptr);
+  TIFFSetWarningHandler(nullptr);
   return true;
 }();
 

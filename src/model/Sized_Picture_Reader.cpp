@@ -144,6 +144,8 @@ void Sized_Picture_Reader::start() {
       from_header = QSize(int(std::min<uint32_t>(width, 0x7fffffff)),
                           int(std::min<uint32_t>(height, 0x7fffffff)));
       format_name_ = QStringLiteral("TIFF");
+    } else {
+      tiff_samples_ = handle.Samples_Text();
     }
   } else if (head.size() >= 12 && head.startsWith("RIFF") && head.mid(8, 4) == "WEBP") {
     const Webp_Facts facts = webp_facts(*device_);
@@ -153,7 +155,9 @@ void Sized_Picture_Reader::start() {
       format_name_ = webp_.lossless ? QStringLiteral("lossless WebP") : QStringLiteral("WebP");
     }
     from_header = facts.size;  // an animation's canvas, which Qt decodes onto
-    if (facts.animated) whole_extra_bytes_ = 4 * pixels_of(facts.size);  // and its frame
+    // Its frame, the file Qt's reader holds whole, and what libwebp holds to decode a frame.
+    if (facts.animated)
+      whole_extra_bytes_ = 4 * pixels_of(facts.size) + device_->size() + facts.frame_bytes;
   }
   if (!device_->seek(0)) {
     refusal_ = QStringLiteral("it cannot be read");
@@ -459,10 +463,17 @@ Picture Sized_Picture_Reader::Read(QSize at) {
   return picture;
 }
 
+// Why Qt's reader could not read the picture: its own words, or, for a TIFF, its samples.
+QString Sized_Picture_Reader::qt_fault() const {
+  return tiff_samples_.isEmpty()
+             ? reader_.errorString()
+             : QStringLiteral("its samples, %1, are read by no decoder here").arg(tiff_samples_);
+}
+
 Picture Sized_Picture_Reader::read_whole() {
   QImage image = reader_.read();
   if (image.isNull()) {
-    error_ = QStringLiteral("it cannot be decoded (%1)").arg(reader_.errorString());
+    error_ = QStringLiteral("it cannot be decoded (%1)").arg(qt_fault());
     return {};
   }
   if (image.size() != shown_) {
@@ -475,7 +486,7 @@ Picture Sized_Picture_Reader::read_whole() {
 Picture Sized_Picture_Reader::read_other(QSize at) {
   QImage whole = reader_.read();
   if (whole.isNull() || whole.size() != shown_) {
-    error_ = QStringLiteral("it cannot be decoded (%1)").arg(reader_.errorString());
+    error_ = QStringLiteral("it cannot be decoded (%1)").arg(qt_fault());
     return {};
   }
   const int dpm_x = whole.dotsPerMeterX(), dpm_y = whole.dotsPerMeterY();

@@ -141,6 +141,7 @@ class Sized_Picture_Reader {
   qint64 bytes_at(QSize at) const;  // Reading_Bytes for a size within shown_
   qint64 whole_decode_bytes() const;
   Picture read_whole();
+  QString qt_fault() const;
   Picture read_jpeg(QSize at);
   Picture read_png(QSize at);
   Picture read_other(QSize at);
@@ -168,6 +169,9 @@ class Sized_Picture_Reader {
   int tiff_band_rows_ = 0;            // rows libtiff decodes at once
   qint64 tiff_band_bytes_ = 0;        // what libtiff holds meanwhile
   bool tiff_scanlines_ = false;       // a scan line at a time
+  // A TIFF left to Qt's reader (libtiff's RGBA interface takes not its samples): its
+  // samples, said when Qt's reader cannot read it either.
+  QString tiff_samples_;
   QSize decoded_;                     // a JPEG's, as its decoder gave it
   picture_reading::Webp_Facts webp_;  // a still WebP's, from its header
   int webp_band_rows_ = 0;            // rows libwebp decodes at once

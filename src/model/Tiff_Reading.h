@@ -39,7 +39,7 @@ struct Tiff_Handle {
   int Band_Rows() const {
     if (!tiff) return 0;
     char message[1024] = {};
-    if (!TIFFRGBAImageOK(tiff, message)) return 0;
+    if (!Grey_Read_Here() && !TIFFRGBAImageOK(tiff, message)) return 0;
     uint32_t rows = 0;
     if (TIFFIsTiled(tiff)) {
       if (!TIFFGetField(tiff, TIFFTAG_TILELENGTH, &rows)) return 0;
@@ -75,7 +75,30 @@ struct Tiff_Handle {
     const qint64 piece = TIFFIsTiled(tiff) ? qint64(TIFFTileSize64(tiff))
                                            : qint64(TIFFVStripSize64(tiff, uint32_t(band_rows)));
     const qint64 planes = planar == PLANARCONFIG_SEPARATE ? std::max<qint64>(1, samples) : 1;
-    return piece * planes + Largest_Stored_Piece() + 4 * qint64(width) * band_rows;
+    // An uncompressed tile is read into a buffer of a whole tile (Hold_Raw_Tiles).
+    const qint64 stored = Raw_Tiles()
+                              ? std::max(Largest_Stored_Piece(), qint64(TIFFTileSize64(tiff)))
+                              : Largest_Stored_Piece();
+    return piece * planes + stored + 4 * qint64(width) * band_rows;
+  }
+  // Whether its tiles are stored uncompressed.
+  bool Raw_Tiles() const {
+    uint16_t compression = COMPRESSION_NONE;
+    return tiff && TIFFIsTiled(tiff) &&
+           TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &compression) &&
+           compression == COMPRESSION_NONE;
+  }
+  // libtiff's RGBA interface takes an uncompressed tile only from a buffer of the tile's own
+  // size; its own buffer, when the file is not mapped (as it is not here), is rounded up to
+  // a multiple of 1 KB, and a tile of any other size was refused ("Invalid tile byte count",
+  // so "its data is damaged"): the buffer is given here, a tile's size. False when there is
+  // no room for it.
+  bool Hold_Raw_Tiles() {
+    if (!Raw_Tiles()) return true;
+    const qint64 bytes = qint64(TIFFTileSize64(tiff));
+    if (bytes <= 0 || bytes > Sized_Picture_Reader::Max_Reading_Bytes) return false;
+    raw_tile_.resize(size_t(bytes));
+    return TIFFReadBufferSetup(tiff, raw_tile_.data(), tmsize_t(bytes)) != 0;
   }
   // The largest strip or tile as stored (libtiff reads one whole before it decodes it),
   // within the file.
@@ -127,57 +150,111 @@ struct Tiff_Handle {
     return tag ? QStringLiteral("its %1 tag is damaged").arg(name)
                : QStringLiteral("its header is damaged");
   }
+  // Its samples in words: "1 a pixel of 12 bits, grey", "3 a pixel of 32 bits, RGB,
+  // floating point".
+  QString Samples_Text() const {
+    uint16_t photometric = 0xFFFF, bits = 1, samples = 1, format = SAMPLEFORMAT_UINT;
+    if (!tiff) return {};
+    TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bits);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLEFORMAT, &format);
+    QString kind;
+    switch (photometric) {
+      case PHOTOMETRIC_MINISWHITE:
+      case PHOTOMETRIC_MINISBLACK: kind = QStringLiteral("grey"); break;
+      case PHOTOMETRIC_RGB: kind = QStringLiteral("RGB"); break;
+      case PHOTOMETRIC_PALETTE: kind = QStringLiteral("a palette's"); break;
+      case PHOTOMETRIC_SEPARATED: kind = QStringLiteral("inks"); break;
+      case PHOTOMETRIC_YCBCR: kind = QStringLiteral("YCbCr"); break;
+      case PHOTOMETRIC_CIELAB:
+      case PHOTOMETRIC_ICCLAB:
+      case PHOTOMETRIC_ITULAB: kind = QStringLiteral("Lab"); break;
+      default: kind = QStringLiteral("colours of kind %1").arg(photometric); break;
+    }
+    const QString form = format == SAMPLEFORMAT_IEEEFP ? QStringLiteral(", floating point")
+                         : format == SAMPLEFORMAT_INT  ? QStringLiteral(", signed")
+                                                       : QString();
+    return QStringLiteral("%1 a pixel of %2 bits, %3%4").arg(samples).arg(bits).arg(kind, form);
+  }
+
+  // The samples a pixel has past its colour's (grey's or a palette's one, RGB's three), and
+  // what the first of them is: an alpha, associated (EXTRASAMPLE_ASSOCALPHA) or not
+  // (EXTRASAMPLE_UNASSALPHA), or none (0). The ExtraSamples tag names them; without it, the
+  // first sample past the colour is an associated alpha, as libtiff's RGBA interface takes
+  // an RGB picture's fourth: one rule for grey and colour. (A sample the tag names
+  // unspecified is no alpha here; libtiff's RGBA interface takes an RGB picture's as one.)
+  struct Extras {
+    uint16_t count = 0;
+    uint16_t alpha = 0;
+  };
+  Extras Extra_Samples() const {
+    Extras extras;
+    uint16_t photometric = 0, samples = 1, count = 0;
+    uint16_t* kinds = nullptr;
+    if (!tiff) return extras;
+    TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    const uint16_t colour = photometric == PHOTOMETRIC_RGB ? 3 : 1;
+    if (TIFFGetField(tiff, TIFFTAG_EXTRASAMPLES, &count, &kinds)) {
+      extras.count = count;
+      if (count >= 1 && kinds &&
+          (kinds[0] == EXTRASAMPLE_ASSOCALPHA || kinds[0] == EXTRASAMPLE_UNASSALPHA))
+        extras.alpha = kinds[0];
+    } else if (samples > colour) {
+      extras.count = uint16_t(samples - colour);
+      extras.alpha = EXTRASAMPLE_ASSOCALPHA;
+    }
+    return extras;
+  }
+
   // The layout a scan line is read in here: unsigned samples, together, of grey (1 to 16
   // bits), RGB (8 or 16) or a palette (1 to 8), with or without an alpha.
   bool Scanline_Layout() const {
     uint16_t compression = COMPRESSION_NONE, photometric = 0, bits = 1, samples = 1,
-             planar = PLANARCONFIG_CONTIG, format = SAMPLEFORMAT_UINT, extras = 0;
-    uint16_t* extra = nullptr;
+             planar = PLANARCONFIG_CONTIG, format = SAMPLEFORMAT_UINT;
     TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &compression);
     if (!TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric)) return false;
     TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bits);
     TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
     TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &planar);
     TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLEFORMAT, &format);
-    TIFFGetFieldDefaulted(tiff, TIFFTAG_EXTRASAMPLES, &extras, &extra);
+    const Extras extras = Extra_Samples();
     if (compression != COMPRESSION_NONE && compression != COMPRESSION_LZW &&
         compression != COMPRESSION_ADOBE_DEFLATE && compression != COMPRESSION_DEFLATE)
       return false;
     if (format != SAMPLEFORMAT_UINT || (planar != PLANARCONFIG_CONTIG && samples > 1)) return false;
-    if (extras > 1 || (extras == 1 && (!extra || (extra[0] != EXTRASAMPLE_ASSOCALPHA &&
-                                                  extra[0] != EXTRASAMPLE_UNASSALPHA))))
-      return false;
+    if (extras.count > 1 || (extras.count == 1 && !extras.alpha)) return false;
     switch (photometric) {
       case PHOTOMETRIC_MINISWHITE:
       case PHOTOMETRIC_MINISBLACK:
-        return samples == 1 + extras &&
-               (bits == 8 || bits == 16 || (extras == 0 && (bits == 1 || bits == 2 || bits == 4)));
-      case PHOTOMETRIC_RGB: return samples == 3 + extras && (bits == 8 || bits == 16);
+        return samples == 1 + extras.count &&
+               (bits == 8 || bits == 16 || bits == 1 || bits == 2 || bits == 4);
+      case PHOTOMETRIC_RGB: return samples == 3 + extras.count && (bits == 8 || bits == 16);
       case PHOTOMETRIC_PALETTE:
-        return samples == 1 && extras == 0 && (bits == 1 || bits == 2 || bits == 4 || bits == 8);
+        return samples == 1 && extras.count == 0 &&
+               (bits == 1 || bits == 2 || bits == 4 || bits == 8);
       default: return false;
     }
   }
 
-  // Grey of 8 or 16 bits a sample, with an alpha or without, and with any more samples
-  // after them; or grey alone of 1, 2 or 4 bits. libtiff's RGBA interface reads some of it
-  // wrong (with an alpha: 16 bits opaque, tiles of 8 bits with their last column from
-  // elsewhere, white as zero not inverted, opaque with a sample more; without: tiles of 16
-  // bits with their last column from elsewhere) and some not at all (uncompressed tiles of
-  // less than 1 KB, as a tile of 64 x 64 of 1 bit is, when the file is not mapped), so it
-  // is read here (Tiff_Grey). The first extra sample is its alpha when it says it is one.
+  // Grey of 1, 2, 4, 8 or 16 bits a sample, with an alpha or without, and with any more
+  // samples after them. libtiff's RGBA interface reads some of it wrong (with an alpha: 16
+  // bits opaque, tiles of 8 bits with their last column from elsewhere, white as zero not
+  // inverted, opaque with a sample more; without: tiles of 16 bits with their last column
+  // from elsewhere) and some not at all (fewer than 8 bits with more than one sample, which
+  // it refused, and Qt's reader after it, saying so on the terminal), so it is read here
+  // (Tiff_Grey). The first extra sample is its alpha by the rule of Extra_Samples.
   bool Grey_Read_Here() const {
     if (!tiff) return false;
-    uint16_t photometric = 0, bits = 1, samples = 1, format = SAMPLEFORMAT_UINT, extras = 0;
-    uint16_t* extra = nullptr;
+    uint16_t photometric = 0, bits = 1, samples = 1, format = SAMPLEFORMAT_UINT;
     if (!TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric)) return false;
     TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bits);
     TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
     TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLEFORMAT, &format);
-    TIFFGetFieldDefaulted(tiff, TIFFTAG_EXTRASAMPLES, &extras, &extra);
     return (photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE) &&
-           format == SAMPLEFORMAT_UINT && samples == 1 + extras && (extras == 0 || extra) &&
-           (bits == 8 || bits == 16 || (samples == 1 && (bits == 1 || bits == 2 || bits == 4)));
+           format == SAMPLEFORMAT_UINT && samples == 1 + Extra_Samples().count &&
+           (bits == 8 || bits == 16 || bits == 1 || bits == 2 || bits == 4);
   }
 
   QIODevice& device;
@@ -185,6 +262,7 @@ struct Tiff_Handle {
   QString error;
 
  private:
+  std::vector<uint8_t> raw_tile_;  // an uncompressed tile as stored (Hold_Raw_Tiles)
   // A band of strips larger than this is read a scan line at a time where it can be.
   static constexpr qint64 kLarge_Band = qint64(16) << 20;
   static int on_error(TIFF*, void* self, const char*, const char* format, va_list args) {
@@ -285,6 +363,10 @@ class Tiff_Rows : public Row_Source {
  public:
   Tiff_Rows(Tiff_Handle& handle, int band_rows) : handle_(handle), band_rows_(band_rows) {
     char message[1024] = {};
+    if (!handle_.Hold_Raw_Tiles()) {
+      error_ = QStringLiteral("there is no memory for it");
+      return;
+    }
     if (!handle_.tiff || !TIFFRGBAImageBegin(&image_, handle_.tiff, 1, message)) {
       error_ = QString::fromLocal8Bit(message);
       return;
@@ -340,31 +422,29 @@ class Tiff_Rows : public Row_Source {
 // A grey TIFF (Grey_Read_Here) a band of rows at a time, whole strips or a row of tiles,
 // each decoded once (each plane's that is read, when the samples are stored apart), and
 // each pixel with an alpha premultiplied here. A band keeps grey and alpha (if any) of 8
-// or 16 bits (grey of fewer bits made 8); the samples after them are left out.
+// or 16 bits (samples of fewer bits made 8); the samples after them are left out.
 class Tiff_Grey : public Row_Source {
  public:
   Tiff_Grey(Tiff_Handle& handle, int band_rows) : handle_(handle), band_rows_(band_rows) {
     TIFF* tiff = handle_.tiff;
     if (!tiff || !handle_.Grey_Read_Here() || band_rows_ < 1) return;
     uint32_t width = 0, height = 0;
-    uint16_t photometric = 0, bits = 8, planar = PLANARCONFIG_CONTIG, samples = 1, extras = 0;
-    uint16_t* extra = nullptr;
+    uint16_t photometric = 0, bits = 8, planar = PLANARCONFIG_CONTIG, samples = 1;
     TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width);
     TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);
     TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric);
     TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bits);
     TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &planar);
     TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
-    TIFFGetFieldDefaulted(tiff, TIFFTAG_EXTRASAMPLES, &extras, &extra);
+    const Tiff_Handle::Extras extras = handle_.Extra_Samples();
     width_ = int(std::min<uint32_t>(width, 0x7fffffff));
     height_ = int(std::min<uint32_t>(height, 0x7fffffff));
     bits_ = bits;
     bytes_ = bits == 16 ? 2 : 1;
     samples_ = samples;
     white_ = photometric == PHOTOMETRIC_MINISWHITE;
-    alpha_ =
-        extras >= 1 && (extra[0] == EXTRASAMPLE_ASSOCALPHA || extra[0] == EXTRASAMPLE_UNASSALPHA);
-    associated_ = alpha_ && extra[0] == EXTRASAMPLE_ASSOCALPHA;
+    alpha_ = extras.alpha != 0;
+    associated_ = extras.alpha == EXTRASAMPLE_ASSOCALPHA;
     kept_ = alpha_ ? 2 : 1;
     planes_apart_ = planar == PLANARCONFIG_SEPARATE && samples > 1;
     tiled_ = TIFFIsTiled(tiff);
@@ -430,11 +510,13 @@ class Tiff_Grey : public Row_Source {
     for (int r = 0; r < rows; ++r) {
       const uchar* in = piece + size_t(r) * piece_row_bytes_;
       uchar* out = band_.data() + size_t(r) * row_bytes() + size_t(x) * kept * sample_bytes;
-      if (bits < 8) {  // grey alone, made 8 bits as libtiff makes it
-        for (size_t i = 0; i < count; ++i) {
-          const size_t bit = i * size_t(bits);
-          out[i] = uchar(((in[bit / 8] >> (8 - bits - int(bit % 8))) & mask) * 255 / mask);
-        }
+      if (bits < 8) {  // made 8 bits as libtiff makes grey
+        for (size_t i = 0; i < count; ++i)
+          for (size_t t = 0; t < taken; ++t) {
+            const size_t bit = (i * stride + t) * size_t(bits);
+            out[i * kept + first + t] =
+                uchar(((in[bit / 8] >> (8 - bits - int(bit % 8))) & mask) * 255 / mask);
+          }
       } else if (stride == kept && taken == kept) {
         std::memcpy(out, in, count * kept * sample_bytes);
       } else {
@@ -496,18 +578,16 @@ class Tiff_Scanlines : public Row_Source {
     TIFF* tiff = handle_.tiff;
     if (!tiff || !handle_.Scanline_Layout()) return;
     uint32_t width = 0, height = 0;
-    uint16_t extras = 0;
-    uint16_t* extra = nullptr;
     TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width);
     TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);
     TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric_);
     TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bits_);
     TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples_);
-    TIFFGetFieldDefaulted(tiff, TIFFTAG_EXTRASAMPLES, &extras, &extra);
+    const Tiff_Handle::Extras extras = handle_.Extra_Samples();  // one alpha at most here
     width_ = int(std::min<uint32_t>(width, 0x7fffffff));
     height_ = int(std::min<uint32_t>(height, 0x7fffffff));
-    alpha_ = extras == 1;
-    associated_ = alpha_ && extra[0] == EXTRASAMPLE_ASSOCALPHA;
+    alpha_ = extras.count == 1;
+    associated_ = extras.alpha == EXTRASAMPLE_ASSOCALPHA;
     if (photometric_ == PHOTOMETRIC_PALETTE) {
       uint16_t *red = nullptr, *green = nullptr, *blue = nullptr;
       if (!TIFFGetField(tiff, TIFFTAG_COLORMAP, &red, &green, &blue)) return;

@@ -27,6 +27,31 @@ constexpr int kDecoder_Rows = 48;
 
 int margin(const Webp_Facts& facts) { return facts.lossless ? 0 : kLossy_Margin; }
 
+// Chunk headers of a file read through a window of it, up to `end`: a long chunk is passed
+// over by a seek, so that a walk takes time in proportion to the file however many chunks
+// it passes.
+class Chunk_Headers {
+ public:
+  Chunk_Headers(QIODevice& device, qint64 end) : device_(device), end_(end) {}
+  // The 8 bytes at `at`.
+  bool Read(qint64 at, uchar* out) {
+    if (at < window_at_ || at + 8 > window_at_ + window_.size()) {
+      if (!device_.seek(at)) return false;
+      window_ = device_.read(std::min<qint64>(end_ - at, qint64(1) << 16));
+      window_at_ = at;
+      if (window_.size() < 8) return false;
+    }
+    std::copy_n(window_.constData() + (at - window_at_), 8, out);
+    return true;
+  }
+
+ private:
+  QIODevice& device_;
+  qint64 end_;
+  QByteArray window_;
+  qint64 window_at_ = 0;
+};
+
 // What a still picture's chunks say, up to the first that holds its data (within the file
 // as its RIFF header gives it): each chunk's header is read through a window of the file,
 // and a long chunk passed over by a seek, so that the walk takes time in proportion to the
@@ -40,22 +65,10 @@ struct Webp_Chunks {
 };
 Webp_Chunks picture_chunks(QIODevice& device, qint64 data_bytes) {
   Webp_Chunks chunks;
-  QByteArray window;
-  qint64 window_at = 0;
-  // The chunk header at `at`: its 8 bytes, from the window or a new one read there.
-  const auto header = [&](qint64 at, uchar* out) {
-    if (at < window_at || at + 8 > window_at + window.size()) {
-      if (!device.seek(at)) return false;
-      window = device.read(std::min<qint64>(data_bytes - at, qint64(1) << 16));
-      window_at = at;
-      if (window.size() < 8) return false;
-    }
-    std::copy_n(window.constData() + (at - window_at), 8, out);
-    return true;
-  };
+  Chunk_Headers headers(device, data_bytes);
   uchar head[8];
   // From past "RIFF", its size and "WEBP".
-  for (qint64 at = 12; at + 8 <= data_bytes && header(at, head);) {
+  for (qint64 at = 12; at + 8 <= data_bytes && headers.Read(at, head);) {
     const QByteArray type(reinterpret_cast<const char*>(head), 4);
     const qint64 size = qFromLittleEndian<quint32>(head + 4);
     const qint64 data_at = at + 8, within = std::min(size, data_bytes - data_at);
@@ -75,6 +88,89 @@ Webp_Chunks picture_chunks(QIODevice& device, qint64 data_bytes) {
   // reached (a chunk before it said to run past the end) is still what its alpha says.
   if (chunks.coding == 0 && chunks.alpha_at >= 0) chunks.coding = 1;
   return chunks;
+}
+
+// What libwebp holds to decode a lossy picture's alpha, from the alpha chunk's data at
+// `at` of `bytes` for a picture of `size`: its plane, twice (its decoder's memory keeps
+// room for one, and it decodes into another), and for a compressed alpha its lossless
+// decoder, which reads the stream as far as its chunk goes and no further. Sets
+// `left_filtered` when its values are each predicted from the one on their left.
+qint64 alpha_decoding_bytes(QIODevice& device, qint64 at, qint64 bytes, QSize size,
+                            bool* left_filtered = nullptr) {
+  uchar alpha_header = 0;
+  if (bytes < 1 || !device.seek(at) || !device.getChar(reinterpret_cast<char*>(&alpha_header)))
+    return 0;
+  qint64 held = 2 * pixels_of(size);
+  if ((alpha_header & 3) == 1) {
+    held += Lossless_Decoding_Bytes(lossless_header(device, at + 1, at + bytes, size), size, true);
+    if (left_filtered) *left_filtered = ((alpha_header >> 2) & 3) == 1;
+  }
+  return held;
+}
+
+// The frames of an animation whose streams are walked: their pixels, at most (a walk takes
+// time with the pixels of the sub-images a stream's header holds).
+constexpr qint64 kMax_Walked_Frame_Pixels = qint64(1000) * 1000 * 1000;
+// What the demuxer keeps of a frame.
+constexpr qint64 kFrame_Record_Bytes = 128;
+
+// What libwebp holds to decode the largest frame of an animation on a canvas of `canvas`
+// (Qt's reader decodes each whole, then draws it onto the canvas): a lossless frame's
+// stream as its header says (libwebp is given the frame's data, and reads as far as it
+// goes), or a lossy frame's rows and its alpha; the frame itself not counted; and what
+// the demuxer keeps of every frame. A frame is taken at most the canvas's size: the
+// demuxer refuses a larger one. Frames past kMax_Walked_Frame_Pixels cannot be counted:
+// each is taken as the most a stream of its size can hold (65,536 groups of codes with a
+// colour cache of 11 bits), which no reading has room for.
+qint64 animation_frame_bytes(QIODevice& device, qint64 data_bytes, QSize canvas) {
+  qint64 largest = 0, records = 0, walked = 0;
+  Chunk_Headers headers(device, data_bytes);
+  uchar head[8];
+  for (qint64 at = 12; at + 8 <= data_bytes && headers.Read(at, head);) {
+    const qint64 size = qFromLittleEndian<quint32>(head + 4);
+    const qint64 data_at = at + 8, end = std::min(data_at + size, data_bytes);
+    at = data_at + size + (size & 1);
+    if (QByteArray(reinterpret_cast<const char*>(head), 4) != "ANMF") continue;
+    records += kFrame_Record_Bytes;
+    if (end - data_at < 16 || !device.seek(data_at)) continue;
+    // Its offset, its width and height less one, its duration and its flags.
+    const QByteArray frame_header = device.read(16);
+    if (frame_header.size() < 16) continue;
+    const auto* f = reinterpret_cast<const uchar*>(frame_header.constData());
+    const QSize frame(
+        int(std::min<quint32>(quint32(f[6] | f[7] << 8 | f[8] << 16) + 1, quint32(canvas.width()))),
+        int(std::min<quint32>(quint32(f[9] | f[10] << 8 | f[11] << 16) + 1,
+                              quint32(canvas.height()))));
+    walked += pixels_of(frame);
+    if (walked > kMax_Walked_Frame_Pixels) {
+      Lossless_Header most;
+      most.groups = most.named_groups = 65536;
+      most.cache_bits = 11;
+      largest = std::max(largest, Lossless_Decoding_Bytes(most, frame, false));
+      continue;
+    }
+    // The frame's chunks, up to its picture's.
+    Chunk_Headers frame_headers(device, end);
+    qint64 alpha = 0;
+    for (qint64 in = data_at + 16; in + 8 <= end && frame_headers.Read(in, head);) {
+      const QByteArray type(reinterpret_cast<const char*>(head), 4);
+      const qint64 chunk = qFromLittleEndian<quint32>(head + 4);
+      const qint64 chunk_at = in + 8, within = std::min(chunk, end - chunk_at);
+      in = chunk_at + chunk + (chunk & 1);
+      if (type == "ALPH") {
+        alpha = alpha_decoding_bytes(device, chunk_at, within, frame);
+      } else if (type == "VP8L") {
+        largest =
+            std::max(largest, Lossless_Decoding_Bytes(
+                                  lossless_header(device, chunk_at + 5, end, frame), frame, false));
+        break;
+      } else if (type == "VP8 ") {
+        largest = std::max(largest, 4 * qint64(frame.width()) * kDecoder_Rows + alpha);
+        break;
+      }
+    }
+  }
+  return largest + records;
 }
 
 }  // namespace
@@ -114,20 +210,11 @@ Webp_Facts webp_facts(QIODevice& device) {
     } else if (facts.lossless) {
       facts.lossless_bytes = Lossless_Decoding_Bytes({}, facts.size, false);
     }
-    uchar alpha_header = 0;
-    if (!facts.lossless && facts.alpha && chunks.alpha_at >= 0 && chunks.alpha_bytes >= 1 &&
-        device.seek(chunks.alpha_at) && device.getChar(reinterpret_cast<char*>(&alpha_header))) {
-      // libwebp's alpha plane, twice (its decoder's memory keeps room for one, and it
-      // decodes into another), and for a compressed alpha its lossless decoder, which reads
-      // the stream as far as its chunk goes and no further.
-      facts.alpha_bytes = 2 * pixels_of(facts.size);
-      if ((alpha_header & 3) == 1) {
-        facts.alpha_bytes += Lossless_Decoding_Bytes(
-            lossless_header(device, chunks.alpha_at + 1, chunks.alpha_at + chunks.alpha_bytes,
-                            facts.size),
-            facts.size, true);
-        if (((alpha_header >> 2) & 3) == 1) facts.alpha_left_filtered_at = chunks.alpha_at;
-      }
+    if (!facts.lossless && facts.alpha && chunks.alpha_at >= 0) {
+      bool left_filtered = false;
+      facts.alpha_bytes = alpha_decoding_bytes(device, chunks.alpha_at, chunks.alpha_bytes,
+                                               facts.size, &left_filtered);
+      if (left_filtered) facts.alpha_left_filtered_at = chunks.alpha_at;
     }
     (void)device.seek(0);
   } else if (head.size() >= 30 && head.mid(12, 4) == "VP8X") {
@@ -136,6 +223,10 @@ Webp_Facts webp_facts(QIODevice& device) {
     const quint32 height = (h[27] | h[28] << 8 | h[29] << 16) + 1;
     facts.size = QSize(int(width), int(height));
     facts.animated = (h[20] & 0x02) != 0;
+  }
+  if (facts.animated && facts.size.isValid()) {
+    facts.frame_bytes = animation_frame_bytes(device, facts.data_bytes, facts.size);
+    (void)device.seek(0);
   }
   return facts;
 }

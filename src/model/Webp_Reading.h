@@ -30,6 +30,9 @@ struct Webp_Facts {
   // the streams' headers say (Webp_Lossless_Header.h).
   qint64 alpha_bytes = 0;
   qint64 lossless_bytes = 0;
+  // For an animation, what libwebp holds to decode its largest frame besides the frame
+  // itself (a lossless frame's stream or a lossy frame's alpha counted as a still's is).
+  qint64 frame_bytes = 0;
   // Where the header of a compressed alpha is whose values are each predicted from the one
   // on their left; -1 for any other.
   qint64 alpha_left_filtered_at = -1;

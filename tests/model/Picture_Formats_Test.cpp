@@ -267,6 +267,7 @@ struct Tiff_Layout {
   uint16_t bits = 8;
   uint16_t samples = 3;
   uint16_t extra = 0;           // EXTRASAMPLE_ASSOCALPHA or EXTRASAMPLE_UNASSALPHA: one more sample
+  bool named = true;            // ... written in an ExtraSamples tag
   uint32_t rows_per_strip = 0;  // 0: one strip
   uint16_t compression = COMPRESSION_ADOBE_DEFLATE;
   bool planes_apart = false;
@@ -290,7 +291,7 @@ bool Write_Tiff(const QString& path, const Tiff_Layout& layout) {
   TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP,
                layout.rows_per_strip ? layout.rows_per_strip : uint32_t(h));
   if (layout.orientation) TIFFSetField(tiff, TIFFTAG_ORIENTATION, layout.orientation);
-  if (layout.extra) {
+  if (layout.extra && layout.named) {
     const uint16_t extra[1] = {layout.extra};
     TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, extra);
   }
@@ -423,6 +424,28 @@ QByteArray Grey_Tiff_Directory_First(QSize size, int rows_per_strip, bool unknow
         Le32(qint64(std::min(rows_per_strip, size.height() - i * rows_per_strip)) * size.width());
   for (int y = 0; y < size.height(); ++y) tiff += QByteArray(size.width(), char(y % 256));
   return tiff;
+}
+
+// A TIFF of `size` whose samples libtiff's RGBA interface does not take (grey of 12 bits,
+// or RGB of 32): Qt's reader is given it.
+QByteArray Unusual_Samples_Tiff(const QString& path, QSize size, uint16_t photometric,
+                                uint16_t bits) {
+  TIFF* tiff = TIFFOpen(QFile::encodeName(path).constData(), "w");
+  if (!tiff) return {};
+  TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, uint32_t(size.width()));
+  TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, uint32_t(size.height()));
+  TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, bits);
+  TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, uint16_t(photometric == PHOTOMETRIC_RGB ? 3 : 1));
+  TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, photometric);
+  TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
+  TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, uint32_t(16));
+  std::vector<uint8_t> line(size_t(TIFFScanlineSize64(tiff)), 0x5A);
+  bool written = true;
+  for (int y = 0; y < size.height(); ++y)
+    written = written && TIFFWriteScanline(tiff, line.data(), uint32_t(y), 0) >= 0;
+  TIFFClose(tiff);
+  QFile in(path);
+  return written && in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
 }
 
 // `tiff` (little-endian) with the entry of `tag` in its first directory given another
@@ -810,6 +833,9 @@ TEST_F(Picture_Formats, ATiffsScanLinesAreTheRowsOfItsRgbaReading) {
       {"RGB, 16 bits", {.size = {67, 23}, .bits = 16}},
       {"RGB, alpha", {.size = {67, 23}, .extra = EXTRASAMPLE_UNASSALPHA}},
       {"RGB, premultiplied alpha", {.size = {67, 23}, .extra = EXTRASAMPLE_ASSOCALPHA}},
+      // (No ExtraSamples tag: a premultiplied alpha, as libtiff takes it.)
+      {"RGB, an unnamed fourth sample",
+       {.size = {67, 23}, .extra = EXTRASAMPLE_ASSOCALPHA, .named = false}},
       {"grey", {.size = {67, 23}, .photometric = PHOTOMETRIC_MINISBLACK, .samples = 1}},
       {"grey, 16 bits",
        {.size = {67, 23}, .photometric = PHOTOMETRIC_MINISBLACK, .bits = 16, .samples = 1}},
@@ -978,6 +1004,12 @@ TEST_F(Picture_Formats, ATiffThatCannotBeDecodedSaysWhy) {
        "it is a TIFF of 1,200 x 800 pixels and cannot be decoded (its data ends early)"},
       {"damaged.tif", damaged,
        "it is a TIFF of 1,200 x 800 pixels and cannot be decoded (its data is damaged)"},
+      // Left to Qt's reader, which reads it not ("Unable to read image data").
+      {"grey-12.tif",
+       Unusual_Samples_Tiff(folder_.filePath(QStringLiteral("grey-12.tif")), {1200, 800},
+                            PHOTOMETRIC_MINISBLACK, 12),
+       "it is a TIFF of 1,200 x 800 pixels and cannot be decoded (its samples, 1 a pixel of 12 "
+       "bits, grey, are read by no decoder here)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -988,20 +1020,138 @@ TEST_F(Picture_Formats, ATiffThatCannotBeDecodedSaysWhy) {
   }
 }
 
+// An uncompressed colour TIFF in tiles is read exactly, whatever a tile's size in bytes:
+// RGB of 8 and 16 bits and a palette of 8 and 4 bits, samples together or in planes apart,
+// the picture's edges cutting its last row and column of tiles. libtiff's RGBA reading,
+// given the file unmapped, refused every tile whose size is not a multiple of 1 KB ("its
+// data is damaged"); one of 64 x 64 (12 KB) was read.
+TEST_F(Picture_Formats, AnUncompressedColourTiffIsReadInTilesOfAnySize) {
+  const QSize size(250, 130);
+  // The colour of (x, y), and a palette entry's.
+  const auto colour = [](int x, int y) {
+    return qRgb((x * 7 + y * 3) % 256, (x * 5 + y * 11) % 256, (x * 13 + y) % 256);
+  };
+  const auto entry = [](int i) {
+    return qRgb((i * 97) % 256, (i * 97 + 40) % 256, (i * 31) % 256);
+  };
+  const auto index = [](int x, int y, int bits) { return (x * 3 + y * 5) % (1 << bits); };
+  const struct {
+    const char* name;
+    QSize tile;
+    uint16_t photometric;
+    uint16_t bits;
+    bool planes_apart = false;
+  } cases[] = {
+      {"RGB, 48 x 48 (6,912 bytes)", {48, 48}, PHOTOMETRIC_RGB, 8},
+      {"RGB, 80 x 80", {80, 80}, PHOTOMETRIC_RGB, 8},
+      {"RGB, 112 x 112", {112, 112}, PHOTOMETRIC_RGB, 8},
+      {"RGB, 240 x 240", {240, 240}, PHOTOMETRIC_RGB, 8},
+      {"RGB, 16 x 32", {16, 32}, PHOTOMETRIC_RGB, 8},
+      {"RGB, 64 x 64 (12 KB)", {64, 64}, PHOTOMETRIC_RGB, 8},
+      {"RGB, 16 bits, 16 x 16", {16, 16}, PHOTOMETRIC_RGB, 16},
+      {"RGB, 16 bits, 48 x 48", {48, 48}, PHOTOMETRIC_RGB, 16},
+      {"RGB, planes apart, 48 x 48", {48, 48}, PHOTOMETRIC_RGB, 8, true},
+      {"palette, 48 x 48", {48, 48}, PHOTOMETRIC_PALETTE, 8},
+      {"palette, 4 bits, 16 x 32 (256 bytes)", {16, 32}, PHOTOMETRIC_PALETTE, 4},
+      {"palette, 4 bits, 112 x 112", {112, 112}, PHOTOMETRIC_PALETTE, 4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString path = folder_.filePath(QStringLiteral("tiles.tif"));
+    TIFF* tiff = TIFFOpen(QFile::encodeName(path).constData(), "w");
+    ASSERT_TRUE(tiff);
+    const bool palette = c.photometric == PHOTOMETRIC_PALETTE;
+    const int samples = palette ? 1 : 3;
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, uint32_t(size.width()));
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, uint32_t(size.height()));
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, c.bits);
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, uint16_t(samples));
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, c.photometric);
+    TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG,
+                 c.planes_apart ? PLANARCONFIG_SEPARATE : PLANARCONFIG_CONTIG);
+    TIFFSetField(tiff, TIFFTAG_TILEWIDTH, uint32_t(c.tile.width()));
+    TIFFSetField(tiff, TIFFTAG_TILELENGTH, uint32_t(c.tile.height()));
+    std::vector<uint16_t> map[3];
+    if (palette) {
+      for (int m = 0; m < 3; ++m)
+        for (int i = 0; i < 1 << c.bits; ++i) {
+          const QRgb e = entry(i);
+          map[m].push_back(uint16_t((m == 0 ? qRed(e) : m == 1 ? qGreen(e) : qBlue(e)) * 257));
+        }
+      TIFFSetField(tiff, TIFFTAG_COLORMAP, map[0].data(), map[1].data(), map[2].data());
+    }
+    const tmsize_t tile_bytes = TIFFTileSize(tiff);
+    const int planes = c.planes_apart ? samples : 1, per_pixel = c.planes_apart ? 1 : samples;
+    const size_t row_bytes = (size_t(c.tile.width()) * size_t(per_pixel) * c.bits + 7) / 8;
+    ASSERT_EQ(size_t(tile_bytes), row_bytes * size_t(c.tile.height()));
+    std::vector<uint8_t> piece(static_cast<size_t>(tile_bytes));
+    bool written = true;
+    for (int plane = 0; plane < planes; ++plane)
+      for (int y0 = 0; y0 < size.height(); y0 += c.tile.height())
+        for (int x0 = 0; x0 < size.width(); x0 += c.tile.width()) {
+          std::fill(piece.begin(), piece.end(), 0);
+          for (int r = 0; r < c.tile.height() && y0 + r < size.height(); ++r)
+            for (int col = 0; col < c.tile.width() && x0 + col < size.width(); ++col)
+              for (int s = 0; s < per_pixel; ++s) {
+                const int x = x0 + col, y = y0 + r, sample = c.planes_apart ? plane : s;
+                const QRgb p = colour(x, y);
+                const int v = palette       ? index(x, y, c.bits)
+                              : sample == 0 ? qRed(p)
+                              : sample == 1 ? qGreen(p)
+                                            : qBlue(p);
+                const size_t bit = size_t(r) * row_bytes * 8 +
+                                   (size_t(col) * size_t(per_pixel) + size_t(s)) * c.bits;
+                if (c.bits == 16) {
+                  const uint16_t v16 = uint16_t(v * 257);
+                  std::memcpy(&piece[bit / 8], &v16, 2);
+                } else {
+                  piece[bit / 8] |= uint8_t(v << (8 - c.bits - int(bit % 8)));
+                }
+              }
+          written = written && TIFFWriteTile(tiff, piece.data(), uint32_t(x0), uint32_t(y0), 0,
+                                             uint16_t(plane)) >= 0;
+        }
+    TIFFClose(tiff);
+    ASSERT_TRUE(written);
+    QImage want(size, QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y)
+      for (int x = 0; x < size.width(); ++x)
+        want.setPixel(x, y, palette ? entry(index(x, y, c.bits)) : colour(x, y));
+    QFile in(path);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    const QByteArray bytes = in.readAll();
+    for (const QSize at : {size, size / 2})
+      for (const bool pasted : {false, true}) {
+        SCOPED_TRACE(testing::Message() << (pasted ? "pasted, " : "file, ") << at.width());
+        const auto reader = test_support::Picture_Reader(bytes, path, pasted);
+        ASSERT_EQ(reader->size(), size) << reader->refusal().toStdString();
+        const QImage image = reader->Read(at).image();
+        EXPECT_EQ(image.size(), at) << reader->error().toStdString();
+        if (image.size() != at) continue;
+        // Read whole, exactly.
+        EXPECT_LE(
+            test_support::Largest_Difference(image, at == size ? want : Area_Scaled(want, at)),
+            at == size ? 0 : 1);
+      }
+  }
+}
+
 // A grey TIFF, with an alpha (two samples, as many writers store grey and alpha) or without,
-// is drawn as its samples say, in 8 bits a sample or 16 (or 1, 2 or 4 without an alpha),
-// black or white as zero, in strips, in one large strip (read a scan line at a time), in
-// tiles whose last column the picture's edge cuts, in tiles taller than the picture (as
-// tiffcp -t makes of any picture under 256 rows: they were refused, "it gives another size
-// than its header"), and with its samples in planes apart: an unassociated alpha's grey is
-// premultiplied here (libtiff gives it as stored: grey 38 at alpha 8 was drawn as white at
-// alpha 8), an associated one's is premultiplied as stored (white as zero: its inverse).
-// libtiff's RGBA reading drew those with an alpha of 16 bits opaque, the last column of
-// tiles of 8 bits from other rows, and planes apart white as zero not inverted (or of 8 bits
-// premultiplied twice here); without an alpha the last column of tiles of 16 bits from
-// other rows (up to 187 off); with an extra sample after the alpha the picture opaque; and
-// it refused grey of 1 bit in tiles ("its data is damaged"). From the file and pasted, whole
-// and reduced.
+// is drawn as its samples say, in 1, 2, 4, 8 or 16 bits a sample, black or white as zero, in
+// strips, in one large strip (read a scan line at a time), in tiles whose last column the picture's
+// edge cuts, in tiles taller than the picture (as tiffcp -t makes of any picture under 256 rows:
+// they were refused, "it gives another size than its header"), and with its samples in planes
+// apart: an unassociated alpha's grey is premultiplied here (libtiff gives it as stored: grey 38 at
+// alpha 8 was drawn as white at alpha 8), an associated one's is premultiplied as stored (white as
+// zero: its inverse). libtiff's RGBA reading drew those with an alpha of 16 bits opaque, the last
+// column of tiles of 8 bits from other rows, and planes apart white as zero not inverted (or of 8
+// bits premultiplied twice here); without an alpha the last column of tiles of 16 bits from other
+// rows (up to 187 off); with an extra sample after the alpha the picture opaque; and it refused
+// grey of 1 bit in tiles ("its data is damaged") and grey of fewer than 8 bits with an alpha (Qt's
+// reader refused it then, "Unable to read image data"). A second sample that no ExtraSamples tag
+// names is an associated alpha, as an RGB picture's fourth is (it was drawn opaque); one the tag
+// names unspecified is none. From the file and pasted, whole and reduced.
 TEST_F(Picture_Formats, AGreyTiffIsDrawnAsItsSamplesSay) {
   // The picture as made: grey and alpha in 8 bits, varying along rows and columns.
   const auto grey = [](int x, int y) { return (x * 7 + y * 13) % 256; };
@@ -1030,7 +1180,8 @@ TEST_F(Picture_Formats, AGreyTiffIsDrawnAsItsSamplesSay) {
   const struct {
     const char* name;
     std::vector<uint16_t> extras;
-    bool large;  // in a large strip too (read a scan line at a time)
+    bool large;         // in a large strip too (read a scan line at a time)
+    bool named = true;  // written in an ExtraSamples tag
   } kinds[] = {
       {"no alpha", {}, true},
       {"unassociated alpha", {EXTRASAMPLE_UNASSALPHA}, true},
@@ -1042,10 +1193,17 @@ TEST_F(Picture_Formats, AGreyTiffIsDrawnAsItsSamplesSay) {
        {EXTRASAMPLE_ASSOCALPHA, EXTRASAMPLE_UNSPECIFIED, EXTRASAMPLE_UNSPECIFIED},
        false},
       {"a sample that is not an alpha", {EXTRASAMPLE_UNSPECIFIED}, false},
+      // With no ExtraSamples tag: an associated alpha, as an RGB picture's unnamed fourth
+      // sample is (it was drawn opaque).
+      {"an unnamed sample, an associated alpha", {EXTRASAMPLE_ASSOCALPHA}, true, false},
+      {"an unnamed sample and another",
+       {EXTRASAMPLE_ASSOCALPHA, EXTRASAMPLE_UNSPECIFIED},
+       false,
+       false},
   };
   const auto write_tiff = [&](QSize size, uint32_t rows_per_strip, QSize tile, bool apart,
                               uint16_t compression, uint16_t bits,
-                              const std::vector<uint16_t>& extras, bool white) {
+                              const std::vector<uint16_t>& extras, bool named, bool white) {
     const QString path = folder_.filePath(QStringLiteral("grey-alpha.tif"));
     TIFF* tiff = TIFFOpen(QFile::encodeName(path).constData(), "w");
     if (!tiff) return QByteArray();
@@ -1060,7 +1218,7 @@ TEST_F(Picture_Formats, AGreyTiffIsDrawnAsItsSamplesSay) {
                  white ? PHOTOMETRIC_MINISWHITE : PHOTOMETRIC_MINISBLACK);
     TIFFSetField(tiff, TIFFTAG_COMPRESSION, compression);
     TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, apart ? PLANARCONFIG_SEPARATE : PLANARCONFIG_CONTIG);
-    if (!extras.empty())
+    if (!extras.empty() && named)
       TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, uint16_t(extras.size()), extras.data());
     if (tile.isValid()) {
       TIFFSetField(tiff, TIFFTAG_TILEWIDTH, uint32_t(tile.width()));
@@ -1116,24 +1274,36 @@ TEST_F(Picture_Formats, AGreyTiffIsDrawnAsItsSamplesSay) {
     for (const auto& kind : kinds)
       for (const bool white : {false, true})
         for (const auto& layout : layouts) {
-          // (Fewer than 8 bits a sample only grey alone.)
-          if ((layout.large && (bits != 8 || !kind.large)) || (bits < 8 && !kind.extras.empty()))
-            continue;
+          if (layout.large && (bits != 8 || !kind.large)) continue;
           SCOPED_TRACE(testing::Message()
                        << bits << " bits, " << kind.name
                        << (white ? ", white is zero, " : ", black is zero, ") << layout.name);
           const QByteArray bytes =
               write_tiff(layout.size, layout.rows_per_strip, layout.tile, layout.planes_apart,
-                         layout.compression, bits, kind.extras, white);
+                         layout.compression, bits, kind.extras, kind.named, white);
           ASSERT_FALSE(bytes.isEmpty());
           const QString path = write(QStringLiteral("picture.tif"), bytes);
           const bool alpha = !kind.extras.empty() && kind.extras[0] != EXTRASAMPLE_UNSPECIFIED;
+          const bool associated = alpha && kind.extras[0] == EXTRASAMPLE_ASSOCALPHA;
           const int max = (1 << bits) - 1;
           QImage want(layout.size, QImage::Format_ARGB32_Premultiplied);
           for (int y = 0; y < want.height(); ++y)
             for (int x = 0; x < want.width(); ++x) {
               const int g = (grey(x, y) * max + 127) / 255 * 255 / max;  // as stored
-              want.setPixel(x, y, qPremultiply(qRgba(g, g, g, alpha ? opacity(x, y) : 255)));
+              if (bits >= 8 || !alpha) {
+                want.setPixel(x, y, qPremultiply(qRgba(g, g, g, alpha ? opacity(x, y) : 255)));
+                continue;
+              }
+              // Fewer bits: the alpha as stored too, and an associated one's grey
+              // premultiplied in those bits.
+              const int a = opacity(x, y) * max / 255;
+              const int stored = associated ? ((grey(x, y) * max + 127) / 255 * a + max / 2) / max
+                                            : (grey(x, y) * max + 127) / 255;
+              const int g8 = stored * 255 / max, a8 = a * 255 / max;
+              want.setPixel(x, y,
+                            associated
+                                ? qRgba(std::min(g8, a8), std::min(g8, a8), std::min(g8, a8), a8)
+                                : qPremultiply(qRgba(g8, g8, g8, a8)));
             }
           for (const QSize at : {layout.size, layout.size / 2}) {
             for (const bool pasted : {false, true}) {
@@ -1172,7 +1342,8 @@ TEST_F(Picture_Formats, ATiffIsShownAsItsOrientationSays) {
   }
 }
 
-// Reading a TIFF says nothing on the terminal, from the file or pasted, whatever it holds:
+// Reading a TIFF says nothing on the terminal, from the file or pasted, whatever it holds
+// (samples libtiff's RGBA interface takes not, given to Qt's reader, too):
 // libtiff's warnings (a tag it does not know) and a seek past the end of pasted bytes (a
 // strip said to lie past the end: "QBuffer::seek: Invalid pos") were printed; so was a seek
 // to a row of a BMP cut short.
@@ -1184,12 +1355,34 @@ TEST_F(Picture_Formats, ReadingATiffPrintsNothing) {
   const qsizetype offset = far.indexOf(Le16(273) + Le16(4) + Le32(1)) + 8;
   ASSERT_GT(offset, 8);
   far.replace(offset, 4, Le32(0x7FFFFFF0));
+  // Grey and alpha of 4 bits: libtiff's RGBA interface refused it, and Qt's reader, given
+  // it then, printed libtiff's "Sorry, can not handle contiguous data ..." and refused it.
+  const QString grey_alpha_path = folder_.filePath(QStringLiteral("grey-alpha.tif"));
+  ASSERT_TRUE(Write_Tiff(grey_alpha_path, {.size = {1200, 800},
+                                           .photometric = PHOTOMETRIC_MINISBLACK,
+                                           .bits = 4,
+                                           .samples = 1,
+                                           .extra = EXTRASAMPLE_UNASSALPHA,
+                                           .rows_per_strip = 16}));
+  QFile grey_alpha_file(grey_alpha_path);
+  ASSERT_TRUE(grey_alpha_file.open(QIODevice::ReadOnly));
   const struct {
     const char* name;
     QByteArray bytes;
     bool read;
   } cases[] = {
       {"an unknown tag", whole, true},
+      {"grey and alpha of 4 bits", grey_alpha_file.readAll(), true},
+      // Left to Qt's reader, whose libtiff printed "Sorry, can not handle images with 12-bit
+      // samples" (and 32-bit).
+      {"grey of 12 bits",
+       Unusual_Samples_Tiff(folder_.filePath(QStringLiteral("grey-12.tif")), {1200, 800},
+                            PHOTOMETRIC_MINISBLACK, 12),
+       false},
+      {"RGB of 32 bits",
+       Unusual_Samples_Tiff(folder_.filePath(QStringLiteral("rgb-32.tif")), {1200, 800},
+                            PHOTOMETRIC_RGB, 32),
+       false},
       {"cut in half", whole.left(whole.size() / 2), false},
       {"a strip past the end", far, false},
       // Its directory where there is none: given to Qt's reader, whose libtiff printed what

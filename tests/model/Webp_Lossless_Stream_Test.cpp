@@ -13,6 +13,8 @@
 #include <optional>
 #include <vector>
 
+#include <webp/encode.h>
+
 namespace {
 
 using picture_reading::Lossless_Header;
@@ -261,6 +263,93 @@ TEST(Webp_Lossless_Stream, APictureIsCountedAsLibwebpDecodesItsStream) {
     EXPECT_FALSE(reader.size().isValid());
     EXPECT_TRUE(reader.refusal().startsWith(c.refused)) << reader.refusal().toStdString();
   }
+}
+
+// An animation of frames on a canvas of `canvas`: each frame's chunks (without the RIFF
+// header) at (0, 0), of `frame` pixels.
+QByteArray Animation(QSize canvas, QSize frame, const QList<QByteArray>& frames) {
+  const auto le24 = [](int n) { return Le32(quint32(n)).left(3); };
+  QByteArray chunks = Chunk("VP8X", QByteArray(1, '\x12') + QByteArray(3, '\0') +
+                                        le24(canvas.width() - 1) + le24(canvas.height() - 1)) +
+                      Chunk("ANIM", Le32(0xFFFFFFFF) + QByteArray(2, '\0'));
+  for (const QByteArray& data : frames)
+    chunks += Chunk("ANMF", QByteArray(6, '\0') + le24(frame.width() - 1) +
+                                le24(frame.height() - 1) + le24(100) + QByteArray(1, '\0') + data);
+  return Riff(chunks);
+}
+
+// An animation goes to Qt's reader, which decodes each frame whole with libwebp: what
+// libwebp holds for a frame is counted as it is for a still picture, a lossless frame's
+// stream and a lossy frame's compressed alpha, in any frame (an animation was counted as
+// its canvas alone, and its frame of 16,384 groups of codes with a cache of 11 bits given
+// to Qt while libwebp made 328 MB of tables). One whose frames take more than a reading may
+// hold is refused; one that fits is read with its frame's decoding counted, and what the
+// demuxer keeps of each frame.
+TEST(Webp_Lossless_Stream, AnAnimationsFramesAreCountedAsStillsAre) {
+  const QSize size(512, 512);
+  // A map of 128 x 128 groups naming `groups` of them.
+  const auto stream = [](int groups) {
+    std::vector<int> map(128 * 128);
+    for (size_t i = 0; i < map.size(); ++i) map[i] = int(i) % groups;
+    return Stream_Bytes({.cache_bits = 11, .map = map, .groups = groups});
+  };
+  const QByteArray large = Chunk("VP8L", Lossless_Start(size) + stream(16384));
+  const QByteArray small = Chunk("VP8L", Lossless_Start(size) + Stream_Bytes({}));
+  const QByteArray lossy_alpha =
+      Chunk("ALPH", '\x01' + stream(16384)) + Lossy_Chunk(size);  // compressed, not filtered
+  const QString refused = QStringLiteral(
+      "it is a WebP of 512 x 512 pixels, which is decoded whole before it is reduced and would "
+      "take");
+  const qint64 mb = 1 << 20;
+  const struct {
+    const char* name;
+    QList<QByteArray> frames;
+    bool refused;
+    qint64 counted = 0;  // at least, when it is read
+  } cases[] = {
+      {"a lossless frame", {large}, true},
+      {"a small frame, then a lossless one", {small, large}, true},
+      {"a lossy frame with a compressed alpha", {small, lossy_alpha}, true},
+      // 4,096 groups: some 82 MB of tables.
+      {"a lossless frame that fits",
+       {small, Chunk("VP8L", Lossless_Start(size) + stream(4096))},
+       false,
+       80 * mb},
+      {"small frames", {small, small}, false},
+      // The streams of frames of a thousand million pixels in all are walked; a frame past
+      // them cannot be counted, and is taken as the largest stream of its size.
+      {"3,814 small frames", QList<QByteArray>(3814, small), false},
+      {"3,815 small frames", QList<QByteArray>(3815, small), true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Sized_Picture_Reader reader(Animation(size, size, c.frames));
+    if (c.refused) {
+      EXPECT_FALSE(reader.size().isValid());
+      EXPECT_TRUE(reader.refusal().startsWith(refused)) << reader.refusal().toStdString();
+      continue;
+    }
+    ASSERT_EQ(reader.size(), size) << reader.refusal().toStdString();
+    EXPECT_GE(reader.Reading_Bytes(size), c.counted) << reader.Reading_Bytes(size) / mb << " MB";
+    EXPECT_LE(reader.Reading_Bytes(size), Sized_Picture_Reader::Max_Reading_Bytes);
+  }
+  // An animation whose frame libwebp encoded is read, its frame counted.
+  QImage picture(64, 48, QImage::Format_ARGB32);
+  for (int y = 0; y < picture.height(); ++y)
+    for (int x = 0; x < picture.width(); ++x)
+      picture.setPixel(x, y, qRgba(x * 4, y * 5, (x ^ y) * 3, 255));
+  uint8_t* encoded = nullptr;
+  const size_t encoded_size =
+      WebPEncodeLosslessBGRA(picture.constBits(), picture.width(), picture.height(),
+                             int(picture.bytesPerLine()), &encoded);
+  const QByteArray still(reinterpret_cast<const char*>(encoded), qsizetype(encoded_size));
+  WebPFree(encoded);
+  ASSERT_TRUE(still.startsWith("RIFF"));
+  Sized_Picture_Reader reader(Animation(picture.size(), picture.size(), {still.mid(12)}));
+  EXPECT_GE(reader.Reading_Bytes(picture.size()), 4 * 64 * 48 * 2);
+  const QImage read = reader.Read().image();
+  ASSERT_EQ(read.size(), picture.size()) << reader.error().toStdString();
+  EXPECT_EQ(read.pixel(13, 7), picture.pixel(13, 7));
 }
 
 }  // namespace
