@@ -423,7 +423,6 @@ TEST_F(Mail_Sending_Test, EveryAddressIsCheckedBeforeTheFirstEMail) {
        QStringLiteral("The sender address \"me\\u2060@example.org\" has an invisible character "
                       "inside it. Correct it; nothing was sent.")},
   };
-  const Mail_Sender* before = dialog->Current_Run();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     scripted.messages.clear();
@@ -432,10 +431,9 @@ TEST_F(Mail_Sending_Test, EveryAddressIsCheckedBeforeTheFirstEMail) {
       dialog->to_txt->setText(c.to);
     });
     EXPECT_EQ(scripted.messages, QStringList{Shown(c.message)});
-    EXPECT_EQ(dialog->Current_Run(), before) << "a run began";
+    EXPECT_TRUE(server->Messages().isEmpty());
+    EXPECT_EQ(server->Login_Attempts(), 0) << "the server was reached";
   }
-  EXPECT_TRUE(server->Messages().isEmpty());
-  EXPECT_EQ(server->Login_Attempts(), 0);
 }
 
 // A run keeps its pictures in a folder named with our process id; one left by a run that

@@ -103,8 +103,8 @@ const QString Send_Modeless::Mail_Stop_Question = QStringLiteral(
 
 const QString Send_Modeless::Mail_Stop_Question_Handed_Over = QStringLiteral(
     "Stop now?\n\nThe server has the e-mail under way whole and has not answered yet: it can "
-    "no longer be called back. Yes: its answer is awaited (a minute at most while the server "
-    "says nothing) and counted, and no other e-mail is sent.\nNo: go on.");
+    "no longer be called back.\nYes: its answer is awaited (a minute at most while the "
+    "server says nothing) and counted, and no other e-mail is sent.\nNo: go on.");
 
 const QString Send_Modeless::Mail_Stop_Question_Accepted = QStringLiteral(
     "Stop now?\n\nYes: the e-mail under way was already accepted by the server and is sent; "
