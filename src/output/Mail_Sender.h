@@ -8,8 +8,10 @@
 // never touches widgets, the live design or the platform seam; it writes the progress
 // counter curr_barcode_count and tests Stop_SMS_Sending_Now before each step, before each
 // e-mail and during pauses; while the stop question is open (Stop_Question_Open) it begins
-// no step and no e-mail until the answer. A stop (or the end of the process) also ends the
-// mail script under way at once. Pauses are announced to the GUI thread (pause_started /
+// no step and no e-mail until the answer. A stop also ends the mail script under way at
+// once, unless the server has the e-mail whole: then the run waits for the server's answer
+// and counts the e-mail as it says (Mail_Script.h). The end of the process ends the script
+// at once. Pauses are announced to the GUI thread (pause_started /
 // pause_ended), which counts the label down. finished() is delivered on the GUI thread; the
 // pictures are gone by then, also after a stop or a failure. The folder holds the files of
 // one card at a time: those of a card sent go before the next card is written.
