@@ -306,9 +306,10 @@ bool Mail_Sender::send_to(const QString& recipient, const QStringList& files) {
     result_.failure = sent.reason;
     Show_NSLog_Message(QStringLiteral("error in mail"));
   }
-  // A stop that came while the server had the e-mail whole waited for its answer: the run
-  // ends here, counting what the server said.
-  if (Stop_SMS_Sending_Now || cancel_) result_.stopped = true;
+  // A stop that came while the server had the e-mail whole waited for its answer: an e-mail
+  // the server did not accept ends the run here as stopped (one it accepted is counted, and
+  // the run stops before the next one).
+  if (!sent.sent && (Stop_SMS_Sending_Now || cancel_)) result_.stopped = true;
   return sent.sent;
 }
 

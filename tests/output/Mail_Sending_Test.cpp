@@ -689,7 +689,7 @@ TEST_F(Mail_Sending_Test, AStopWhileTheServerHasTheWholeEMailCountsWhatTheServer
        QStringLiteral("a@example.org, b@example.org"), 2,
        QStringLiteral("Sending was stopped: 3 of 6 e-mails were sent.")},
       {"the last of three", QStringLiteral("Three"), QStringLiteral("a@example.org"), 2,
-       QStringLiteral("Sending was stopped: 3 of 3 e-mails were sent.")},
+       Mail_Sent_Text},
   };
   struct Released {
     Smtp_Server& server;
