@@ -18,9 +18,17 @@ a server that does not answer within 60 seconds is given up. The attachments may
 25 MiB together. The caller also bounds the memory of this process.
 
 Exit status 0 when the server accepted the message; 1 with the reason on standard error
-otherwise. The moment the server accepts it, the line "accepted" goes to standard output:
-from then on the e-mail is sent whatever happens to the rest of the conversation (a
-server slow to answer QUIT, or this script ended).
+when it was not sent; 3 with the reason when the server had the whole message but gave no
+answer to it (silent, or the connection lost): it may have arrived. On standard output, the
+line "handing over" comes just before the end of the message goes to the server, and the
+line "accepted" the moment the server accepts it: from then on the e-mail is sent whatever
+happens to the rest of the conversation (a server slow to answer QUIT, which is given
+QUIT_SECONDS, or this script ended).
+
+SIGTERM ends this script at once, with nothing sent, until the line "handing over" has been
+written and the end of the message is about to go: from then on the server may keep the
+e-mail whatever this script does, so SIGTERM no longer ends it, and the server's answer is
+awaited and told by the exit status as above.
 
 The script ends with the program that started it: when its parent is gone (the program was
 ended, by a logout say), it ends at once instead of waiting out a silent server; nothing of
@@ -31,9 +39,11 @@ import base64
 import json
 import mimetypes
 import os
+import signal
 import smtplib
 import socket
 import ssl
+import stat
 import sys
 import threading
 import time
@@ -42,6 +52,8 @@ from email.message import EmailMessage
 from email.utils import formatdate, make_msgid
 
 TIMEOUT_SECONDS = 60
+QUIT_SECONDS = 5
+MAY_HAVE_ARRIVED = 3
 MAX_INPUT_BYTES = 8 * 1024 * 1024
 MAX_ATTACHMENT_BYTES = 25 * 1024 * 1024
 MAX_REPLY_LINES = 500
@@ -51,6 +63,10 @@ PARENT_CHECK_SECONDS = 0.25
 
 class MailError(Exception):
     pass
+
+
+class MayHaveArrived(Exception):
+    """The server had the whole message and gave no answer to it."""
 
 
 def read_input():
@@ -82,6 +98,21 @@ def header_text(name, value):
 # Characters mail reads as a comment, a name, a group or a list around an address.
 NOT_IN_ADDRESS = '()<>:",'
 
+# Besides the format characters: those that text ignores when it shows them.
+INVISIBLE_RANGES = ((0x034F, 0x034F), (0x115F, 0x1160), (0x17B4, 0x17B5), (0x180B, 0x180F),
+                    (0x2060, 0x206F), (0x3164, 0x3164), (0xFE00, 0xFE0F), (0xFFA0, 0xFFA0),
+                    (0xFFF0, 0xFFF8), (0xE0000, 0xE0FFF))
+
+# Besides letters and digits: what the name before the "@" may hold, and a domain's label.
+NAME_CHARACTERS = set("!#$%&'*+-/=?^_`{|}~")
+
+
+def invisible(character):
+    if unicodedata.category(character) in ("Cf", "Cs"):
+        return True
+    code = ord(character)
+    return any(low <= code <= high for low, high in INVISIBLE_RANGES)
+
 
 def inner_fault(character):
     """What a character inside an address makes of it, or None."""
@@ -93,8 +124,47 @@ def inner_fault(character):
         return "a blank inside it"
     if character.isspace() or unicodedata.category(character) == "Cc":
         return "a control character inside it"
+    if invisible(character):
+        return "an invisible character inside it"
     if character in NOT_IN_ADDRESS:
         return '"%s" in it, which mail does not read as part of an address' % character
+    return None
+
+
+def ascii_alphanumeric(character):
+    return character.isascii() and character.isalnum()
+
+
+def domain_character(character):
+    if character.isascii():
+        return ascii_alphanumeric(character) or character == "-"
+    return character.isalnum() or unicodedata.category(character).startswith("M")
+
+
+def form_fault(value):
+    """What keeps an address with one "@" from the plain form name@domain that servers take."""
+    name, domain = value.split("@")
+    if not name:
+        return 'nothing before the "@"'
+    if not domain:
+        return 'nothing after the "@"'
+    if value.startswith("."):
+        return "a dot at its beginning"
+    if value.endswith("."):
+        return "a dot at its end"
+    if name.endswith(".") or domain.startswith("."):
+        return 'a dot next to the "@"'
+    if ".." in value:
+        return "two dots in a row"
+    for character in name:
+        if character.isascii() and not (ascii_alphanumeric(character) or character == "."
+                                        or character in NAME_CHARACTERS):
+            return '"%s" in it, which an address cannot hold' % character
+    for character in domain:
+        if character != "." and not domain_character(character):
+            return '"%s" in its domain, which a domain name cannot hold' % character
+    if any(label.startswith("-") or label.endswith("-") for label in domain.split(".")):
+        return 'a part of its domain that begins or ends with "-"'
     return None
 
 
@@ -107,8 +177,11 @@ def address(name, value):
         fault = inner_fault(character)
         if fault:
             raise MailError("The %s address %r has %s; nothing was sent." % (name, value, fault))
-    if value.count("@") != 1 or value.startswith("@") or value.endswith("@"):
+    if value.count("@") != 1:
         raise MailError("The %s address %r is not valid." % (name, value))
+    fault = form_fault(value)
+    if fault:
+        raise MailError("The %s address %r has %s; nothing was sent." % (name, value, fault))
     if smtplib.quoteaddr(value) != "<%s>" % value:
         raise MailError("The %s address %r would not reach the server as typed; nothing was "
                         "sent." % (name, value))
@@ -135,7 +208,12 @@ def content_type(data, path):
 def read_attachment(path, budget):
     """The file's bytes; at most `budget` of them, checked before they are read."""
     try:
-        with open(path, "rb") as attached:
+        # Without waiting on a pipe or a device: only a regular file is read.
+        descriptor = os.open(path, os.O_RDONLY | os.O_NONBLOCK)
+        if not stat.S_ISREG(os.fstat(descriptor).st_mode):
+            os.close(descriptor)
+            raise MailError("The attachment %s is not a regular file." % path)
+        with os.fdopen(descriptor, "rb") as attached:
             if os.fstat(attached.fileno()).st_size > budget:
                 raise MailError("The attachments are larger than %d MiB together; mail servers "
                                 "refuse such messages." % (MAX_ATTACHMENT_BYTES // (1024 * 1024)))
@@ -211,7 +289,26 @@ class BoundedReplies:
 
     def __init__(self, host, *arguments, **options):
         self.server_name = host
+        self.handed_over = False
         super().__init__(host, *arguments, **options)
+
+    def data(self, msg):
+        """As smtplib's, but the end of the message goes on its own, once the caller has
+        been told (hand_over): the server may keep the e-mail from then on."""
+        self.putcmd("data")
+        code, reply = self.getreply()
+        if code != 354:
+            raise smtplib.SMTPDataError(code, reply)
+        if isinstance(msg, str):
+            msg = smtplib._fix_eols(msg).encode("ascii")
+        content = smtplib._quote_periods(msg)
+        if content[-2:] != smtplib.bCRLF:
+            content += smtplib.bCRLF
+        self.send(content)
+        hand_over()
+        self.handed_over = True
+        self.send(b"." + smtplib.bCRLF)
+        return self.getreply()
 
     def getreply(self):
         if self.file is None:
@@ -307,21 +404,40 @@ def connect(server, port, use_ssl, context):
                         % (server, port, error.strerror or error)) from error
 
 
+def hand_over():
+    """Says that the end of the message goes to the server now; from here on SIGTERM no
+    longer ends this script (written first: a SIGTERM before the change still ends it, and
+    the end of the message never goes)."""
+    print("handing over", flush=True)
+    signal.signal(signal.SIGTERM, lambda number, frame: None)
+
+
 def send(server, port, use_ssl, sender, recipient, password, message):
     context = tls_context()
     connection = connect(server, port, use_ssl, context)
     try:
         converse(connection, server, use_ssl, context, sender, recipient, password, message)
+    except smtplib.SMTPResponseException:
+        connection.close()
+        raise  # the server answered: not sent
+    except Exception as error:
+        connection.close()
+        if connection.handed_over:
+            raise MayHaveArrived("%s The server had the whole e-mail, so it may have arrived all "
+                                 "the same." % reason(error)) from error
+        raise
     except BaseException:
         connection.close()
         raise
     # Accepted: the e-mail is sent, whatever the server answers to QUIT (and whether or not
-    # the caller still reads what this script says).
+    # the caller still reads what this script says). A server slow to answer QUIT costs a
+    # few seconds, not the minute a server is given to answer a message.
     try:
         print("accepted", flush=True)
     except OSError:
         pass
     try:
+        connection.sock.settimeout(QUIT_SECONDS)
         connection.quit()
     except Exception:
         pass
@@ -389,7 +505,7 @@ def text(reply):
 
 def reason(error):
     """What a user reads when the e-mail was not sent."""
-    if isinstance(error, MailError):
+    if isinstance(error, (MailError, MayHaveArrived)):
         return str(error)
     if isinstance(error, smtplib.SMTPAuthenticationError):
         return "The server refused the login (authentication failed): %d %s" % (
@@ -429,5 +545,5 @@ if __name__ == "__main__":
             print(reason(error), file=sys.stderr)
         except MemoryError:
             os.write(2, b"The mail script ran out of memory.\n")
-        sys.exit(1)
+        sys.exit(MAY_HAVE_ARRIVED if isinstance(error, MayHaveArrived) else 1)
     sys.exit(0)

@@ -3,6 +3,8 @@
 #include "model/Common_Functions.h"
 #include "output/Mail_Settings.h"
 
+#include <QFileInfo>
+
 const QString Mail_Sent_Text = QStringLiteral("E-mail has been sent successfully.");
 const QString Mail_Failed_Text = QStringLiteral(
     "Could not send email message.\nPlease make sure that:\n1. Entered E-mail settings are "
@@ -60,6 +62,22 @@ Mail_Form_Check Check_Mail_Form(const Mail_Form& form) {
     }
   } else {
     check.picture_name = QStringLiteral("ZELKCard");
+    // A file named and not there is not left out of the message: the run would say
+    // "sent" of an e-mail without it.
+    const QString path = Trim_Str(form.attachment);
+    const QFileInfo file(path);
+    QString fault;
+    if (path.isEmpty()) return check;
+    if (!file.exists()) fault = QStringLiteral("does not exist");
+    else if (!file.isFile()) fault = QStringLiteral("is not a file");
+    else if (!file.isReadable()) fault = QStringLiteral("cannot be read");
+    if (!fault.isEmpty()) {
+      check.message = QStringLiteral(
+                          "The file to attach \"%1\" %2. Choose it again or clear it; nothing "
+                          "was sent.")
+                          .arg(path, fault);
+      return check;
+    }
   }
   return check;
 }

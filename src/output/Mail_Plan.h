@@ -24,6 +24,7 @@ struct Mail_Form {
   QString picture_name;
   bool batch = false;  // card mode with a batch source ticked
   bool all_to_every = true;
+  QString attachment = {};  // no-card mode: the path of a file to attach, or none
 };
 
 struct Mail_Form_Check {
@@ -34,8 +35,9 @@ struct Mail_Form_Check {
 };
 
 // The checks in order: sender, recipient field, every recipient's address, picture name
-// (card mode). The first failure's message; the run then sends nothing. An address with
-// something inside that keeps it from reaching the server as typed (Address_Fault) is named.
+// (card mode) or the file to attach (no-card mode: when one is named, a readable file must
+// be there). The first failure's message; the run then sends nothing. An address that
+// would not reach the server as typed (Address_Fault) is named, and so is the file.
 Mail_Form_Check Check_Mail_Form(const Mail_Form& form);
 
 Mail_Mode Mail_Run_Mode(const Mail_Form& form);

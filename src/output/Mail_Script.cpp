@@ -49,12 +49,11 @@ QByteArray Mail_Script_Input(const Mail_Message& message) {
 }
 
 Mail_Result sendEmail_pyth(const Mail_Message& message, int time_limit_ms,
-                           const QString& script_path,
-                           const std::function<bool()>& stop_requested,
-                           const std::function<void()>& accepted) {
+                           const QString& script_path, const Mail_Call_Watch& watch) {
   Mail_Result result;
-  auto stop_wanted = [&] { return stop_requested && stop_requested(); };
-  if (stop_wanted()) {
+  auto stop_wanted = [&] { return watch.stop_requested && watch.stop_requested(); };
+  auto end_now = [&] { return watch.end_now && watch.end_now(); };
+  if (stop_wanted() || end_now()) {
     result.stopped = true;
     result.reason = QStringLiteral("Sending was stopped.");
     return result;
@@ -87,39 +86,67 @@ Mail_Result sendEmail_pyth(const Mail_Message& message, int time_limit_ms,
   QByteArray errors;
   bool timed_out = false;
   bool failed_to_start = false;
-  bool stopped = false;
+  bool stopped = false;  // asked to terminate (a stop, or the end of the program)
+  bool killed = false;   // killed by us: after a grace, at the end of the program, at the limit
   QEventLoop loop;
   QTimer limit;
   limit.setSingleShot(true);
-  // A stop ends the script at once: the e-mail under way is given up, not waited for.
-  QTimer watch;
-  watch.setInterval(50);
+  // A stop ends the script at once: the e-mail under way is given up, not waited for,
+  // unless the server has it whole.
+  QTimer watching;
+  watching.setInterval(50);
   QTimer grace;
   grace.setSingleShot(true);
-  // The server's acceptance, as the script tells it on its standard output.
+  auto kill = [&] {
+    killed = true;
+    process.kill();
+  };
+  // What the script says on its standard output, a line at a time: "handing over" and
+  // "accepted".
   QByteArray output;
   auto read_output = [&] {
-    if (result.accepted) {
-      process.readAllStandardOutput();
-      return;
-    }
     output += process.readAllStandardOutput();
-    if (output.startsWith("accepted\n")) {
-      result.accepted = true;
-      if (accepted) accepted();
-    } else if (output.size() > 64) {
-      output.clear();  // anything else the script writes is no word of ours
+    for (qsizetype end; (end = output.indexOf('\n')) >= 0; output.remove(0, end + 1)) {
+      const QByteArray line = output.left(end);
+      if (line == "handing over" && !result.handed_over) {
+        result.handed_over = true;
+        // A stop already on its way no longer ends it (the script holds out from now on, or
+        // ends on it before the end of the message goes): the answer is awaited.
+        if (stopped && !end_now()) {
+          grace.stop();
+          if (watch.awaiting_answer) watch.awaiting_answer();
+        }
+        if (watch.handed_over) watch.handed_over();
+      } else if (line == "accepted" && !result.accepted) {
+        result.accepted = true;
+        if (watch.accepted) watch.accepted();
+      }
     }
+    if (output.size() > 64) output.clear();  // anything else the script writes is no word of ours
   };
   QObject::connect(&process, &QProcess::readyReadStandardOutput, &loop, read_output);
-  QObject::connect(&watch, &QTimer::timeout, &loop, [&] {
-    if (!stop_wanted()) return;
-    watch.stop();
+  QObject::connect(&watching, &QTimer::timeout, &loop, [&] {
+    if (end_now()) {
+      // The program ends: at once, wherever the e-mail stands.
+      if (!stopped) process.terminate();
+      stopped = true;
+      if (!grace.isActive() && !killed) grace.start(Mail_Script_Stop_Grace_ms);
+      return;
+    }
+    if (stopped || !stop_wanted()) return;
     stopped = true;
     process.terminate();
-    grace.start(Mail_Script_Stop_Grace_ms);
+    if (!result.handed_over) grace.start(Mail_Script_Stop_Grace_ms);
+    else if (watch.awaiting_answer) watch.awaiting_answer();
   });
-  QObject::connect(&grace, &QTimer::timeout, &loop, [&] { process.kill(); });
+  QObject::connect(&grace, &QTimer::timeout, &loop, [&] {
+    // A script that said it hands the message over before it was asked to end holds out:
+    // what it said decides, also when its words have not been read yet.
+    process.waitForReadyRead(0);
+    read_output();
+    if (result.handed_over && !end_now()) return;
+    kill();
+  });
   QObject::connect(&process, &QProcess::readyReadStandardError, &loop, [&] {
     const QByteArray more = process.readAllStandardError();
     if (errors.size() < kept_error_bytes) errors += more.left(kept_error_bytes - errors.size());
@@ -133,7 +160,7 @@ Mail_Result sendEmail_pyth(const Mail_Message& message, int time_limit_ms,
   });
   QObject::connect(&limit, &QTimer::timeout, &loop, [&] {
     timed_out = true;
-    process.kill();
+    kill();
   });
 
   process.start(QIODevice::ReadWrite);
@@ -141,25 +168,38 @@ Mail_Result sendEmail_pyth(const Mail_Message& message, int time_limit_ms,
     process.write(Mail_Script_Input(message));
     process.closeWriteChannel();
     limit.start(time_limit_ms);
-    if (stop_requested) watch.start();
+    if (watch.stop_requested || watch.end_now) watching.start();
     loop.exec();
   }
   limit.stop();
-  watch.stop();
+  watching.stop();
   grace.stop();
   if (process.state() != QProcess::NotRunning) {
-    process.kill();
+    kill();
     process.waitForFinished(1000);
   }
   errors += process.readAllStandardError().left(qMax<qsizetype>(0, kept_error_bytes - errors.size()));
   read_output();
 
-  const bool ended_well =
-      process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+  const bool normal_exit = process.exitStatus() == QProcess::NormalExit;
+  const bool ended_well = normal_exit && process.exitCode() == 0;
+  // The script's own word that the server had the e-mail whole and did not answer.
+  const bool script_unsure = normal_exit && process.exitCode() == Mail_Script_May_Have_Arrived;
+  // Asked to terminate before it held out: it ended on that, and the end of the message never
+  // went to the server.
+  const bool ended_by_stop = stopped && !killed && !normal_exit;
   // A script that had sent its e-mail (the server accepted it) counts as sent, whether it
   // ended by itself or was ended by the stop.
   if (result.accepted) {
     result.sent = true;
+  } else if (result.handed_over && (script_unsure || (!normal_exit && !ended_by_stop))) {
+    // The server had it whole: it may have arrived, whatever ended the script.
+    result.may_have_arrived = true;
+    result.reason = script_unsure ? Trim_Str(QString::fromUtf8(errors)) : QString();
+    if (result.reason.isEmpty())
+      result.reason = QStringLiteral(
+          "The mail script was ended while the server had the whole e-mail and had not "
+          "answered; it may have arrived all the same.");
   } else if (stopped && !ended_well) {
     result.stopped = true;
     result.reason = QStringLiteral("Sending was stopped.");

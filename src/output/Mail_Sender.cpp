@@ -66,13 +66,37 @@ QString Unmatched_Paragraph(const Mail_Run_Result& result) {
                           : QStringLiteral(" had no recipient and were not sent."));
   }
   constexpr int Named = 10;
+  QStringList sentences;
   const QStringList& left = result.recipients_without_card;
-  QString names = left.mid(0, Named).join(QStringLiteral(", "));
-  if (left.size() > Named) names += QStringLiteral(" and %1 more").arg(left.size() - Named);
-  return counts + (left.size() == 1
-                       ? QStringLiteral("1 recipient had no record and got no card (%1).").arg(names)
-                       : QStringLiteral("%1 recipients had no record and got no card (%2).")
-                             .arg(QString::number(left.size()), names));
+  if (!left.isEmpty()) {
+    QString names = left.mid(0, Named).join(QStringLiteral(", "));
+    if (left.size() > Named) names += QStringLiteral(" and %1 more").arg(left.size() - Named);
+    sentences << (left.size() == 1
+                      ? QStringLiteral("1 recipient had no record and got no card (%1).").arg(names)
+                      : QStringLiteral("%1 recipients had no record and got no card (%2).")
+                            .arg(QString::number(left.size()), names));
+  }
+  // Listed more than once: a card for its place with a record, none for the place past.
+  auto numbers = [](const QList<int>& from_0) {
+    QStringList numbers;
+    for (int n : from_0) numbers << QString::number(n + 1);
+    return numbers.join(QStringLiteral(", "));
+  };
+  const auto& again = result.listed_again_without_record;
+  for (qsizetype i = 0; i < again.size() && i < Named; ++i) {
+    const auto& listed = again[i];
+    sentences << QStringLiteral("%1 is listed more than once and had %2 %3; its %4 %5 past "
+                                "the last record had none.")
+                     .arg(listed.address,
+                          listed.records.size() == 1 ? QStringLiteral("record") : QStringLiteral("records"),
+                          numbers(listed.records),
+                          listed.places_without_record.size() == 1 ? QStringLiteral("place")
+                                                                   : QStringLiteral("places"),
+                          numbers(listed.places_without_record));
+  }
+  if (again.size() > Named)
+    sentences << QStringLiteral("%1 more recipients are listed more than once.").arg(again.size() - Named);
+  return counts + sentences.join(u' ');
 }
 
 }  // namespace
@@ -87,6 +111,12 @@ QString Mail_Result_Message(const Mail_Run_Result& result) {
   QStringList paragraphs;
   if (result.stopped) {
     paragraphs << QStringLiteral("Sending was stopped: ") + sent_of_planned;
+    // (A run that was not stopped names it in the failure's reason.)
+    if (!result.may_have_arrived.isEmpty())
+      paragraphs << QStringLiteral(
+                        "The e-mail to %1 may have arrived all the same: the server had it "
+                        "whole but gave no answer to it.")
+                        .arg(result.may_have_arrived.join(QStringLiteral(", ")));
   } else if (result.planned > 0 && result.sent == result.planned) {
     paragraphs << Mail_Sent_Text;
   } else {
@@ -126,7 +156,27 @@ Mail_Sender::Mail_Sender(Mail_Run_Settings settings, Mail_Card_Renderer renderer
     result_.counts_differ = true;
     result_.records = settings_.records;
     result_.recipients = recipients;
-    result_.recipients_without_card = settings_.recipients.mid(std::max(settings_.records, 0));
+    // A recipient listed again past the last record has its card from its earlier place.
+    const int records = std::max(settings_.records, 0);
+    for (int place = records; place < recipients; ++place) {
+      const QString& address = settings_.recipients[place];
+      QList<int> meant;
+      for (int k = 0; k < records && k < recipients; ++k)
+        if (settings_.recipients[k] == address) meant << k;
+      if (meant.isEmpty()) {
+        if (!result_.recipients_without_card.contains(address))
+          result_.recipients_without_card << address;
+        continue;
+      }
+      auto& again = result_.listed_again_without_record;
+      auto listed = std::find_if(again.begin(), again.end(),
+                                 [&](const auto& one) { return one.address == address; });
+      if (listed == again.end()) {
+        again.append(Mail_Run_Result::Listed_Again{address, meant, {}});
+        listed = again.end() - 1;
+      }
+      listed->places_without_record << place;
+    }
   }
 }
 
@@ -232,21 +282,34 @@ bool Mail_Sender::send_to(const QString& recipient, const QStringList& files) {
   Mail_Message message = settings_.message;
   message.recipient = recipient;
   message.attachments = files;
-  const Mail_Result sent = sendEmail_pyth(
-      message, settings_.script_time_limit_ms, settings_.script,
-      [this] { return Stop_SMS_Sending_Now || cancel_; },
-      [this] { email_stage_ = EMail_Stage::Accepted; });
+  Mail_Call_Watch watch;
+  watch.stop_requested = [this] { return Stop_SMS_Sending_Now || cancel_; };
+  watch.end_now = [this] { return cancel_.load(); };
+  watch.handed_over = [this] { email_stage_ = EMail_Stage::Handed_Over; };
+  watch.accepted = [this] { email_stage_ = EMail_Stage::Accepted; };
+  watch.awaiting_answer = [this] { awaiting_answer_ = true; };
+  const Mail_Result sent =
+      sendEmail_pyth(message, settings_.script_time_limit_ms, settings_.script, watch);
   email_stage_ = EMail_Stage::Ended;
+  awaiting_answer_ = false;
   ++result_.calls;
   result_.last_sent = sent.sent;
-  if (sent.stopped) {
-    result_.stopped = true;
-  } else if (sent.sent) {
+  if (sent.sent) {
     ++result_.sent;
+  } else if (sent.may_have_arrived) {
+    result_.may_have_arrived << recipient;
+    result_.failure = sent.reason;
+    Show_NSLog_Message(QStringLiteral("error in mail"));
+  } else if (sent.stopped) {
+    result_.stopped = true;
   } else {
     result_.failure = sent.reason;
     Show_NSLog_Message(QStringLiteral("error in mail"));
   }
+  // A stop that came while the server had the e-mail whole waited for its answer: an e-mail
+  // the server did not accept ends the run here as stopped (one it accepted is counted, and
+  // the run stops before the next one).
+  if (!sent.sent && (Stop_SMS_Sending_Now || cancel_)) result_.stopped = true;
   return sent.sent;
 }
 
@@ -275,9 +338,10 @@ void Mail_Sender::work() {
     switch (mode) {
       case Mail_Mode::No_Card: {
         Show_NSLog_Message(QStringLiteral("send without card."));
+        // Checked at Send: a file gone since then fails the e-mail, with the script's reason.
         const QString path = Trim_Str(settings_.attachment);
         files.clear();
-        if (!path.isEmpty() && QFileInfo(path).isFile()) files << path;
+        if (!path.isEmpty()) files << path;
         sent = send_to(settings_.recipients[k], files);
         break;
       }

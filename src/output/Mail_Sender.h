@@ -8,8 +8,10 @@
 // never touches widgets, the live design or the platform seam; it writes the progress
 // counter curr_barcode_count and tests Stop_SMS_Sending_Now before each step, before each
 // e-mail and during pauses; while the stop question is open (Stop_Question_Open) it begins
-// no step and no e-mail until the answer. A stop (or the end of the process) also ends the
-// mail script under way at once. Pauses are announced to the GUI thread (pause_started /
+// no step and no e-mail until the answer. A stop also ends the mail script under way at
+// once, unless the server has the e-mail whole: then the run waits for the server's answer
+// and counts the e-mail as it says (Mail_Script.h). The end of the process ends the script
+// at once. Pauses are announced to the GUI thread (pause_started /
 // pause_ended), which counts the label down. finished() is delivered on the GUI thread; the
 // pictures are gone by then, also after a stop or a failure. The folder holds the files of
 // one card at a time: those of a card sent go before the next card is written.
@@ -44,7 +46,7 @@ struct Mail_Run_Settings {
   int records = 0;  // batch modes
   QStringList recipients;
   Mail_Message message;  // sender, password, server, port, SSL flag, subject, body
-  QString attachment;    // no-card mode: a file to attach when it exists
+  QString attachment;    // no-card mode: a file to attach (checked at Send), or none
   Pause_Plan pauses;
   int script_time_limit_ms = Mail_Script_Time_Limit_ms;
   QString script = Mail_Script_Path();  // taken where the settings are made (GUI thread)
@@ -58,6 +60,9 @@ struct Mail_Run_Result {
   bool last_sent = false;  // the last call sent its e-mail
   bool stopped = false;
   QString failure;  // why the last call failed
+  // Recipients of e-mails counted as not sent that the server had whole and did not answer:
+  // they may have arrived all the same.
+  QStringList may_have_arrived;
   QList<int> skipped;       // records (from 0) whose card could not be made
   QString skipped_reason;   // the first one's reason
   int cards_sent = 0;       // records whose card went out in at least one e-mail
@@ -66,18 +71,27 @@ struct Mail_Run_Result {
   int incomplete = 0;
   std::vector<Record_Reason> incomplete_records;
   // One card per recipient with as many records as recipients: false. Otherwise the counts,
-  // and the recipients past the last record (records past the last recipient are the
-  // numbers from `recipients` on).
+  // and the recipients past the last record that have no card at all, each named once
+  // (records past the last recipient are the numbers from `recipients` on).
   bool counts_differ = false;
   int records = 0;
   int recipients = 0;
   QStringList recipients_without_card;
+  // Recipients listed more than once that have a record at an earlier place but none at a
+  // place past the last record: the records for them and those places (from 0).
+  struct Listed_Again {
+    QString address;
+    QList<int> records;
+    QList<int> places_without_record;
+  };
+  QList<Listed_Again> listed_again_without_record;
 };
 
 // The result box: the success text only for a run that sent every e-mail it planned;
-// after a stop, that the run was stopped and how many e-mails of those planned were sent;
-// otherwise first how many of them were sent, then why the others were not: the failure
-// text followed by the script's reason when an e-mail failed. Then the records sent
+// after a stop, that the run was stopped and how many e-mails of those planned were sent,
+// and which e-mail may have arrived all the same; otherwise first how many of them were
+// sent, then why the others were not: the failure text followed by the script's reason when
+// an e-mail failed. Then the records sent
 // without a picture or barcode they bind, and the records that could not be made (numbered
 // from 1), when there were any. One card per recipient with more records than recipients
 // names the records that had no recipient; with more recipients than records, the
@@ -113,12 +127,16 @@ class Mail_Sender : public QObject {
   // Where the e-mail the run is at stands: what a stop still does to it. While the stop
   // question is open no e-mail begins, so it only moves forward then.
   enum class EMail_Stage {
-    Under_Way,  // begun (its card being made or it being sent); the server has not taken it
-    Accepted,   // the server has accepted it: it is sent, whatever a stop does now
-    Ended,      // sent or not, it is over; the next one has not begun
+    Under_Way,    // begun (its card being made or it being sent); the server has not got it whole
+    Handed_Over,  // the server has it whole and has not answered: a stop awaits the answer
+    Accepted,     // the server has accepted it: it is sent, whatever a stop does now
+    Ended,        // sent or not, it is over; the next one has not begun
   };
   EMail_Stage Stage_Of_EMail() const { return email_stage_; }
   bool Under_Way_Accepted() const { return email_stage_ == EMail_Stage::Accepted; }
+  // A stop came while the server had the e-mail under way whole: the run waits for the
+  // server's answer to it, then ends.
+  bool Awaiting_Answer_After_Stop() const { return awaiting_answer_; }
   // Whether a stop would change nothing any more: the run's last e-mail has been accepted by
   // the server or is over, or the run has finished (GUI thread).
   bool Nothing_Left_To_Stop() const {
@@ -151,6 +169,7 @@ class Mail_Sender : public QObject {
   std::atomic<bool> holding_for_answer_{false};
   std::atomic<EMail_Stage> email_stage_{EMail_Stage::Under_Way};
   std::atomic<bool> last_email_{false};  // the e-mail under way is the last the run plans
+  std::atomic<bool> awaiting_answer_{false};
   Mail_Run_Result result_;  // written by the worker until it ends, then read on the GUI thread
   bool finished_ = false;
   // Quitting stops the run and waits for it (platform/Worker_Runs.h): until its thread has

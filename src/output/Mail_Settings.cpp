@@ -85,37 +85,106 @@ bool isValidEmail(const QString& text) {
 }
 
 namespace {
-bool Is_Line_Break(QChar c) {
-  return c == u'\n' || c == u'\r' || c == u'\v' || c == u'\f' || c == QChar(0x85) ||
-         c.category() == QChar::Separator_Line || c.category() == QChar::Separator_Paragraph;
+bool Is_Line_Break(char32_t c) {
+  return c == u'\n' || c == u'\r' || c == u'\v' || c == u'\f' || c == 0x85 ||
+         QChar::category(c) == QChar::Separator_Line ||
+         QChar::category(c) == QChar::Separator_Paragraph;
+}
+
+// A character that shows nothing and is no blank: a format character (zero-width space,
+// soft hyphen, byte-order mark, direction marks, ...), or one of the others that text
+// ignores when it is shown (fillers, variation selectors, the combining grapheme joiner),
+// or half of a character (a lone surrogate).
+bool Is_Invisible(char32_t c) {
+  const QChar::Category category = QChar::category(c);
+  if (category == QChar::Other_Format || category == QChar::Other_Surrogate) return true;
+  return c == 0x034F || (c >= 0x115F && c <= 0x1160) || (c >= 0x17B4 && c <= 0x17B5) ||
+         (c >= 0x180B && c <= 0x180F) || (c >= 0x2060 && c <= 0x206F) || c == 0x3164 ||
+         (c >= 0xFE00 && c <= 0xFE0F) || c == 0xFFA0 || (c >= 0xFFF0 && c <= 0xFFF8) ||
+         (c >= 0xE0000 && c <= 0xE0FFF);
+}
+
+// What a character makes of an address it stands inside, as the words after the address;
+// "" when it may stand there.
+QString Character_Fault(char32_t c) {
+  if (c == u'\t') return QStringLiteral("has a tab inside it");
+  if (Is_Line_Break(c)) return QStringLiteral("has a line break inside it");
+  if (QChar::category(c) == QChar::Separator_Space) return QStringLiteral("has a blank inside it");
+  if (QChar::category(c) == QChar::Other_Control)
+    return QStringLiteral("has a control character inside it");
+  if (Is_Invisible(c)) return QStringLiteral("has an invisible character inside it");
+  if (c < 0x80 && QByteArrayView("()<>:\",").contains(char(c)))
+    return QStringLiteral("has \"%1\" in it, which mail does not read as part of an address")
+        .arg(QChar(c));
+  return {};
+}
+
+// The characters of a part of the address (the name before the "@", or a label of the
+// domain) besides letters and digits: any character outside ASCII (letters of any script);
+// in the name also ! # $ % & ' * + - / = ? ^ _ ` { | } ~, in a label only "-".
+bool Name_Character(char32_t c) {
+  if (c >= 0x80) return true;
+  const char a = char(c);
+  return (a >= 'a' && a <= 'z') || (a >= 'A' && a <= 'Z') || (a >= '0' && a <= '9') ||
+         QByteArrayView("!#$%&'*+-/=?^_`{|}~").contains(a);
+}
+bool Domain_Character(char32_t c) {
+  if (c >= 0x80) {
+    const QChar::Category category = QChar::category(c);
+    return QChar::isLetterOrNumber(c) || category == QChar::Mark_NonSpacing ||
+           category == QChar::Mark_SpacingCombining || category == QChar::Mark_Enclosing;
+  }
+  const char a = char(c);
+  return (a >= 'a' && a <= 'z') || (a >= 'A' && a <= 'Z') || (a >= '0' && a <= '9') || a == '-';
+}
+
+// The form of an address with exactly one "@": the plain name@domain that mail sends as it
+// stands, the name dot-separated words, the domain a host name.
+QString Form_Fault(const QString& address) {
+  const qsizetype at = address.indexOf(QLatin1Char('@'));
+  const QString name = address.left(at), domain = address.mid(at + 1);
+  if (name.isEmpty()) return QStringLiteral("has nothing before the \"@\"");
+  if (domain.isEmpty()) return QStringLiteral("has nothing after the \"@\"");
+  if (address.startsWith(QLatin1Char('.'))) return QStringLiteral("begins with a dot");
+  if (address.endsWith(QLatin1Char('.'))) return QStringLiteral("ends with a dot");
+  if (name.endsWith(QLatin1Char('.')) || domain.startsWith(QLatin1Char('.')))
+    return QStringLiteral("has a dot next to the \"@\"");
+  if (address.contains(QStringLiteral(".."))) return QStringLiteral("has two dots in a row");
+  for (const char32_t c : name.toUcs4())
+    if (c != u'.' && !Name_Character(c))
+      return QStringLiteral("has \"%1\" in it, which an address cannot hold")
+          .arg(QString::fromUcs4(&c, 1));
+  for (const char32_t c : domain.toUcs4())
+    if (c != u'.' && !Domain_Character(c))
+      return QStringLiteral("has \"%1\" in its domain, which a domain name cannot hold")
+          .arg(QString::fromUcs4(&c, 1));
+  for (const QString& label : domain.split(QLatin1Char('.')))
+    if (label.startsWith(QLatin1Char('-')) || label.endsWith(QLatin1Char('-')))
+      return QStringLiteral("has a part of its domain that begins or ends with \"-\"");
+  return {};
 }
 }  // namespace
 
 QString Address_Fault(const QString& text) {
   const QString address = Trim_Str(text);
-  for (const QChar c : address) {
-    if (c == u'\t') return QStringLiteral("has a tab inside it");
-    if (Is_Line_Break(c)) return QStringLiteral("has a line break inside it");
-    if (c.category() == QChar::Separator_Space) return QStringLiteral("has a blank inside it");
-    if (c.category() == QChar::Other_Control)
-      return QStringLiteral("has a control character inside it");
-    if (QStringView(u"()<>:\",").contains(c))
-      return QStringLiteral("has \"%1\" in it, which mail does not read as part of an address")
-          .arg(c);
-  }
-  return {};
+  for (const char32_t c : address.toUcs4())
+    if (QString fault = Character_Fault(c); !fault.isEmpty()) return fault;
+  // Two "@" or none: the address test says that it is incomplete.
+  if (address.count(QLatin1Char('@')) != 1) return {};
+  return Form_Fault(address);
 }
 
 QString Quoted_Address(const QString& text) {
   QString shown;
-  for (const QChar c : Trim_Str(text)) {
+  for (const char32_t c : Trim_Str(text).toUcs4()) {
     if (c == u'\t') shown += QStringLiteral("\\t");
     else if (c == u'\n') shown += QStringLiteral("\\n");
     else if (c == u'\r') shown += QStringLiteral("\\r");
-    else if (c != u' ' && (c.isSpace() || c.category() == QChar::Other_Control ||
-                           Is_Line_Break(c)))
-      shown += QStringLiteral("\\u%1").arg(uint(c.unicode()), 4, 16, QLatin1Char('0'));
-    else shown += c;
+    else if (c != u' ' && (QChar::isSpace(c) || QChar::category(c) == QChar::Other_Control ||
+                           Is_Line_Break(c) || Is_Invisible(c)))
+      shown += c > 0xFFFF ? QStringLiteral("\\U%1").arg(uint(c), 8, 16, QLatin1Char('0'))
+                          : QStringLiteral("\\u%1").arg(uint(c), 4, 16, QLatin1Char('0'));
+    else shown += QString::fromUcs4(&c, 1);
   }
   return QLatin1Char('"') + shown + QLatin1Char('"');
 }

@@ -71,15 +71,19 @@ void Load_Email_Details();
 bool isValidEmail(const QString& text);
 
 // What keeps an address (trimmed) from reaching the server exactly as typed, as the words
-// that follow it in a message ("has a blank inside it"); "" when nothing does. White space
-// or a control character inside it (a blank, a tab, a line break, ...), or one of
-// ( ) < > : " , which mail reads as a comment, a name, a group or a list around an
-// address: sent on, such an address would reach another mailbox, or the part of it left.
+// that follow it in a message ("has a blank inside it"); "" when nothing does. White space,
+// a control character or an invisible character (a format character such as a zero-width
+// space or a soft hyphen) inside it, or one of ( ) < > : " , which mail reads as a comment,
+// a name, a group or a list around an address: sent on, such an address would reach
+// another mailbox, or the part of it left. With one "@", also a form that mail sends but no
+// server takes: the name before the "@" must be words (letters of any script, digits and
+// ! # $ % & ' * + - / = ? ^ _ ` { | } ~) joined by single dots, the domain a host name
+// (labels of letters and digits, "-" inside them, joined by single dots, no dot at its end).
 // The mail script refuses the same addresses.
 QString Address_Fault(const QString& text);
 // The address (trimmed) in double quotes as a message names it: a character other than the
-// blank that shows nothing (a tab, a line break, a control character) written as its code
-// ("\t", "\n", "\u2028").
+// blank that shows nothing (a tab, a line break, a control or an invisible character)
+// written as its code ("\t", "\n", "\u2028", "\u200b").
 QString Quoted_Address(const QString& text);
 
 // The SMTP settings dialog's fields as typed.

@@ -343,10 +343,10 @@ bool Wait_Until_Said_Line(QProcess& child, QByteArray& said, const QByteArray& p
 }
 
 // A stop question is about a stage of the run: Stop pressed while the job is handed to the
-// print system (Yes would withdraw it), or while the run's one e-mail is under way at the
-// server (Yes would give it up). When the stage passes while the question is open -- the
-// print system takes the job, the server accepts the e-mail -- nothing is left that Yes would
-// stop: the question closes by itself, and a Yes that comes just after (the user's answer
+// print system (Yes would withdraw it), or while the run's one e-mail is under way before
+// the server has it (Yes would give it up). When the stage passes while the question is
+// open -- the print system takes the job, the server gets the e-mail -- nothing is left that
+// Yes would stop: the question closes by itself, and a Yes that comes just after (the user's answer
 // too late) is not taken. The result then says what happened: the job is printed (File >
 // Print... used to say nothing at all, as after a print nobody stopped), the e-mail sent.
 // The questions used to stay open, the print's promising that nothing would be printed, and
@@ -371,7 +371,7 @@ TEST_F(End_On_Signal, AStopQuestionClosesOnceTheStageItAskedAboutHasPassed) {
     QProcess child;
     if (!print) {
       server = std::make_unique<mail_test::Smtp_Server>();
-      server->Hold("DATA");
+      server->Hold("RCPT");
       arguments << Resource_Path << server->port_text();
       QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
       environment.insert(QStringLiteral("STOP_WHEN"), stop_when);
@@ -383,8 +383,8 @@ TEST_F(End_On_Signal, AStopQuestionClosesOnceTheStageItAskedAboutHasPassed) {
     const qint64 pid = child.processId();
     QByteArray said;
     if (!print) {
-      // Stop once the e-mail is at the server, which holds its answer to the message.
-      ASSERT_TRUE(QTest::qWaitFor([&] { return server->Holding("DATA"); },
+      // Stop once the e-mail is at the server, which holds its answer to the recipient.
+      ASSERT_TRUE(QTest::qWaitFor([&] { return server->Holding("RCPT"); },
                                   test_support::kDeadlock_Guard_Ms))
           << "the e-mail never reached the server";
       QFile(stop_when).open(QIODevice::WriteOnly);
@@ -395,11 +395,11 @@ TEST_F(End_On_Signal, AStopQuestionClosesOnceTheStageItAskedAboutHasPassed) {
       ASSERT_TRUE(lp.Wait_Until_Started());
     }
 
-    // The stage passes: the print system takes the job, the server accepts the e-mail.
+    // The stage passes: the print system takes the job, the server gets the e-mail.
     QElapsedTimer since_passed;
     since_passed.start();
     if (print) lp.Take();
-    else server->Release("DATA");
+    else server->Release("RCPT");
     ASSERT_TRUE(Wait_Until_Said(child, said, "closed", test_support::kPrompt_Guard_Ms))
         << "the question stayed open: " << said.constData();
     std::printf("[ measured ] the question closed %lld ms after its stage passed\n",

@@ -2,6 +2,7 @@
 // and the pause label.
 
 #include "output/Mail_Plan.h"
+#include "output/Mail_Settings.h"
 #include "support/Test_Support.h"
 
 namespace {
@@ -43,9 +44,20 @@ TEST(Mail_Plan_Test, FormChecksInOrder) {
        {}},
       {{me, QStringLiteral("a@b.cd"), true, QStringLiteral("a\\b")}, "Please enter valid file name.",
        {}, {}},
-      // No-card mode ignores the picture name.
+      // No-card mode ignores the picture name; a file named to attach must be there.
       {{me, QStringLiteral("a@b.cd"), false, QStringLiteral("")}, "", {QStringLiteral("a@b.cd")},
        QStringLiteral("ZELKCard")},
+      {{me, QStringLiteral("a@b.cd"), false, {}, false, true, QStringLiteral(" /no/such/card.pdf ")},
+       "The file to attach \"/no/such/card.pdf\" does not exist. Choose it again or clear it; "
+       "nothing was sent.",
+       {}, {}},
+      // Letters of any script, and what a name may hold besides letters.
+      {{me, QStringLiteral("Jürgen@Bücher.example, 用户@例子.example, o'brien+x_1@mail-1.example.org"),
+        true, QStringLiteral("Card")},
+       "",
+       {QStringLiteral("jürgen@bücher.example"), QStringLiteral("用户@例子.example"),
+        QStringLiteral("o'brien+x_1@mail-1.example.org")},
+       QStringLiteral("Card")},
   };
   for (const Case& c : cases) {
     const Mail_Form_Check check = Check_Mail_Form(c.form);
@@ -56,6 +68,33 @@ TEST(Mail_Plan_Test, FormChecksInOrder) {
       EXPECT_EQ(check.picture_name, c.picture);
     }
   }
+}
+
+// The forms that mail sends as they stand but no server takes are named, each by what is
+// wrong with it.
+TEST(Mail_Plan_Test, AddressFormsNoServerTakesAreNamed) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"a;b@c.de", "has \";\" in it, which an address cannot hold"},
+      {"a\\b@c.de", "has \"\\\" in it, which an address cannot hold"},
+      {"r02@example.org.", "ends with a dot"},
+      {".r02@example.org", "begins with a dot"},
+      {"r02.@example.org", "has a dot next to the \"@\""},
+      {"r02@.example.org", "has a dot next to the \"@\""},
+      {"r..02@example.org", "has two dots in a row"},
+      {"r02@example..org", "has two dots in a row"},
+      {"@example.org", "has nothing before the \"@\""},
+      {"r.02@", "has nothing after the \"@\""},
+      {"r02@exa_mple.org", "has \"_\" in its domain, which a domain name cannot hold"},
+      {"r02@[10.0.0.1]", "has \"[\" in its domain, which a domain name cannot hold"},
+      {"r02@-example.org", "has a part of its domain that begins or ends with \"-\""},
+      {"r02@example-.org", "has a part of its domain that begins or ends with \"-\""},
+      {"r02@exa\u00admple.org", "has an invisible character inside it"},
+      // Passing: two "@" are the address test's (incomplete), not a form's.
+      {"r02@example.org", ""},
+      {"a@b@c.de", ""},
+  };
+  for (const auto& [address, fault] : cases)
+    EXPECT_EQ(Address_Fault(QString::fromUtf8(address)), QString::fromUtf8(fault)) << address;
 }
 
 TEST(Mail_Plan_Test, ModesAndSteps) {

@@ -22,6 +22,11 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+#include <atomic>
+#include <memory>
 
 namespace {
 
@@ -224,6 +229,18 @@ TEST_F(Mail_Script_Test, AnAddressIsSentAsGivenOrNotAtAll) {
       {"the sender", QStringLiteral("me @example.org"), QStringLiteral("friend@example.org"),
        QStringLiteral("The sender address 'me @example.org' has a blank inside it; nothing was "
                       "sent.")},
+      {"a zero-width space inside", mail_test::Login, QStringLiteral("friend\u200b@example.org"),
+       QStringLiteral("The recipient address 'friend\\u200b@example.org' has an invisible "
+                      "character inside it; nothing was sent.")},
+      {"a soft hyphen inside", mail_test::Login, QStringLiteral("fri\u00adend@example.org"),
+       QStringLiteral("The recipient address 'fri\\xadend@example.org' has an invisible "
+                      "character inside it; nothing was sent.")},
+      {"a semicolon", mail_test::Login, QStringLiteral("a;b@example.org"),
+       QStringLiteral("The recipient address 'a;b@example.org' has \";\" in it, which an "
+                      "address cannot hold; nothing was sent.")},
+      {"a final dot", mail_test::Login, QStringLiteral("friend@example.org."),
+       QStringLiteral("The recipient address 'friend@example.org.' has a dot at its end; "
+                      "nothing was sent.")},
       {"blanks around", QStringLiteral(" ") + mail_test::Login + QStringLiteral("\t"),
        QStringLiteral("\t friend@example.org  "), {}},
   };
@@ -318,6 +335,64 @@ TEST_F(Mail_Script_Test, ServersThatMisbehaveAfterConnectingAreNamedForWhatTheyD
     if (expected.contains(QLatin1String("%1"))) expected = expected.arg(server.port_text());
     EXPECT_EQ(result.reason.toStdString(), expected.toStdString());
   }
+}
+
+// Once the server has accepted the e-mail, a server that never answers QUIT holds the
+// script a few seconds, not the minute a silent server is given otherwise. (Every e-mail
+// such a server had accepted cost a minute: two e-mails, more than two minutes.)
+TEST_F(Mail_Script_Test, AServerThatNeverAnswersQuitCostsSecondsNotAMinute) {
+  Smtp_Server server;
+  server.Hold("QUIT");
+  struct Released {
+    Smtp_Server& server;
+    ~Released() { server.Release("QUIT"); }
+  } released{server};
+  Mail_Result result;
+  std::atomic<bool> done{false};
+  std::unique_ptr<QThread> call(QThread::create([&] {
+    result = sendEmail_pyth(Message(server));
+    done = true;
+  }));
+  call->start();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return server.Holding("QUIT") || done; },
+                              test_support::kDeadlock_Guard_Ms));
+  // From here on the script only waits for the answer to QUIT.
+  const bool ended = QTest::qWaitFor([&] { return done.load(); }, test_support::kPrompt_Guard_Ms);
+  server.Release("QUIT");
+  call->wait();
+  EXPECT_TRUE(ended) << "the script still waited for the answer to QUIT";
+  EXPECT_TRUE(result.sent) << result.reason;
+  EXPECT_EQ(server.Messages().size(), 1);
+}
+
+// A server that has the whole e-mail and then says nothing: the e-mail is not counted as
+// sent, and the reason says that it may have arrived all the same (the server kept it here).
+// The script runs as shipped but for its wait for a silent server, cut to 2 seconds.
+TEST_F(Mail_Script_Test, AnEMailTheServerHadWholeAndNeverAnsweredMayHaveArrived) {
+  QFile shipped(Mail_Script_Path());
+  ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
+  QByteArray script = shipped.readAll();
+  const QByteArray wait = "TIMEOUT_SECONDS = 60\n";
+  ASSERT_EQ(script.count(wait), 1);
+  script.replace(wait, "TIMEOUT_SECONDS = 2\n");
+  const QString impatient = Write(QStringLiteral("pyth_mail.py"), script);
+  Smtp_Server server;
+  // The copy trusts the server's certificate as the shipped one does.
+  ASSERT_TRUE(QFile::copy(Resource_Path + QStringLiteral("/smtp-ca.pem"),
+                          files.filePath(QStringLiteral("smtp-ca.pem"))));
+  server.Hold("DATA");
+  struct Released {
+    Smtp_Server& server;
+    ~Released() { server.Release("DATA"); }
+  } released{server};
+  const Mail_Result result = sendEmail_pyth(Message(server), Mail_Script_Time_Limit_ms, impatient);
+  EXPECT_FALSE(result.sent);
+  EXPECT_TRUE(result.handed_over);
+  EXPECT_TRUE(result.may_have_arrived);
+  EXPECT_EQ(result.reason.toStdString(),
+            "The server 127.0.0.1 did not answer within 2 seconds. The server had the whole "
+            "e-mail, so it may have arrived all the same.");
+  EXPECT_EQ(server.Messages().size(), 1);
 }
 
 TEST_F(Mail_Script_Test, TheSettingsDialogsTestMailUsesTheFieldsAndReportsTheResult) {

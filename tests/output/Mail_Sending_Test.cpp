@@ -15,10 +15,13 @@
 #include "output/ui/Send_Modeless.h"
 #include "platform/Scripted_Platform.h"
 #include "platform/Worker_Runs.h"
+#include "platform/ui/Qt_Platform.h"
 #include "support/Test_Support.h"
 #include "support/Watchdog.h"
 #include "support/Deadlock_Guard.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -29,6 +32,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRandomGenerator>
@@ -330,6 +334,23 @@ TEST_F(Mail_Sending_Test, OneCardPerRecipientNamesWhatWasLeftWithoutACard) {
        QStringLiteral("0 of 3 e-mails were sent.\n\n") + Mail_Failed_Text +
            QStringLiteral("\n\n…refused the login…\n\nOne card per recipient, 4 records for 3 "
                           "recipients: record 4 had no recipient and was not sent.")},
+      // A recipient listed again past the last record has its card from its first place.
+      // (The result used to say it "had no record and got no card".)
+      {"3 records, a recipient listed twice", QStringLiteral("Three"),
+       QStringLiteral("r1@example.org, r2@example.org, r3@example.org, r1@example.org"),
+       mail_test::Password, 3,
+       Mail_Sent_Text + QStringLiteral("\n\nOne card per recipient, 3 records for 4 recipients: "
+                                       "r1@example.org is listed more than once and had record "
+                                       "1; its place 4 past the last record had none.")},
+      {"2 records, recipients listed twice", QStringLiteral("Two"),
+       QStringLiteral("r1@example.org, r2@example.org, r3@example.org, r1@example.org, "
+                      "r3@example.org"),
+       mail_test::Password, 2,
+       Mail_Sent_Text + QStringLiteral("\n\nOne card per recipient, 2 records for 5 recipients: "
+                                       "1 recipient had no record and got no card "
+                                       "(r3@example.org). r1@example.org is listed more than "
+                                       "once and had record 1; its place 4 past the last "
+                                       "record had none.")},
       {"as many records as recipients", QStringLiteral("Three"),
        QStringLiteral("r1@example.org, r2@example.org, r3@example.org"), mail_test::Password, 3,
        Mail_Sent_Text},
@@ -356,6 +377,62 @@ TEST_F(Mail_Sending_Test, OneCardPerRecipientNamesWhatWasLeftWithoutACard) {
     ASSERT_EQ(scripted.messages.size(), 1);
     EXPECT_TRUE(output_test::Like(scripted.messages[0], Shown(c.result)))
         << scripted.messages[0].toStdString() << "\nis not like\n" << c.result.toStdString();
+  }
+}
+
+// Every address is checked before the first e-mail: one with an invisible character inside
+// (named with the character written out) or in a form that no server takes refuses the run,
+// wherever it stands in the list, and nothing is sent, not even the login; the sender alike.
+// (They used to pass: on a server that takes such addresses the card went to a mailbox other
+// than the one shown, on others the run stopped after its first e-mails, "1 of 3 e-mails
+// were sent", with a reason that did not name the address.)
+TEST_F(Mail_Sending_Test, EveryAddressIsCheckedBeforeTheFirstEMail) {
+  Use_Design({});
+  const QString recipient = QStringLiteral(
+      "The recipient address \"%1\" %2. Correct it (two addresses are separated by a comma); "
+      "nothing was sent.");
+  const QString invisible = QStringLiteral("has an invisible character inside it");
+  struct Case {
+    const char* what;
+    QString from;
+    QString to;
+    QString message;
+  };
+  const QString me = mail_test::Login;
+  const Case cases[] = {
+      {"a zero-width space", me, QStringLiteral("r01@example.org, r\u200b02@example.org"),
+       recipient.arg(QStringLiteral("r\\u200b02@example.org"), invisible)},
+      {"a soft hyphen", me, QStringLiteral("r0\u00ad2@example.org, r01@example.org"),
+       recipient.arg(QStringLiteral("r0\\u00ad2@example.org"), invisible)},
+      {"a byte-order mark", me, QStringLiteral("r01@example.org,r02@exam\ufeffple.org"),
+       recipient.arg(QStringLiteral("r02@exam\\ufeffple.org"), invisible)},
+      {"a left-to-right mark", me, QStringLiteral("r02\u200e@example.org"),
+       recipient.arg(QStringLiteral("r02\\u200e@example.org"), invisible)},
+      {"a tag character", me, QStringLiteral("r02\U000E0041@example.org"),
+       recipient.arg(QStringLiteral("r02\\U000e0041@example.org"), invisible)},
+      {"a semicolon", me, QStringLiteral("r01@example.org, a;b@c.de, r03@example.org"),
+       recipient.arg(QStringLiteral("a;b@c.de"),
+                     QStringLiteral("has \";\" in it, which an address cannot hold"))},
+      {"a final dot", me, QStringLiteral("r01@example.org, r02@example.org., r03@example.org"),
+       recipient.arg(QStringLiteral("r02@example.org."), QStringLiteral("ends with a dot"))},
+      {"the sender", QStringLiteral("me;x@example.org"), QStringLiteral("r01@example.org"),
+       QStringLiteral("The sender address \"me;x@example.org\" has \";\" in it, which an address "
+                      "cannot hold. Correct it; nothing was sent.")},
+      {"the sender with an invisible character", QStringLiteral("me\u2060@example.org"),
+       QStringLiteral("r01@example.org"),
+       QStringLiteral("The sender address \"me\\u2060@example.org\" has an invisible character "
+                      "inside it. Correct it; nothing was sent.")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    scripted.messages.clear();
+    Send([&] {
+      dialog->from_txt->setText(c.from);
+      dialog->to_txt->setText(c.to);
+    });
+    EXPECT_EQ(scripted.messages, QStringList{Shown(c.message)});
+    EXPECT_TRUE(server->Messages().isEmpty());
+    EXPECT_EQ(server->Login_Attempts(), 0) << "the server was reached";
   }
 }
 
@@ -528,35 +605,47 @@ TEST_F(Mail_Sending_Test, NoEMailBeginsWhileTheStopQuestionIsOpen) {
 }
 
 // The stop question says what Yes will still do at the moment it is asked: while the
-// server has not taken the e-mail under way, Yes gives it up; once the server has accepted
-// it (its answer to QUIT still awaited), the e-mail is sent and Yes only keeps the others
-// from beginning, and the result counts it.
+// server has not got the e-mail under way, Yes gives it up; once the server has it whole
+// (its answer still awaited), Yes can no longer call it back and waits for the answer; once
+// the server has accepted it (its answer to QUIT still awaited), the e-mail is sent and Yes
+// only keeps the others from beginning, and the result counts it.
 TEST_F(Mail_Sending_Test, TheStopQuestionSaysWhatYesWillStillDo) {
   Use_Design(QStringLiteral("Four"));
   Send_Modeless* sheet = Send_Modeless::defaultInstance();
-  server->Hold("DATA");
-  server->Hold("QUIT");
   struct Released {
     Smtp_Server& server;
     ~Released() {
-      server.Release("DATA");
-      server.Release("QUIT");
+      for (const char* command : {"RCPT", "DATA", "QUIT"}) server.Release(command);
     }
   } released{*server};
+  for (const char* command : {"RCPT", "DATA", "QUIT"}) server->Hold(command);
   scripted.messages.clear();
   Mail_Sender* run = Start_Sending([&] {
     dialog->to_txt->setText(QStringLiteral("a@example.org"));
     dialog->send_with_batch_chk->setChecked(true);
   });
   ASSERT_NE(run, nullptr);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return server->Holding("DATA"); },
+  ASSERT_TRUE(QTest::qWaitFor([&] { return server->Holding("RCPT"); },
                               test_support::kDeadlock_Guard_Ms));
 
-  // The message is on its way and the server has not answered it: No.
+  // The message has not gone to the server yet: No.
   scripted.on_question = [] { return false; };
   sheet->_stop_btn->click();
   ASSERT_EQ(scripted.questions.size(), 1);
   EXPECT_EQ(scripted.questions.last(), Send_Modeless::Mail_Stop_Question);
+
+  // The server has the message whole and has not answered it: No.
+  server->Release("RCPT");
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        return server->Holding("DATA") &&
+               run->Stage_Of_EMail() == Mail_Sender::EMail_Stage::Handed_Over;
+      },
+      test_support::kDeadlock_Guard_Ms))
+      << "the run never learnt that the server had the whole e-mail";
+  sheet->_stop_btn->click();
+  ASSERT_EQ(scripted.questions.size(), 2);
+  EXPECT_EQ(scripted.questions.last(), Send_Modeless::Mail_Stop_Question_Handed_Over);
 
   // The server accepts it and keeps the script waiting for its QUIT: Yes.
   server->Release("DATA");
@@ -568,7 +657,7 @@ TEST_F(Mail_Sending_Test, TheStopQuestionSaysWhatYesWillStillDo) {
   scripted.on_question = [] { return true; };
   sheet->_stop_btn->click();
   scripted.on_question = nullptr;
-  ASSERT_EQ(scripted.questions.size(), 2);
+  ASSERT_EQ(scripted.questions.size(), 3);
   EXPECT_EQ(scripted.questions.last(), Send_Modeless::Mail_Stop_Question_Accepted);
   EXPECT_TRUE(scripted.questions.last().contains("already accepted by the server"));
   run->waitForFinished();
@@ -578,9 +667,73 @@ TEST_F(Mail_Sending_Test, TheStopQuestionSaysWhatYesWillStillDo) {
             QStringList{Shown(QStringLiteral("Sending was stopped: 1 of 4 e-mails were sent."))});
 }
 
-// The stop question stays true while it is open: Stop is pressed while the server holds
-// its answer to the first e-mail ("given up" is true then), and the server takes that e-mail
-// before the user answers. Yes to the words that are no longer true is not taken: the
+// Stop and Yes while the server has an e-mail whole and holds its answer (it has kept the
+// e-mail, as a real server queues it before it answers): the e-mail can no longer be called
+// back, so the run waits for the answer and counts what the server says; the result's count
+// is what the server holds. The server answers only once the stop has reached the e-mail
+// under way. (The mail script used to be ended there, the e-mail counted as not sent while
+// the server kept it: "1 of 4" with 2 held, "2 of 3" with 3.)
+TEST_F(Mail_Sending_Test, AStopWhileTheServerHasTheWholeEMailCountsWhatTheServerKeeps) {
+  Send_Modeless* sheet = Send_Modeless::defaultInstance();
+  struct Case {
+    const char* what;
+    QString series;
+    QString to;
+    int passing;  // e-mails answered before the one held
+    QString result;
+  };
+  const Case cases[] = {
+      {"the second of four", QStringLiteral("Four"), QStringLiteral("a@example.org"), 1,
+       QStringLiteral("Sending was stopped: 2 of 4 e-mails were sent.")},
+      {"every card to two recipients, the third of six", QStringLiteral("Three"),
+       QStringLiteral("a@example.org, b@example.org"), 2,
+       QStringLiteral("Sending was stopped: 3 of 6 e-mails were sent.")},
+      {"the last of three", QStringLiteral("Three"), QStringLiteral("a@example.org"), 2,
+       Mail_Sent_Text},
+  };
+  struct Released {
+    Smtp_Server& server;
+    ~Released() { server.Release("DATA"); }
+  } released{*server};
+  int before = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Use_Design(c.series);
+    scripted.questions.clear();
+    scripted.messages.clear();
+    server->Hold("DATA", before + c.passing);  // every e-mail before it was kept
+    Mail_Sender* run = Start_Sending([&] {
+      dialog->to_txt->setText(c.to);
+      dialog->send_with_batch_chk->setChecked(true);
+    });
+    ASSERT_NE(run, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+          return server->Holding("DATA") &&
+                 run->Stage_Of_EMail() == Mail_Sender::EMail_Stage::Handed_Over;
+        },
+        test_support::kDeadlock_Guard_Ms))
+        << "the held e-mail never reached the server whole";
+    scripted.yes_no_answers = {true};
+    sheet->_stop_btn->click();
+    EXPECT_EQ(scripted.questions, QStringList{Send_Modeless::Mail_Stop_Question_Handed_Over});
+    // The stop has reached the e-mail under way (or ended it) before the server answers.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return run->Awaiting_Answer_After_Stop() || run->isFinished(); },
+        test_support::kDeadlock_Guard_Ms));
+    server->Release("DATA");
+    run->waitForFinished();
+    QCoreApplication::processEvents();
+    const int held = int(server->Messages().size()) - before;
+    before += held;
+    EXPECT_EQ(run->result().sent, held) << "counted sent is not what the server holds";
+    EXPECT_EQ(scripted.messages, QStringList{Shown(c.result)});
+  }
+}
+
+// The stop question stays true while it is open: Stop is pressed before the server has
+// the first e-mail ("given up" is true then), and the server takes that e-mail before the
+// user answers. Yes to the words that are no longer true is not taken: the
 // question is asked again as it stands, and that answer decides. (Yes to the first words
 // used to stop the run at once, the e-mail reported sent.)
 TEST_F(Mail_Sending_Test, AStopQuestionTheRunOutgrewWhileOpenIsAskedAgain) {
@@ -603,14 +756,14 @@ TEST_F(Mail_Sending_Test, AStopQuestionTheRunOutgrewWhileOpenIsAskedAgain) {
   struct Released {
     Smtp_Server& server;
     ~Released() {
-      server.Release("DATA");
+      server.Release("RCPT");
       server.Release("QUIT");
     }
   } released{*server};
   int before = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    server->Hold("DATA");
+    server->Hold("RCPT");
     if (c.hold_quit) server->Hold("QUIT");
     scripted.questions.clear();
     scripted.messages.clear();
@@ -620,13 +773,13 @@ TEST_F(Mail_Sending_Test, AStopQuestionTheRunOutgrewWhileOpenIsAskedAgain) {
     });
     ASSERT_NE(run, nullptr);
     ASSERT_TRUE(
-        QTest::qWaitFor([&] { return server->Holding("DATA"); }, test_support::kDeadlock_Guard_Ms));
+        QTest::qWaitFor([&] { return server->Holding("RCPT"); }, test_support::kDeadlock_Guard_Ms));
 
     bool moved_on = false;
     scripted.on_question = [&] {
       if (scripted.questions.size() > 1) return c.second_answer;
       // Open: the server takes the e-mail now, and the user answers Yes after that.
-      server->Release("DATA");
+      server->Release("RCPT");
       moved_on = QTest::qWaitFor(
           [&] { return c.hold_quit ? run->Under_Way_Accepted() : run->Holding_For_Stop_Answer(); },
           test_support::kDeadlock_Guard_Ms);
@@ -647,6 +800,79 @@ TEST_F(Mail_Sending_Test, AStopQuestionTheRunOutgrewWhileOpenIsAskedAgain) {
     before = arrived;
     EXPECT_EQ(scripted.messages, QStringList{Shown(c.result)});
   }
+}
+
+// A key pressed for a stop question that closed by itself (the run went past what Yes could
+// stop) does not dismiss the result that comes next unseen: the result box takes no Return,
+// Enter, Space or Escape until the user has moved in it (Tab). Real boxes, as the user
+// meets them: the question opens before the server has the run's one e-mail, the server
+// takes it, and the question closes by itself.
+TEST_F(Mail_Sending_Test, AKeyPressedForAQuestionThatClosedItselfLeavesTheResultOpen) {
+  Use_Design({});
+  platform::Qt_Platform qt;
+  struct Installed {
+    platform::Platform* previous;
+    ~Installed() { platform::Install(previous); }
+  } installed{platform::Install(&qt)};
+  server->Hold("RCPT");
+  struct Released {
+    Smtp_Server& server;
+    ~Released() { server.Release("RCPT"); }
+  } released{*server};
+  Mail_Sender* run = Start_Sending([&] { dialog->to_txt->setText(QStringLiteral("a@example.org")); });
+  ASSERT_NE(run, nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return server->Holding("RCPT"); },
+                              test_support::kDeadlock_Guard_Ms));
+
+  bool asked = false;
+  QString result;
+  QStringList taken;  // the keys the result box took before Tab
+  bool return_after_tab = false;
+  QTimer look;
+  look.setInterval(5);
+  QObject::connect(&look, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box || !box->isVisible()) return;
+    if (box->text().contains(QStringLiteral("Stop now?"))) {
+      // The question is open: the server takes the e-mail now.
+      if (!asked) server->Release("RCPT");
+      asked = true;
+      return;
+    }
+    if (!result.isEmpty()) return;
+    result = box->text();
+    QAbstractButton* ok = box->buttons().value(0);
+    ASSERT_NE(ok, nullptr);
+    const std::pair<Qt::Key, const char*> keys[] = {{Qt::Key_Return, "Return"},
+                                                    {Qt::Key_Enter, "Enter"},
+                                                    {Qt::Key_Space, "Space"},
+                                                    {Qt::Key_Escape, "Escape"}};
+    for (const auto& [key, name] : keys) {
+      QTest::keyClick(key == Qt::Key_Space ? static_cast<QWidget*>(ok) : box, key);
+      if (!box->isVisible() || ok->isDown()) {
+        taken << QString::fromLatin1(name);
+        break;
+      }
+    }
+    if (!box->isVisible()) return;
+    // Moved in it, the user's Return answers it.
+    QTest::keyClick(box, Qt::Key_Tab);
+    QTest::keyClick(box, Qt::Key_Return);
+    return_after_tab = !box->isVisible() || ok->isDown();
+    if (box->isVisible() && !ok->isDown()) ok->click();
+  });
+  look.start();
+  Send_Modeless::defaultInstance()->_stop_btn->click();  // returns once the question closed
+  run->waitForFinished();
+  QCoreApplication::processEvents();
+  look.stop();
+
+  EXPECT_TRUE(asked);
+  EXPECT_TRUE(Send_Modeless::defaultInstance()->Stop_Overtaken());
+  EXPECT_EQ(result, Shown(Mail_Sent_Text));
+  EXPECT_TRUE(taken.isEmpty()) << "the result box took " << taken.join(u' ').toStdString();
+  EXPECT_TRUE(return_after_tab);
+  EXPECT_EQ(server->Messages().size(), 1);
 }
 
 // With the temporary folder nearly full (a tmpfs of 1 MB as TMPDIR) every card that fits
@@ -886,26 +1112,44 @@ TEST_F(Mail_Sending_Test, OpeningAndTheHandlersKeepTheControlsConsistent) {
   dialog->matrix_card_side->button(2)->click();
   EXPECT_EQ(dialog->card_side_str, QStringLiteral("B"));
 
-  // A no-card message carries the chosen file when it exists, and none when it does not.
+  // A no-card message carries the chosen file. A file named that is not there, or is no
+  // file, refuses the run before anything is sent, naming it. (A missing file used to be
+  // left out and the e-mail said "sent successfully".)
   QTemporaryDir files;
   const QString pdf = files.filePath(QStringLiteral("invitation.pdf"));
   QFile out(pdf);
   ASSERT_TRUE(out.open(QIODevice::WriteOnly));
   out.write("%PDF-1.4\n%%EOF\n");
   out.close();
-  for (const QString& path : {pdf, files.filePath(QStringLiteral("gone.pdf"))}) {
+  const struct {
+    QString path;
+    QString result;
+  } attachments[] = {
+      {pdf, Mail_Sent_Text},
+      {files.filePath(QStringLiteral("gone.pdf")),
+       QStringLiteral("The file to attach \"%1\" does not exist. Choose it again or clear it; "
+                      "nothing was sent.")
+           .arg(files.filePath(QStringLiteral("gone.pdf")))},
+      {files.path(), QStringLiteral("The file to attach \"%1\" is not a file. Choose it again or "
+                                    "clear it; nothing was sent.")
+                         .arg(files.path())},
+  };
+  for (const auto& a : attachments) {
+    SCOPED_TRACE(a.path.toStdString());
+    scripted.messages.clear();
     Send([&] {
       dialog->rd_without_barcode->click();
       dialog->to_txt->setText(QStringLiteral("a@example.org"));
-      dialog->attachment->setText(path);
+      dialog->attachment->setText(a.path);
     });
+    EXPECT_EQ(scripted.messages, QStringList{Shown(a.result)});
   }
   const auto received = server->Messages();
-  ASSERT_EQ(received.size(), 2);
+  ASSERT_EQ(received.size(), 1);
   ASSERT_EQ(received[0].attachments.size(), 1);
   EXPECT_EQ(received[0].attachments[0].filename, QStringLiteral("invitation.pdf"));
   EXPECT_EQ(received[0].attachments[0].content_type, QStringLiteral("application/pdf"));
-  EXPECT_TRUE(received[1].attachments.isEmpty());
+  EXPECT_EQ(server->Login_Attempts(), 1);
 }
 
 }  // namespace

@@ -292,6 +292,9 @@ TEST(Mail_Address_Test, AddressTest) {
       {"a\u00a0b@c.d", false}, {"a\u0001b@c.d", false},     {"anna(x)@b.cd", false},
       {"x<a@b.cd>", false},    {"\"a\"@b.cd", false},        {"all:a@b.cd", false},
       {"\ta@b.cd\r\n", true},
+      // Nothing invisible inside, and a form servers take; letters of any script pass.
+      {"a\u200bb@c.de", false}, {"ab@c.de\u00adx", false}, {"a;b@c.de", false},
+      {"r02@example.org.", false}, {"jürgen@bücher.example", true},
   };
   for (const auto& [text, valid] : cases) EXPECT_EQ(isValidEmail(QString::fromUtf8(text)), valid) << text;
 }

@@ -2,9 +2,11 @@
 // A real SMTP server for the e-mail tests: aiosmtpd run by Debian's Python on 127.0.0.1 at
 // a free port, with one login, STARTTLS (or TLS from the start, or no TLS at all) on a
 // self-signed certificate for IP:127.0.0.1 that the test's resource folder trusts
-// ("smtp-ca.pem" beside the mail script). Every message is stored with its envelope, and
-// every login attempt is counted; the test reads them back. A recipient "refused@..." is
-// refused (550), as a mailbox the server does not know.
+// ("smtp-ca.pem" beside the mail script). Every message is stored with its envelope the
+// moment the server has it whole, before it answers (as a real server queues it: a client
+// that leaves then does not take it back), and every login attempt is counted; the test
+// reads them back. A recipient "refused@..." is refused (550), as a mailbox the server does
+// not know.
 
 #include "model/Shared_Design_State.h"
 #include "support/Test_Support.h"
@@ -18,6 +20,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <cstdio>
 #include <memory>
 
 namespace mail_test {
@@ -51,11 +54,20 @@ from aiosmtpd.smtp import AuthResult, LoginPassword
 
 folder, cert, key, mode, login, password = sys.argv[1:7]
 
+seen = {}
+
 async def hold(command):
     """While the test holds the command (a file "hold-<command>"), its reply waits; the
-    file "holding-<command>" says that one does."""
+    file "holding-<command>" says that one does. A number in the file lets that many of
+    the command pass first, counted from the server's start."""
+    seen[command] = seen.get(command, 0) + 1
     path = os.path.join(folder, "hold-" + command)
-    if not os.path.exists(path):
+    try:
+        with open(path) as held:
+            passing = held.read().strip()
+    except OSError:
+        return
+    if passing and seen[command] <= int(passing):
         return
     marker = os.path.join(folder, "holding-" + command)
     open(marker, "w").close()
@@ -70,13 +82,13 @@ class Handler:
         return "221 Bye"
 
     async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
+        await hold("RCPT")
         if address.startswith("refused@"):  # a mailbox the server does not take
             return "550 No such mailbox here"
         envelope.rcpt_tos.append(address)
         return "250 OK"
 
     async def handle_DATA(self, server, session, envelope):
-        await hold("DATA")
         Handler.count += 1
         raw = envelope.original_content or envelope.content
         message = BytesParser(policy=policy.default).parsebytes(raw)
@@ -104,6 +116,7 @@ class Handler:
         with open(path + ".part", "w") as out:
             json.dump(record, out)
         os.rename(path + ".part", path)
+        await hold("DATA")
         return "250 Message accepted"
 
 def authenticator(server, session, envelope, mechanism, data):
@@ -203,11 +216,19 @@ class Smtp_Server {
     }
   }
 
-  // Holds the reply to a command ("DATA": the message is not accepted yet; "QUIT") until
-  // released; Holding says whether a reply is being held.
-  void Hold(const char* command) {
-    QFile(QDir(messages_).filePath(QStringLiteral("hold-") + QLatin1String(command)))
-        .open(QIODevice::WriteOnly);
+  // Holds the reply to a command ("RCPT": the message has not begun; "DATA": the server has
+  // the message whole and kept it, but has not answered it yet; "QUIT") until released,
+  // once `passing` of them have been answered since the server started; Holding says whether
+  // a reply is being held.
+  void Hold(const char* command, int passing = 0) {
+    // Whole when the server first sees it.
+    const QString path = QDir(messages_).filePath(QStringLiteral("hold-") + QLatin1String(command));
+    QFile file(path + QStringLiteral(".part"));
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    if (passing > 0) file.write(QByteArray::number(passing));
+    file.close();
+    EXPECT_TRUE(::rename(QFile::encodeName(file.fileName()).constData(),
+                         QFile::encodeName(path).constData()) == 0);
   }
   void Release(const char* command) {
     QFile::remove(QDir(messages_).filePath(QStringLiteral("hold-") + QLatin1String(command)));

@@ -24,6 +24,8 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include <optional>
+
 Send_Mail* Send_Mail::defaultInstance() {
   static QPointer<Send_Mail> instance;
   if (!instance) instance = new Send_Mail;
@@ -295,6 +297,7 @@ void Send_Mail::Send_Button() {
   const bool use_sheet = send_with_excel_chk->isChecked();
   form.batch = form.card && (use_series || use_sheet);
   form.all_to_every = rd_all_to_every->isChecked();
+  form.attachment = attachment->text();
   const Mail_Form_Check check = Check_Mail_Form(form);
   if (!check.message.isEmpty()) {
     Show_MessageBox(check.message);
@@ -375,6 +378,10 @@ void Send_Mail::run_ended(bool batch) {
   if (batch && hooks.write_back_first_record) hooks.write_back_first_record();
   if (!run_) return;
   const Mail_Run_Result& result = run_->result();
+  // The stop question closed by itself (the run went past what Yes could stop): a key the
+  // user pressed for it does not dismiss the result unseen.
+  std::optional<Keys_For_A_Closed_Question> keys_for_the_question;
+  if (send_modls_wnd && send_modls_wnd->Stop_Overtaken()) keys_for_the_question.emplace();
   // Pictures that gave no picture leave their frames empty on every card sent.
   Show_MessageBox(With_Design_Pictures(Mail_Result_Message(result),
                                        result.cards_sent > 0 ? unreadable_pictures_ : QStringList()));

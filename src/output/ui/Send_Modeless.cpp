@@ -97,8 +97,14 @@ const QString Send_Modeless::Painting_Stop_Question = QStringLiteral(
     "whole sheets painted are printed.\nNo: go on.");
 
 const QString Send_Modeless::Mail_Stop_Question = QStringLiteral(
-    "Stop now?\n\nYes: the e-mail under way is given up and no other is sent.\n"
+    "Stop now?\n\nYes: the e-mail under way is given up and no other is sent (unless the "
+    "server has it whole by the time you answer: then its answer is awaited and counted).\n"
     "No: go on.");
+
+const QString Send_Modeless::Mail_Stop_Question_Handed_Over = QStringLiteral(
+    "Stop now?\n\nThe server has the e-mail under way whole and has not answered yet: it can "
+    "no longer be called back.\nYes: its answer is awaited (a minute at most while the "
+    "server says nothing) and counted, and no other e-mail is sent.\nNo: go on.");
 
 const QString Send_Modeless::Mail_Stop_Question_Accepted = QStringLiteral(
     "Stop now?\n\nYes: the e-mail under way was already accepted by the server and is sent; "
@@ -159,6 +165,7 @@ void Send_Modeless::Start_Mail_Run(QWidget* owner, const Mail_Sender& run) {
         if (!sender) return Mail_Stop_Question_Between;
         switch (sender->Stage_Of_EMail()) {
           case Mail_Sender::EMail_Stage::Under_Way: return Mail_Stop_Question;
+          case Mail_Sender::EMail_Stage::Handed_Over: return Mail_Stop_Question_Handed_Over;
           case Mail_Sender::EMail_Stage::Accepted: return Mail_Stop_Question_Accepted;
           case Mail_Sender::EMail_Stage::Ended: break;
         }

@@ -39,8 +39,9 @@ class Send_Modeless : public QDialog {
   QTimer msend_modTimer;  // the 0.5 s refresh while a run shows the sheet
 
   // The stop questions: of an export (the cards being made are given up), of a mail run
-  // (the e-mail under way is given up; once the server has accepted it, that it is sent;
-  // between e-mails, only that no other is sent), of a print being painted (the sheet being
+  // (the e-mail under way is given up; once the server has it whole, that its answer is
+  // awaited and counted; once the server has accepted it, that it is sent; between e-mails,
+  // only that no other is sent), of a print being painted (the sheet being
   // painted is finished and the whole sheets printed), of one painted and not yet taken by
   // the print system (the job is withdrawn), of one the print system holds under its id,
   // `lp` not yet ended (the job is withdrawn from the printer's queue), of one the print
@@ -50,6 +51,7 @@ class Send_Modeless : public QDialog {
   static const QString Painting_Stop_Question;
   static const QString Preview_Stop_Question;
   static const QString Mail_Stop_Question;
+  static const QString Mail_Stop_Question_Handed_Over;
   static const QString Mail_Stop_Question_Accepted;
   static const QString Mail_Stop_Question_Between;
   static const QString Hand_Over_Stop_Question;
