@@ -69,6 +69,18 @@ class Mail_Script_Test : public Design_Test {
     return path;
   }
 
+  // A copy of the shipped script, as it is but for its wait for a silent server, cut to
+  // 2 seconds; empty when the shipped script no longer has that wait in one place.
+  QString Impatient_Script() {
+    QFile shipped(Mail_Script_Path());
+    if (!shipped.open(QIODevice::ReadOnly)) return {};
+    QByteArray script = shipped.readAll();
+    const QByteArray wait = "TIMEOUT_SECONDS = 60\n";
+    if (script.count(wait) != 1) return {};
+    script.replace(wait, "TIMEOUT_SECONDS = 2\n");
+    return Write(QStringLiteral("pyth_mail.py"), script);
+  }
+
   QTemporaryDir files;
 };
 
@@ -303,13 +315,8 @@ TEST_F(Mail_Script_Test, AFloodedGreetingIsCutOff) {
 // one that went silent did not "close the connection": each reason says what happened. The
 // script runs as shipped but for its wait for a silent server, cut to 2 seconds here.
 TEST_F(Mail_Script_Test, ServersThatMisbehaveAfterConnectingAreNamedForWhatTheyDid) {
-  QFile shipped(Mail_Script_Path());
-  ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
-  QByteArray script = shipped.readAll();
-  const QByteArray wait = "TIMEOUT_SECONDS = 60\n";
-  ASSERT_EQ(script.count(wait), 1);
-  script.replace(wait, "TIMEOUT_SECONDS = 2\n");
-  const QString impatient = Write(QStringLiteral("pyth_mail.py"), script);
+  const QString impatient = Impatient_Script();
+  ASSERT_FALSE(impatient.isEmpty());
   const struct {
     const char* mode;
     const char* reason;  // %1: the port
@@ -369,13 +376,8 @@ TEST_F(Mail_Script_Test, AServerThatNeverAnswersQuitCostsSecondsNotAMinute) {
 // sent, and the reason says that it may have arrived all the same (the server kept it here).
 // The script runs as shipped but for its wait for a silent server, cut to 2 seconds.
 TEST_F(Mail_Script_Test, AnEMailTheServerHadWholeAndNeverAnsweredMayHaveArrived) {
-  QFile shipped(Mail_Script_Path());
-  ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
-  QByteArray script = shipped.readAll();
-  const QByteArray wait = "TIMEOUT_SECONDS = 60\n";
-  ASSERT_EQ(script.count(wait), 1);
-  script.replace(wait, "TIMEOUT_SECONDS = 2\n");
-  const QString impatient = Write(QStringLiteral("pyth_mail.py"), script);
+  const QString impatient = Impatient_Script();
+  ASSERT_FALSE(impatient.isEmpty());
   Smtp_Server server;
   // The copy trusts the server's certificate as the shipped one does.
   ASSERT_TRUE(QFile::copy(Resource_Path + QStringLiteral("/smtp-ca.pem"),

@@ -11,6 +11,7 @@
 #include "platform/Worker_Runs.h"
 #include "support/Child_Process.h"
 #include "support/Deadlock_Guard.h"
+#include "support/Unanswered_Questions.h"
 #include "support/Stand_In_Lp.h"
 #include "support/Test_Support.h"
 
@@ -404,26 +405,7 @@ TEST_F(Print_Hand_Over, YesOnceThePrintSystemHoldsTheJobWithdrawsItFromTheQueueO
   }
 }
 
-// The scripted platform, whose questions stay open (as a person's who has not answered yet)
-// until they close by themselves; while_open runs inside each question once it is open.
-class Unanswered_Questions : public platform::Scoped_Scripted_Platform {
- public:
-  std::function<void()> while_open;
-  bool closed_by_itself = false;
-  std::optional<bool> Yes_No_Box_While(const QString& text,
-                                       const std::function<bool()>& holds) override {
-    if (!holds()) return std::nullopt;
-    questions.append(text);
-    if (while_open) while_open();
-    QDeadlineTimer guard(test_support::kPrompt_Guard_Ms);
-    while (holds() && !guard.hasExpired()) {
-      QCoreApplication::processEvents();
-      QThread::msleep(1);
-    }
-    closed_by_itself = !holds();
-    return closed_by_itself ? std::nullopt : std::optional<bool>(false);
-  }
-};
+using test_support::Unanswered_Questions;
 
 // `lp` fails while the progress sheet's stop question is open: the failure ends the run,
 // the question closes by itself (it used to stay open, with the sheet, until answered) and

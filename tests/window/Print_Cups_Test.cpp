@@ -67,6 +67,7 @@
 #include <dlfcn.h>
 #include <unistd.h>
 #include "support/Deadlock_Guard.h"
+#include "support/Unanswered_Questions.h"
 
 using namespace output_test;
 using test_support::Private_Cups;
@@ -133,6 +134,24 @@ class Print_Cups : public test_support::Design_Test {
 
   // Prints through the toolbar's Print with the dialog set as `choose` says: from the
   // dialog's Print or, with `preview`, from the Print of the preview it opens.
+  // The two roads to a printed job: the sheets of the toolbar's Print (every choice of the
+  // print dialog as it opens) and File > Print on the private queue.
+  enum class Road { Sheets, File_Print };
+  void Print_Through(Road road) {
+    if (road == Road::Sheets) {
+      Print([](Print_Wnd&) {});
+      return;
+    }
+    platform.on_run_modal = [this](QObject* modal) {
+      auto* dialog = qobject_cast<QPrintDialog*>(modal);
+      EXPECT_NE(dialog, nullptr);
+      if (!dialog) return 0;
+      dialog->printer()->setPrinterName(cups.Queue());
+      return int(QDialog::Accepted);
+    };
+    window->Print_menu_item->trigger();
+  }
+
   void Print(std::function<void(Print_Wnd&)> choose, bool preview = false) {
     platform.on_run_modal = [this, choose = std::move(choose), preview](QObject* modal) {
       if (auto* dialog = qobject_cast<Print_Wnd*>(modal)) {
@@ -1226,7 +1245,6 @@ qint64 Test_Clock() {
 // A step that does not follow fails the test within a minute: the test then ends the
 // stand-in itself.
 TEST_F(Print_Cups, AHandOverThatDoesNotAnswerIsStopped) {
-  enum class Road { Sheets, File_Print };
   enum class By { Stop_Button, Question };
   struct Case {
     const char* what;
@@ -1341,18 +1359,7 @@ TEST_F(Print_Cups, AHandOverThatDoesNotAnswerIsStopped) {
       }
     });
     tick.start();
-    if (c.road == Road::Sheets) {
-      Print([](Print_Wnd&) {});
-    } else {
-      platform.on_run_modal = [&](QObject* modal) {
-        auto* dialog = qobject_cast<QPrintDialog*>(modal);
-        EXPECT_NE(dialog, nullptr);
-        if (!dialog) return 0;
-        dialog->printer()->setPrinterName(cups.Queue());
-        return int(QDialog::Accepted);
-      };
-      window->Print_menu_item->trigger();
-    }
+    Print_Through(c.road);
     tick.stop();
     test_support::Put_Back_Environment("TMPDIR", saved_tmpdir);
     Print_Hand_Over_Patience_ms = saved_patience;
@@ -1427,28 +1434,7 @@ TEST_F(Print_Cups, StopAfterThePrintSystemTookTheJobSaysItIsPrinted) {
             QStringLiteral("1 sheet was sent to the printer \"%1\".").arg(cups.Queue()));
 }
 
-// The scripted platform, whose questions stay open while while_open is set (as a person's who
-// has not answered yet) until they close by themselves; while_open runs inside each
-// question once it is open. Modal runs go to the fixture's platform's handler.
-class Unanswered_Questions : public platform::Scoped_Scripted_Platform {
- public:
-  std::function<void()> while_open;
-  bool closed_by_itself = false;
-  std::optional<bool> Yes_No_Box_While(const QString& text,
-                                       const std::function<bool()>& holds) override {
-    if (!while_open) return Scoped_Scripted_Platform::Yes_No_Box_While(text, holds);
-    if (!holds()) return std::nullopt;
-    questions.append(text);
-    while_open();
-    QDeadlineTimer guard(test_support::kPrompt_Guard_Ms);
-    while (holds() && !guard.hasExpired()) {
-      QCoreApplication::processEvents();
-      QThread::msleep(1);
-    }
-    closed_by_itself = !holds();
-    return closed_by_itself ? std::nullopt : std::optional<bool>(false);
-  }
-};
+using test_support::Unanswered_Questions;
 
 // The print system of the test holds the job (a stand-in `lp` hands it to the real `lp` on
 // hold, says the id `lp` said, and holds): Stop answered Yes then withdraws the job from the
@@ -1457,7 +1443,6 @@ class Unanswered_Questions : public platform::Scoped_Scripted_Platform {
 // closes the question and the progress sheet, and the result says the failure (they used to
 // stay until answered). So for the sheets of the toolbar's Print and for File > Print....
 TEST_F(Print_Cups, YesOnceTheQueueHoldsTheJobWithdrawsItAndAFailureClosesTheQuestion) {
-  enum class Road { Sheets, File_Print };
   const struct {
     const char* what;
     Road road;
@@ -1496,18 +1481,7 @@ TEST_F(Print_Cups, YesOnceTheQueueHoldsTheJobWithdrawsItAndAFailureClosesTheQues
       Send_Modeless::defaultInstance()->_stop_btn->click();
     });
     tick.start();
-    if (c.road == Road::Sheets) {
-      Print([](Print_Wnd&) {});
-    } else {
-      platform.on_run_modal = [&](QObject* modal) {
-        auto* dialog = qobject_cast<QPrintDialog*>(modal);
-        EXPECT_NE(dialog, nullptr);
-        if (!dialog) return 0;
-        dialog->printer()->setPrinterName(cups.Queue());
-        return int(QDialog::Accepted);
-      };
-      window->Print_menu_item->trigger();
-    }
+    Print_Through(c.road);
     tick.stop();
     ASSERT_FALSE(rescued) << "the hand-over did not end (the test ended lp)";
     ASSERT_TRUE(pressed) << "lp never came to the moment";
