@@ -262,10 +262,10 @@ bool Import_Wizard::Create_And_Save_Text_Data_Sheet(const QString& path) {
     return false;
   }
   if (!Deliver(name, read.values)) return false;
-  QStringList notes;
-  for (const QString& note : {Line_Break_Note(read.line_break_values), Blank_Lines_Note(read.blank_lines)})
-    if (!note.isEmpty()) notes << note;
-  if (!notes.isEmpty()) Show_MessageBox(notes.join(QStringLiteral("\n\n")));
+  if (const QString note = Import_Closing_Note(
+          {Line_Break_Note(read.line_break_values), Blank_Lines_Note(read.blank_lines)});
+      !note.isEmpty())
+    Show_MessageBox(note);
   return true;
 }
 
