@@ -411,11 +411,14 @@ class Budget_Holder {
   Budget_Holder(Picture_Reading_Budget& budget, qint64 amount)
       : thread_([this, &budget, amount] {
           const bool took = budget.Take(amount);
+          holding_ = took;
           std::unique_lock<std::mutex> lock(mutex_);
           released_.wait(lock, [this] { return release_; });
           if (took) budget.Give_Back(amount);
         }) {}
   ~Budget_Holder() { Release(); }
+  // It took the amount and holds it.
+  bool Holding() const { return holding_; }
   void Release() {
     {
       std::lock_guard<std::mutex> lock(mutex_);
@@ -429,6 +432,7 @@ class Budget_Holder {
   std::mutex mutex_;
   std::condition_variable released_;
   bool release_ = false;
+  std::atomic<bool> holding_{false};
   std::thread thread_;
 };
 
@@ -444,16 +448,17 @@ TEST_F(Print_Run_Test, LaterSheetsAreDrawnAheadAgainOnceTheEarlierOnesAreLetGo) 
   std::condition_variable changed;
   int drawings_begun = 0;
   bool given_up = false;
-  std::atomic<int> printer_waits_at{0};  // the sheet whose beginning the printer waits at
+  int printer_at = 0;  // the sheet at whose beginning the printer is, until it goes on
   std::unique_ptr<Budget_Holder> holder;  // holds the budget once the main thread gave it back
   // Each sheet begins once its first card is being drawn.
+  const auto first_card_begun = [&](int sheet) { return drawings_begun > (sheet - 1) * 2; };
   QObject::connect(
       &run, &Print_Run::sheetBegun, &run,
       [&](int sheet) {
         std::unique_lock<std::mutex> lock(mutex);
-        printer_waits_at = sheet;
-        changed.wait(lock, [&] { return given_up || drawings_begun > (sheet - 1) * 2; });
-        printer_waits_at = 0;
+        printer_at = sheet;
+        changed.wait(lock, [&] { return given_up || first_card_begun(sheet); });
+        printer_at = 0;
       },
       Qt::DirectConnection);
   run.start();
@@ -466,7 +471,12 @@ TEST_F(Print_Run_Test, LaterSheetsAreDrawnAheadAgainOnceTheEarlierOnesAreLetGo) 
     if (!QTest::qWaitFor(
             [&] {
               if (budget.waiting() == 1 || budget.given_up() > 0) return true;
-              if (printer_waits_at == 0) return false;
+              {
+                // The printer waits as long as the test has not let its sheet's first card
+                // through, however late its thread wakes up once it has.
+                std::lock_guard<std::mutex> lock(mutex);
+                if (printer_at == 0 || first_card_begun(printer_at)) return false;
+              }
               held = run.Drawing_Ahead_State();
               return held.held_for_room > 0;
             },
@@ -505,6 +515,15 @@ TEST_F(Print_Run_Test, LaterSheetsAreDrawnAheadAgainOnceTheEarlierOnesAreLetGo) 
     if (!queued) {
       ADD_FAILURE() << "the test's next hold of the budget did not queue behind record "
                     << record << " (it gave up while the test held the budget at work)";
+      break;
+    }
+    // The drawing is done once the test holds the budget again: until then the test's own
+    // hold waits for it, and the next reading waiting is not yet the next record's.
+    if (!QTest::qWaitFor([&] { return holder->Holding() || budget.given_up() > 0; },
+                         test_support::kDeadlock_Guard_Ms) ||
+        budget.given_up() > 0) {
+      ADD_FAILURE() << "the test's hold of the budget never came after record " << record
+                    << "'s drawing (a wait gave up while the budget was held at work)";
       break;
     }
   }
@@ -548,18 +567,23 @@ TEST_F(Print_Run_Test, RoomForDrawingAheadGoesToTheRecordsInTheirOrder) {
   // Records 0 and 2 fit beside each other, records 0 and 1 do not.
   run.Set_Held_Pixels_Limit(30000);
   run.start();
-  // Or (a fault) record 0's wait for its pixels gave up while the test held them at work.
-  ASSERT_TRUE(QTest::qWaitFor(
+  // Record 0 waits for its pixels while records 1 and 2 wait for room, all three at once
+  // (each is for good: the test holds the pixels). Or (a fault) a second drawing waits for
+  // its pixels beside record 0, or a wait for the pixels gave up while the test held them
+  // at work.
+  int drawing = 0;
+  Print_Run::Drawing_Ahead held;
+  const bool came = QTest::qWaitFor(
       [&] {
-        return budget.waiting() >= 2 || run.Drawing_Ahead_State().held_for_room >= 2 ||
-               budget.given_up() > 0;
+        drawing = budget.waiting();
+        held = run.Drawing_Ahead_State();
+        return (drawing == 1 && held.held_for_room == 2) || drawing >= 2 || budget.given_up() > 0;
       },
-      test_support::kDeadlock_Guard_Ms));
+      test_support::kDeadlock_Guard_Ms);
   EXPECT_EQ(budget.given_up(), 0) << "a wait for the pixels gave up while the test held them";
-  const int drawing = budget.waiting();
-  const Print_Run::Drawing_Ahead held = run.Drawing_Ahead_State();
   budget.Give_Back(whole);
   run.waitForFinished();
+  ASSERT_TRUE(came) << drawing << " drawing, " << held.held_for_room << " waiting for room";
   EXPECT_EQ(drawing, 1) << "record 2 took the room record 1 waits for";
   EXPECT_EQ(held.held_for_room, 2) << "records 1 and 2 wait for room while record 0 is drawn";
   EXPECT_EQ(held.making_pixels, 20000);
