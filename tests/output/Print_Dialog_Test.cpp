@@ -458,6 +458,13 @@ TEST_F(Print_Dialog, APreviewOfRecordsIsPreparedBehindTheProgressSheetWithStop) 
     std::optional<output_test::Budget_Gate> gate;
     gate.emplace(budget);
     bool sheet_shown = false, timed_out = false;
+    // Only against a hang: the budget is let go when the stop did not end the run.
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [&] {
+      timed_out = true;
+      gate->Open();
+    });
     // Once a record waits for its picture's room with the sheet shown: Stop, or the budget
     // let go.
     QTimer press;
@@ -470,19 +477,13 @@ TEST_F(Print_Dialog, APreviewOfRecordsIsPreparedBehindTheProgressSheetWithStop) 
         return;
       }
       platform.yes_no_answers = {true};
+      // The run ends at once on the stop: only that is timed, not the drawing before it.
+      guard.start(test_support::kPrompt_Guard_Ms);
       sheet->_stop_btn->click();
-    });
-    // Only against a hang: the budget is let go when the stop did not end the run.
-    QTimer guard;
-    guard.setSingleShot(true);
-    QObject::connect(&guard, &QTimer::timeout, [&] {
-      timed_out = true;
-      gate->Open();
     });
     Open([&] {
       Type(dialog.Total_Text, QStringLiteral("6"), &Print_Wnd::Total_Val_Changed);
       press.start(1);
-      guard.start(test_support::kPrompt_Guard_Ms);
       dialog.PreviewButtonPressed();
       press.stop();
       guard.stop();
