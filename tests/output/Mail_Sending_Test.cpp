@@ -731,6 +731,62 @@ TEST_F(Mail_Sending_Test, AStopWhileTheServerHasTheWholeEMailCountsWhatTheServer
   }
 }
 
+// Once Yes has stopped a run, Stop asks nothing more: while the run waits for the answer to
+// an e-mail the server has whole, the button is disabled and says the run is stopping, and
+// a press asks no question whose No would change nothing. The next run has its Stop back.
+// (Stop stayed enabled and asked again; its "No: go on" was not taken, and the next
+// recipient got nothing.)
+TEST_F(Mail_Sending_Test, AfterYesStopAsksNothingMore) {
+  Use_Design(QStringLiteral("Two"));
+  Send_Modeless* sheet = Send_Modeless::defaultInstance();
+  struct Released {
+    Smtp_Server& server;
+    ~Released() { server.Release("DATA"); }
+  } released{*server};
+  server->Hold("DATA");
+  scripted.messages.clear();
+  Mail_Sender* run = Start_Sending([&] {
+    dialog->to_txt->setText(QStringLiteral("a@example.org"));
+    dialog->send_with_batch_chk->setChecked(true);
+  });
+  ASSERT_NE(run, nullptr);
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        return server->Holding("DATA") &&
+               run->Stage_Of_EMail() == Mail_Sender::EMail_Stage::Handed_Over;
+      },
+      test_support::kDeadlock_Guard_Ms));
+  scripted.yes_no_answers = {true};
+  sheet->_stop_btn->click();
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return run->Awaiting_Answer_After_Stop() || run->isFinished(); },
+                      test_support::kDeadlock_Guard_Ms));
+  ASSERT_FALSE(run->isFinished()) << "the run did not wait for the server's answer";
+  EXPECT_FALSE(sheet->_stop_btn->isEnabled());
+  EXPECT_EQ(sheet->_stop_btn->text(), Send_Modeless::Stopping_Text);
+  // Pressed again (a No would be the answer): nothing is asked.
+  scripted.yes_no_answers = {false};
+  sheet->_stop_btn->click();
+  sheet->Stop_Sending_Pressed();
+  EXPECT_EQ(scripted.questions, QStringList{Send_Modeless::Mail_Stop_Question_Handed_Over});
+  server->Release("DATA");
+  run->waitForFinished();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(server->Messages().size(), 1);
+  EXPECT_EQ(run->result().sent, 1);
+  EXPECT_EQ(scripted.messages,
+            QStringList{Shown(QStringLiteral("Sending was stopped: 1 of 2 e-mails were sent."))});
+
+  server->Hold("DATA");
+  run = Start_Sending([&] { dialog->to_txt->setText(QStringLiteral("a@example.org")); });
+  ASSERT_NE(run, nullptr);
+  EXPECT_TRUE(sheet->_stop_btn->isEnabled());
+  EXPECT_EQ(sheet->_stop_btn->text(), Send_Modeless::Stop_Text);
+  server->Release("DATA");
+  run->waitForFinished();
+  QCoreApplication::processEvents();
+}
+
 // The stop question stays true while it is open: Stop is pressed before the server has
 // the first e-mail ("given up" is true then), and the server takes that e-mail before the
 // user answers. Yes to the words that are no longer true is not taken: the
