@@ -672,7 +672,9 @@ TEST_F(Mail_Sending_Test, TheStopQuestionSaysWhatYesWillStillDo) {
 // back, so the run waits for the answer and counts what the server says; the result's count
 // is what the server holds. The server answers only once the stop has reached the e-mail
 // under way. (The mail script used to be ended there, the e-mail counted as not sent while
-// the server kept it: "1 of 4" with 2 held, "2 of 3" with 3.)
+// the server kept it: "1 of 4" with 2 held, "2 of 3" with 3.) Meanwhile Stop asks nothing
+// more: it is disabled and says the run is stopping, until the next run. (It stayed enabled
+// and asked again, and its "No: go on" was not taken: the next recipient got nothing.)
 TEST_F(Mail_Sending_Test, AStopWhileTheServerHasTheWholeEMailCountsWhatTheServerKeeps) {
   Send_Modeless* sheet = Send_Modeless::defaultInstance();
   struct Case {
@@ -707,6 +709,8 @@ TEST_F(Mail_Sending_Test, AStopWhileTheServerHasTheWholeEMailCountsWhatTheServer
       dialog->send_with_batch_chk->setChecked(true);
     });
     ASSERT_NE(run, nullptr);
+    EXPECT_TRUE(sheet->_stop_btn->isEnabled());
+    EXPECT_EQ(sheet->_stop_btn->text(), Send_Modeless::Stop_Text);
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
           return server->Holding("DATA") &&
@@ -721,6 +725,14 @@ TEST_F(Mail_Sending_Test, AStopWhileTheServerHasTheWholeEMailCountsWhatTheServer
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return run->Awaiting_Answer_After_Stop() || run->isFinished(); },
         test_support::kDeadlock_Guard_Ms));
+    // Pressed again, with No to answer: nothing is asked.
+    EXPECT_FALSE(sheet->_stop_btn->isEnabled());
+    EXPECT_EQ(sheet->_stop_btn->text(), Send_Modeless::Stopping_Text);
+    scripted.yes_no_answers = {false};
+    sheet->_stop_btn->click();
+    sheet->Stop_Sending_Pressed();
+    EXPECT_EQ(scripted.questions, QStringList{Send_Modeless::Mail_Stop_Question_Handed_Over});
+    scripted.yes_no_answers.clear();
     server->Release("DATA");
     run->waitForFinished();
     QCoreApplication::processEvents();
@@ -729,62 +741,6 @@ TEST_F(Mail_Sending_Test, AStopWhileTheServerHasTheWholeEMailCountsWhatTheServer
     EXPECT_EQ(run->result().sent, held) << "counted sent is not what the server holds";
     EXPECT_EQ(scripted.messages, QStringList{Shown(c.result)});
   }
-}
-
-// Once Yes has stopped a run, Stop asks nothing more: while the run waits for the answer to
-// an e-mail the server has whole, the button is disabled and says the run is stopping, and
-// a press asks no question whose No would change nothing. The next run has its Stop back.
-// (Stop stayed enabled and asked again; its "No: go on" was not taken, and the next
-// recipient got nothing.)
-TEST_F(Mail_Sending_Test, AfterYesStopAsksNothingMore) {
-  Use_Design(QStringLiteral("Two"));
-  Send_Modeless* sheet = Send_Modeless::defaultInstance();
-  struct Released {
-    Smtp_Server& server;
-    ~Released() { server.Release("DATA"); }
-  } released{*server};
-  server->Hold("DATA");
-  scripted.messages.clear();
-  Mail_Sender* run = Start_Sending([&] {
-    dialog->to_txt->setText(QStringLiteral("a@example.org"));
-    dialog->send_with_batch_chk->setChecked(true);
-  });
-  ASSERT_NE(run, nullptr);
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] {
-        return server->Holding("DATA") &&
-               run->Stage_Of_EMail() == Mail_Sender::EMail_Stage::Handed_Over;
-      },
-      test_support::kDeadlock_Guard_Ms));
-  scripted.yes_no_answers = {true};
-  sheet->_stop_btn->click();
-  ASSERT_TRUE(
-      QTest::qWaitFor([&] { return run->Awaiting_Answer_After_Stop() || run->isFinished(); },
-                      test_support::kDeadlock_Guard_Ms));
-  ASSERT_FALSE(run->isFinished()) << "the run did not wait for the server's answer";
-  EXPECT_FALSE(sheet->_stop_btn->isEnabled());
-  EXPECT_EQ(sheet->_stop_btn->text(), Send_Modeless::Stopping_Text);
-  // Pressed again (a No would be the answer): nothing is asked.
-  scripted.yes_no_answers = {false};
-  sheet->_stop_btn->click();
-  sheet->Stop_Sending_Pressed();
-  EXPECT_EQ(scripted.questions, QStringList{Send_Modeless::Mail_Stop_Question_Handed_Over});
-  server->Release("DATA");
-  run->waitForFinished();
-  QCoreApplication::processEvents();
-  EXPECT_EQ(server->Messages().size(), 1);
-  EXPECT_EQ(run->result().sent, 1);
-  EXPECT_EQ(scripted.messages,
-            QStringList{Shown(QStringLiteral("Sending was stopped: 1 of 2 e-mails were sent."))});
-
-  server->Hold("DATA");
-  run = Start_Sending([&] { dialog->to_txt->setText(QStringLiteral("a@example.org")); });
-  ASSERT_NE(run, nullptr);
-  EXPECT_TRUE(sheet->_stop_btn->isEnabled());
-  EXPECT_EQ(sheet->_stop_btn->text(), Send_Modeless::Stop_Text);
-  server->Release("DATA");
-  run->waitForFinished();
-  QCoreApplication::processEvents();
 }
 
 // The stop question stays true while it is open: Stop is pressed before the server has

@@ -67,6 +67,29 @@ class Mail_Button : public test_support::Design_Test {
     EXPECT_TRUE(opened);
   }
 
+  // The SMTP settings, opened from the mail dialog (the Mail button, then SMTP Settings...)
+  // and shown, go through `use`; then both are closed.
+  void Use_Smtp_Settings(const std::function<void(Email_Setting&)>& use) {
+    Email_Setting* settings = Email_Setting::defaultInstance();
+    int settings_runs = 0;
+    platform.on_run_modal = [&](QObject* modal) {
+      if (auto* dialog = qobject_cast<Send_Mail*>(modal)) {
+        test_support::Show_Dialog(dialog);
+        QTest::mouseClick(dialog->setting_button, Qt::LeftButton);
+        dialog->Close_Button();
+        return -1;
+      }
+      if (modal != settings) return 0;
+      ++settings_runs;
+      test_support::Show_Dialog(settings);
+      use(*settings);
+      return -1;
+    };
+    window->findChild<QToolButton*>(QStringLiteral("Mail_btn"))->click();
+    platform.on_run_modal = nullptr;
+    EXPECT_EQ(settings_runs, 1);
+  }
+
   QTemporaryDir scratch;
   CRDDocument document;
   std::unique_ptr<CRDWindowController> window;
@@ -352,57 +375,42 @@ TEST_F(Mail_Button, TheSmtpSettingsRefuseAnAddressWrappedInDirectionControls) {
   const QString named = QStringLiteral(
       "\nThe address \"\\u202egro.elpmaxe@20r.treb\\u202c\" has an invisible character inside "
       "it.");
-  Email_Setting* settings = Email_Setting::defaultInstance();
-  int settings_runs = 0;
-  platform.on_run_modal = [&](QObject* modal) {
-    if (auto* dialog = qobject_cast<Send_Mail*>(modal)) {
-      test_support::Show_Dialog(dialog);
-      QTest::mouseClick(dialog->setting_button, Qt::LeftButton);
-      dialog->Close_Button();
-      return -1;
-    }
-    if (modal != settings) return 0;
-    ++settings_runs;
-    test_support::Show_Dialog(settings);
-    EXPECT_EQ(settings->_send_mail_sender_mail->text(), mail_test::Login);
+  Use_Smtp_Settings([&](Email_Setting& settings) {
+    EXPECT_EQ(settings._send_mail_sender_mail->text(), mail_test::Login);
     const struct {
       const char* what;
       QLineEdit* field;
       QPushButton* button;
       QString said;
     } cases[] = {
-        {"the test recipient", settings->_send_mail_to, settings->test_button,
+        {"the test recipient", settings._send_mail_to, settings.test_button,
          QStringLiteral("Please enter valid recipient E-mail address.") + named},
-        {"the sender, for a test mail", settings->_send_mail_sender_mail, settings->test_button,
+        {"the sender, for a test mail", settings._send_mail_sender_mail, settings.test_button,
          QStringLiteral("Please enter valid sender E-mail address.") + named},
-        {"the sender, saved", settings->_send_mail_sender_mail, settings->save_button,
+        {"the sender, saved", settings._send_mail_sender_mail, settings.save_button,
          QStringLiteral("Please enter valid sender E-mail address.") + named},
     };
     for (const auto& c : cases) {
       SCOPED_TRACE(c.what);
-      settings->_send_mail_sender_mail->setText(mail_test::Login);
-      settings->_send_mail_to->setText(QStringLiteral("friend@example.org"));
+      settings._send_mail_sender_mail->setText(mail_test::Login);
+      settings._send_mail_to->setText(QStringLiteral("friend@example.org"));
       c.field->setText(wrapped);
       platform.messages.clear();
       QTest::mouseClick(c.button, Qt::LeftButton);
       EXPECT_EQ(test_support::Said(platform), QStringList{c.said.trimmed()});
-      EXPECT_EQ(settings->focusWidget(), c.field);
+      EXPECT_EQ(settings.focusWidget(), c.field);
     }
     EXPECT_TRUE(server->Messages().isEmpty());
     EXPECT_EQ(server->Login_Attempts(), 0) << "the server was reached";
     EXPECT_EQ(Preferences::sharedInstance().send_email_SenderEmail(), mail_test::Login)
         << "a refused sender was stored";
 
-    settings->_send_mail_sender_mail->setText(mail_test::Login);
-    settings->_send_mail_to->setText(QStringLiteral("friend@example.org"));
+    settings._send_mail_sender_mail->setText(mail_test::Login);
+    settings._send_mail_to->setText(QStringLiteral("friend@example.org"));
     platform.messages.clear();
-    QTest::mouseClick(settings->test_button, Qt::LeftButton);
+    QTest::mouseClick(settings.test_button, Qt::LeftButton);
     EXPECT_EQ(test_support::Said(platform), QStringList{Email_Setting::Sent_Text});
-    return -1;
-  };
-  window->findChild<QToolButton*>(QStringLiteral("Mail_btn"))->click();
-  platform.on_run_modal = nullptr;
-  EXPECT_EQ(settings_runs, 1);
+  });
   const auto received = server->Messages();
   ASSERT_EQ(received.size(), 1);
   EXPECT_EQ(received[0].rcpt_tos, QStringList{QStringLiteral("friend@example.org")});
@@ -427,19 +435,8 @@ TEST_F(Mail_Button, TheSmtpPortSaysItsRangeWhenTheSettingsAreSaved) {
   };
   const QString stored_port = server->port_text();
   auto stored = [] { return Preferences::sharedInstance().send_email_PORT_num().toStdString(); };
-  Email_Setting* settings = Email_Setting::defaultInstance();
-  int settings_runs = 0;
-  platform.on_run_modal = [&](QObject* modal) {
-    if (auto* dialog = qobject_cast<Send_Mail*>(modal)) {
-      test_support::Show_Dialog(dialog);
-      QTest::mouseClick(dialog->setting_button, Qt::LeftButton);
-      dialog->Close_Button();
-      return -1;
-    }
-    if (modal != settings) return 0;
-    ++settings_runs;
-    test_support::Show_Dialog(settings);
-    QLineEdit* port = settings->_send_mail_port;
+  Use_Smtp_Settings([&](Email_Setting& settings) {
+    QLineEdit* port = settings._send_mail_port;
     EXPECT_EQ(port->text(), stored_port);
     for (const auto& c : cases) {
       SCOPED_TRACE(c.typed);
@@ -449,7 +446,7 @@ TEST_F(Mail_Button, TheSmtpPortSaysItsRangeWhenTheSettingsAreSaved) {
       QTest::keyClicks(port, QString::fromLatin1(c.typed));
       QTest::keyClick(port, Qt::Key_Tab);
       EXPECT_TRUE(platform.messages.isEmpty()) << "said before Save";
-      QTest::mouseClick(settings->save_button, Qt::LeftButton);
+      QTest::mouseClick(settings.save_button, Qt::LeftButton);
       if (*c.said == 0) {
         EXPECT_TRUE(platform.messages.isEmpty());
         EXPECT_EQ(stored(), c.typed);
@@ -458,12 +455,9 @@ TEST_F(Mail_Button, TheSmtpPortSaysItsRangeWhenTheSettingsAreSaved) {
       EXPECT_EQ(platform.messages.join(u'|').trimmed().toStdString(), c.said);
       EXPECT_EQ(stored(), stored_port.toStdString()) << "a refused port was saved";
       EXPECT_EQ(port->text(), QString::fromLatin1(c.typed));
-      EXPECT_EQ(settings->focusWidget(), port);
+      EXPECT_EQ(settings.focusWidget(), port);
     }
-    return -1;
-  };
-  window->findChild<QToolButton*>(QStringLiteral("Mail_btn"))->click();
-  EXPECT_EQ(settings_runs, 1);
+  });
 }
 
 }  // namespace
