@@ -13,6 +13,11 @@ connects in plain text and requires STARTTLS: a server that does not offer it ge
 neither the password nor the message. Server certificates are checked against the system's
 trust store and, when present, "smtp-ca.pem" beside this script.
 
+The addresses are sent as given (the white space around them trimmed) or not at all: one that
+the program's address test refuses is refused here, in the same words, before the server is
+reached. An address with characters beyond ASCII goes only to a server that offers SMTPUTF8;
+another gets nothing, neither the password nor the message, and the address is named.
+
 A server's reply may have at most 500 lines and 64 KiB, and a line of it at most 8192 bytes;
 a server that does not answer within 60 seconds is given up. The attachments may have at most
 25 MiB together. The caller also bounds the memory of this process.
@@ -39,6 +44,7 @@ import base64
 import json
 import mimetypes
 import os
+import select
 import signal
 import smtplib
 import socket
@@ -53,12 +59,17 @@ from email.utils import formatdate, make_msgid
 
 TIMEOUT_SECONDS = 60
 QUIT_SECONDS = 5
+QUIT_POLL_SECONDS = 0.05
 MAY_HAVE_ARRIVED = 3
 MAX_INPUT_BYTES = 8 * 1024 * 1024
 MAX_ATTACHMENT_BYTES = 25 * 1024 * 1024
 MAX_REPLY_LINES = 500
 MAX_REPLY_BYTES = 64 * 1024
 PARENT_CHECK_SECONDS = 0.25
+
+
+# The clock of the wait for the answer to QUIT.
+clock = time.monotonic
 
 
 class MailError(Exception):
@@ -95,6 +106,15 @@ def header_text(name, value):
     return value
 
 
+# The rule of an address is the program's (the address test of its mail dialog and its
+# SMTP settings), in the same words: an address it refuses is refused here alike.
+
+# White space, the only characters trimmed from the ends of an address (Unicode's White_Space:
+# the tab, line breaks and the blanks; not the controls Python's strip() takes as well).
+WHITE_SPACE = ("\t\n\v\f\r \x85\xa0\u1680\u2000\u2001\u2002\u2003\u2004\u2005\u2006"
+               "\u2007\u2008\u2009\u200a\u2028\u2029\u202f\u205f\u3000")
+LINE_BREAKS = "\n\r\v\f\x85\u2028\u2029"
+
 # Characters mail reads as a comment, a name, a group or a list around an address.
 NOT_IN_ADDRESS = '()<>:",'
 
@@ -103,8 +123,17 @@ INVISIBLE_RANGES = ((0x034F, 0x034F), (0x115F, 0x1160), (0x17B4, 0x17B5), (0x180
                     (0x2060, 0x206F), (0x3164, 0x3164), (0xFE00, 0xFE0F), (0xFFA0, 0xFFA0),
                     (0xFFF0, 0xFFF8), (0xE0000, 0xE0FFF))
 
-# Besides letters and digits: what the name before the "@" may hold, and a domain's label.
+# Besides letters and digits: what the name before the "@" may hold.
 NAME_CHARACTERS = set("!#$%&'*+-/=?^_`{|}~")
+
+# Beyond ASCII, what a name or a domain label may hold: letters of any script, digits and
+# marks (a mark combines with the character before it, so it does not begin a word or label).
+LETTERS_AND_DIGITS = ("Lu", "Ll", "Lt", "Lm", "Lo", "Nd")
+MARKS = ("Mn", "Mc", "Me")
+
+
+def address_trim(value):
+    return value.strip(WHITE_SPACE)
 
 
 def invisible(character):
@@ -114,77 +143,135 @@ def invisible(character):
     return any(low <= code <= high for low, high in INVISIBLE_RANGES)
 
 
-def inner_fault(character):
-    """What a character inside an address makes of it, or None."""
+def quoted(value):
+    """The address in double quotes as a message names it: a character other than the blank
+    that shows nothing written as its code."""
+    shown = []
+    for character in address_trim(value):
+        code = ord(character)
+        if character in "\t\n\r":
+            shown.append({"\t": "\\t", "\n": "\\n", "\r": "\\r"}[character])
+        elif character != " " and (character in WHITE_SPACE or character in LINE_BREAKS
+                                   or unicodedata.category(character) == "Cc"
+                                   or invisible(character)):
+            shown.append("\\U%08x" % code if code > 0xFFFF else "\\u%04x" % code)
+        else:
+            shown.append(character)
+    return '"%s"' % "".join(shown)
+
+
+def code_point(character):
+    return "U+%04X" % ord(character)
+
+
+def character_fault(character):
+    """What a character makes of an address it stands in, or None."""
     if character == "\t":
-        return "a tab inside it"
-    if character in "\n\r\v\f\x85\u2028\u2029":
-        return "a line break inside it"
+        return "has a tab inside it"
+    if character in LINE_BREAKS:
+        return "has a line break inside it"
     if unicodedata.category(character) == "Zs":
-        return "a blank inside it"
-    if character.isspace() or unicodedata.category(character) == "Cc":
-        return "a control character inside it"
+        return "has a blank inside it"
+    if unicodedata.category(character) == "Cc":
+        return "has a control character inside it"
     if invisible(character):
-        return "an invisible character inside it"
+        return "has an invisible character inside it"
     if character in NOT_IN_ADDRESS:
-        return '"%s" in it, which mail does not read as part of an address' % character
+        return 'has "%s" in it, which mail does not read as part of an address' % character
     return None
 
 
-def ascii_alphanumeric(character):
+def ascii_letter_or_digit(character):
     return character.isascii() and character.isalnum()
 
 
-def domain_character(character):
-    if character.isascii():
-        return ascii_alphanumeric(character) or character == "-"
-    return character.isalnum() or unicodedata.category(character).startswith("M")
+def part_fault(part, domain):
+    """What keeps the name before the "@" (domain False) or the domain from its form."""
+    word_start = True
+    for character in part:
+        if character == ".":
+            word_start = True
+            continue
+        at_start, word_start = word_start, False
+        if character.isascii():
+            if ascii_letter_or_digit(character) or (
+                    character == "-" if domain else character in NAME_CHARACTERS):
+                continue
+            if domain:
+                return 'has "%s" in its domain, which a domain name cannot hold' % character
+            return 'has "%s" in it, which an address cannot hold' % character
+        category = unicodedata.category(character)
+        if category in LETTERS_AND_DIGITS:
+            continue
+        if category in MARKS:
+            if not at_start:
+                continue
+            if domain:
+                return ("has a combining mark (%s) at the start of a part of its domain"
+                        % code_point(character))
+            return "has a combining mark (%s) at the start of a part of it" % code_point(character)
+        if domain:
+            return "has %s in its domain, which a domain name cannot hold" % code_point(character)
+        return "has %s in it, which an address cannot hold" % code_point(character)
+    return None
 
 
 def form_fault(value):
     """What keeps an address with one "@" from the plain form name@domain that servers take."""
     name, domain = value.split("@")
     if not name:
-        return 'nothing before the "@"'
+        return 'has nothing before the "@"'
     if not domain:
-        return 'nothing after the "@"'
+        return 'has nothing after the "@"'
     if value.startswith("."):
-        return "a dot at its beginning"
+        return "begins with a dot"
     if value.endswith("."):
-        return "a dot at its end"
+        return "ends with a dot"
     if name.endswith(".") or domain.startswith("."):
-        return 'a dot next to the "@"'
+        return 'has a dot next to the "@"'
     if ".." in value:
-        return "two dots in a row"
-    for character in name:
-        if character.isascii() and not (ascii_alphanumeric(character) or character == "."
-                                        or character in NAME_CHARACTERS):
-            return '"%s" in it, which an address cannot hold' % character
-    for character in domain:
-        if character != "." and not domain_character(character):
-            return '"%s" in its domain, which a domain name cannot hold' % character
+        return "has two dots in a row"
+    fault = part_fault(name, False) or part_fault(domain, True)
+    if fault:
+        return fault
     if any(label.startswith("-") or label.endswith("-") for label in domain.split(".")):
-        return 'a part of its domain that begins or ends with "-"'
+        return 'has a part of its domain that begins or ends with "-"'
     return None
 
 
-def address(name, value):
-    """The address as typed, the blanks around it trimmed. One that would not reach the
-    server as typed is refused, never changed: taking a blank out of it, or reading a
-    part of it as a comment or a name (as smtplib does), sends to another mailbox."""
-    value = value.strip()
+def address_fault(value):
+    """What keeps an address (white space trimmed) from reaching the server as typed, as the
+    words that follow it in a message; None when nothing does."""
+    value = address_trim(value)
     for character in value:
-        fault = inner_fault(character)
+        fault = character_fault(character)
         if fault:
-            raise MailError("The %s address %r has %s; nothing was sent." % (name, value, fault))
+            return fault
     if value.count("@") != 1:
-        raise MailError("The %s address %r is not valid." % (name, value))
-    fault = form_fault(value)
+        return None  # incomplete: the address test says so
+    return form_fault(value)
+
+
+def valid_address(value):
+    """The address test: longer than 5 characters, one "@", a "." and no fault."""
+    value = address_trim(value)
+    return (len(value) > 5 and value.count("@") == 1 and "." in value
+            and address_fault(value) is None)
+
+
+def address(name, value):
+    """The address as typed, the white space around it trimmed. One that would not reach the
+    server as typed is refused, never changed: taking a blank out of it, or reading a part
+    of it as a comment or a name (as smtplib does), sends to another mailbox."""
+    fault = address_fault(value)
     if fault:
-        raise MailError("The %s address %r has %s; nothing was sent." % (name, value, fault))
+        raise MailError("The %s address %s %s; nothing was sent." % (name, quoted(value), fault))
+    value = address_trim(value)
+    if not valid_address(value):
+        raise MailError("The %s address %s is not valid." % (name, quoted(value)))
     if smtplib.quoteaddr(value) != "<%s>" % value:
-        raise MailError("The %s address %r would not reach the server as typed; nothing was "
-                        "sent." % (name, value))
+        raise MailError("The %s address %s would not reach the server as typed; nothing was "
+                        "sent." % (name, quoted(value)))
     return value
 
 
@@ -430,15 +517,29 @@ def send(server, port, use_ssl, sender, recipient, password, message):
         connection.close()
         raise
     # Accepted: the e-mail is sent, whatever the server answers to QUIT (and whether or not
-    # the caller still reads what this script says). A server slow to answer QUIT costs a
-    # few seconds, not the minute a server is given to answer a message.
+    # the caller still reads what this script says).
     try:
         print("accepted", flush=True)
     except OSError:
         pass
+    say_quit(connection)
+
+
+def say_quit(connection):
+    """Says QUIT and waits for the answer (or the end of the connection) QUIT_SECONDS at most
+    on `clock`: a server slow to answer QUIT costs a few seconds, not the minute a server is
+    given to answer a message. The answer is read as far as it has come, never waited for
+    again."""
     try:
-        connection.sock.settimeout(QUIT_SECONDS)
-        connection.quit()
+        connection.putcmd("quit")
+        sock = connection.sock
+        deadline = clock() + QUIT_SECONDS
+        while clock() < deadline:
+            pending = isinstance(sock, ssl.SSLSocket) and sock.pending() > 0
+            if pending or select.select([sock], [], [], QUIT_POLL_SECONDS)[0]:
+                sock.setblocking(False)
+                connection.getreply()
+                break
     except Exception:
         pass
     finally:
@@ -456,6 +557,15 @@ def converse(connection, server, use_ssl, context, sender, recipient, password, 
                             % server)
         connection.starttls(context=context)
         connection.ehlo()
+    # An address beyond ASCII travels only to a server that takes it (SMTPUTF8); to another
+    # nothing is sent, neither the password nor the message, and the address is named.
+    if not connection.has_extn("smtputf8"):
+        for role, value in (("sender", sender), ("recipient", recipient)):
+            if not value.isascii():
+                raise MailError("The server %s does not take the %s address %s: an address with "
+                                "characters beyond ASCII needs a server that offers "
+                                "internationalized e-mail (SMTPUTF8), and this one does not; "
+                                "nothing was sent." % (server, role, quoted(value)))
     if password:
         login(connection, sender, password)
     refused = connection.send_message(message, from_addr=sender, to_addrs=[recipient])

@@ -14,7 +14,7 @@ const QString Mail_Failed_Text = QStringLiteral(
 
 Mail_Form_Check Check_Mail_Form(const Mail_Form& form) {
   Mail_Form_Check check;
-  check.sender = Trim_Str(form.from.toLower());
+  check.sender = Address_Trim(form.from.toLower());
   if (check.sender.isEmpty()) {
     check.message = QStringLiteral(
         "Please make sure that:\n1.Entered E-mail Settings are correct.\n2.Internet Connectivity "
@@ -30,7 +30,9 @@ Mail_Form_Check Check_Mail_Form(const Mail_Form& form) {
                         .arg(Quoted_Address(form.from), fault);
     return check;
   }
-  const QString to = Trim_Str(form.to);
+  // Only white space is trimmed: a format character at an end of the field is part of the
+  // address there, and refused with it.
+  const QString to = Address_Trim(form.to);
   if (to.isEmpty()) {
     check.message = QStringLiteral("Please specify the Recipient E-mail address.");
     return check;
@@ -52,7 +54,7 @@ Mail_Form_Check Check_Mail_Form(const Mail_Form& form) {
       check.message = QStringLiteral("Recipient E-mail address is invalid or incomplete.");
       return check;
     }
-    check.recipients << Trim_Str(piece.toLower());
+    check.recipients << Address_Trim(piece.toLower());
   }
   if (form.card) {
     check.picture_name = Trim_Str(Remove_Reserve_Char_In_File_Name(form.picture_name));

@@ -78,9 +78,17 @@ void Load_Email_Details() {
   send_enable_ssl = store.send_email_enable_ssl();
 }
 
+QString Address_Trim(const QString& text) {
+  if (text.isNull()) return {};
+  qsizetype start = 0, end = text.size();
+  while (start < end && text.at(start).isSpace()) ++start;
+  while (end > start && text.at(end - 1).isSpace()) --end;
+  return text.mid(start, end - start);
+}
+
 bool isValidEmail(const QString& text) {
-  const QString address = Trim_Str(text);
-  return address.size() > 5 && address.count(QLatin1Char('@')) == 1 &&
+  const QString address = Address_Trim(text);
+  return address.toUcs4().size() > 5 && address.count(QLatin1Char('@')) == 1 &&
          address.contains(QLatin1Char('.')) && Address_Fault(address).isEmpty();
 }
 
@@ -92,9 +100,9 @@ bool Is_Line_Break(char32_t c) {
 }
 
 // A character that shows nothing and is no blank: a format character (zero-width space,
-// soft hyphen, byte-order mark, direction marks, ...), or one of the others that text
-// ignores when it is shown (fillers, variation selectors, the combining grapheme joiner),
-// or half of a character (a lone surrogate).
+// soft hyphen, byte-order mark, direction marks and embeddings, ...), or one of the others
+// that text ignores when it is shown (fillers, variation selectors, the combining grapheme
+// joiner), or half of a character (a lone surrogate).
 bool Is_Invisible(char32_t c) {
   const QChar::Category category = QChar::category(c);
   if (category == QChar::Other_Format || category == QChar::Other_Surrogate) return true;
@@ -104,8 +112,9 @@ bool Is_Invisible(char32_t c) {
          (c >= 0xE0000 && c <= 0xE0FFF);
 }
 
-// What a character makes of an address it stands inside, as the words after the address;
-// "" when it may stand there.
+// What a character makes of an address it stands in, as the words after the address; ""
+// when it may stand there. The ends of the address count as inside it: only white space
+// around it is trimmed.
 QString Character_Fault(char32_t c) {
   if (c == u'\t') return QStringLiteral("has a tab inside it");
   if (Is_Line_Break(c)) return QStringLiteral("has a line break inside it");
@@ -119,23 +128,74 @@ QString Character_Fault(char32_t c) {
   return {};
 }
 
-// The characters of a part of the address (the name before the "@", or a label of the
-// domain) besides letters and digits: any character outside ASCII (letters of any script);
-// in the name also ! # $ % & ' * + - / = ? ^ _ ` { | } ~, in a label only "-".
-bool Name_Character(char32_t c) {
-  if (c >= 0x80) return true;
-  const char a = char(c);
-  return (a >= 'a' && a <= 'z') || (a >= 'A' && a <= 'Z') || (a >= '0' && a <= '9') ||
-         QByteArrayView("!#$%&'*+-/=?^_`{|}~").contains(a);
-}
-bool Domain_Character(char32_t c) {
-  if (c >= 0x80) {
-    const QChar::Category category = QChar::category(c);
-    return QChar::isLetterOrNumber(c) || category == QChar::Mark_NonSpacing ||
-           category == QChar::Mark_SpacingCombining || category == QChar::Mark_Enclosing;
+// A character beyond ASCII in a name or a domain label: a letter of any script, a mark
+// (combining with the character before it) or a digit. Anything else (a symbol such as the
+// blank-looking U+2800, a private-use or an unassigned code point) has no place there.
+enum class Script_Character { Letter_Or_Digit, Mark, Other };
+Script_Character Script_Kind(char32_t c) {
+  switch (QChar::category(c)) {
+    case QChar::Letter_Uppercase:
+    case QChar::Letter_Lowercase:
+    case QChar::Letter_Titlecase:
+    case QChar::Letter_Modifier:
+    case QChar::Letter_Other:
+    case QChar::Number_DecimalDigit: return Script_Character::Letter_Or_Digit;
+    case QChar::Mark_NonSpacing:
+    case QChar::Mark_SpacingCombining:
+    case QChar::Mark_Enclosing: return Script_Character::Mark;
+    default: return Script_Character::Other;
   }
-  const char a = char(c);
-  return (a >= 'a' && a <= 'z') || (a >= 'A' && a <= 'Z') || (a >= '0' && a <= '9') || a == '-';
+}
+
+bool Ascii_Letter_Or_Digit(char32_t c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+// A character outside ASCII as a message names it.
+QString Code_Point(char32_t c) {
+  return QStringLiteral("U+%1").arg(uint(c), 4, 16, QLatin1Char('0')).toUpper();
+}
+
+// The characters of one part of the address: `part` is the name before the "@" (`domain`
+// false) or the domain. Besides letters and digits, the name takes
+// ! # $ % & ' * + - / = ? ^ _ ` { | } ~ and a domain label "-"; words and labels are
+// separated by dots, and a mark does not begin one.
+QString Part_Fault(const QString& part, bool domain) {
+  bool word_start = true;
+  for (const char32_t c : part.toUcs4()) {
+    if (c == u'.') {
+      word_start = true;
+      continue;
+    }
+    const bool at_start = word_start;
+    word_start = false;
+    if (c < 0x80) {
+      if (Ascii_Letter_Or_Digit(c) ||
+          (domain ? c == u'-' : QByteArrayView("!#$%&'*+-/=?^_`{|}~").contains(char(c))))
+        continue;
+      return domain
+                 ? QStringLiteral("has \"%1\" in its domain, which a domain name cannot hold")
+                       .arg(QChar(c))
+                 : QStringLiteral("has \"%1\" in it, which an address cannot hold").arg(QChar(c));
+    }
+    switch (Script_Kind(c)) {
+      case Script_Character::Letter_Or_Digit: continue;
+      case Script_Character::Mark:
+        if (!at_start) continue;
+        return domain ? QStringLiteral(
+                            "has a combining mark (%1) at the start of a part of its "
+                            "domain")
+                            .arg(Code_Point(c))
+                      : QStringLiteral("has a combining mark (%1) at the start of a part of it")
+                            .arg(Code_Point(c));
+      case Script_Character::Other:
+        return domain ? QStringLiteral("has %1 in its domain, which a domain name cannot hold")
+                            .arg(Code_Point(c))
+                      : QStringLiteral("has %1 in it, which an address cannot hold")
+                            .arg(Code_Point(c));
+    }
+  }
+  return {};
 }
 
 // The form of an address with exactly one "@": the plain name@domain that mail sends as it
@@ -150,14 +210,8 @@ QString Form_Fault(const QString& address) {
   if (name.endsWith(QLatin1Char('.')) || domain.startsWith(QLatin1Char('.')))
     return QStringLiteral("has a dot next to the \"@\"");
   if (address.contains(QStringLiteral(".."))) return QStringLiteral("has two dots in a row");
-  for (const char32_t c : name.toUcs4())
-    if (c != u'.' && !Name_Character(c))
-      return QStringLiteral("has \"%1\" in it, which an address cannot hold")
-          .arg(QString::fromUcs4(&c, 1));
-  for (const char32_t c : domain.toUcs4())
-    if (c != u'.' && !Domain_Character(c))
-      return QStringLiteral("has \"%1\" in its domain, which a domain name cannot hold")
-          .arg(QString::fromUcs4(&c, 1));
+  if (QString fault = Part_Fault(name, false); !fault.isEmpty()) return fault;
+  if (QString fault = Part_Fault(domain, true); !fault.isEmpty()) return fault;
   for (const QString& label : domain.split(QLatin1Char('.')))
     if (label.startsWith(QLatin1Char('-')) || label.endsWith(QLatin1Char('-')))
       return QStringLiteral("has a part of its domain that begins or ends with \"-\"");
@@ -166,7 +220,7 @@ QString Form_Fault(const QString& address) {
 }  // namespace
 
 QString Address_Fault(const QString& text) {
-  const QString address = Trim_Str(text);
+  const QString address = Address_Trim(text);
   for (const char32_t c : address.toUcs4())
     if (QString fault = Character_Fault(c); !fault.isEmpty()) return fault;
   // Two "@" or none: the address test says that it is incomplete.
@@ -176,7 +230,7 @@ QString Address_Fault(const QString& text) {
 
 QString Quoted_Address(const QString& text) {
   QString shown;
-  for (const char32_t c : Trim_Str(text).toUcs4()) {
+  for (const char32_t c : Address_Trim(text).toUcs4()) {
     if (c == u'\t') shown += QStringLiteral("\\t");
     else if (c == u'\n') shown += QStringLiteral("\\n");
     else if (c == u'\r') shown += QStringLiteral("\\r");
@@ -202,12 +256,23 @@ QString Port_Refusal(const QString& port) {
   return QStringLiteral("%1 must be a whole number between 1 and 65535, not %2.").arg(what, typed);
 }
 
+namespace {
+// The refusal of an address field: the request, then what is wrong with the address when
+// it has a fault to name (the address as typed).
+QString Address_Refusal(const QString& request, const QString& typed) {
+  const QString fault = Address_Fault(typed.toLower());
+  if (fault.isEmpty()) return request;
+  return request + QStringLiteral("\nThe address %1 %2.").arg(Quoted_Address(typed), fault);
+}
+}  // namespace
+
 Mail_Settings_Check Check_Mail_Settings(const Mail_Settings_Fields& fields, bool test_mail) {
   using F = Mail_Settings_Field;
   const QString sender = fields.sender.toLower();
   if (sender.isEmpty()) return {F::Sender, QStringLiteral("Please enter sender E-mail.")};
   if (!isValidEmail(sender))
-    return {F::Sender, QStringLiteral("Please enter valid sender E-mail address.")};
+    return {F::Sender, Address_Refusal(QStringLiteral("Please enter valid sender E-mail address."),
+                                       fields.sender)};
   if (fields.password.isEmpty()) return {F::Password, QStringLiteral("Please enter password.")};
   if (fields.server.isEmpty()) return {F::Server, QStringLiteral("Please enter SMTP server.")};
   if (fields.port.isEmpty()) return {F::Port, QStringLiteral("Please enter port number.")};
@@ -218,7 +283,9 @@ Mail_Settings_Check Check_Mail_Settings(const Mail_Settings_Fields& fields, bool
     if (recipient.isEmpty())
       return {F::Recipient, QStringLiteral("Please enter recipient E-mail address.")};
     if (!isValidEmail(recipient))
-      return {F::Recipient, QStringLiteral("Please enter valid recipient E-mail address.")};
+      return {F::Recipient, Address_Refusal(QStringLiteral("Please enter valid recipient E-mail "
+                                                           "address."),
+                                            fields.recipient)};
   }
   return {};
 }

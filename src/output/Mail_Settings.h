@@ -66,24 +66,31 @@ class Preferences {
 // the store lacks leaves a null string).
 void Load_Email_Details();
 
-// The address test: trimmed, longer than 5 characters, exactly one "@", at least one "."
-// and nothing Address_Fault names.
+// The blanks around an address are no part of it: white space alone is trimmed from its
+// ends (a format or control character there stays, and is refused as one inside it).
+QString Address_Trim(const QString& text);
+
+// The address test: white space trimmed, longer than 5 characters, exactly one "@", at least
+// one "." and nothing Address_Fault names.
 bool isValidEmail(const QString& text);
 
-// What keeps an address (trimmed) from reaching the server exactly as typed, as the words
-// that follow it in a message ("has a blank inside it"); "" when nothing does. White space,
-// a control character or an invisible character (a format character such as a zero-width
-// space or a soft hyphen) inside it, or one of ( ) < > : " , which mail reads as a comment,
-// a name, a group or a list around an address: sent on, such an address would reach
-// another mailbox, or the part of it left. With one "@", also a form that mail sends but no
-// server takes: the name before the "@" must be words (letters of any script, digits and
+// What keeps an address (white space trimmed) from reaching the server exactly as typed, as
+// the words that follow it in a message ("has a blank inside it"); "" when nothing does.
+// White space, a control character or an invisible character (a format character such as a
+// zero-width space, a soft hyphen or a direction control) anywhere in it, its ends included,
+// or one of ( ) < > : " , which mail reads as a comment, a name, a group or a list around an
+// address: sent on, such an address would reach another mailbox, or the part of it left.
+// With one "@", also a form that mail sends but no server takes: the name before the "@"
+// must be words (letters of any script, digits, marks after them, and
 // ! # $ % & ' * + - / = ? ^ _ ` { | } ~) joined by single dots, the domain a host name
-// (labels of letters and digits, "-" inside them, joined by single dots, no dot at its end).
-// The mail script refuses the same addresses.
+// (labels of letters, digits and marks after them, "-" inside them, joined by single dots, no
+// dot at its end). A character beyond ASCII that is no letter, mark or digit (a symbol, a
+// private-use or unassigned code point) is named by its code ("U+2800"). The mail script
+// holds the same rule, in the same words.
 QString Address_Fault(const QString& text);
-// The address (trimmed) in double quotes as a message names it: a character other than the
-// blank that shows nothing (a tab, a line break, a control or an invisible character)
-// written as its code ("\t", "\n", "\u2028", "\u200b").
+// The address (white space trimmed) in double quotes as a message names it: a character
+// other than the blank that shows nothing (a tab, a line break, a control or an invisible
+// character) written as its code ("\t", "\n", "\u2028", "\u202e").
 QString Quoted_Address(const QString& text);
 
 // The SMTP settings dialog's fields as typed.
@@ -110,5 +117,7 @@ QString Port_Refusal(const QString& port);
 
 // The dialog's validation, first failure only: sender, sender address, password, server,
 // port (given, then Port_Refusal), and for a test mail the recipient and its address.
-// Emptiness looks at the text as typed (blanks count as filled); the address tests trim first.
+// Emptiness looks at the text as typed (blanks count as filled); the address tests trim white
+// space first. An address refused for what Address_Fault names is named with it ("Please
+// enter valid sender E-mail address.\nThe address "..." has a blank inside it.").
 Mail_Settings_Check Check_Mail_Settings(const Mail_Settings_Fields& fields, bool test_mail);

@@ -7,6 +7,7 @@
 #include "model/Shared_Design_State.h"
 #include "model/Common_Functions.h"
 #include "output/Mail_Script.h"
+#include "output/Mail_Settings.h"
 #include "output/ui/Email_Setting.h"
 #include "platform/Scripted_Platform.h"
 #include "support/Test_Support.h"
@@ -26,6 +27,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <cstdio>
 #include <memory>
 
 namespace {
@@ -179,7 +181,7 @@ TEST_F(Mail_Script_Test, FailuresSendNothingAndSayWhy) {
       {"port not a number", [](Mail_Message& m) { m.port = QStringLiteral("smtp"); },
        "not a port number"},
       {"header injection", [](Mail_Message& m) { m.recipient += QStringLiteral("\r\nBcc: x@y.org"); },
-       "The recipient address 'friend@example.org\\r\\nBcc: x@y.org' has a line break inside it"},
+       "The recipient address \"friend@example.org\\r\\nBcc: x@y.org\" has a line break inside it"},
       {"missing attachment", [](Mail_Message& m) { m.attachments = {QStringLiteral("/nonexistent.png")}; },
        "Cannot read the attachment"},
       {"attachments over 25 MiB", [&](Mail_Message& m) { m.attachments = {heavy}; },
@@ -208,10 +210,13 @@ TEST_F(Mail_Script_Test, FailuresSendNothingAndSayWhy) {
 // The script sends to an address as it is given or not at all: one with white space
 // inside, or with a character smtplib would read as a comment, a name or a group (and send
 // to what is left), is refused before the server is reached, and the reason names it.
-// Blanks around an address are trimmed. (Every blank used to be taken out: "a b@c.d" went
-// to "ab@c.d".)
+// Only white space around an address is trimmed: an address wrapped in direction controls
+// (pasted from a message) is refused, as the dialog refuses it. (Every blank used to be
+// taken out: "a b@c.d" went to "ab@c.d".)
 TEST_F(Mail_Script_Test, AnAddressIsSentAsGivenOrNotAtAll) {
   Smtp_Server server;
+  const QString refused = QStringLiteral("The %1 address \"%2\" %3; nothing was sent.");
+  const QString recipient = QStringLiteral("recipient");
   const struct {
     const char* what;
     QString sender;
@@ -219,42 +224,58 @@ TEST_F(Mail_Script_Test, AnAddressIsSentAsGivenOrNotAtAll) {
     QString reason;  // "" for an e-mail that is sent
   } cases[] = {
       {"a blank inside", mail_test::Login, QStringLiteral("a b@c.d"),
-       QStringLiteral("The recipient address 'a b@c.d' has a blank inside it; nothing was sent.")},
+       refused.arg(recipient, QStringLiteral("a b@c.d"), QStringLiteral("has a blank inside it"))},
       {"a blank inside the domain", mail_test::Login, QStringLiteral("anna@exa mple.org"),
-       QStringLiteral("The recipient address 'anna@exa mple.org' has a blank inside it; nothing "
-                      "was sent.")},
+       refused.arg(recipient, QStringLiteral("anna@exa mple.org"),
+                   QStringLiteral("has a blank inside it"))},
       {"a tab inside", mail_test::Login, QStringLiteral("anna@exa\tmple.org"),
-       QStringLiteral("The recipient address 'anna@exa\\tmple.org' has a tab inside it; nothing "
-                      "was sent.")},
+       refused.arg(recipient, QStringLiteral("anna@exa\\tmple.org"),
+                   QStringLiteral("has a tab inside it"))},
       {"a no-break space inside", mail_test::Login, QStringLiteral("anna@exa\u00a0mple.org"),
-       QStringLiteral("The recipient address 'anna@exa\\xa0mple.org' has a blank inside it; "
-                      "nothing was sent.")},
+       refused.arg(recipient, QStringLiteral("anna@exa\\u00a0mple.org"),
+                   QStringLiteral("has a blank inside it"))},
       {"a line separator inside", mail_test::Login, QStringLiteral("anna@exa\u2028mple.org"),
-       QStringLiteral("The recipient address 'anna@exa\\u2028mple.org' has a line break inside "
-                      "it; nothing was sent.")},
+       refused.arg(recipient, QStringLiteral("anna@exa\\u2028mple.org"),
+                   QStringLiteral("has a line break inside it"))},
       {"a comment", mail_test::Login, QStringLiteral("friend(x)@example.org"),
-       QStringLiteral("The recipient address 'friend(x)@example.org' has \"(\" in it, which mail "
-                      "does not read as part of an address; nothing was sent.")},
+       refused.arg(recipient, QStringLiteral("friend(x)@example.org"),
+                   QStringLiteral("has \"(\" in it, which mail does not read as part of an "
+                                  "address"))},
       {"a group", mail_test::Login, QStringLiteral("all:friend@example.org"),
-       QStringLiteral("The recipient address 'all:friend@example.org' has \":\" in it, which mail "
-                      "does not read as part of an address; nothing was sent.")},
+       refused.arg(recipient, QStringLiteral("all:friend@example.org"),
+                   QStringLiteral("has \":\" in it, which mail does not read as part of an "
+                                  "address"))},
       {"the sender", QStringLiteral("me @example.org"), QStringLiteral("friend@example.org"),
-       QStringLiteral("The sender address 'me @example.org' has a blank inside it; nothing was "
-                      "sent.")},
+       refused.arg(QStringLiteral("sender"), QStringLiteral("me @example.org"),
+                   QStringLiteral("has a blank inside it"))},
       {"a zero-width space inside", mail_test::Login, QStringLiteral("friend\u200b@example.org"),
-       QStringLiteral("The recipient address 'friend\\u200b@example.org' has an invisible "
-                      "character inside it; nothing was sent.")},
+       refused.arg(recipient, QStringLiteral("friend\\u200b@example.org"),
+                   QStringLiteral("has an invisible character inside it"))},
       {"a soft hyphen inside", mail_test::Login, QStringLiteral("fri\u00adend@example.org"),
-       QStringLiteral("The recipient address 'fri\\xadend@example.org' has an invisible "
-                      "character inside it; nothing was sent.")},
+       refused.arg(recipient, QStringLiteral("fri\\u00adend@example.org"),
+                   QStringLiteral("has an invisible character inside it"))},
+      {"wrapped in direction controls", mail_test::Login,
+       QStringLiteral("\u202egro.elpmaxe@20r.treb\u202c"),
+       refused.arg(recipient, QStringLiteral("\\u202egro.elpmaxe@20r.treb\\u202c"),
+                   QStringLiteral("has an invisible character inside it"))},
+      {"the sender wrapped in direction controls", QStringLiteral("\u202egro.elpmaxe@em\u202c"),
+       QStringLiteral("friend@example.org"),
+       refused.arg(QStringLiteral("sender"), QStringLiteral("\\u202egro.elpmaxe@em\\u202c"),
+                   QStringLiteral("has an invisible character inside it"))},
+      {"a character drawn as a blank", mail_test::Login,
+       QStringLiteral("r05.em\u2800il@example.org"),
+       refused.arg(recipient, QStringLiteral("r05.em\u2800il@example.org"),
+                   QStringLiteral("has U+2800 in it, which an address cannot hold"))},
       {"a semicolon", mail_test::Login, QStringLiteral("a;b@example.org"),
-       QStringLiteral("The recipient address 'a;b@example.org' has \";\" in it, which an "
-                      "address cannot hold; nothing was sent.")},
+       refused.arg(recipient, QStringLiteral("a;b@example.org"),
+                   QStringLiteral("has \";\" in it, which an address cannot hold"))},
       {"a final dot", mail_test::Login, QStringLiteral("friend@example.org."),
-       QStringLiteral("The recipient address 'friend@example.org.' has a dot at its end; "
-                      "nothing was sent.")},
-      {"blanks around", QStringLiteral(" ") + mail_test::Login + QStringLiteral("\t"),
-       QStringLiteral("\t friend@example.org  "), {}},
+       refused.arg(recipient, QStringLiteral("friend@example.org."),
+                   QStringLiteral("ends with a dot"))},
+      {"blanks around",
+       QStringLiteral(" ") + mail_test::Login + QStringLiteral("\t"),
+       QStringLiteral("\t friend@example.org \u3000"),
+       {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -276,6 +297,163 @@ TEST_F(Mail_Script_Test, AnAddressIsSentAsGivenOrNotAtAll) {
   }
   // The refused ones never reached the server: the one login is the e-mail sent.
   EXPECT_EQ(server.Login_Attempts(), 1);
+}
+
+// One address rule, in the program and in the mail script: the table's addresses run
+// through the dialog's test (isValidEmail, Address_Fault, Quoted_Address) and through the
+// script's own, which must say the same of each. Only white space is trimmed; a format or
+// control character at an end is one inside it. Beyond ASCII a name or a domain label takes
+// letters of any script, digits and marks, a mark not at the start of a part; anything else
+// (a symbol drawn as a blank, an unassigned or private-use code point, a superscript digit)
+// is named by its code.
+TEST_F(Mail_Script_Test, TheScriptAndTheDialogHoldOneAddressRule) {
+  const QString inside = QStringLiteral("has an invisible character inside it");
+  const QString cannot = QStringLiteral("has %1 in it, which an address cannot hold");
+  const QString domain_cannot =
+      QStringLiteral("has %1 in its domain, which a domain name cannot hold");
+  const struct {
+    QString address;
+    bool valid;
+    QString fault;
+    QString quoted;  // "" when the address as trimmed is shown as it is
+  } cases[] = {
+      {QStringLiteral("\u202egro.elpmaxe@20r.treb\u202c"), false, inside,
+       QStringLiteral("\"\\u202egro.elpmaxe@20r.treb\\u202c\"")},
+      {QStringLiteral("\u200br02@example.org"), false, inside,
+       QStringLiteral("\"\\u200br02@example.org\"")},
+      {QStringLiteral(" r02@example.org\u00ad "), false, inside,
+       QStringLiteral("\"r02@example.org\\u00ad\"")},
+      {QStringLiteral("\u0001r02@example.org"), false,
+       QStringLiteral("has a control character inside it"),
+       QStringLiteral("\"\\u0001r02@example.org\"")},
+      {QStringLiteral("r02@example.org\u001c"), false,
+       QStringLiteral("has a control character inside it"),
+       QStringLiteral("\"r02@example.org\\u001c\"")},
+      {QStringLiteral("\u2028r02@example.org\u3000\t"),
+       true,
+       {},
+       QStringLiteral("\"r02@example.org\"")},
+      {QStringLiteral("r05.em\u2800il@example.org"),
+       false,
+       cannot.arg(QStringLiteral("U+2800")),
+       {}},
+      {QStringLiteral("r0\u0378@example.org"), false, cannot.arg(QStringLiteral("U+0378")), {}},
+      {QStringLiteral("r02\ufffe@example.org"), false, cannot.arg(QStringLiteral("U+FFFE")), {}},
+      {QStringLiteral("r02@exa\uffffmple.org"),
+       false,
+       domain_cannot.arg(QStringLiteral("U+FFFF")),
+       {}},
+      {QStringLiteral("r\ue00002@example.org"), false, cannot.arg(QStringLiteral("U+E000")), {}},
+      {QStringLiteral("r02@exam\u00b2ple.org"),
+       false,
+       domain_cannot.arg(QStringLiteral("U+00B2")),
+       {}},
+      {QStringLiteral("\u0301r02@example.org"),
+       false,
+       QStringLiteral("has a combining mark (U+0301) at the start of a part of it"),
+       {}},
+      {QStringLiteral("r02.\u0301x@example.org"),
+       false,
+       QStringLiteral("has a combining mark (U+0301) at the start of a part of it"),
+       {}},
+      {QStringLiteral("r02@example.\u093fin"),
+       false,
+       QStringLiteral("has a combining mark (U+093F) at the start of a part of its domain"),
+       {}},
+      // Indic names and domains, their marks inside.
+      {QStringLiteral("r02@\u0938\u0902\u0938\u094d\u0925\u093e.\u092d\u093e\u0930\u0924"),
+       true,
+       {},
+       {}},
+      {QStringLiteral("\u0930\u093e\u092e@\u0921\u093e\u091f\u093e\u092e\u0947\u0932."
+                      "\u092d\u093e\u0930\u0924"),
+       true,
+       {},
+       {}},
+      {QStringLiteral("j\u00f6rg@m\u00fcnchen.de"), true, {}, {}},
+      {QStringLiteral("\u7528\u6237@\u4f8b\u5b50.example"), true, {}, {}},
+      {QStringLiteral("r\u0663@example.org"), true, {}, {}},  // an Arabic-Indic digit
+      {QStringLiteral("a b@c.de"), false, QStringLiteral("has a blank inside it"), {}},
+      {QStringLiteral("friend(x)@example.org"),
+       false,
+       QStringLiteral("has \"(\" in it, which mail does not read as part of an address"),
+       {}},
+      {QStringLiteral("a;b@c.de"), false, cannot.arg(QStringLiteral("\";\"")), {}},
+      {QStringLiteral(".r02@example.org"), false, QStringLiteral("begins with a dot"), {}},
+      {QStringLiteral("r02@example.org."), false, QStringLiteral("ends with a dot"), {}},
+      {QStringLiteral("r02@exa_mple.org"), false, domain_cannot.arg(QStringLiteral("\"_\"")), {}},
+      {QStringLiteral("r02@-example.org"),
+       false,
+       QStringLiteral("has a part of its domain that begins or ends with \"-\""),
+       {}},
+      // Incomplete, with nothing to name: two "@", five characters, no dot.
+      {QStringLiteral("a@b@c.de"), false, {}, {}},
+      {QStringLiteral("\U0001d4b6@b.c"), false, {}, {}},
+      {QStringLiteral("r02@localhost"), false, {}, {}},
+  };
+  QJsonArray addresses;
+  for (const auto& c : cases) addresses.append(c.address);
+  const auto script_says = test_support::Run_Program(
+      test_support::System_Python(),
+      {QStringLiteral("-c"),
+       QStringLiteral("import importlib.util, json, sys\n"
+                      "spec = importlib.util.spec_from_file_location('pyth_mail', sys.argv[1])\n"
+                      "mail = importlib.util.module_from_spec(spec)\n"
+                      "spec.loader.exec_module(mail)\n"
+                      "print(json.dumps([[mail.valid_address(a), mail.address_fault(a) or '',\n"
+                      "                   mail.quoted(a)] for a in json.load(sys.stdin)]))\n"),
+       Mail_Script_Path()},
+      QJsonDocument(addresses).toJson());
+  ASSERT_EQ(script_says.exit_code, 0) << script_says.err.toStdString();
+  const QJsonArray said = QJsonDocument::fromJson(script_says.out).array();
+  ASSERT_EQ(said.size(), qsizetype(std::size(cases)));
+  for (qsizetype i = 0; i < said.size(); ++i) {
+    const auto& c = cases[i];
+    SCOPED_TRACE(Quoted_Address(c.address).toStdString());
+    const QString quoted = c.quoted.isEmpty()
+                               ? QLatin1Char('"') + Address_Trim(c.address) + QLatin1Char('"')
+                               : c.quoted;
+    EXPECT_EQ(isValidEmail(c.address), c.valid);
+    EXPECT_EQ(Address_Fault(c.address), c.fault);
+    EXPECT_EQ(Quoted_Address(c.address), quoted);
+    const QJsonArray script = said[i].toArray();
+    EXPECT_EQ(script[0].toBool(), c.valid) << "the script";
+    EXPECT_EQ(script[1].toString(), c.fault) << "the script";
+    EXPECT_EQ(script[2].toString(), quoted) << "the script";
+  }
+}
+
+// An address with characters beyond ASCII goes to a server that takes it (SMTPUTF8) as it
+// is. A server that does not take it gets nothing, not even the login, and the reason names
+// the address and why. (smtplib's own words named neither: "One or more source or delivery
+// addresses require internationalized email support".)
+TEST_F(Mail_Script_Test, AnAddressBeyondAsciiNeedsAServerThatTakesIt) {
+  const QString address = QStringLiteral("j\u00f6rg@m\u00fcnchen.de");
+  for (const auto taken : {mail_test::International::Refused, mail_test::International::Taken}) {
+    const bool takes = taken == mail_test::International::Taken;
+    SCOPED_TRACE(takes ? "a server that takes it" : "a server that does not");
+    Smtp_Server server(QStringLiteral("starttls"), taken);
+    Mail_Message m = Message(server);
+    m.recipient = address;
+    const Mail_Result result = sendEmail_pyth(m);
+    const auto arrived = server.Messages();
+    if (takes) {
+      EXPECT_TRUE(result.sent) << result.reason;
+      ASSERT_EQ(arrived.size(), 1);
+      EXPECT_EQ(arrived[0].rcpt_tos, QStringList{address});
+      continue;
+    }
+    EXPECT_FALSE(result.sent);
+    EXPECT_EQ(result.reason.toStdString(),
+              QStringLiteral("The server 127.0.0.1 does not take the recipient address \"%1\": an "
+                             "address with characters beyond ASCII needs a server that offers "
+                             "internationalized e-mail (SMTPUTF8), and this one does not; nothing "
+                             "was sent.")
+                  .arg(address)
+                  .toStdString());
+    EXPECT_TRUE(arrived.isEmpty());
+    EXPECT_EQ(server.Login_Attempts(), 0);
+  }
 }
 
 // TLS chosen is TLS required: a server that offers no STARTTLS gets neither the password
@@ -344,11 +522,40 @@ TEST_F(Mail_Script_Test, ServersThatMisbehaveAfterConnectingAreNamedForWhatTheyD
   }
 }
 
-// Once the server has accepted the e-mail, a server that never answers QUIT holds the
-// script a few seconds, not the minute a silent server is given otherwise. (Every e-mail
-// such a server had accepted cost a minute: two e-mails, more than two minutes.)
+// Once the server has accepted the e-mail, the script says QUIT, and a server that never
+// answers it holds the script a few seconds, not the minute a silent server is given
+// otherwise. (Every e-mail such a server had accepted cost a minute: two e-mails, more than
+// two minutes.) The script runs as shipped but for the clock of that wait, which the test
+// moves on by hand: ten seconds on it and the script has ended, however slow the machine.
 TEST_F(Mail_Script_Test, AServerThatNeverAnswersQuitCostsSecondsNotAMinute) {
+  QString script;
+  {
+    QFile shipped(Mail_Script_Path());
+    ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
+    QByteArray text = shipped.readAll();
+    const QByteArray clock = "clock = time.monotonic\n";
+    ASSERT_EQ(text.count(clock), 1);
+    text.replace(clock,
+                 "def clock():\n"
+                 "    try:\n"
+                 "        with open(os.path.join(os.path.dirname(__file__), 'clock')) as f:\n"
+                 "            return float(f.read())\n"
+                 "    except (OSError, ValueError):\n"
+                 "        return 0.0\n");
+    script = Write(QStringLiteral("pyth_mail.py"), text);
+  }
+  // The script's clock, whole whenever the script reads it.
+  auto set_clock = [&](int seconds) {
+    const QString part = Write(QStringLiteral("clock.part"), QByteArray::number(seconds));
+    ASSERT_EQ(::rename(QFile::encodeName(part).constData(),
+                       QFile::encodeName(files.filePath(QStringLiteral("clock"))).constData()),
+              0);
+  };
+  set_clock(0);
   Smtp_Server server;
+  // The copy trusts the server's certificate as the shipped one does.
+  ASSERT_TRUE(QFile::copy(Resource_Path + QStringLiteral("/smtp-ca.pem"),
+                          files.filePath(QStringLiteral("smtp-ca.pem"))));
   server.Hold("QUIT");
   struct Released {
     Smtp_Server& server;
@@ -357,18 +564,25 @@ TEST_F(Mail_Script_Test, AServerThatNeverAnswersQuitCostsSecondsNotAMinute) {
   Mail_Result result;
   std::atomic<bool> done{false};
   std::unique_ptr<QThread> call(QThread::create([&] {
-    result = sendEmail_pyth(Message(server));
+    result = sendEmail_pyth(Message(server), Mail_Script_Time_Limit_ms, script);
     done = true;
   }));
   call->start();
   ASSERT_TRUE(QTest::qWaitFor([&] { return server.Holding("QUIT") || done; },
                               test_support::kDeadlock_Guard_Ms));
-  // From here on the script only waits for the answer to QUIT.
+  // A script that has ended may have said QUIT just before: it reaches the server at once.
+  const bool quit_said =
+      server.Holding("QUIT") ||
+      QTest::qWaitFor([&] { return server.Holding("QUIT"); }, test_support::kPrompt_Guard_Ms);
+  EXPECT_TRUE(quit_said) << "the script never said QUIT";
+  set_clock(10);
+  // From here on the script only waits for the answer to QUIT, and its time is up.
   const bool ended = QTest::qWaitFor([&] { return done.load(); }, test_support::kPrompt_Guard_Ms);
   server.Release("QUIT");
   call->wait();
   EXPECT_TRUE(ended) << "the script still waited for the answer to QUIT";
   EXPECT_TRUE(result.sent) << result.reason;
+  EXPECT_TRUE(result.accepted);
   EXPECT_EQ(server.Messages().size(), 1);
 }
 

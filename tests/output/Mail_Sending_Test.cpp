@@ -672,7 +672,9 @@ TEST_F(Mail_Sending_Test, TheStopQuestionSaysWhatYesWillStillDo) {
 // back, so the run waits for the answer and counts what the server says; the result's count
 // is what the server holds. The server answers only once the stop has reached the e-mail
 // under way. (The mail script used to be ended there, the e-mail counted as not sent while
-// the server kept it: "1 of 4" with 2 held, "2 of 3" with 3.)
+// the server kept it: "1 of 4" with 2 held, "2 of 3" with 3.) Meanwhile Stop asks nothing
+// more: it is disabled and says the run is stopping, until the next run. (It stayed enabled
+// and asked again, and its "No: go on" was not taken: the next recipient got nothing.)
 TEST_F(Mail_Sending_Test, AStopWhileTheServerHasTheWholeEMailCountsWhatTheServerKeeps) {
   Send_Modeless* sheet = Send_Modeless::defaultInstance();
   struct Case {
@@ -707,6 +709,8 @@ TEST_F(Mail_Sending_Test, AStopWhileTheServerHasTheWholeEMailCountsWhatTheServer
       dialog->send_with_batch_chk->setChecked(true);
     });
     ASSERT_NE(run, nullptr);
+    EXPECT_TRUE(sheet->_stop_btn->isEnabled());
+    EXPECT_EQ(sheet->_stop_btn->text(), Send_Modeless::Stop_Text);
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
           return server->Holding("DATA") &&
@@ -721,6 +725,14 @@ TEST_F(Mail_Sending_Test, AStopWhileTheServerHasTheWholeEMailCountsWhatTheServer
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return run->Awaiting_Answer_After_Stop() || run->isFinished(); },
         test_support::kDeadlock_Guard_Ms));
+    // Pressed again, with No to answer: nothing is asked.
+    EXPECT_FALSE(sheet->_stop_btn->isEnabled());
+    EXPECT_EQ(sheet->_stop_btn->text(), Send_Modeless::Stopping_Text);
+    scripted.yes_no_answers = {false};
+    sheet->_stop_btn->click();
+    sheet->Stop_Sending_Pressed();
+    EXPECT_EQ(scripted.questions, QStringList{Send_Modeless::Mail_Stop_Question_Handed_Over});
+    scripted.yes_no_answers.clear();
     server->Release("DATA");
     run->waitForFinished();
     QCoreApplication::processEvents();

@@ -258,6 +258,14 @@ TEST_F(Mail_Settings_Test, ValidationNamesTheFirstFaultAndFocusesItsField) {
        "Please enter recipient E-mail address."},
       {[](auto& f) { f.recipient = QStringLiteral("friend@example"); }, true, F::Recipient,
        "Please enter valid recipient E-mail address."},
+      // An address with a fault to name is named with it, as typed.
+      {[](auto& f) { f.sender = QStringLiteral("\u202eGro.elpmaxe@em\u202c"); }, false, F::Sender,
+       "Please enter valid sender E-mail address.\nThe address \"\\u202eGro.elpmaxe@em\\u202c\" "
+       "has an invisible character inside it."},
+      {[](auto& f) { f.recipient = QStringLiteral(" r05.em\u2800il@example.org"); }, true,
+       F::Recipient,
+       "Please enter valid recipient E-mail address.\nThe address \"r05.em\u2800il@example.org\" "
+       "has U+2800 in it, which an address cannot hold."},
       // Saving needs no test recipient; blanks count as typed.
       {[](auto& f) { f.recipient.clear(); f.password = f.server = QStringLiteral("  "); }, false,
        F::None, ""},

@@ -52,7 +52,7 @@ from email.parser import BytesParser
 from aiosmtpd.controller import Controller
 from aiosmtpd.smtp import AuthResult, LoginPassword
 
-folder, cert, key, mode, login, password = sys.argv[1:7]
+folder, cert, key, mode, login, password, smtputf8 = sys.argv[1:8]
 
 seen = {}
 
@@ -134,7 +134,8 @@ for attempt in range(20):
     probe.bind(("127.0.0.1", 0))
     port = probe.getsockname()[1]
     probe.close()
-    options = dict(hostname="127.0.0.1", port=port, authenticator=authenticator)
+    options = dict(hostname="127.0.0.1", port=port, authenticator=authenticator,
+                   enable_SMTPUTF8=smtputf8 == "smtputf8")
     if mode == "implicit":
         options.update(ssl_context=context, auth_require_tls=False)
     elif mode == "plain":  # no STARTTLS offered; logins taken in clear
@@ -176,10 +177,14 @@ inline const Certificate& Test_Certificate() {
   return made;
 }
 
+enum class International { Refused, Taken };
+
 class Smtp_Server {
  public:
-  // mode "starttls", "implicit" or "plain"; the resource folder trusts the certificate.
-  explicit Smtp_Server(const QString& mode = QStringLiteral("starttls")) {
+  // mode "starttls", "implicit" or "plain"; the resource folder trusts the certificate. The
+  // server offers SMTPUTF8 (addresses beyond ASCII) only when it takes them.
+  explicit Smtp_Server(const QString& mode = QStringLiteral("starttls"),
+                       International addresses = International::Refused) {
     const Certificate& certificate = Test_Certificate();
     const QString trusted = Resource_Path + QStringLiteral("/smtp-ca.pem");
     QFile::remove(trusted);
@@ -192,8 +197,10 @@ class Smtp_Server {
     messages_ = folder_.filePath(QStringLiteral("messages"));
     QDir().mkpath(messages_);
     process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process_.start(test_support::System_Python(),
-                   {script, messages_, certificate.cert, certificate.key, mode, Login, Password});
+    process_.start(
+        test_support::System_Python(),
+        {script, messages_, certificate.cert, certificate.key, mode, Login, Password,
+         addresses == International::Taken ? QStringLiteral("smtputf8") : QStringLiteral("ascii")});
     EXPECT_TRUE(process_.waitForStarted(test_support::kDeadlock_Guard_Ms));
     while (!process_.canReadLine() && process_.waitForReadyRead(test_support::kDeadlock_Guard_Ms)) {
     }

@@ -67,6 +67,29 @@ class Mail_Button : public test_support::Design_Test {
     EXPECT_TRUE(opened);
   }
 
+  // The SMTP settings, opened from the mail dialog (the Mail button, then SMTP Settings...)
+  // and shown, go through `use`; then both are closed.
+  void Use_Smtp_Settings(const std::function<void(Email_Setting&)>& use) {
+    Email_Setting* settings = Email_Setting::defaultInstance();
+    int settings_runs = 0;
+    platform.on_run_modal = [&](QObject* modal) {
+      if (auto* dialog = qobject_cast<Send_Mail*>(modal)) {
+        test_support::Show_Dialog(dialog);
+        QTest::mouseClick(dialog->setting_button, Qt::LeftButton);
+        dialog->Close_Button();
+        return -1;
+      }
+      if (modal != settings) return 0;
+      ++settings_runs;
+      test_support::Show_Dialog(settings);
+      use(*settings);
+      return -1;
+    };
+    window->findChild<QToolButton*>(QStringLiteral("Mail_btn"))->click();
+    platform.on_run_modal = nullptr;
+    EXPECT_EQ(settings_runs, 1);
+  }
+
   QTemporaryDir scratch;
   CRDDocument document;
   std::unique_ptr<CRDWindowController> window;
@@ -236,8 +259,11 @@ TEST_F(Mail_Button, SendStopsAtARefusedPauseStillBeingTyped) {
 // another white space) inside, or with a character mail reads as a comment or a name
 // around an address, is refused at Send with the address named, and nothing is sent to
 // anyone, also when the others of the list are good. Blanks around an address are no part
-// of it. (The mail script used to take every blank out: "a b@c.d" went to "ab@c.d", and the
-// result said the e-mail had been sent.)
+// of it, and nothing else around it is trimmed. (The mail script used to take every blank
+// out: "a b@c.d" went to "ab@c.d", and the result said the e-mail had been sent. An address
+// wrapped in direction controls had them trimmed, and its card went to the reversed mailbox
+// shown as "bert.r02@example.org".) An address beyond ASCII that the server does not take
+// ends the run with the address named and why.
 TEST_F(Mail_Button, AnAddressIsSentAsTypedOrNotAtAll) {
   const QString correct = QStringLiteral(" Correct it (two addresses are separated by a comma); "
                                          "nothing was sent.");
@@ -278,6 +304,38 @@ TEST_F(Mail_Button, AnAddressIsSentAsTypedOrNotAtAll) {
        {}},
       {"blanks around", {}, QStringLiteral("  r01@example.org ,\tR02@example.org  "), {},
        {QStringLiteral("r01@example.org"), QStringLiteral("r02@example.org")}},
+      // Pasted wrapped in direction controls, it shows as "bert.r02@example.org": only white
+      // space is trimmed, so they are refused as inside it, written out.
+      {"wrapped in direction controls",
+       {},
+       QStringLiteral("r01@example.org, \u202egro.elpmaxe@20r.treb\u202c"),
+       QStringLiteral("The recipient address \"\\u202egro.elpmaxe@20r.treb\\u202c\" has an "
+                      "invisible character inside it.") +
+           correct,
+       {}},
+      {"the sender wrapped in direction controls",
+       QStringLiteral("\u202egro.elpmaxe@em\u202c"),
+       QStringLiteral("r01@example.org"),
+       QStringLiteral("The sender address \"\\u202egro.elpmaxe@em\\u202c\" has an invisible "
+                      "character inside it. Correct it; nothing was sent."),
+       {}},
+      {"a character drawn as a blank",
+       {},
+       QStringLiteral("r05.em\u2800il@example.org"),
+       QStringLiteral("The recipient address \"r05.em\u2800il@example.org\" has U+2800 in it, "
+                      "which an address cannot hold.") +
+           correct,
+       {}},
+      // The server takes no address beyond ASCII: the run stops there, naming it and why.
+      {"beyond ASCII to a server that does not take it",
+       {},
+       QStringLiteral("r01@example.org, r02@m\u00fcnchen.de, r03@example.org"),
+       QStringLiteral("1 of 3 e-mails were sent.\n\n") + Mail_Failed_Text +
+           QStringLiteral("\n\nThe server 127.0.0.1 does not take the recipient address "
+                          "\"r02@m\u00fcnchen.de\": an address with characters beyond ASCII "
+                          "needs a server that offers internationalized e-mail (SMTPUTF8), and "
+                          "this one does not; nothing was sent."),
+       {QStringLiteral("r01@example.org")}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -308,6 +366,57 @@ TEST_F(Mail_Button, AnAddressIsSentAsTypedOrNotAtAll) {
   }
 }
 
+// The SMTP settings refuse an address wrapped in direction controls, as test recipient or
+// as sender (which is also the login), naming it with the controls written out: the test
+// mail reaches no server, Save stores nothing. With the addresses put right, the same test
+// mail arrives. (The controls used to be trimmed and the reversed address sent.)
+TEST_F(Mail_Button, TheSmtpSettingsRefuseAnAddressWrappedInDirectionControls) {
+  const QString wrapped = QStringLiteral("\u202egro.elpmaxe@20r.treb\u202c");
+  const QString named = QStringLiteral(
+      "\nThe address \"\\u202egro.elpmaxe@20r.treb\\u202c\" has an invisible character inside "
+      "it.");
+  Use_Smtp_Settings([&](Email_Setting& settings) {
+    EXPECT_EQ(settings._send_mail_sender_mail->text(), mail_test::Login);
+    const struct {
+      const char* what;
+      QLineEdit* field;
+      QPushButton* button;
+      QString said;
+    } cases[] = {
+        {"the test recipient", settings._send_mail_to, settings.test_button,
+         QStringLiteral("Please enter valid recipient E-mail address.") + named},
+        {"the sender, for a test mail", settings._send_mail_sender_mail, settings.test_button,
+         QStringLiteral("Please enter valid sender E-mail address.") + named},
+        {"the sender, saved", settings._send_mail_sender_mail, settings.save_button,
+         QStringLiteral("Please enter valid sender E-mail address.") + named},
+    };
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.what);
+      settings._send_mail_sender_mail->setText(mail_test::Login);
+      settings._send_mail_to->setText(QStringLiteral("friend@example.org"));
+      c.field->setText(wrapped);
+      platform.messages.clear();
+      QTest::mouseClick(c.button, Qt::LeftButton);
+      EXPECT_EQ(test_support::Said(platform), QStringList{c.said.trimmed()});
+      EXPECT_EQ(settings.focusWidget(), c.field);
+    }
+    EXPECT_TRUE(server->Messages().isEmpty());
+    EXPECT_EQ(server->Login_Attempts(), 0) << "the server was reached";
+    EXPECT_EQ(Preferences::sharedInstance().send_email_SenderEmail(), mail_test::Login)
+        << "a refused sender was stored";
+
+    settings._send_mail_sender_mail->setText(mail_test::Login);
+    settings._send_mail_to->setText(QStringLiteral("friend@example.org"));
+    platform.messages.clear();
+    QTest::mouseClick(settings.test_button, Qt::LeftButton);
+    EXPECT_EQ(test_support::Said(platform), QStringList{Email_Setting::Sent_Text});
+  });
+  const auto received = server->Messages();
+  ASSERT_EQ(received.size(), 1);
+  EXPECT_EQ(received[0].rcpt_tos, QStringList{QStringLiteral("friend@example.org")});
+  EXPECT_EQ(received[0].mail_from, mail_test::Login);
+}
+
 // The SMTP settings' port is a whole number from 1 to 65535: Save refuses any other with a
 // message that says the range, stores nothing and leaves the focus on the port; a port it
 // takes is stored as typed. It used to be stored whatever it was ("70000", "abc").
@@ -326,19 +435,8 @@ TEST_F(Mail_Button, TheSmtpPortSaysItsRangeWhenTheSettingsAreSaved) {
   };
   const QString stored_port = server->port_text();
   auto stored = [] { return Preferences::sharedInstance().send_email_PORT_num().toStdString(); };
-  Email_Setting* settings = Email_Setting::defaultInstance();
-  int settings_runs = 0;
-  platform.on_run_modal = [&](QObject* modal) {
-    if (auto* dialog = qobject_cast<Send_Mail*>(modal)) {
-      test_support::Show_Dialog(dialog);
-      QTest::mouseClick(dialog->setting_button, Qt::LeftButton);
-      dialog->Close_Button();
-      return -1;
-    }
-    if (modal != settings) return 0;
-    ++settings_runs;
-    test_support::Show_Dialog(settings);
-    QLineEdit* port = settings->_send_mail_port;
+  Use_Smtp_Settings([&](Email_Setting& settings) {
+    QLineEdit* port = settings._send_mail_port;
     EXPECT_EQ(port->text(), stored_port);
     for (const auto& c : cases) {
       SCOPED_TRACE(c.typed);
@@ -348,7 +446,7 @@ TEST_F(Mail_Button, TheSmtpPortSaysItsRangeWhenTheSettingsAreSaved) {
       QTest::keyClicks(port, QString::fromLatin1(c.typed));
       QTest::keyClick(port, Qt::Key_Tab);
       EXPECT_TRUE(platform.messages.isEmpty()) << "said before Save";
-      QTest::mouseClick(settings->save_button, Qt::LeftButton);
+      QTest::mouseClick(settings.save_button, Qt::LeftButton);
       if (*c.said == 0) {
         EXPECT_TRUE(platform.messages.isEmpty());
         EXPECT_EQ(stored(), c.typed);
@@ -357,12 +455,9 @@ TEST_F(Mail_Button, TheSmtpPortSaysItsRangeWhenTheSettingsAreSaved) {
       EXPECT_EQ(platform.messages.join(u'|').trimmed().toStdString(), c.said);
       EXPECT_EQ(stored(), stored_port.toStdString()) << "a refused port was saved";
       EXPECT_EQ(port->text(), QString::fromLatin1(c.typed));
-      EXPECT_EQ(settings->focusWidget(), port);
+      EXPECT_EQ(settings.focusWidget(), port);
     }
-    return -1;
-  };
-  window->findChild<QToolButton*>(QStringLiteral("Mail_btn"))->click();
-  EXPECT_EQ(settings_runs, 1);
+  });
 }
 
 }  // namespace

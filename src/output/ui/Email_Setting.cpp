@@ -187,8 +187,8 @@ void Email_Setting::Send_Test_Email() {
   const QString app = QCoreApplication::applicationName();
   Mail_Message message;
   // The addresses the test took: the blanks around them are no part of them.
-  message.recipient = Trim_Str(fields.recipient.toLower());
-  message.sender = Trim_Str(fields.sender.toLower());
+  message.recipient = Address_Trim(fields.recipient.toLower());
+  message.sender = Address_Trim(fields.sender.toLower());
   message.password = fields.password;
   message.server = fields.server;
   message.port = fields.port;

@@ -38,7 +38,7 @@ Send_Modeless::Send_Modeless(QWidget* parent) : QDialog(parent) {
   pause_label = new QLabel(this);
   pause_label->setObjectName(QStringLiteral("pause_label"));
   bottom->addWidget(pause_label, 1);
-  _stop_btn = new QPushButton(QStringLiteral("Stop"), this);
+  _stop_btn = new QPushButton(Stop_Text, this);
   _stop_btn->setObjectName(QStringLiteral("_stop_btn"));
   _stop_btn->setAutoDefault(false);
   bottom->addWidget(_stop_btn);
@@ -61,6 +61,8 @@ void Send_Modeless::Start_Run(QWidget* owner, int steps, const QString& first_te
   stop_question_source_ = nullptr;
   nothing_left_ = nullptr;
   stop_overtaken_ = false;
+  stop_once_ = false;
+  _stop_btn->setText(Stop_Text);
   _stop_btn->setEnabled(true);
   _Curr_Progress->setRange(0, std::max(steps, 0));
   _Curr_Progress->setValue(0);
@@ -84,6 +86,9 @@ void Send_Modeless::End_Run() {
   nothing_left_ = nullptr;
   hide();
 }
+
+const QString Send_Modeless::Stop_Text = QStringLiteral("Stop");
+const QString Send_Modeless::Stopping_Text = QStringLiteral("Stopping...");
 
 const QString Send_Modeless::Stop_Question = QStringLiteral(
     "Stop now?\n\nYes: the cards being made are given up and no other is begun; the cards "
@@ -157,6 +162,8 @@ void Send_Modeless::Start_Print_Run(QWidget* owner, const Print_Run& run) {
 
 void Send_Modeless::Start_Mail_Run(QWidget* owner, const Mail_Sender& run) {
   Start_Run(owner, run.steps(), QStringLiteral("%d / %d"), Mail_Stop_Question);
+  // Nothing undoes a stop of a mail run: once decided, Stop asks nothing more.
+  stop_once_ = true;
   // The question says the truth when it is asked: an e-mail the server has accepted is
   // sent, whatever the answer.
   const QPointer<const Mail_Sender> sender(&run);
@@ -175,8 +182,10 @@ void Send_Modeless::Start_Mail_Run(QWidget* owner, const Mail_Sender& run) {
 }
 
 void Send_Modeless::Stop_Sending_Pressed() {
-  // A run that has no question left (a print that has ended) asks nothing.
+  // A run that has no question left (a print that has ended) asks nothing, nor one whose
+  // stop is decided.
   if (stop_question_source_ && stop_question_source_().isEmpty()) return;
+  if (stop_once_ && Stop_SMS_Sending_Now) return;
   // No step begins while the question is open, so the answer decides about the rest.
   struct Question_Open {
     Question_Open() { Stop_Question_Open = true; }
@@ -207,7 +216,15 @@ void Send_Modeless::Stop_Sending_Pressed() {
     answer = platform::Yes_No_Box_While(question, [&] { return !overtaken(); });
   }
   if (!answer) stop_overtaken_ = true;
-  if (answer.value_or(false)) Stop_SMS_Sending_Now = true;
+  if (answer.value_or(false)) {
+    Stop_SMS_Sending_Now = true;
+    if (stop_once_) {
+      // The run may take a while yet (the answer to an e-mail the server has whole):
+      // the button says so, and asks nothing whose answer would change nothing.
+      _stop_btn->setEnabled(false);
+      _stop_btn->setText(Stopping_Text);
+    }
+  }
   Stop_Question_Open = false;
   emit stop_question_closed();
 }

@@ -47,6 +47,9 @@ class Send_Modeless : public QDialog {
   // `lp` not yet ended (the job is withdrawn from the printer's queue), of one the print
   // system has taken (nothing is withdrawn) and of a preview's preparation (the preview is
   // not shown).
+  // The stop button's caption, and its caption once a mail run's stop is decided.
+  static const QString Stop_Text;      // "Stop"
+  static const QString Stopping_Text;  // "Stopping..."
   static const QString Stop_Question;
   static const QString Painting_Stop_Question;
   static const QString Preview_Stop_Question;
@@ -71,7 +74,8 @@ class Send_Modeless : public QDialog {
   // End of a run: the refresh stops and the sheet is hidden (no final refresh).
   void End_Run();
   // The start of a mail run's sheet: Stop asks what Yes still does to the e-mail the run is
-  // at when it is pressed.
+  // at when it is pressed. Once Yes is taken, nothing is asked again: Stop is disabled and
+  // says Stopping_Text until the run ends (a No then could not undo the stop).
   void Start_Mail_Run(QWidget* owner, const Mail_Sender& run);
   // Stop asks what `source` answers at the moment it is pressed (until the run ends): a
   // question whose truth changes during the run. Yes is taken only while `source` still
@@ -93,6 +97,7 @@ class Send_Modeless : public QDialog {
 
  public slots:
   // The Stop button: asks the run's stop question; Yes stops the run, No changes nothing.
+  // A mail run whose stop is decided asks nothing.
   void Stop_Sending_Pressed();
   // One refresh: the bar at curr_barcode_count, the label "%d / %d " of it and list_count.
   void update_sending_progress_bar();
@@ -108,4 +113,5 @@ class Send_Modeless : public QDialog {
   std::function<QString()> stop_question_source_;
   std::function<bool()> nothing_left_;
   bool stop_overtaken_ = false;
+  bool stop_once_ = false;  // a Yes ends the questions of this run
 };
