@@ -145,6 +145,7 @@ Result Logged(Read read, QString* reason = nullptr, Result fallback = {}) {
 struct Single_Table {
   bool open = false;
   Sheet_Rows rows;
+  Sheet_Notes notes;
 };
 
 Single_Table& Opened_Table() {
@@ -168,13 +169,14 @@ Workbook_Sheets Open_Workbook(const QString& path) {
     QString reason;
     const bool read = Logged(
         [&] {
-          table.rows = suffix == QLatin1String("ods") ? SpreadsheetWriter::ReadODS(path)
-                                                      : SpreadsheetWriter::ReadWorksheetXML2004(path);
+          table.rows = suffix == QLatin1String("ods")
+                           ? SpreadsheetWriter::ReadODS(path, &table.notes)
+                           : SpreadsheetWriter::ReadWorksheetXML2004(path, &table.notes);
           return true;
         },
         &reason, false);
     if (!read) {
-      table.rows.clear();
+      table = {};
       // The reason names the file, as the workbook reader's do.
       const QString shown = QDir::toNativeSeparators(path);
       if (!reason.contains(shown)) reason = shown + QStringLiteral(": ") + reason;
@@ -215,7 +217,10 @@ QStringList Sheet_Titles(int position, QString* reason) {
 Sheet_Rows Sheet_Data_Rows(QString* reason, Sheet_Notes* notes) {
   if (reason) reason->clear();
   if (notes) *notes = {};
-  if (const Single_Table& table = Opened_Table(); table.open) return table.rows;
+  if (const Single_Table& table = Opened_Table(); table.open) {
+    if (notes) *notes = table.notes;
+    return table.rows;
+  }
   Sheet_Rows rows = Logged([] { return SpreadsheetWriter::ReadWorkbook(QString(), false); }, reason);
   if (notes && !rows.isEmpty()) *notes = SpreadsheetWriter::Read_Notes();
   return rows;

@@ -191,12 +191,21 @@ class Worksheet_Scan {
   int columns() const { return columns_; }
   // Makes the rows this scan gave `width` wide, with the cells kept aside in place.
   void finish_rows(Sheet_Rows* rows, int width);
-  // The rows at the end of those this scan gave that hold no record: stored rows whose values
-  // are all empty after the last row with content.
+  // The stored rows of empty values after the last row with content, which the scan left out
+  // of the rows it gave: no records, unless a row with content follows in a later piece. They
+  // are not counted against kMax_Read_Cells until then; a row with content in this scan makes
+  // those before it records in their places, and counts them.
   qsizetype trailing_blank() const { return trailing_blank_; }
   // Whether the scan gave a row with content (text, or a formula without its value).
   bool any_content() const { return any_content_; }
-  const Sheet_Notes& notes() const { return notes_; }
+  // The cells noted, named by the sheet's rows: `rows_before` is the number of the row before
+  // the scan's first (0 for a scan from the sheet's start), for the rows of a piece that carry
+  // no number of their own.
+  Sheet_Notes notes(qint64 rows_before = 0) const;
+  // The number of the last row the scan passed, given the number of the row before its first.
+  qint64 last_row_number(qint64 rows_before) const {
+    return numbers_known_ ? row_number_ : rows_before + row_number_;
+  }
   // The columns the sheet declares: the dimension's; or, when the sheet has none or one
   // that claims more than kTrusted_Dimension columns, those its filled cells use (never
   // more than the dimension claims); `otherwise` when nothing says.
@@ -205,12 +214,13 @@ class Worksheet_Scan {
  private:
   void start_cell(const Xml_Pull_Reader& reader);
   void end_cell();
-  // The current cell's reference, as the user finds it in the sheet.
-  QString cell_name() const;
+  // Notes the current cell, by its reference as the user finds it in the sheet (its row counted
+  // from the piece's start while the piece's rows carry no number).
+  void note(bool formula);
   void place(int column, const QString& value, QStringList* row);
-  // Notes a row `width` wide in the extent (a new row when `new_row`); throws when the rows
-  // read so far, at the widest width seen, make more cells than a read hands out.
-  void grow_extent(int width, bool new_row);
+  // Notes rows `width` wide in the extent (`new_rows` more of them); throws when the rows read
+  // so far, at the widest width seen, make more cells than a read hands out.
+  void grow_extent(int width, qint64 new_rows);
   // Counts characters of text about to be made; throws past kMax_Read_Characters.
   void take_characters(qint64 characters);
 
@@ -231,14 +241,26 @@ class Worksheet_Scan {
   bool cell_has_formula_ = false;  // an <f> element
   char cell_type_ = 0;             // 'S' for t="str", else 0
   qint64 row_number_ = 0;          // the current row's number (its "r", else counted)
+  // Whether row_number_ is the sheet's own: from the sheet's start, or once a row of a piece
+  // gave its "r"; before that a piece counts its rows from its start.
+  bool numbers_known_ = true;
   bool row_has_value_ = false;     // the current row stores a value, even an empty one
   bool row_has_content_ = false;   // ... a text, or a formula without its value
   qsizetype trailing_blank_ = 0;
   bool any_content_ = false;
+  // The cells noted: their counts, and the first Cell_Notes::kNamed of each kind with their
+  // names, or with their column and counted row while the row numbers were not known.
+  struct Noted_Cell {
+    QString name;
+    int column = 0;
+    qint64 counted_row = 0;
+  };
   Sheet_Notes notes_;
+  std::vector<Noted_Cell> named_formulas_, named_left_out_;
   QStringList row_;
   qsizetype row_place_ = 0;  // the current row's place among the rows given
   int row_width_ = 0;        // the current row's width, its far cells included
+  bool row_counted_ = false;  // the current row counts in the extent
   int row_far_from_ = 0;     // the current row's nearest far cell's column (0: none)
   qsizetype last_row_size_ = 0;  // the cells the row before held up to its last near one
   int widest_row_ = 0;       // the widest row this scan gave
@@ -264,6 +286,7 @@ constexpr qsizetype kMax_Shared_Strings = qsizetype(kMax_Read_Cells);
 bool Worksheet_Scan::run_piece(Xml_Pull_Reader& reader, Sheet_Rows* rows) {
   inside_ = true;
   row_count_ = 1;  // the first row is read before the pieces
+  numbers_known_ = false;
   return run(reader, rows);
 }
 
@@ -329,13 +352,15 @@ bool Worksheet_Scan::run(Xml_Pull_Reader& reader, Sheet_Rows* rows) {
           const std::string_view number = reader.raw_attribute("r", &has_number);
           long long parsed = 0;
           const auto read = std::from_chars(number.data(), number.data() + number.size(), parsed);
-          row_number_ = has_number && read.ec == std::errc() && parsed > 0 ? parsed : row_number_ + 1;
+          const bool numbered = has_number && read.ec == std::errc() && parsed > 0;
+          row_number_ = numbered ? parsed : row_number_ + 1;
+          if (numbered) numbers_known_ = true;
         }
         row_has_value_ = row_has_content_ = false;
         row_width_ = blank_width;
         row_far_from_ = 0;
-        grow_extent(row_width_, true);
-        row_place_ = rows->size();
+        row_counted_ = false;  // counted once it holds content (place)
+        row_place_ = rows->size() + trailing_blank_;
         row_ = QStringList();
       } else if (depth == 4 && in_row && name == "c") {
         in_cell = true;
@@ -368,24 +393,30 @@ bool Worksheet_Scan::run(Xml_Pull_Reader& reader, Sheet_Rows* rows) {
         // leave an emptied row out, or keep only its format), nor is one of empty values
         // before the first row with content: it is neither handed out nor counted, and the
         // titles come from the first row with text.
-        --extent_->rows;
         continue;
       }
       // A stored row of empty values after it is a record in its place (a series exported
-      // with empty values writes such rows); those after the last row with content are
-      // none, and the reader drops them once the sheet is read.
-      if (content) {
-        trailing_blank_ = 0;
-        any_content_ = true;
-      } else {
+      // with empty values writes such rows); those after the last row with content are none
+      // (a formula filled down a whole column stores a million of them). They wait uncounted
+      // until a row with content makes them records.
+      if (!content) {
         ++trailing_blank_;
+        ++row_count_;
+        continue;
       }
+      if (!row_counted_) grow_extent(row_width_, 1);
+      if (trailing_blank_ > 0) {
+        grow_extent(0, trailing_blank_);
+        rows->resize(rows->size() + trailing_blank_);
+        trailing_blank_ = 0;
+      }
+      any_content_ = true;
       widest_row_ = std::max(widest_row_, row_width_);
       last_row_size_ = row_.size();
       rows->append(std::move(row_));
       row_ = QStringList();
       ++row_count_;
-      if (first_row_only_ && content) break;
+      if (first_row_only_) break;
     } else if (depth == 4 && in_cell && name == "c") {
       in_cell = false;
       end_cell();
@@ -403,8 +434,8 @@ bool Worksheet_Scan::run(Xml_Pull_Reader& reader, Sheet_Rows* rows) {
   return true;
 }
 
-void Worksheet_Scan::grow_extent(int width, bool new_row) {
-  const qint64 rows = new_row ? ++extent_->rows : extent_->rows.load();
+void Worksheet_Scan::grow_extent(int width, qint64 new_rows) {
+  const qint64 rows = (extent_->rows += new_rows);
   int widest = extent_->widest.load();
   while (widest < width && !extent_->widest.compare_exchange_weak(widest, width)) {
   }
@@ -460,10 +491,32 @@ void Worksheet_Scan::start_cell(const Xml_Pull_Reader& reader) {
   cell_has_value_ = cell_has_formula_ = false;
 }
 
-QString Worksheet_Scan::cell_name() const {
+void Worksheet_Scan::note(bool formula) {
+  Cell_Notes& notes = formula ? notes_.formulas : notes_.left_out;
+  std::vector<Noted_Cell>& named = formula ? named_formulas_ : named_left_out_;
+  ++notes.count;
+  if (qsizetype(named.size()) >= Cell_Notes::kNamed) return;
   if (!cell_reference_.empty() && cell_reference_.size() <= 16)
-    return QString::fromLatin1(cell_reference_.data(), qsizetype(cell_reference_.size()));
-  return Column_Letters(cell_column_) + QString::number(row_number_);
+    named.push_back(
+        {QString::fromLatin1(cell_reference_.data(), qsizetype(cell_reference_.size()))});
+  else if (numbers_known_)
+    named.push_back({Column_Letters(cell_column_) + QString::number(row_number_)});
+  else
+    named.push_back({QString(), cell_column_, row_number_});
+}
+
+Sheet_Notes Worksheet_Scan::notes(qint64 rows_before) const {
+  Sheet_Notes notes;
+  const auto name = [&](const std::vector<Noted_Cell>& named, qint64 count, Cell_Notes* out) {
+    for (const Noted_Cell& cell : named)
+      out->cells << (cell.name.isEmpty() ? Column_Letters(cell.column) +
+                                               QString::number(rows_before + cell.counted_row)
+                                         : cell.name);
+    out->count = count;
+  };
+  name(named_formulas_, notes_.formulas.count, &notes.formulas);
+  name(named_left_out_, notes_.left_out.count, &notes.left_out);
+  return notes;
 }
 
 void Worksheet_Scan::end_cell() {
@@ -477,7 +530,10 @@ void Worksheet_Scan::end_cell() {
   if (cell_has_formula_ && cell_kind_ != 'i' &&
       (!cell_has_value_ || (trimmed(value_).empty() && cell_type_ != 'S'))) {
     row_has_content_ = true;
-    notes_.formulas.add(cell_name());
+    note(true);
+    // A stored cell in its place: its row reaches it.
+    widest_filled_ = std::max(widest_filled_, cell_column_);
+    place(cell_column_, QString(), &row_);
     return;
   }
   QString value;
@@ -494,13 +550,12 @@ void Worksheet_Scan::end_cell() {
     // Names no string of this workbook (or it has none): stays empty.
     if (index >= shared_.size()) return;
     value = shared_.at(qsizetype(index));
-    if (!shared_left_out_.isEmpty() && shared_left_out_.contains(qsizetype(index)))
-      notes_.left_out.add(cell_name());
+    if (!shared_left_out_.isEmpty() && shared_left_out_.contains(qsizetype(index))) note(false);
   } else {
     // A formula cell gives its cached value. The shared strings counted already.
     bool left_out = false;
     value = unescaped_xstring(utf8_text(cell_kind_ == 'i' ? inline_text_ : value_), &left_out);
-    if (left_out) notes_.left_out.add(cell_name());
+    if (left_out) note(false);
     take_characters(value.size());
   }
   if (value.isEmpty()) return;
@@ -512,9 +567,11 @@ void Worksheet_Scan::end_cell() {
 // widest once the sheet is read); one far beyond the row's end waits aside until then.
 // Either way the sheet's extent is checked before the row grows.
 void Worksheet_Scan::place(int column, const QString& value, QStringList* row) {
-  if (column > row_width_) {
-    grow_extent(column, false);
-    row_width_ = column;
+  // A row counts from its first cell with content on, as wide as it reaches.
+  if (!row_counted_ || column > row_width_) {
+    row_width_ = std::max(row_width_, column);
+    grow_extent(row_width_, row_counted_ ? 0 : 1);
+    row_counted_ = true;
   }
   if (column <= row->size()) {
     (*row)[column - 1] = value;
@@ -645,27 +702,36 @@ bool read_in_pieces(const QString& path, const QStringList& shared,
     for (std::thread& helper : helpers) helper.join();
     for (size_t i = 0; i < pieces; ++i)
       if (!good[i]) return false;
-    // The rows of empty cells after the last row with content hold no record.
+    // The stored rows of empty values at a piece's end are records when a later piece holds
+    // a row with content; those after the last row with content hold no record.
+    std::vector<qsizetype> blank_records(pieces, 0);
+    bool content_after = false;
     for (size_t i = pieces; i-- > 0;) {
-      piece_rows[i].resize(piece_rows[i].size() - scans[i]->trailing_blank());
-      if (scans[i]->any_content()) break;
+      if (content_after) blank_records[i] = scans[i]->trailing_blank();
+      content_after = content_after || scans[i]->any_content();
     }
     int widest_filled = first.widest_filled();
     int row_width = first.columns();
     qsizetype count = 1;
+    // The pieces' rows that carry no number are counted on from the last row before them.
+    qint64 rows_before = first.last_row_number(0);
     Sheet_Notes found = first.notes();
     for (size_t i = 0; i < pieces; ++i) {
-      found.take(scans[i]->notes());
+      found.take(scans[i]->notes(rows_before));
+      rows_before = scans[i]->last_row_number(rows_before);
       widest_filled = std::max(widest_filled, scans[i]->widest_filled());
       row_width = std::max(row_width, scans[i]->columns());
-      count += piece_rows[i].size();
+      count += piece_rows[i].size() + blank_records[i];
     }
     if (extent->past_cells(count, row_width)) {
       extent->too_large = true;
       return false;
     }
     first.finish_rows(&first_rows, row_width);
-    for (size_t i = 0; i < pieces; ++i) scans[i]->finish_rows(&piece_rows[i], row_width);
+    for (size_t i = 0; i < pieces; ++i) {
+      piece_rows[i].resize(piece_rows[i].size() + blank_records[i]);
+      scans[i]->finish_rows(&piece_rows[i], row_width);
+    }
     rows->reserve(count);
     rows->append(std::move(first_rows.front()));
     for (Sheet_Rows& piece : piece_rows) {
@@ -1146,8 +1212,8 @@ Sheet_Rows SpreadsheetWriter::Read_Sheet(const QString& path, int columns, int* 
   if (declared) *declared = scan.declared_columns(columns);
   const int width = scan.columns();
   if (extent.past_cells(rows.size(), width)) throw Spreadsheet_Error(extent.too_large_reason());
-  // The rows of empty cells after the last row with content hold no record.
-  rows.resize(rows.size() - scan.trailing_blank());
+  // The rows of empty values after the last row with content, which hold no record, were
+  // never made.
   scan.finish_rows(&rows, width);
   if (notes) *notes = scan.notes();
   return rows;

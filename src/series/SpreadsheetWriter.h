@@ -182,18 +182,19 @@ class SpreadsheetWriter {
 
   // ---- Other spreadsheet formats -------------------------------------------------------
   // XML Spreadsheet 2003: the rows of the first table, rows and cells placed by their index,
-  // every row as wide as the widest. Throws Spreadsheet_Error.
-  static Sheet_Rows ReadWorksheetXML2004(const QString& path);
+  // every row as wide as the widest; *notes gets the formulas without values read as empty.
+  // Throws Spreadsheet_Error.
+  static Sheet_Rows ReadWorksheetXML2004(const QString& path, Sheet_Notes* notes = nullptr);
   // Written whole (or the file left alone); false, with the reason logged and in *error,
   // when there is nothing to write or the file cannot be written.
   static bool WriteWorksheetXML2004(const QString& path, const Sheet_Rows& rows,
                                     QString* error = nullptr);
   // OpenDocument spreadsheets: the rows of the first table, repeated rows and cells
-  // expanded, the empty cells and rows that pad a table at its end left out.
-  // Throws Spreadsheet_Error.
-  static Sheet_Rows ReadODS(const QString& path);
+  // expanded, the empty cells and rows that pad a table at its end left out; *notes gets the
+  // formulas without values read as empty. Throws Spreadsheet_Error.
+  static Sheet_Rows ReadODS(const QString& path, Sheet_Notes* notes = nullptr);
   // The same from an unpacked content part ("content.xml").
-  static Sheet_Rows ReadODSContent(const QString& path);
+  static Sheet_Rows ReadODSContent(const QString& path, Sheet_Notes* notes = nullptr);
   // Writes the rows as the one table of a new .ods built from the resource "Template.ods"
   // (replaced whole, or left alone on failure). False, with the reason logged and in *error,
   // as WriteWorkbook.

@@ -191,27 +191,32 @@ struct Paragraph_Text {
 
 // The rows of an OpenDocument table as its rows and cells arrive: start_row, add_cell for
 // each cell, end_row. Rows without text are left out before the first row with text and
-// after the last, and so are empty cells after a row's last text. Throws Spreadsheet_Error for a table that would make
-// more cells or text than a read hands out, or that holds text past the sheet's last row or
-// column.
+// after the last, and so are empty cells after a row's last text. A formula whose value the
+// file does not hold counts as text here: it is read as empty in its place, and noted.
+// Throws Spreadsheet_Error for a table that would make more cells or text than a read hands
+// out, or that holds text past the sheet's last row or column.
 class Ods_Table {
  public:
   Text_Budget budget;
+  Sheet_Notes notes;
 
   // `repeat`: the row's number-rows-repeated.
   void start_row(int repeat) {
     row_ = QStringList();
     far_row_.clear();
+    unsaved_.clear();
     column_ = 0;
     row_repeat_ = repeat;
     row_has_value_ = false;
   }
   // A cell, `repeat` times, holding `text`. Empty cells are only counted until a text
   // follows them, and texts far beyond wait in far_row_.
-  // `stored`: the cell stores a value (it has a value type), even an empty text.
-  void add_cell(int repeat, const QString& text, bool stored) {
+  // `stored`: the cell stores a value (it has a value type, or a formula), even an empty text.
+  // `unsaved`: a formula whose value the file does not hold.
+  void add_cell(int repeat, const QString& text, bool stored, bool unsaved = false) {
     if (stored) row_has_value_ = true;
-    if (!text.isEmpty()) {
+    if (unsaved) unsaved_.append({column_, repeat});
+    if (!text.isEmpty() || unsaved) {
       if (column_ + repeat > kMax_Sheet_Columns) refuse_past_last_column();
       if (far_row_.isEmpty() && column_ - row_.size() <= kNear_Columns) {
         row_.resize(column_);
@@ -237,6 +242,7 @@ class Ods_Table {
       return;
     }
     if (first_place + repeat > kMax_Sheet_Rows) refuse_past_last_row();
+    note_unsaved(first_place, repeat);
     // A row whose far texts fill much of it is made whole at once.
     if (!far_row_.isEmpty() && far_row_.size() * 8 >= row_width) {
       row_.resize(row_width);
@@ -276,6 +282,20 @@ class Ods_Table {
   };
   static constexpr qsizetype kNear_Columns = 256;
 
+  // Notes the row's formulas without values, on each of its `repeat` rows from `first_place`
+  // (from 0): the first by name, all of them in the count.
+  void note_unsaved(qint64 first_place, qint64 repeat) {
+    Cell_Notes& formulas = notes.formulas;
+    qint64 cells = 0;
+    for (const auto& [column, count] : unsaved_) cells += count;
+    for (qint64 r = 0; r < repeat && formulas.cells.size() < Cell_Notes::kNamed; ++r)
+      for (const auto& [column, count] : unsaved_)
+        for (qint64 k = 0; k < count && formulas.cells.size() < Cell_Notes::kNamed; ++k)
+          formulas.cells << Column_Letters(int(column + k + 1)) +
+                                QString::number(first_place + r + 1);
+    formulas.count += cells * repeat;
+  }
+
   Sheet_Rows rows_;
   std::vector<Far_Text> far_;
   qsizetype widest_ = 0;
@@ -284,6 +304,7 @@ class Ods_Table {
   // the next cell's column (from 0) and its repeat count.
   QStringList row_;
   QList<std::pair<qsizetype, QString>> far_row_;
+  QList<std::pair<qint64, qint64>> unsaved_;  // the row's formulas without values: column, repeat
   qint64 column_ = 0;
   int row_repeat_ = 1;
   bool row_has_value_ = false;
@@ -351,7 +372,7 @@ void write_odf_text(Xml_Writer& out, const QString& text) {
 // cells there are passed over. The table's extent (its rows times its widest text's place,
 // which far indices make large from a small file) is checked before the cells up to a new
 // place are made.
-Sheet_Rows SpreadsheetWriter::ReadWorksheetXML2004(const QString& path) {
+Sheet_Rows SpreadsheetWriter::ReadWorksheetXML2004(const QString& path, Sheet_Notes* notes) {
   QFile file;
   open_xml(file, path);
   Xml_Pull_Reader reader(&file);
@@ -363,7 +384,8 @@ Sheet_Rows SpreadsheetWriter::ReadWorksheetXML2004(const QString& path) {
   // The depth of the open worksheet, table, row, cell and data element (0: none open), and
   // of an element whose content is passed over.
   int worksheet = 0, table = 0, row = 0, cell = 0, data = 0, skip = 0;
-  bool worksheet_seen = false, table_seen = false, data_seen = false;
+  bool worksheet_seen = false, table_seen = false, data_seen = false, formula = false;
+  Sheet_Notes found;
   QStringList cells;  // the open row's cells up to its last text
   bool row_has_value = false;  // the open row stores a value, even an empty one
   qint64 pending_blank = 0;    // rows of empty values since the last row with text
@@ -407,6 +429,7 @@ Sheet_Rows SpreadsheetWriter::ReadWorksheetXML2004(const QString& path) {
               column + 1 + positive_attribute(reader, "MergeAcross", 0, kMax_Place_Count);
           cell = depth;
           data_seen = false;
+          reader.raw_attribute("Formula", &formula);
           text.clear();
         } else {
           skip = depth;
@@ -443,8 +466,11 @@ Sheet_Rows SpreadsheetWriter::ReadWorksheetXML2004(const QString& path) {
       data = 0;
     } else if (depth == cell) {
       cell = 0;
-      if (data_seen) row_has_value = true;  // a value, even an empty one
-      if (text.isEmpty()) continue;  // an empty cell is no data, wherever it lies
+      // A formula cell is a stored cell; one without <Data> has no saved value: it is read as
+      // empty in its place, as a text would be, and noted.
+      const bool unsaved = formula && !data_seen;
+      if (data_seen || formula) row_has_value = true;  // a value, even an empty one
+      if (text.isEmpty() && !unsaved) continue;        // an empty cell is no data, wherever it lies
       if (row_place > kMax_Sheet_Rows) refuse_past_last_row();
       if (column > kMax_Sheet_Columns) refuse_past_last_column();
       // The table as wide as this text's place, this row counted, before the row grows.
@@ -453,6 +479,7 @@ Sheet_Rows SpreadsheetWriter::ReadWorksheetXML2004(const QString& path) {
       while (cells.size() < column - 1) cells.append(QString());
       cells.append(text);
       text.clear();
+      if (unsaved) found.formulas.add(Column_Letters(int(column)) + QString::number(row_place));
     } else if (depth == row) {
       row = 0;
       if (!cells.isEmpty()) {
@@ -474,6 +501,7 @@ Sheet_Rows SpreadsheetWriter::ReadWorksheetXML2004(const QString& path) {
     }
   }
   pad_rows(&rows, qsizetype(widest));
+  if (notes) *notes = std::move(found);
   return rows;
 }
 
@@ -523,7 +551,7 @@ bool SpreadsheetWriter::WriteWorksheetXML2004(const QString& path, const Sheet_R
 
 // ---- OpenDocument spreadsheets -----------------------------------------------------------
 
-Sheet_Rows SpreadsheetWriter::ReadODS(const QString& path) {
+Sheet_Rows SpreadsheetWriter::ReadODS(const QString& path, Sheet_Notes* notes) {
   SpreadsheetWriter& shared = spreadsheet();
   if (!shared.Prepare_Unpack_Folder())
     throw Spreadsheet_Error(QStringLiteral("Could not prepare the folder %1").arg(shared.tmpDir_));
@@ -544,7 +572,7 @@ Sheet_Rows SpreadsheetWriter::ReadODS(const QString& path) {
     throw Spreadsheet_Error(
         QStringLiteral("%1 holds no part content.xml").arg(QDir::toNativeSeparators(path)));
   try {
-    return ReadODSContent(content);
+    return ReadODSContent(content, notes);
   } catch (const Spreadsheet_Error& error) {
     throw Spreadsheet_Error(shared.Shown_Reason(error.reason(), content));
   }
@@ -553,7 +581,7 @@ Sheet_Rows SpreadsheetWriter::ReadODS(const QString& path) {
 // The first table of the first spreadsheet of the first body, streamed. Rows stand in the
 // table, in groups of rows, and in groups of those; cells in rows; paragraphs in cells, with
 // text in spans and links below them. Everything else is passed over.
-Sheet_Rows SpreadsheetWriter::ReadODSContent(const QString& path) {
+Sheet_Rows SpreadsheetWriter::ReadODSContent(const QString& path, Sheet_Notes* notes) {
   QFile file;
   open_xml(file, path);
   Xml_Pull_Reader reader(&file);
@@ -563,7 +591,7 @@ Sheet_Rows SpreadsheetWriter::ReadODSContent(const QString& path) {
   int body = 0, spreadsheet = 0, sheet = 0, row = 0, cell = 0, paragraph = 0, skip = 0;
   bool body_seen = false, spreadsheet_seen = false, sheet_seen = false;
   int cell_repeat = 1;
-  bool cell_stored = false;
+  bool cell_typed = false, cell_formula = false;
   QStringList paragraphs;
   std::optional<Paragraph_Text> text;
   std::string scratch;
@@ -610,7 +638,8 @@ Sheet_Rows SpreadsheetWriter::ReadODSContent(const QString& path) {
               positive_attribute(reader, "number-columns-repeated", 1, kMax_Place_Count);
           {
             std::string type;
-            cell_stored = reader.attribute("value-type", type) && !type.empty();
+            cell_typed = reader.attribute("value-type", type) && !type.empty();
+            reader.raw_attribute("formula", &cell_formula);
           }
           paragraphs.clear();
           cell = depth;
@@ -653,7 +682,10 @@ Sheet_Rows SpreadsheetWriter::ReadODSContent(const QString& path) {
       text.reset();
       paragraph = 0;
     } else if (depth == cell) {
-      table.add_cell(cell_repeat, paragraphs.join(u'\n'), cell_stored);
+      // A formula cell is a stored cell. Its saved result has a value type, or (an empty text,
+      // as LibreOffice writes one) a paragraph; without either the file does not hold it.
+      table.add_cell(cell_repeat, paragraphs.join(u'\n'), cell_typed || cell_formula,
+                     cell_formula && !cell_typed && paragraphs.isEmpty());
       cell = 0;
     } else if (depth == row) {
       table.end_row();
@@ -666,6 +698,7 @@ Sheet_Rows SpreadsheetWriter::ReadODSContent(const QString& path) {
       body = 0;
     }
   }
+  if (notes) *notes = std::move(table.notes);
   return table.finish();
 }
 

@@ -757,6 +757,34 @@ TEST_F(Import_Dialogs, FormulasWithoutValuesAndEscapedControlsKeepEveryRowInItsP
       << Sheet_Notes_Message(many).toStdString();
 }
 
+// One table saved as .xlsx, .ods and XML 2003 gives the same records on every road: a row
+// holding only a formula whose result is empty is an empty record in its place (the names
+// after it stay on their own cards), and a formula whose value the file does not hold is read
+// as empty and named by every road.
+TEST_F(Import_Dialogs, FormulaCellsGiveTheSameRecordsInEveryFormat) {
+  const Table_Rows table = Formula_Table();
+  const QString xlsx =
+      packed("formulas.xlsx", {{"xl/worksheets/sheet1.xml", Xlsx_Sheet("A1:B4", table.xlsx)}});
+  const QString ods = packed("formulas.ods", {{"content.xml", Ods_Content(table.ods)}});
+  const QString xml = at("formulas.xml");
+  Write_File(xml, Xml2003_Table(table.xml2003));
+  const QString note =
+      "These cells hold formulas whose values the workbook does not hold, and were read as "
+      "empty: B2. Open and save the workbook in a spreadsheet program to store them, then "
+      "import it again.";
+  for (const QString& book : {xlsx, ods, xml}) {
+    SCOPED_TRACE(book.toStdString());
+    const Roads said_by = run_roads(book, {0, 1});
+    EXPECT_EQ(series("Name"), QByteArray("Ann\n\nBo\n"));
+    EXPECT_EQ(series("Code"), QByteArray("\n\n7\n"));
+    EXPECT_EQ(series("All"), QByteArray("Ann\n\n\n\nBo\n7\n"));
+    EXPECT_EQ(manager_values(), (QStringList{"Ann", "", "", "", "Bo", "7"}));
+    EXPECT_EQ(table_rows(),
+              (QList<QStringList>{{"1", "Ann", ""}, {"2", "", ""}, {"3", "Bo", "7"}}));
+    for (const QStringList& messages : said_by.messages) EXPECT_EQ(messages, said({note}));
+  }
+}
+
 // Two cells that hold line breaks and have the same length are two values, each its own.
 TEST(Sheet_Values, CellsWithLineBreaksOfOneLengthGiveTheirOwnValues) {
   const Sheet_Rows rows{{"Title", "Other"}, {"a\nb", "x"}, {"c\nd", "y"}, {"a\nb", "z"}};

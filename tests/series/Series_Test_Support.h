@@ -247,4 +247,60 @@ inline QStringList Entry_Names(const QString& path) {
 
 using test_support::Log_Capture;
 
+// Parts of the three spreadsheet formats the imports read, as spreadsheet programs write
+// them: an .xlsx worksheet (its dimension left out when empty), an .ods content part and an
+// XML Spreadsheet 2003 file, each of the given rows, and a text cell of each.
+inline const QByteArray kSpreadsheetML =
+    "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+inline QByteArray Xlsx_Sheet(const QByteArray& dimension, const QByteArray& rows) {
+  return "<worksheet xmlns=\"" + kSpreadsheetML + "\">" +
+         (dimension.isEmpty() ? QByteArray() : "<dimension ref=\"" + dimension + "\"/>") +
+         "<sheetData>" + rows + "</sheetData></worksheet>";
+}
+inline QByteArray Ods_Content(const QByteArray& rows) {
+  return "<office:document-content><office:body><office:spreadsheet><table:table>" + rows +
+         "</table:table></office:spreadsheet></office:body></office:document-content>";
+}
+inline QByteArray Xml2003_Table(const QByteArray& rows) {
+  return "<Workbook><Worksheet><Table>" + rows + "</Table></Worksheet></Workbook>";
+}
+inline QByteArray Xlsx_Text(const char* ref, const char* text) {
+  return QByteArray("<c r=\"") + ref + "\" t=\"inlineStr\"><is><t>" + text + "</t></is></c>";
+}
+inline QByteArray Ods_Text(const char* text) {
+  return QByteArray("<table:table-cell office:value-type=\"string\"><text:p>") + text +
+         "</text:p></table:table-cell>";
+}
+inline QByteArray Xml2003_Text(const char* text) {
+  return QByteArray("<Cell><Data ss:Type=\"String\">") + text + "</Data></Cell>";
+}
+
+// The rows of one table in the three formats: the titles Name and Code; Ann, whose code is a
+// formula without its value (B2); a row holding only a formula whose result is empty; Bo, 7.
+struct Table_Rows {
+  QByteArray xlsx, ods, xml2003;
+};
+inline Table_Rows Formula_Table() {
+  return {"<row r=\"1\">" + Xlsx_Text("A1", "Name") + Xlsx_Text("B1", "Code") +
+              "</row><row r=\"2\">" + Xlsx_Text("A2", "Ann") +
+              "<c r=\"B2\"><f>1+1</f></c></row><row r=\"3\"><c r=\"B3\" "
+              "t=\"str\"><f>IF(A3=\"\",\"\",A3)</f><v></v></c></row><row r=\"4\">" +
+              Xlsx_Text("A4", "Bo") + "<c r=\"B4\"><v>7</v></c></row>",
+          "<table:table-row>" + Ods_Text("Name") + Ods_Text("Code") +
+              "</table:table-row><table:table-row>" + Ods_Text("Ann") +
+              "<table:table-cell table:formula=\"of:=1+1\"/></table:table-row>"
+              "<table:table-row><table:table-cell/><table:table-cell table:formula=\"of:=IF([.A3]="
+              "&quot;&quot;;&quot;&quot;;[.A3])\"><text:p/></table:table-cell></table:table-row>"
+              "<table:table-row>" +
+              Ods_Text("Bo") +
+              "<table:table-cell office:value-type=\"float\" office:value=\"7\"><text:p>7</text:p>"
+              "</table:table-cell></table:table-row>",
+          "<Row>" + Xml2003_Text("Name") + Xml2003_Text("Code") + "</Row><Row>" +
+              Xml2003_Text("Ann") +
+              "<Cell ss:Formula=\"=1+1\"/></Row><Row><Cell ss:Index=\"2\" "
+              "ss:Formula=\"=IF(RC[-1]=&quot;&quot;,&quot;&quot;,RC[-1])\"><Data "
+              "ss:Type=\"String\"/></Cell></Row><Row>" +
+              Xml2003_Text("Bo") + "<Cell><Data ss:Type=\"Number\">7</Data></Cell></Row>"};
+}
+
 }  // namespace series_test

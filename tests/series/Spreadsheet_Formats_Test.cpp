@@ -1,4 +1,5 @@
 #include "series/Cell_Reference.h"
+#include "series/Sheet_Import.h"
 #include "series/SpreadsheetWriter.h"
 #include "series/Zip_Archive.h"
 
@@ -661,6 +662,211 @@ TEST_F(SpreadsheetFormats, EmptyRowsAreLeftOutByEveryReader) {
   EXPECT_EQ(SpreadsheetWriter::ReadWorkbook(QString(), false), (Sheet_Rows{{"Title"}, {"v"}}));
 }
 
+// One table written as .xlsx, .ods and XML 2003, each as spreadsheet programs write it, read
+// the way every import road reads a file: its rows, and the cells the notes name, or why it
+// cannot be read.
+struct Read_Back {
+  Sheet_Rows rows;
+  Sheet_Notes notes;
+  QString reason;
+};
+Read_Back Read_As_The_Imports_Do(const QString& file) {
+  Read_Back read;
+  const Workbook_Sheets opened = Open_Workbook(file);
+  if (!opened.error.isEmpty()) {
+    read.reason = opened.error;
+    return read;
+  }
+  Sheet_Titles(0);
+  read.rows = Sheet_Data_Rows(&read.reason, &read.notes);
+  return read;
+}
+
+// A user fills a formula down a whole column: LibreOffice then stores every row below the data
+// with that formula and its empty result (.xlsx: <c t="str"><f>..</f><v></v></c>; .ods: the
+// formula over an empty paragraph; XML 2003: an empty <Data>). Those rows after the last
+// record cost nothing against the cells a read takes, so the table reads its 7 rows in every
+// format, whether read in pieces (a large .xlsx) or in one go, and so does a table that
+// fills the cells a read takes to the last row; the same sheet with a name in its last row
+// is truly past the limit and is refused saying so.
+TEST_F(SpreadsheetFormats, AFormulaFilledDownPastTheTableCostsNothing) {
+  const QStringList names{"Name", "Ann", "Bo", "Cy", "Di", "Ed", "Flo"};
+  const QStringList addresses{"Address", "Oslo", "Rome", "Lima", "Kyiv", "Baku", "Riga"};
+  QByteArray strings = "<sst xmlns=\"" + kSpreadsheetML + "\">";
+  for (qsizetype i = 0; i < names.size(); ++i)
+    strings +=
+        "<si><t>" + names[i].toUtf8() + "</t></si><si><t>" + addresses[i].toUtf8() + "</t></si>";
+  strings += "</sst>";
+  struct Case {
+    const char* name;
+    int column;    // of the formula
+    int records;   // rows with a name: the 7 of the table, then "r8", "r9", ... at "a8", ...
+    int last_row;  // to which the formula is filled down
+  } cases[] = {{"column J to row 250,000", 10, 7, 250000},
+               {"column AMJ to row 3,000", 1024, 7, 3000},
+               // 2,047 rows of 1,024 cells and the 14 shared strings: the most a read takes.
+               {"2,047 records of 1,024 cells, column AMJ to row 3,000", 1024, 2047, 3000}};
+  for (const Case& c : cases) {
+    const QByteArray letters = Column_Letters(c.column).toLatin1();
+    const auto name_of = [&](int r) { return r <= 7 ? names[r - 1] : "r" + QString::number(r); };
+    const auto address_of = [&](int r) {
+      return r <= 7 ? addresses[r - 1] : "a" + QString::number(r);
+    };
+    Sheet_Rows expected;
+    for (int r = 1; r <= c.records; ++r) {
+      QStringList row(c.column);
+      row[0] = name_of(r);
+      row[1] = address_of(r);
+      row[c.column - 1] = name_of(r) + u' ' + address_of(r);
+      expected << row;
+    }
+    for (const bool name_in_last_row : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (name_in_last_row ? ", a name in the last row" : ""));
+      QByteArray xlsx, ods, xml;
+      for (int r = 1; r <= c.last_row; ++r) {
+        const QByteArray n = QByteArray::number(r);
+        const bool data = r <= c.records;
+        const QByteArray result = data ? (name_of(r) + ' ' + address_of(r)).toUtf8() : "";
+        xlsx += "<row r=\"" + n + "\" customFormat=\"false\" ht=\"12.8\">";
+        ods += "<table:table-row table:style-name=\"ro1\">";
+        xml += "<Row ss:Height=\"12.816\">";
+        if (data) {
+          if (r <= 7)
+            xlsx += "<c r=\"A" + n + "\" s=\"0\" t=\"s\"><v>" + QByteArray::number(2 * (r - 1)) +
+                    "</v></c><c r=\"B" + n + "\" s=\"0\" t=\"s\"><v>" +
+                    QByteArray::number(2 * (r - 1) + 1) + "</v></c>";
+          else
+            xlsx += "<c r=\"A" + n + "\" t=\"inlineStr\"><is><t>r" + n + "</t></is></c><c r=\"B" +
+                    n + "\" t=\"inlineStr\"><is><t>a" + n + "</t></is></c>";
+          for (const QString& text : {name_of(r), address_of(r)}) {
+            ods +=
+                "<table:table-cell office:value-type=\"string\" calcext:value-type=\"string\">"
+                "<text:p>" +
+                text.toUtf8() + "</text:p></table:table-cell>";
+            xml += "<Cell><Data ss:Type=\"String\">" + text.toUtf8() + "</Data></Cell>";
+          }
+          ods += "<table:table-cell table:number-columns-repeated=\"" +
+                 QByteArray::number(c.column - 3) + "\"/>";
+        } else if (name_in_last_row && r == c.last_row) {
+          xlsx += "<c r=\"A" + n + "\" t=\"inlineStr\"><is><t>Zed</t></is></c>";
+          ods +=
+              "<table:table-cell office:value-type=\"string\"><text:p>Zed</text:p>"
+              "</table:table-cell><table:table-cell table:number-columns-repeated=\"" +
+              QByteArray::number(c.column - 2) + "\"/>";
+          xml += "<Cell><Data ss:Type=\"String\">Zed</Data></Cell>";
+        } else {
+          ods += "<table:table-cell table:number-columns-repeated=\"" +
+                 QByteArray::number(c.column - 1) + "\"/>";
+        }
+        xlsx += "<c r=\"" + letters + n + "\" s=\"0\" t=\"str\"><f aca=\"false\">IF(A" + n +
+                "=&quot;&quot;,&quot;&quot;,A" + n + "&amp;&quot; &quot;&amp;B" + n + ")</f><v>" +
+                result + "</v></c></row>";
+        const QByteArray formula = "of:=IF([.A" + n + "]=&quot;&quot;;&quot;&quot;;[.A" + n +
+                                   "]&amp;&quot; &quot;&amp;[.B" + n + "])";
+        ods += "<table:table-cell table:formula=\"" + formula + "\"" +
+               (data ? " office:value-type=\"string\" office:string-value=\"" + result +
+                           "\" calcext:value-type=\"string\"><text:p>" + result + "</text:p>"
+                     : QByteArray("><text:p/>")) +
+               "</table:table-cell></table:table-row>";
+        xml += "<Cell ss:Index=\"" + QByteArray::number(c.column) + "\" ss:Formula=\"" + formula +
+               "\"><Data ss:Type=\"String\"" +
+               (data ? ">" + result + "</Data>" : QByteArray("/>")) + "</Cell></Row>";
+      }
+      const QString stem = name_in_last_row ? "past" : "filled";
+      Make_Zip(path(stem + ".xlsx"),
+               {{"xl/worksheets/sheet1.xml",
+                 Xlsx_Sheet("A1:" + letters + QByteArray::number(c.last_row), xlsx)},
+                {"xl/sharedStrings.xml", strings}});
+      Make_Zip(path(stem + ".ods"), {{"content.xml", Ods_Content(ods)}});
+      Write_File(path(stem + ".xml"), Xml2003_Table(xml));
+      for (const char* format : {".xlsx", ".ods", ".xml"}) {
+        SCOPED_TRACE(format);
+        const Read_Back read = Read_As_The_Imports_Do(path(stem + format));
+        if (name_in_last_row) {
+          EXPECT_TRUE(read.rows.isEmpty());
+          EXPECT_TRUE(read.reason.contains("The sheet is too large to read")) << read.reason;
+        } else {
+          EXPECT_EQ(read.reason, QString());
+          EXPECT_TRUE(read.rows == expected) << read.rows.size() << " rows";
+          EXPECT_TRUE(read.notes.isEmpty());
+        }
+      }
+    }
+  }
+}
+
+// A cell that holds a formula is a stored cell in every format: a row holding only a formula
+// whose result is empty is a record in its place, and a formula whose value the file does not
+// hold (.xlsx <c><f>..</f></c>, .ods <table:table-cell table:formula=".."/>, XML 2003
+// <Cell ss:Formula=".."/>) is read as empty in its place, its row kept, and named by its true
+// row. One table gives the same rows and names the same cells whatever its format.
+TEST_F(SpreadsheetFormats, FormulaCellsReadAlikeInEveryFormat) {
+  const Table_Rows table = Formula_Table();
+  const QByteArray o_unsaved = "<table:table-cell table:formula=\"of:=1+1\"/>";
+  const QByteArray m_unsaved = "<Cell ss:Formula=\"=1+1\"/>";
+  struct Case {
+    const char* name;
+    QByteArray xlsx, ods, xml;
+    Sheet_Rows rows;
+    QStringList named;
+  };
+  const Case cases[] = {
+      {"a row of a formula with an empty result is a record",
+       table.xlsx,
+       table.ods,
+       table.xml2003,
+       {{"Name", "Code"}, {"Ann", ""}, {"", ""}, {"Bo", "7"}},
+       {"B2"}},
+      {"first and last rows of formulas without values",
+       "<row r=\"1\"><c r=\"A1\"><f>1+1</f></c><c r=\"B1\"><f>2+2</f></c></row><row r=\"2\">" +
+           Xlsx_Text("A2", "a") + Xlsx_Text("B2", "b") +
+           "</row><row r=\"3\"><c r=\"A3\"><f>1+1</f></c><c r=\"B3\"><f>2+2</f></c></row>",
+       "<table:table-row>" + o_unsaved + o_unsaved + "</table:table-row><table:table-row>" +
+           Ods_Text("a") + Ods_Text("b") + "</table:table-row><table:table-row>" + o_unsaved +
+           o_unsaved + "</table:table-row>",
+       "<Row>" + m_unsaved + m_unsaved + "</Row><Row>" + Xml2003_Text("a") + Xml2003_Text("b") +
+           "</Row><Row>" + m_unsaved + m_unsaved + "</Row>",
+       {{"", ""}, {"a", "b"}, {"", ""}},
+       {"A1", "B1", "A3", "B3"}},
+      {"cells without references in rows 1, 2 and 5",
+       "<row r=\"1\"><c t=\"inlineStr\"><is><t>T</t></is></c></row><row r=\"2\"><c "
+       "t=\"inlineStr\"><is><t>v</t></is></c></row><row r=\"5\"><c><f>1+1</f></c></row>",
+       "<table:table-row>" + Ods_Text("T") + "</table:table-row><table:table-row>" + Ods_Text("v") +
+           "</table:table-row><table:table-row table:number-rows-repeated=\"2\"><table:table-cell/>"
+           "</table:table-row><table:table-row>" +
+           o_unsaved + "</table:table-row>",
+       "<Row>" + Xml2003_Text("T") + "</Row><Row>" + Xml2003_Text("v") +
+           "</Row><Row ss:Index=\"5\">" + m_unsaved + "</Row>",
+       {{"T"}, {"v"}, {""}},
+       {"A5"}},
+      {"a formula without its value beyond the texts keeps its place",
+       "<row r=\"1\">" + Xlsx_Text("A1", "T") + "</row><row r=\"2\">" + Xlsx_Text("A2", "v") +
+           "<c r=\"C2\"><f>1+1</f></c></row>",
+       "<table:table-row>" + Ods_Text("T") + "</table:table-row><table:table-row>" + Ods_Text("v") +
+           "<table:table-cell/>" + o_unsaved + "</table:table-row>",
+       "<Row>" + Xml2003_Text("T") + "</Row><Row>" + Xml2003_Text("v") +
+           "<Cell ss:Index=\"3\" "
+           "ss:Formula=\"=1+1\"/></Row>",
+       {{"T", "", ""}, {"v", "", ""}},
+       {"C2"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Make_Zip(path("formulas.xlsx"), {{"xl/worksheets/sheet1.xml", Xlsx_Sheet({}, c.xlsx)}});
+    Make_Zip(path("formulas.ods"), {{"content.xml", Ods_Content(c.ods)}});
+    Write_File(path("formulas.xml"), Xml2003_Table(c.xml));
+    for (const char* format : {"xlsx", "ods", "xml"}) {
+      SCOPED_TRACE(format);
+      const Read_Back read = Read_As_The_Imports_Do(path("formulas.") + format);
+      EXPECT_EQ(read.reason, QString());
+      EXPECT_EQ(read.rows, c.rows);
+      EXPECT_EQ(read.notes.formulas.cells, c.named);
+      EXPECT_EQ(read.notes.formulas.count, c.named.size());
+      EXPECT_TRUE(read.notes.left_out.isEmpty());
+    }
+  }
+}
+
 // Bytes that are no UTF-8 are refused by every reader (the text import too), never read as
 // U+FFFD: "caf\xE9" without an encoding declaration once read as "caf\uFFFD". The bytes are
 // checked as they arrive, so a character cut between two pieces of a read is whole and a
@@ -1114,14 +1320,14 @@ TEST_F(SpreadsheetFormats, ZipBombsAreNotUnpacked) {
 TEST_F(SpreadsheetFormats, OnlyRegularFilesAreRead) {
   const test_support::Watchdog watchdog("reading what is no regular file");
   ASSERT_EQ(::mkfifo(QFile::encodeName(path("fifo.xml")).constData(), 0600), 0);
-  const std::function<Sheet_Rows(const QString&)> readers[] = {
+  Sheet_Rows (*const readers[])(const QString&, Sheet_Notes*) = {
       SpreadsheetWriter::ReadODSContent, SpreadsheetWriter::ReadWorksheetXML2004,
       SpreadsheetWriter::ReadODS};
   for (const QString& file : {path("fifo.xml"), QStringLiteral("/dev/zero")}) {
     SCOPED_TRACE(file.toStdString());
     for (const auto& read : readers) {
       try {
-        read(file);
+        read(file, nullptr);
         ADD_FAILURE() << "read";
       } catch (const Spreadsheet_Error& e) {
         EXPECT_TRUE(e.reason().contains(QLatin1String("is not a regular file"))) << e.reason();

@@ -898,6 +898,19 @@ TEST_F(Workbook, TextsLikeTheEscapeOfACharacterReadBackAsWritten) {
       shared_xml({"<t>a_x0009_b</t>", "<r><t>_x005F_</t></r><r><t>x000D_</t></r>"}));
   EXPECT_EQ(read(theirs).second,
             (Sheet_Rows{{"a\tb", "_x000D_", "A_x0042_", "1\t2"}}));
+  EXPECT_TRUE(SpreadsheetWriter::Read_Notes().isEmpty());
+
+  // Escaped surrogates stand in pairs: a pair is one character, one alone is none and is
+  // left out, and the cells it was left out of are named.
+  const QString surrogates =
+      workbook(sheet_xml("A1:D1", row(inl("a_xD83D_b", "A1") + s(0, "B1") +
+                                      inl("_xD83D__xDE00_", "C1") + inl("_xDE00__xD83D_", "D1"))),
+               shared_xml({"<t>_xDE00_c</t>"}));
+  EXPECT_EQ(read(surrogates).second, (Sheet_Rows{{"ab", "c", QStringLiteral("\U0001F600"), ""}}));
+  const Sheet_Notes notes = SpreadsheetWriter::Read_Notes();
+  EXPECT_EQ(notes.left_out.cells, (QStringList{"A1", "B1", "D1"}));
+  EXPECT_EQ(notes.left_out.count, 3);
+  EXPECT_TRUE(notes.formulas.isEmpty());
 }
 
 TEST_F(Workbook, FailedWritesAreReported) {
@@ -1061,6 +1074,42 @@ TEST_F(Workbook, LargeSheetsReadTheSameInPieces) {
     EXPECT_EQ(SpreadsheetWriter::ReadData_only_column().value(0).value(0), QString("two"));
     EXPECT_THROW(SpreadsheetWriter::ReadWorkbook(QString(), false), Spreadsheet_Error);
   }
+}
+
+// A large sheet read in pieces whose rows carry no "r": the cells the notes name carry the
+// sheet's own row numbers, not those counted from a piece's start, and the stored empty rows
+// between records stay records wherever a piece ends among them.
+TEST_F(Workbook, PiecesOfASheetWithoutRowNumbersKeepEveryRowAndNameItsTrueRow) {
+  const int count = 120000;
+  const int middle = count * 2 / 5;  // away from where two, three or four pieces are cut
+  QByteArray rows;
+  Sheet_Rows expected;
+  for (int r = 1; r <= count; ++r) {
+    if (r == 1) {
+      rows +=
+          "<row><c t=\"inlineStr\"><is><t>Name</t></is></c><c r=\"C1\" t=\"inlineStr\"><is>"
+          "<t>Code</t></is></c></row>";
+      expected.append({"Name", "", "Code"});
+    } else if (r == 2 || r == middle || r == count) {
+      // A record whose code is a formula without its value.
+      rows += "<row><c t=\"inlineStr\"><is><t>n" + QByteArray::number(r) +
+              "</t></is></c><c/><c><f>A" + QByteArray::number(r) + "&amp;1</f></c></row>";
+      expected.append({"n" + QString::number(r), "", ""});
+    } else {
+      // A row a formula filled down stores: its result is empty.
+      rows += "<row><c t=\"str\"><f>IF(A1=\"\",\"\",A1)</f><v></v></c></row>\n";
+      expected.append({"", "", ""});
+    }
+  }
+  const QByteArray xml = sheet_xml("", rows);
+  ASSERT_GT(xml.size(), 4 << 20);
+  const auto [titles, read_rows] = read(workbook(xml));
+  ASSERT_EQ(read_rows.size(), count);
+  EXPECT_EQ(read_rows, expected);
+  const Sheet_Notes notes = SpreadsheetWriter::Read_Notes();
+  EXPECT_EQ(notes.formulas.cells,
+            (QStringList{"C2", "C" + QString::number(middle), "C" + QString::number(count)}));
+  EXPECT_EQ(notes.formulas.count, 3);
 }
 
 }  // namespace
