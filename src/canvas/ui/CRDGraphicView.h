@@ -182,8 +182,11 @@ class CRDGraphicView : public QWidget {
   // Waits for the graphics' pictures being rendered and redraws with them (for tests and
   // benchmarks; the canvas collects them by itself at its next redraw).
   void finishPictures();
-  // A picture from clipboard data, centred on (point.x, point.y - its height), inserted at
-  // the front and selected; false when the data holds no readable picture.
+  // A picture from clipboard data, inserted at the front and selected: centred on (point.x,
+  // point.y - its height) and moved onto the card (made smaller first when it is larger),
+  // its pixels kept as a file of the program's own that the picture object names. False
+  // when the data holds no readable picture, and, after saying why, when the picture could
+  // not be kept or the design's file could not hold it.
   bool makeNewImageFromPasteboard(const QMimeData* data, const QPointF& point);
 
   // The commands a menu item may carry, for validateMenuItem.
