@@ -227,8 +227,9 @@ class CRDGraphicView : public QWidget {
   void ReplaceGraphicText(const QString& class_name, bool use_rect, const QRectF& bound_rect,
                           const QString& card_side, const QString& ctrl_value,
                           const QString& ctrl_ID);
-  // Hides every text and picture graphic that carries one of the eleven profile IDs.
-  void Hide_all_Text_control_FUP_Control();
+  // Hides every text and picture graphic that carries one of the eleven profile IDs, but
+  // those whose ID is among `keep`.
+  void Hide_all_Text_control_FUP_Control(const QStringList& keep = {});
   // Removes every graphic from the list (undoable).
   void delete_all_control();
   void Clear_Control_Selection() { changeSelectionIndexes({}); }
