@@ -120,6 +120,11 @@ Graphic_Read_Budget Window_Design_Picture_Budget(const CRDGraphic* replacing) {
   return s ? s->Design_Picture_Budget(replacing) : Graphic_Read_Budget();
 }
 
+QString Window_Design_Refuses_Picture_File(const QString& path) {
+  Design_Window_Services* s = Window_Services();
+  return s ? s->Design_Refuses_Picture_File(path, nullptr) : QString();
+}
+
 QString Window_Design_Refuses_Graphics(const Graphic_List& added) {
   auto* s = Window_Services();
   return s ? s->Design_Refuses_Graphics(added) : QString();

@@ -85,6 +85,13 @@ class Design_Window_Services {
   virtual Graphic_Read_Budget Design_Picture_Budget(const CRDGraphic* /*replacing*/) {
     return {};
   }
+  // Why a picture file could not come into the design (a file that is no picture, or one
+  // past what the design's pictures may hold, with the sizes) but in place of `replacing`'s
+  // picture; "" when it could.
+  virtual QString Design_Refuses_Picture_File(const QString& /*path*/,
+                                              const CRDGraphic* /*replacing*/) {
+    return {};
+  }
   virtual QString Design_Refuses_Table(const QStringList& /*titles*/,
                                        const QList<QMap<QString, QString>>& /*rows*/) {
     return {};
@@ -134,6 +141,7 @@ Picture Window_New_Barcode_Picture(const std::shared_ptr<CRDGraphic>& barcode); 
 void Window_Set_Same_Size_Buttons_Enabled(bool enabled);
 QString Window_Design_Refuses_Graphics(const Graphic_List& added);  // ""
 Graphic_Read_Budget Window_Design_Picture_Budget(const CRDGraphic* replacing = nullptr);
+QString Window_Design_Refuses_Picture_File(const QString& path);  // ""
 QString Window_Design_Refuses_Table(const QStringList& titles,
                                     const QList<QMap<QString, QString>>& rows);  // ""
 qint64 Window_Design_Table_Most_Rows(int columns);  // no limit

@@ -72,8 +72,8 @@ QString Profile_Shown_Value(const CRDGraphic& graphic) {
   return graphic._Text_contents ? graphic._Text_contents->string() : graphic.Text_Value;
 }
 
-Profile_Loaded_Fields Load_Profile_Fields(const Graphic_List& graphics) {
-  Profile_Loaded_Fields fields;
+Profile_Field_Objects Shown_Profile_Objects(const Graphic_List& graphics) {
+  Profile_Field_Objects shown;
   for (const auto& graphic : graphics) {
     if (!graphic) continue;
     const QString kind = graphic->className();
@@ -81,7 +81,18 @@ Profile_Loaded_Fields Load_Profile_Fields(const Graphic_List& graphics) {
     const QString id = Trim_Str(graphic->control_ID);
     if (id.isEmpty() || !graphic->ctrl_is_visible) continue;
     const int field = Profile_Field_Index(id);
-    if (field < 0) continue;
+    if (field < 0 || shown[size_t(field)]) continue;  // one further front was found first
+    shown[size_t(field)] = graphic;
+  }
+  return shown;
+}
+
+Profile_Loaded_Fields Load_Profile_Fields(const Graphic_List& graphics) {
+  Profile_Loaded_Fields fields;
+  const Profile_Field_Objects shown = Shown_Profile_Objects(graphics);
+  for (int field = 0; field < Profile_Field_Count; ++field) {
+    const CRDGraphic* graphic = shown[size_t(field)].get();
+    if (!graphic) continue;
     Profile_Loaded_Field loaded;
     loaded.value = Profile_Shown_Value(*graphic);
     loaded.source = graphic->data_source_type;

@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <array>
+#include <memory>
 #include <optional>
 
 struct Profile_Field_Info {
@@ -62,7 +63,13 @@ struct Profile_Loaded_Field {
 };
 using Profile_Loaded_Fields = std::array<std::optional<Profile_Loaded_Field>, Profile_Field_Count>;
 
-// The fields the side carries: visible objects of exactly the text or picture kind whose
-// trimmed control ID is a profile ID, visited from the front-most on, so the back-most
-// object of an ID wins. Each gives the value it shows (Profile_Shown_Value).
+// The object of each field a side shows: the front-most visible object of exactly the text
+// or picture kind whose trimmed control ID is the field's (none when the side shows none).
+// It is the object the fill keeps or updates, so a field loaded from it and left as it was
+// changes nothing, whatever copies of it the side holds.
+using Profile_Field_Objects = std::array<std::shared_ptr<CRDGraphic>, Profile_Field_Count>;
+Profile_Field_Objects Shown_Profile_Objects(const Graphic_List& graphics);
+
+// The fields the side carries, each from its shown object (Shown_Profile_Objects) with the
+// value it shows (Profile_Shown_Value).
 Profile_Loaded_Fields Load_Profile_Fields(const Graphic_List& graphics);

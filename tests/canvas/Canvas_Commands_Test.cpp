@@ -12,9 +12,12 @@
 #include <functional>
 
 #include <QClipboard>
-#include <QTimer>
+#include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QTemporaryDir>
+#include <QTimer>
 #include "support/Deadlock_Guard.h"
 
 using namespace canvas_test;
@@ -148,6 +151,127 @@ TEST_F(Canvas_Commands, PastingAPictureOrBadData) {
   canvas->copy();
   canvas->paste();
   EXPECT_EQ(list().size(), 1u);
+}
+
+// A picture another program put on the clipboard as pixels (no file) lands wholly on the
+// 200 x 100 card, made smaller when it is larger, and is kept as a PNG file of the
+// program's own that the object names: the file gives back its pixels at its size in
+// points. It used to lie above the card (a picture of 200 points at y -250) and to name no
+// file, so that a saved design lost it.
+TEST_F(Canvas_Commands, APastedPictureLandsOnTheCardAndIsKeptAsAFile) {
+  const auto put_picture = [](const QImage& image) {
+    auto* data = new QMimeData;
+    data->setImageData(image);
+    QGuiApplication::clipboard()->setMimeData(data);
+  };
+  const auto picture = [](QSize pixels, QColor colour, int dots_per_meter = 0) {
+    QImage image(pixels, QImage::Format_ARGB32);
+    image.fill(colour);
+    image.setPixelColor(0, 0, Qt::white);  // a corner that shows the picture's orientation
+    if (dots_per_meter) {
+      image.setDotsPerMeterX(dots_per_meter);
+      image.setDotsPerMeterY(dots_per_meter);
+    }
+    return image;
+  };
+  const QDir kept(QDir(Resource_Path).filePath(QStringLiteral("PastedImage")));
+  struct Case {
+    const char* what;
+    QImage image;
+    QRectF bounds;
+  };
+  const Case cases[] = {
+      {"one that fits keeps its place", picture({40, 20}, Qt::green), {30, 20, 40, 20}},
+      {"a square larger than the card", picture({200, 200}, Qt::red), {0, 0, 100, 100}},
+      {"a wide one", picture({300, 60}, Qt::blue), {0, 0, 200, 40}},
+      // 144 dpi: 80 x 40 pixels are 40 x 20 points.
+      {"one of 144 dpi", picture({80, 40}, Qt::magenta, 5669), {30, 20, 40, 20}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    put_picture(c.image);
+    canvas->paste();
+    ASSERT_FALSE(list().empty());
+    const auto* pasted = dynamic_cast<const CRDImage*>(list()[0].get());
+    ASSERT_NE(pasted, nullptr);
+    EXPECT_EQ(canvas->selectionIndexes(), Index_Set({0}));
+    EXPECT_NEAR(pasted->bounds().x(), c.bounds.x(), 0.01);
+    EXPECT_NEAR(pasted->bounds().y(), c.bounds.y(), 0.01);
+    EXPECT_NEAR(pasted->bounds().width(), c.bounds.width(), 0.01);
+    EXPECT_NEAR(pasted->bounds().height(), c.bounds.height(), 0.01);
+    const QString file = pasted->FilePath();
+    EXPECT_EQ(QFileInfo(file).absolutePath(), kept.absolutePath());
+    EXPECT_EQ(window.offered_pictures.value(window.offered_pictures.size() - 1), file);
+    const Picture read = Picture::fromFile(file);
+    ASSERT_FALSE(read.isNull()) << file;
+    EXPECT_EQ(read.image().convertToFormat(QImage::Format_ARGB32), c.image);
+    EXPECT_NEAR(read.size().width(), pasted->_contents.size().width(), 0.01);
+    EXPECT_NEAR(read.size().height(), pasted->_contents.size().height(), 0.01);
+  }
+  EXPECT_TRUE(platform.messages.isEmpty()) << platform.messages;
+  ASSERT_EQ(kept.entryList(QDir::Files).size(), 4);
+
+  // The same picture again is the same file; a file of that name that was damaged is
+  // written anew.
+  const QString first = list()[3]->FilePath();
+  {
+    QFile damaged(first);
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    damaged.write("not a picture");
+  }
+  put_picture(cases[0].image);
+  canvas->paste();
+  EXPECT_EQ(list()[0]->FilePath(), first);
+  EXPECT_EQ(Picture::fromFile(first).image().convertToFormat(QImage::Format_ARGB32),
+            cases[0].image);
+  EXPECT_EQ(kept.entryList(QDir::Files).size(), 4);
+}
+
+// A pasted picture the design's file could not hold, or that cannot be kept, is not pasted:
+// the reason is said, and no file is left behind for it.
+TEST_F(Canvas_Commands, APastedPictureThatCannotComeInSaysWhyAndLeavesNoFile) {
+  const QDir kept(QDir(Resource_Path).filePath(QStringLiteral("PastedImage")));
+  struct Case {
+    const char* what;
+    std::function<void()> arrange;
+    QString message;  // its start
+  };
+  QTemporaryDir elsewhere;
+  ASSERT_TRUE(elsewhere.isValid());
+  const Case cases[] = {
+      {"past the design's pictures",
+       [&] { window.picture_refusal = QStringLiteral("The picture has 40 x 20 pixels and ..."); },
+       QStringLiteral("\nThe picture was not pasted. The picture has 40 x 20 pixels and ...")},
+      {"past the design's objects",
+       [&] { window.graphics_refusal = QStringLiteral("the design has 10,000 objects"); },
+       QStringLiteral("\nNothing was pasted: the design has 10,000 objects.")},
+      {"a data folder that is a link",
+       [&] {
+         ASSERT_TRUE(QDir(kept).removeRecursively());
+         ASSERT_TRUE(QFile::link(elsewhere.path(), kept.absolutePath()));
+       },
+       QStringLiteral("\nThe picture was not pasted: it could not be kept in the program's "
+                      "data folder (")},
+  };
+  int colour = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    window.picture_refusal.clear();
+    window.graphics_refusal.clear();
+    platform.messages.clear();
+    c.arrange();
+    QImage image(40, 20, QImage::Format_RGB32);
+    image.fill(QColor::fromHsv(colour++ * 60, 255, 255));
+    auto* data = new QMimeData;
+    data->setImageData(image);
+    QGuiApplication::clipboard()->setMimeData(data);
+    canvas->paste();
+    EXPECT_TRUE(list().empty());
+    ASSERT_EQ(platform.messages.size(), 1);
+    EXPECT_TRUE(platform.messages[0].startsWith(c.message)) << platform.messages[0];
+    EXPECT_TRUE(QDir(elsewhere.path()).isEmpty());
+    EXPECT_TRUE(kept.entryList(QDir::Files).isEmpty());
+  }
 }
 
 // Copied graphics whose pictures pass the budget are not pasted at all (no empty frame),

@@ -58,6 +58,10 @@ class Window_Double : public Design_Window_Services {
     offered_graphics << int(added.size());
     return graphics_refusal;
   }
+  QString Design_Refuses_Picture_File(const QString& path, const CRDGraphic*) override {
+    offered_pictures << path;
+    return picture_refusal;
+  }
 
   // Answers.
   QFont all_text_font;
@@ -68,6 +72,8 @@ class Window_Double : public Design_Window_Services {
   QString tool_class;
   QString graphics_refusal;      // what the design answers to graphics coming in
   QList<int> offered_graphics;   // how many came in, each time
+  QString picture_refusal;       // what the design answers to a picture file coming in
+  QStringList offered_pictures;  // the picture files that came in
   int tool = 0;
   // Requests.
   QStringList new_point_sides;

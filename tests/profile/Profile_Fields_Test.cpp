@@ -71,8 +71,9 @@ TEST(Load_Profile_Fields, TakesVisibleTextAndPictureObjectsByExactId) {
   auto edited = Profile_Object<CRDText>("Fup_UniqueNo", "as first placed");
   edited->Text_contents()->replaceCharacters(QStringLiteral("edited on the card"));
   const Graphic_List side = {
-      Profile_Object<CRDText>("Fup_Name", "front-most"),
-      Profile_Object<CRDText>("Fup_Name", "back-most", true, 1, 3, 7),   // wins: further back
+      Profile_Object<CRDText>("Fup_Name", "hidden in front", false),
+      Profile_Object<CRDText>("Fup_Name", "front-most", true, 1, 3, 7),  // wins: the fill's
+      Profile_Object<CRDText>("Fup_Name", "back-most"),
       Profile_Object<CRDText>("  Fup_Title \t", "blanks around the ID"),
       Profile_Object<CRDText>("fup_company", "other letter case"),
       Profile_Object<CRDText>("Fup_Address", "hidden", false),
@@ -90,7 +91,7 @@ TEST(Load_Profile_Fields, TakesVisibleTextAndPictureObjectsByExactId) {
     const char* value;  // nullptr: not loaded
     int source, choice;
   } rows[] = {
-      {0, "back-most", 1, 3},   {1, "blanks around the ID", 0, 0},
+      {0, "front-most", 1, 3},  {1, "blanks around the ID", 0, 0},
       {2, nullptr, 0, 0},       {3, nullptr, 0, 0},
       {4, nullptr, 0, 0},       {5, nullptr, 0, 0},
       {6, nullptr, 0, 0},       {7, "/a/picture.png", 2, 2},

@@ -225,7 +225,7 @@ TEST_F(Profile, OpeningLoadsTheSidesVisibleProfileObjects) {
   mail->batch_list_name = "Mails";
   mail->batch_list_index = 0;  // "Mails" is the first series name
   on_dialog = [&](Profile_Dialog* d) {
-    EXPECT_EQ(value(d, "name")->text(), QStringLiteral("back-most"));
+    EXPECT_EQ(value(d, "name")->text(), QStringLiteral("front-most"));  // the one the fill keeps
     EXPECT_EQ(value(d, "title")->text(), QStringLiteral("Engineer"));
     EXPECT_EQ(value(d, "comp_name")->text(), QString());
     EXPECT_EQ(value(d, "address")->text(), QString());
@@ -246,7 +246,7 @@ TEST_F(Profile, OpeningLoadsTheSidesVisibleProfileObjects) {
   };
   EXPECT_EQ(window->Open_User_Profile_Window(true, "F"), 1);
   const auto& r = window->Front_user_profile;
-  EXPECT_EQ(r.Name, QStringLiteral("back-most"));
+  EXPECT_EQ(r.Name, QStringLiteral("front-most"));
   EXPECT_EQ(r.image, QStringLiteral("/photos/me.png"));  // written back though not shown
   EXPECT_EQ(r.email, QStringLiteral("ada@example.org"));
   EXPECT_EQ(r.email_ds, 1);
@@ -872,6 +872,108 @@ TEST_F(Profile_Export, AnEditMadeOnTheCardOutlivesAProfileChangeOfAnotherField) 
                        .adjusted(-2, -2, 2, 2)
                        .intersected(made.rect());
   EXPECT_EQ(kept.copy(at), made.copy(at));
+}
+
+// A profile name copied on the card and the copy typed over in the Text panel; Profile opened
+// again and only the phone typed: both names stay as the user left them. The dialog read the
+// original (further back), and its OK wrote that over the copy, the front-most, and hid the
+// original.
+TEST_F(Profile_Export, ACopyOfAProfileTextAndItsOriginalBothStayWhenAnotherFieldChanges) {
+  profile_button([&](Profile_Dialog* d) {
+    QTest::keyClicks(value(d, "name"), QStringLiteral("Ada King"));
+    return ok(d);
+  });
+  const auto original = with_id(0, "Fup_Name");
+  ASSERT_TRUE(original);
+  click(window->_graphicView, original->bounds().center());
+  ASSERT_EQ(window->_graphicView->selectedGraphics(), Graphic_List{original});
+  window->Copy_btn->click();
+  window->Paste_btn->click();
+  ASSERT_EQ(side_list(0).size(), 2u);
+  const auto copy = side_list(0)[0];
+  ASSERT_NE(copy, original);
+  click(window->_graphicView, copy->bounds().center());
+  ASSERT_EQ(window->_graphicView->selectedGraphics(), Graphic_List{copy});
+  QPlainTextEdit* editor = window->text_panel->Text_value_Edit;
+  ASSERT_EQ(editor->toPlainText(), QStringLiteral("Ada King"));
+  editor->setFocus();
+  QTest::keyClicks(editor, QStringLiteral("Second Name"));  // over the selected text
+  ASSERT_EQ(Text_Of(copy), QStringLiteral("Second Name"));
+  ASSERT_EQ(copy->control_ID, QStringLiteral("Fup_Name"));
+
+  profile_button([&](Profile_Dialog* d) {
+    EXPECT_EQ(value(d, "name")->text(), QStringLiteral("Second Name"));  // the front-most
+    QTest::keyClicks(value(d, "phone"), QStringLiteral("555"));
+    return ok(d);
+  });
+  EXPECT_EQ(Text_Of(original), QStringLiteral("Ada King"));
+  EXPECT_TRUE(original->ctrl_is_visible);
+  EXPECT_EQ(Text_Of(copy), QStringLiteral("Second Name"));
+  EXPECT_TRUE(copy->ctrl_is_visible);
+  const auto phone = with_id(0, "Fup_PhoneNO");
+  ASSERT_TRUE(phone);
+  EXPECT_EQ(Text_Of(phone), QStringLiteral("555"));
+  EXPECT_EQ(side_list(0).size(), 3u);
+}
+
+// Spreadsheet... loads another workbook while fields are bound to columns: the lists offer
+// the new workbook's columns; the name keeps its column "Name" (first now, second before)
+// and shows its first value; the phone, whose column "Phone" the new workbook lacks, is
+// named, bound to no column, and OK asks for one. The lists kept the old titles, the name
+// read "Name" with the old value, and OK bound it by its old place to another column.
+TEST_F(Profile_Export, AnotherWorkbookKeepsAColumnByItsTitleAndNamesOneThatIsGone) {
+  const QString first = scratch.filePath("first.xlsx");
+  ASSERT_TRUE(SpreadsheetWriter::WriteWorkbook(
+      first, {{"City", "Name", "Phone"}, {"Oslo", "Ada", "555"}, {"Rome", "Bob", "556"}}, true));
+  const QString second = scratch.filePath("second.xlsx");
+  ASSERT_TRUE(SpreadsheetWriter::WriteWorkbook(
+      second, {{"Name", "Mail"}, {"Cy", "cy@example.org"}, {"Di", "di@example.org"}}, true));
+  profile_button([&](Profile_Dialog* d) {
+    browse(d, first, QList<int>{0, 1, 2});
+    source(d, "name")->setCurrentIndex(2);
+    popup(d, "name")->setCurrentText(QStringLiteral("Name"));
+    source(d, "phone")->setCurrentIndex(2);
+    popup(d, "phone")->setCurrentText(QStringLiteral("Phone"));
+    EXPECT_EQ(value(d, "phone")->text(), QStringLiteral("555"));
+    return ok(d);
+  });
+  ASSERT_TRUE(with_id(0, "Fup_Name") && with_id(0, "Fup_PhoneNO"));
+  ASSERT_EQ(with_id(0, "Fup_Name")->excel_col_indx, 2);
+  ASSERT_TRUE(platform.messages.isEmpty()) << platform.messages.join('|').toStdString();
+
+  profile_button([&](Profile_Dialog* d) {
+    EXPECT_EQ(popup(d, "name")->currentText(), QStringLiteral("Name"));
+    browse(d, second, QList<int>{0, 1});
+    const QStringList titles = {Data_From_Excel::Row_Number_Title, "Name", "Mail"};
+    for (const char* field : {"name", "phone"}) {
+      SCOPED_TRACE(field);
+      QStringList offered;
+      for (int i = 0; i < popup(d, field)->count(); ++i) offered << popup(d, field)->itemText(i);
+      EXPECT_EQ(offered, titles);
+      EXPECT_EQ(source(d, field)->currentIndex(), 2);
+    }
+    EXPECT_EQ(popup(d, "name")->currentIndex(), 1);
+    EXPECT_EQ(value(d, "name")->text(), QStringLiteral("Cy"));
+    EXPECT_EQ(popup(d, "phone")->currentIndex(), -1);
+    EXPECT_EQ(value(d, "phone")->text(), QString());
+    EXPECT_EQ(platform.messages,
+              QStringList{"\nThe workbook has no column of the title these fields were bound "
+                          "to, so they are bound to no column now: 'Phone No.' (column "
+                          "\"Phone\"). Choose a column or another source for each."})
+        << platform.messages.join('|').toStdString();
+    platform.messages.clear();
+    d->OK_btn->click();  // stays open
+    EXPECT_EQ(platform.messages, QStringList{"\nPlease select the source for 'Phone No.'"});
+    popup(d, "phone")->setCurrentText(QStringLiteral("Mail"));
+    EXPECT_EQ(value(d, "phone")->text(), QStringLiteral("cy@example.org"));
+    return ok(d);
+  });
+  const auto& r = window->Front_user_profile;
+  EXPECT_EQ(r.Name_xl_col_indx, 1);
+  EXPECT_EQ(r.phone_xl_col_indx, 2);
+  EXPECT_EQ(with_id(0, "Fup_Name")->excel_col_indx, 1);
+  EXPECT_EQ(with_id(0, "Fup_PhoneNO")->excel_col_indx, 2);
+  EXPECT_EQ(Text_Of(with_id(0, "Fup_Name")), QStringLiteral("Cy"));
 }
 
 TEST_F(Profile_Export, APhotoSeriesAndANameColumnGiveOneCardPerRecord) {

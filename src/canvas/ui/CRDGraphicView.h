@@ -182,8 +182,11 @@ class CRDGraphicView : public QWidget {
   // Waits for the graphics' pictures being rendered and redraws with them (for tests and
   // benchmarks; the canvas collects them by itself at its next redraw).
   void finishPictures();
-  // A picture from clipboard data, centred on (point.x, point.y - its height), inserted at
-  // the front and selected; false when the data holds no readable picture.
+  // A picture from clipboard data, inserted at the front and selected: centred on (point.x,
+  // point.y - its height) and moved onto the card (made smaller first when it is larger),
+  // its pixels kept as a file of the program's own that the picture object names. False
+  // when the data holds no readable picture, and, after saying why, when the picture could
+  // not be kept or the design's file could not hold it.
   bool makeNewImageFromPasteboard(const QMimeData* data, const QPointF& point);
 
   // The commands a menu item may carry, for validateMenuItem.
@@ -224,8 +227,9 @@ class CRDGraphicView : public QWidget {
   void ReplaceGraphicText(const QString& class_name, bool use_rect, const QRectF& bound_rect,
                           const QString& card_side, const QString& ctrl_value,
                           const QString& ctrl_ID);
-  // Hides every text and picture graphic that carries one of the eleven profile IDs.
-  void Hide_all_Text_control_FUP_Control();
+  // Hides every text and picture graphic that carries one of the eleven profile IDs, but
+  // those whose ID is among `keep`.
+  void Hide_all_Text_control_FUP_Control(const QStringList& keep = {});
   // Removes every graphic from the list (undoable).
   void delete_all_control();
   void Clear_Control_Selection() { changeSelectionIndexes({}); }

@@ -8,6 +8,7 @@
 #include "model/Common_Functions.h"
 #include "model/Design_Window_Services.h"
 #include "model/Graphic_Archive.h"
+#include "model/Pasted_Picture.h"
 #include "model/Shared_Design_State.h"
 #include "model/Sized_Picture_Reader.h"
 
@@ -157,9 +158,31 @@ bool CRDGraphicView::makeNewImageFromPasteboard(const QMimeData* data, const QPo
   if (picture.isNull() && data->hasImage())
     picture = Picture_Within_Limit(qvariant_cast<QImage>(data->imageData()));
   if (picture.isNull()) return false;
-  auto graphic = Window_Apply_New_Graphic_Defaults(
-      std::make_shared<CRDImage>(QPointF(point.x(), point.y() - picture.size().height()), picture),
-      true);
+  // The object names a file, as every picture object does: the design file keeps that name
+  // and every output reads the picture from it.
+  const Kept_Picture kept = Keep_Pasted_Picture(picture);
+  if (kept.path.isEmpty()) {
+    Show_NSLog_Message(QStringLiteral("Pasted picture not kept: %1").arg(kept.error));
+    Show_MessageBox(
+        QStringLiteral("The picture was not pasted: it could not be kept in the program's data "
+                       "folder (%1).")
+            .arg(kept.error));
+    return false;
+  }
+  const auto refuse = [&kept](const QString& why) {
+    if (kept.made && !Delete_File(kept.path))
+      Show_NSLog_Message(QStringLiteral("Could not remove %1").arg(kept.path));
+    Show_MessageBox(why);
+    return false;
+  };
+  if (const QString refusal = Window_Design_Refuses_Picture_File(kept.path); !refusal.isEmpty())
+    return refuse(QStringLiteral("The picture was not pasted. ") + refusal);
+  auto image = std::make_shared<CRDImage>();
+  image->Set_File_Picture(kept.path, picture);
+  image->setBounds(Pasted_Picture_Frame(image->_contents.size(), point, frame_size_));
+  auto graphic = Window_Apply_New_Graphic_Defaults(std::move(image), true);
+  if (const QString refusal = Window_Design_Refuses_Graphics({graphic}); !refusal.isEmpty())
+    return refuse(QStringLiteral("Nothing was pasted: %1.").arg(refusal));
   if (!insert_graphics({graphic}, {0})) return false;
   changeSelectionIndexes({0});
   return true;

@@ -278,11 +278,12 @@ void CRDGraphicView::ReplaceGraphicText(const QString& class_name, bool use_rect
   creating_.reset();
 }
 
-void CRDGraphicView::Hide_all_Text_control_FUP_Control() {
+void CRDGraphicView::Hide_all_Text_control_FUP_Control(const QStringList& keep) {
   const Graphic_List& list = graphics();
   for (auto it = list.rbegin(); it != list.rend(); ++it) {
     CRDGraphic* graphic = it->get();
-    if ((is_text(graphic) || is_image(graphic)) && Profile_IDs().contains(graphic->control_ID)) {
+    if ((is_text(graphic) || is_image(graphic)) && Profile_IDs().contains(graphic->control_ID) &&
+        !keep.contains(graphic->control_ID)) {
       graphic->Set_Ctrl_Is_Visible(false);
       drop_picture(graphic);
     }

@@ -480,6 +480,11 @@ void Profile_Dialog::Browse_excel_Btn_Clicked() {
   const QString shown = excel_path_field->text();
   excel_path_field->setText(path);
   if (services.invalid_file_path && services.invalid_file_path(path)) return;
+  // The column each field is bound to, by its title in the table loaded so far.
+  std::array<QString, Profile_Field_Count> bound_titles;
+  for (int i = 0; i < Profile_Field_Count; ++i)
+    if (field_[size_t(i)].ds_combo->currentIndex() == 2)
+      bound_titles[size_t(i)] = field_[size_t(i)].ser_col_cb->currentText();
   Import_Excel* import = Import_Excel::defaultInstance();
   import->open_mode = QStringLiteral("E");
   import->Open_excel_Wnd(path);
@@ -488,6 +493,38 @@ void Profile_Dialog::Browse_excel_Btn_Clicked() {
     Add_Excel_in_Data_Source_Combo();
   else
     Remove_Excel_in_Data_Source_Combo();
+  if (import->table_loaded) Rebind_Columns(bound_titles);
+}
+
+void Profile_Dialog::Rebind_Columns(const std::array<QString, Profile_Field_Count>& titles) {
+  const auto& services = Profile_Window_Services();
+  QStringList gone;
+  for (int i = 0; i < Profile_Field_Count; ++i) {
+    Field_Controls& f = field_[size_t(i)];
+    if (f.ds_combo->currentIndex() != 2) continue;
+    if (services.fill_column_titles) services.fill_column_titles(f.ser_col_cb);
+    const QString& title = titles[size_t(i)];
+    if (title.isEmpty()) continue;  // no column was chosen: none is now
+    const int at = f.ser_col_cb->findText(title, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (at >= 0) {
+      f.ser_col_cb->setCurrentIndex(at);  // its first value becomes the sample
+      continue;
+    }
+    // Bound to no column rather than to another one: the value of the column that was is
+    // no sample of this workbook, and OK asks for a column or another source.
+    if (i == Profile_Photo_Field)
+      Set_User_Image(QString());
+    else
+      f.value->clear();
+    QString caption = QString::fromLatin1(Profile_Field_Table()[size_t(i)].caption);
+    gone << QStringLiteral("'%1' (column \"%2\")")
+                .arg(Trim_Str(caption.remove(QStringLiteral(" :"))), title);
+  }
+  if (!gone.isEmpty())
+    Show_MessageBox(QStringLiteral("The workbook has no column of the title these fields were "
+                                   "bound to, so they are bound to no column now: %1. Choose a "
+                                   "column or another source for each.")
+                        .arg(gone.join(QStringLiteral(", "))));
 }
 
 void Profile_Dialog::Add_Excel_in_Data_Source_Combo() {

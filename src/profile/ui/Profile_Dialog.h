@@ -162,6 +162,11 @@ class Profile_Dialog : public QDialog {
 
  private:
   bool Write_Record(User_Profile_Class* record, bool side_record);
+  // After a workbook was loaded as the data table: every field bound to a column offers
+  // the new table's columns, and takes the column of the title it was bound to (titles
+  // given by field, "" for none); a field whose title the table lacks is bound to no column
+  // and emptied, and the fields so left are named in one message.
+  void Rebind_Columns(const std::array<QString, Profile_Field_Count>& titles);
   void Source_Changed(int field);
   void Popup_Changed(int field);
   void build();

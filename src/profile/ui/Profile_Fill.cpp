@@ -9,6 +9,7 @@
 
 #include <QFileInfo>
 
+#include <array>
 #include <exception>
 
 namespace {
@@ -25,16 +26,30 @@ bool shows_already(const CRDGraphic* graphic, bool photo, const QString& value) 
 void Fill_Profile_Side(CRDGraphicView& canvas, User_Profile_Class& record,
                        QSizeF front_card_size, int& tool) {
   try {
-    canvas.Hide_all_Text_control_FUP_Control();
-    tool = 2;
     const auto members = record.Fields();
+    // A field that still holds what its shown object shows (the dialog loaded it from that
+    // object and it was left so) changes nothing: neither that object nor other objects
+    // carrying its ID (copies the user made and changed on the card) are hidden or
+    // rewritten.
+    const Profile_Field_Objects shown = Shown_Profile_Objects(canvas.graphics());
+    std::array<bool, Profile_Field_Count> left_as_shown{};
+    QStringList kept_ids;
+    for (int i = 0; i < Profile_Field_Count; ++i) {
+      const QString value = *members[size_t(i)].value;
+      left_as_shown[size_t(i)] = !value.isEmpty() && shows_already(shown[size_t(i)].get(),
+                                                                   i == Profile_Photo_Field, value);
+      if (left_as_shown[size_t(i)]) kept_ids << *members[size_t(i)].id;
+    }
+    canvas.Hide_all_Text_control_FUP_Control(kept_ids);
+    tool = 2;
     for (int i = 0; i < Profile_Field_Count; ++i) {
       const User_Profile_Class::Field& m = members[size_t(i)];
       const QString value = *m.value;  // as the dialog wrote it: blanks count
       if (value.isEmpty()) continue;
       const QString id = *m.id;
       const bool photo = i == Profile_Photo_Field;
-      const std::shared_ptr<CRDGraphic> existing = canvas.Selcect_Ctrl_With_ID(id);
+      const std::shared_ptr<CRDGraphic> existing =
+          left_as_shown[size_t(i)] ? shown[size_t(i)] : canvas.Selcect_Ctrl_With_ID(id);
       const bool exists = existing != nullptr;
       if (photo) {
         tool = 8;

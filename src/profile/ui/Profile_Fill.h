@@ -1,9 +1,12 @@
 #pragma once
 // Puts a profile record onto a card side: every field with a value becomes (or updates)
 // the side's text or picture object carrying the field's control ID, with the field's
-// binding copied onto it; profile objects of fields without a value are hidden. An
-// object that already shows its field's value (a field the user left as the dialog loaded
-// it from the card) keeps its characters, look and picture: only its binding is copied.
+// binding copied onto it; profile objects of fields without a value are hidden. A field
+// the user left as the dialog loaded it from the card (its value is what the side's shown
+// object of the field shows, Shown_Profile_Objects) changes nothing on the card: that object
+// keeps its characters, look and picture, and only its binding is copied; the other objects
+// carrying the field's ID (copies) stay as they are too. A field with another value hides
+// every object of its ID and puts the value into the front-most one.
 
 #include "profile/User_Profile_Class.h"
 

@@ -777,7 +777,8 @@ class CRDWindowController : public QMainWindow, public Design_Window_Services {
   // reader's reason, or the design's pictures would pass what a design file opens), for a
   // message; "" when it can. `replacing`: the graphic
   // whose picture it replaces.
-  QString Design_Refuses_Picture_File(const QString& path, const CRDGraphic* replacing = nullptr);
+  QString Design_Refuses_Picture_File(const QString& path,
+                                      const CRDGraphic* replacing = nullptr) override;
   QString Design_Refuses_Table(const QStringList& titles,
                                const QList<QMap<QString, QString>>& rows) override;
   qint64 Design_Table_Most_Rows(int columns) override;
