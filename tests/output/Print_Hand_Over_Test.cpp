@@ -367,6 +367,10 @@ TEST_F(Print_Hand_Over, YesOnceThePrintSystemHoldsTheJobSaysWhatTheQueueHolds) {
   enum class Moment { Before_Id, After_Id, Before_Id_Queued, Last_Wait, After_Lp_Ended };
   enum class State { Waiting, Printing, Printed };
   const QString sent = QStringLiteral("\n\n1 sheet was sent to the printer \"Stand_In\".");
+  const QString cancelled_printing =
+      QStringLiteral("The print was stopped while the printer \"Stand_In\" was printing the job "
+                     "(Stand_In-7): it was cancelled, and it may be printed in part or whole.") +
+      sent;
   const QString withdrawn = QStringLiteral(
       "The print was stopped: the printer \"Stand_In\" had taken the job (%1), "
       "and it was withdrawn from the printer's queue.");
@@ -425,10 +429,7 @@ TEST_F(Print_Hand_Over, YesOnceThePrintSystemHoldsTheJobSaysWhatTheQueueHolds) {
        7,
        false,
        Send_Modeless::Queued_Stop_Question,
-       QStringLiteral("The print was stopped while the printer \"Stand_In\" was printing the "
-                      "job (Stand_In-7): it was cancelled, and it may be printed in part or "
-                      "whole.") +
-           sent,
+       cancelled_printing,
        {},
        {},
        {},
@@ -440,10 +441,7 @@ TEST_F(Print_Hand_Over, YesOnceThePrintSystemHoldsTheJobSaysWhatTheQueueHolds) {
        7,
        false,
        Send_Modeless::Queued_Stop_Question,
-       QStringLiteral("The print was stopped while the printer \"Stand_In\" was printing the "
-                      "job (Stand_In-7): it was cancelled, and it may be printed in part or "
-                      "whole.") +
-           sent,
+       cancelled_printing,
        {},
        {},
        {},
@@ -536,17 +534,18 @@ TEST_F(Print_Hand_Over, YesOnceThePrintSystemHoldsTheJobSaysWhatTheQueueHolds) {
           Qt::DirectConnection);
     Send_Modeless* sheet = Send_Modeless::defaultInstance();
     sheet->Start_Print_Run(nullptr, run);
-    bool done = false, rescued = false, came_in = false;
-    long reads_from = -1;
+    bool done = false, came_in = false;
+    // Whether the hand-over has read what `lp` said since a moment: it has looked twice since.
+    long part_from = -1, said_from = -1;
+    const auto looked = [](long& from) {
+      if (from < 0) from = Hand_Over_Clock::reads;
+      return Hand_Over_Clock::reads >= from + 2;
+    };
     QDeadlineTimer guard(test_support::kDeadlock_Guard_Ms);  // the job is painted first
     QTimer tick;
     tick.setInterval(5);
     QObject::connect(&tick, &QTimer::timeout, [&] {
-      if (guard.hasExpired()) {
-        if (!rescued && lp.Pid() > 0) ::kill(lp.Pid(), SIGKILL);
-        rescued = true;
-        return;
-      }
+      if (lp.Rescue_When_Expired(guard)) return;
       if (done || !lp.Started()) return;
       if (c.moment == Moment::Before_Id_Queued && !came_in) {
         // Jobs that came in while the hand-over began: another user's and one of this
@@ -563,14 +562,17 @@ TEST_F(Print_Hand_Over, YesOnceThePrintSystemHoldsTheJobSaysWhatTheQueueHolds) {
           lp.Take();
           if (!lp.Queued() || run.stage() != Print_Stage::Handing_Over) return;
           break;
+        case Moment::Last_Wait:
+          lp.Take();  // the moment is made on the painting thread
+          return;
         default:
           lp.Take();
           // The first part of a line written in two is read before the rest follows.
-          if (c.in_two_parts && !lp.Said_Part()) return;
-          if (c.in_two_parts && reads_from < 0) reads_from = Hand_Over_Clock::reads;
-          if (c.in_two_parts && Hand_Over_Clock::reads < reads_from + 2) return;
-          if (c.in_two_parts) lp.Go_On();
-          if (run.stage() != Print_Stage::Queued) return;
+          if (c.in_two_parts) {
+            if (!lp.Said_Part() || !looked(part_from)) return;
+            lp.Go_On();
+          }
+          if (!lp.Said() || !looked(said_from)) return;
       }
       done = true;
       guard.setRemainingTime(test_support::kPrompt_Guard_Ms);
@@ -581,7 +583,7 @@ TEST_F(Print_Hand_Over, YesOnceThePrintSystemHoldsTheJobSaysWhatTheQueueHolds) {
         case Moment::Before_Id_Queued:
         case Moment::After_Id: sheet->_stop_btn->click(); break;
         case Moment::After_Lp_Ended: lp.End(); break;
-        case Moment::Last_Wait: break;  // made on the painting thread
+        case Moment::Last_Wait: break;
       }
     });
     tick.start();
@@ -590,8 +592,9 @@ TEST_F(Print_Hand_Over, YesOnceThePrintSystemHoldsTheJobSaysWhatTheQueueHolds) {
     tick.stop();
     sheet->End_Run();
     Stop_SMS_Sending_Now = false;
-    ASSERT_FALSE(rescued) << "the hand-over did not end (the test ended lp)";
-    ASSERT_TRUE(done) << "lp never came to the moment";
+    ASSERT_FALSE(lp.Rescued()) << "the hand-over did not end (the test ended lp)";
+    ASSERT_TRUE(c.moment == Moment::Last_Wait ? Hand_Over_Clock::made.load() : done)
+        << "lp never came to the moment";
     EXPECT_EQ(Hand_Over_Clock::made.load(), c.moment == Moment::Last_Wait);
     EXPECT_EQ(platform.questions, c.question.isEmpty() ? QStringList() : QStringList{c.question});
     EXPECT_EQ(Print_Result_Message(run.result(), destination.printer), c.said);

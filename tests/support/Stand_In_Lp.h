@@ -232,8 +232,20 @@ class Stand_In_Lp {
   void Cancel_Hangs() const { Make("cancel-hangs"); }
   pid_t Cancel_Pid() const { return Noted_Pid("cancel-pid"); }
 
+  // Ends the stand-in once the guard has run out, so that a hand-over that never ends fails
+  // its test instead of hanging it: true from then on (Rescued()).
+  bool Rescue_When_Expired(const QDeadlineTimer& guard) {
+    if (!rescued_ && guard.hasExpired()) {
+      rescued_ = true;
+      if (Pid() > 0) ::kill(Pid(), SIGKILL);
+    }
+    return rescued_;
+  }
+  bool Rescued() const { return rescued_; }
+
   // Forgets the stand-in started last, so that the next one is waited for.
   void Forget() {
+    rescued_ = false;
     End_Left_Over();
     for (const char* name :
          {"pid", "helper", "spool", "termed", "take", "said", "end", "fail", "cancelled", "number",
@@ -367,6 +379,7 @@ class Stand_In_Lp {
 
   QTemporaryDir folder_;
   QByteArray saved_path_;
+  bool rescued_ = false;
 };
 
 }  // namespace test_support

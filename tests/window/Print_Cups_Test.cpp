@@ -1461,16 +1461,12 @@ TEST_F(Print_Cups, YesOnceTheQueueHoldsTheJobWithdrawsItAndAFailureClosesTheQues
       return platform.on_run_modal ? platform.on_run_modal(modal) : 0;
     };
     if (c.fails) person.while_open = [&] { lp.Fail(); };
-    bool pressed = false, rescued = false;
+    bool pressed = false;
     QDeadlineTimer guard(test_support::kDeadlock_Guard_Ms);  // the job is painted first
     QTimer tick;
     tick.setInterval(5);
     QObject::connect(&tick, &QTimer::timeout, [&] {
-      if (guard.hasExpired()) {
-        if (!rescued && lp.Pid() > 0) ::kill(lp.Pid(), SIGKILL);
-        rescued = true;
-        return;
-      }
+      if (lp.Rescue_When_Expired(guard)) return;
       if (pressed || !lp.Started()) return;
       if (!c.fails) {
         lp.Take();
@@ -1483,7 +1479,7 @@ TEST_F(Print_Cups, YesOnceTheQueueHoldsTheJobWithdrawsItAndAFailureClosesTheQues
     tick.start();
     Print_Through(c.road);
     tick.stop();
-    ASSERT_FALSE(rescued) << "the hand-over did not end (the test ended lp)";
+    ASSERT_FALSE(lp.Rescued()) << "the hand-over did not end (the test ended lp)";
     ASSERT_TRUE(pressed) << "lp never came to the moment";
     EXPECT_FALSE(Send_Modeless::defaultInstance()->isVisible());
     ASSERT_EQ(person.messages.size(), 1) << person.messages.join("|").toStdString();
@@ -1539,6 +1535,7 @@ TEST_F(Print_Cups, YesSaysWhatCameOfTheJobTheQueueHoldsInTheUsersLanguage) {
                {"sheets, held, Chinese", Road::Sheets, "zh_CN.UTF-8", false},
                {"File > Print, held, Chinese", Road::File_Print, "zh_CN.UTF-8", false}};
   const QString id = QStringLiteral("%1-\\d+").arg(QRegularExpression::escape(cups.Queue()));
+  const auto saved_clock = Print_Hand_Over_Clock.load();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     if (c.printing && !cups.Prints_Pdf()) {
@@ -1549,25 +1546,30 @@ TEST_F(Print_Cups, YesSaysWhatCameOfTheJobTheQueueHoldsInTheUsersLanguage) {
     test_support::Print_Clients_Speak language(c.locale);
     test_support::Stand_In_Lp lp(c.printing ? test_support::Stand_In_Lp::Passing_To_Cups
                                             : test_support::Stand_In_Lp::Holding_In_Cups);
-    if (c.printing) ASSERT_TRUE(cups.Hold_While_Printing(true));
+    if (c.printing) {
+      ASSERT_TRUE(cups.Hold_While_Printing(true));
+    }
     const QDir out(cups.Path("out"));
     const QStringList pdfs_before = out.entryList({QStringLiteral("*.pdf")}, QDir::Files);
     platform.messages.clear();
     platform.questions.clear();
     platform.default_yes_no = true;
-    bool pressed = false, rescued = false;
+    // The hand-over's clock counts how often the hand-over has looked at what `lp` said.
+    test_now = 0;
+    Print_Hand_Over_Clock = Test_Clock;
+    long said_from = -1;
+    bool pressed = false;
     QDeadlineTimer guard(test_support::kDeadlock_Guard_Ms);  // the job is painted first
     QTimer tick;
     tick.setInterval(5);
     QObject::connect(&tick, &QTimer::timeout, [&] {
-      if (guard.hasExpired()) {
-        if (!rescued && lp.Pid() > 0) ::kill(lp.Pid(), SIGKILL);
-        rescued = true;
-        return;
-      }
+      if (lp.Rescue_When_Expired(guard)) return;
       if (pressed || !lp.Started()) return;
       lp.Take();
       if (!lp.Said()) return;
+      // The hand-over has read what `lp` said: it has looked twice since.
+      if (said_from < 0) said_from = test_clock_reads;
+      if (test_clock_reads < said_from + 2) return;
       // Being printed: cups-pdf has written the job's PDF whole.
       if (c.printing &&
           out.entryList({QStringLiteral("*.pdf")}, QDir::Files).size() == pdfs_before.size())
@@ -1579,10 +1581,13 @@ TEST_F(Print_Cups, YesSaysWhatCameOfTheJobTheQueueHoldsInTheUsersLanguage) {
     tick.start();
     Print_Through(c.road);
     tick.stop();
+    Print_Hand_Over_Clock = saved_clock;
     cups.Hold_While_Printing(false);
     cups.Let_Printing_End();
-    ASSERT_FALSE(rescued) << "the hand-over did not end (the test ended lp)";
+    ASSERT_FALSE(lp.Rescued()) << "the hand-over did not end (the test ended lp)";
     ASSERT_TRUE(pressed) << "lp never came to the moment";
+    // Asked once the print system held the job under the id `lp` said, and read.
+    EXPECT_EQ(platform.questions, QStringList{Send_Modeless::Queued_Stop_Question});
     ASSERT_EQ(platform.messages.size(), 1) << platform.messages.join("|").toStdString();
     const QString said = platform.messages[0].trimmed();
     // The sheets' result goes on to say what was sent; File > Print... says only what came
