@@ -2,20 +2,19 @@
 
 #include "model/Shared_Design_State.h"
 #include "output/Batch_Export.h"
+#include "output/Print_Run_Queue.h"
 #include "output/Stop_Question_Hold.h"
 #include "platform/Child_Programs.h"
 #include "platform/Freed_Memory.h"
 #include "platform/Platform.h"
-#include "platform/Termination_Signals.h"
 #include "platform/Whole_File.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QPdfWriter>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QPagedPaintDevice>
 #include <QPainter>
@@ -23,7 +22,6 @@
 #include <algorithm>
 #include <chrono>
 #include <climits>
-#include <csignal>
 #include <exception>
 
 
@@ -76,8 +74,12 @@ QString Print_Result_Message(const Print_Run_Result& result, const QString& prin
                                  "after %2.")
                       .arg(printer, Sheets(result.sent));
   } else {
-    // A stop that came once the print system held the job, which could not withdraw it.
-    if (result.stop_too_late)
+    // A stop that came once the print system held the job, which could not withdraw it
+    // (or cancelled it while it was printed).
+    if (result.queue_stop != Queue_Stop::None)
+      paragraphs << Print_Queue_Stop_Message(printer, result.queue_stop, result.job_id,
+                                             result.not_withdrawn);
+    else if (result.stop_too_late)
       paragraphs << Print_Not_Withdrawn_Message(printer, result.job_id, result.not_withdrawn);
     if (result.stopped)
       paragraphs << QStringLiteral("The print was stopped: %1 of %2 sheets were sent to the "
@@ -344,79 +346,44 @@ void Set_Up_Pdf(QPdfWriter& pdf, const Print_Destination& destination) {
                                 QMarginsF()));
 }
 
-// How often a hand-over looks whether it is to stop, and how long `lp` has to end after
-// SIGTERM before it is killed.
+// How often a hand-over looks whether it is to stop.
 constexpr int Hand_Over_Poll_ms = 50;
-constexpr int Hand_Over_Grace_ms = 2000;
 
-// Ends `lp` and whatever it started (its process group, `group`): SIGTERM, then, once `lp`
-// has ended, after the grace, or as soon as the program's end is hurried (a second signal
-// to end it), SIGKILL to what is left. The print system discards a document whose sending
-// was cut off.
-void End_Client(QProcess& lp, qint64 group) {
-  if (lp.state() == QProcess::NotRunning) return;
-  if (!platform::Signal_Process_Group(group, SIGTERM)) lp.terminate();
-  QDeadlineTimer grace(Hand_Over_Grace_ms);
-  bool ended = false;
-  for (;;) {
-    ended = lp.waitForFinished(
-        int(std::clamp<qint64>(grace.remainingTime(), 0, Hand_Over_Poll_ms)));
-    if (ended || grace.hasExpired() || platform::Ending_In_Haste()) break;
+// Learns the job's state, then withdraws it from its queue unless it is printed already;
+// what came of it goes into the result (the job printed, in part or whole, unless withdrawn
+// while it waited).
+void Withdraw_Job(const QString& queue, Print_Client_Limits& limits, Print_Job_Result* result) {
+  const Print_Job_State state = Look_Up_Print_Job(queue, result->job_id, limits);
+  if (state == Print_Job_State::Done) {
+    result->queue_stop = Queue_Stop::Printed;
+    result->stop_too_late = true;
+    return;
   }
-  platform::Signal_Process_Group(group, SIGKILL);
-  if (ended) return;
-  lp.kill();
-  lp.waitForFinished(-1);
-}
-
-// The print system's id of the job in what `lp` said ("request id is <queue>-<number> ...",
-// in whatever language): the first word made of the queue's name (without an instance) and
-// a number.
-QString Said_Job_Id(const QByteArray& said, const QString& printer) {
-  if (said.isEmpty()) return {};
-  const QString queue = printer.section(QLatin1Char('/'), 0, 0);
-  const QRegularExpression id(QStringLiteral("(?<![^\\s(\"'])(") + QRegularExpression::escape(queue) +
-                              QStringLiteral("-\\d+)(?![^\\s)\"'.,])"));
-  const QRegularExpressionMatch match = id.match(QString::fromLocal8Bit(said));
-  return match.hasMatch() ? match.captured(1) : QString();
-}
-
-// Withdraws a job the print system holds from its printer's queue, as its own client does
-// (`cancel <id>`); false with the print system's words why not. Waited for in steps, within
-// the patience, and ended with the program.
-bool Withdraw_From_Queue(const QString& job_id, QString* why) {
-  QProcess cancel;
-  cancel.setStandardInputFile(QProcess::nullDevice());
-  platform::End_With_This_Program_In_Own_Group(cancel);
-  cancel.start(QStringLiteral("cancel"), {job_id});
-  if (!cancel.waitForStarted(-1)) {
-    *why = QStringLiteral("The print system's client (cancel) could not be started: %1")
-               .arg(cancel.errorString());
-    return false;
+  QString why;
+  if (!Cancel_Print_Job(result->job_id, &why, limits)) {
+    result->queue_stop = Queue_Stop::Not_Withdrawn;
+    result->stop_too_late = true;
+    result->not_withdrawn = why;
+    return;
   }
-  const qint64 group = cancel.processId();
-  QDeadlineTimer patience(std::max(0, Print_Hand_Over_Patience_ms.load()));
-  while (cancel.state() != QProcess::NotRunning && !cancel.waitForFinished(Hand_Over_Poll_ms))
-    if (patience.hasExpired() || platform::Ending_In_Haste()) break;
-  if (cancel.state() != QProcess::NotRunning) {
-    End_Client(cancel, group);
-    *why = QStringLiteral("The print system did not answer the withdrawal.");
-    return false;
+  switch (state) {
+    case Print_Job_State::Waiting:
+      result->queue_stop = Queue_Stop::Withdrawn;
+      result->withdrawn = result->withdrawn_from_queue = true;
+      return;
+    case Print_Job_State::Printing: result->queue_stop = Queue_Stop::Cancelled_Printing; return;
+    case Print_Job_State::Unknown:
+    case Print_Job_State::Done: result->queue_stop = Queue_Stop::Cancelled_Unseen; return;
   }
-  if (cancel.exitStatus() == QProcess::NormalExit && cancel.exitCode() == 0) return true;
-  const QString said = QString::fromLocal8Bit(cancel.readAllStandardError()).trimmed();
-  *why = said.isEmpty() ? QStringLiteral("cancel ended with status %1").arg(cancel.exitCode())
-                        : said;
-  return false;
 }
 
 // Hands a spooled job to the print system as its own client does; false with the reason,
 // or withdrawn when stop_wanted (or the user, asked after the patience) ended the
-// hand-over first. Once `lp` has said the job's id, a stop withdraws the job from the queue
-// by it instead (result->withdrawn_from_queue), or tells why it could not
-// (result->stop_too_late: the job is printed).
+// hand-over first. Once the print system holds the job (the id `lp` said, or the job of the
+// hand-over's mark when `lp` said none), a stop withdraws it by its id instead, as far as the
+// job's state allows (result->queue_stop).
 bool Hand_To_Printer(const QString& file, const Print_Destination& destination,
-                     const std::function<bool()>& stop_wanted,
+                     const std::function<bool()>& stop_wanted, const std::function<bool()>& ending,
                      const std::function<void(Print_Stage, const QString&)>& reached,
                      Print_Job_Result* result) {
   QStringList arguments{QStringLiteral("-d"), destination.printer, QStringLiteral("-t"),
@@ -437,7 +404,18 @@ bool Hand_To_Printer(const QString& file, const Print_Destination& destination,
                 << destination.options[k] + QLatin1Char('=') + destination.options[k + 1];
   arguments << QStringLiteral("--") << file;
   if (reached) reached(Print_Stage::Handing_Over, QString());
-  if (stop_wanted && stop_wanted()) {  // stopped while the job was written
+  const auto stopping = [&] { return stop_wanted && stop_wanted(); };
+  const auto patience = [] { return std::max(0, Print_Hand_Over_Patience_ms.load()); };
+  const QString queue = Print_Queue_Of(destination.printer);
+  // The hand-over's mark, for a job that `lp` leaves in the queue without saying its id.
+  Print_Job_Mark mark;
+  if (!stopping()) {
+    Print_Client_Limits limits(patience(), ending, stopping);
+    mark.after = Last_Print_Job_Number(queue, limits);
+    mark.user = Print_User_Name();
+    mark.bytes = QFileInfo(file).size();
+  }
+  if (stopping()) {  // stopped while the job was written
     result->withdrawn = true;
     return false;
   }
@@ -452,18 +430,19 @@ bool Hand_To_Printer(const QString& file, const Print_Destination& destination,
     return false;
   }
   const qint64 group = lp.processId();
-  // What `lp` says: the job's id once the print system holds the job.
-  QByteArray said;
-  const auto listen = [&] {
-    said += lp.readAllStandardOutput();
-    if (!result->job_id.isEmpty()) return;
-    result->job_id = Said_Job_Id(said, destination.printer);
-    if (!result->job_id.isEmpty() && reached) reached(Print_Stage::Queued, result->job_id);
+  // What `lp` says, a whole line at a time: the job's id once the print system holds the job.
+  Whole_Lines said;
+  const auto take_id = [&](const QStringList& lines) {
+    for (const QString& line : lines) {
+      if (!result->job_id.isEmpty()) return;
+      result->job_id = Job_Id_In(line, queue);
+      if (!result->job_id.isEmpty() && reached) reached(Print_Stage::Queued, result->job_id);
+    }
   };
+  const auto listen = [&] { take_id(said.Add(lp.readAllStandardOutput())); };
   // The wait ends with `lp`, with a stop, or when the user, asked after the patience
   // (and again after as long each time the user waits on), stops it.
   const auto now = [] { return Print_Hand_Over_Clock.load()(); };
-  const auto stopping = [&] { return stop_wanted && stop_wanted(); };
   qint64 since = now();
   bool stop = false;
   while (lp.state() != QProcess::NotRunning && !lp.waitForFinished(Hand_Over_Poll_ms)) {
@@ -472,16 +451,20 @@ bool Hand_To_Printer(const QString& file, const Print_Destination& destination,
       stop = true;
       break;
     }
-    const int patience = std::max(0, Print_Hand_Over_Patience_ms.load());
     const qint64 waited = now() - since;
     // Not while the stop question is open: that answer comes first.
-    if (waited < patience || Stop_Question_Open) continue;
+    if (waited < patience() || Stop_Question_Open) continue;
     // The question holds while `lp` has not answered and nothing stops the hand-over: it
-    // closes by itself once `lp` has ended (its answer stands) or a stop came (the end of
-    // the program included, which answers it so).
+    // closes by itself once `lp` has ended (its answer stands), a stop came (the end of the
+    // program included, which answers it so), or `lp` has said the job's id meanwhile (its
+    // words no longer hold: asked again, in the words true then, after another patience).
+    const QString id_asked = result->job_id;
     const std::optional<bool> answer = platform::Yes_No_Box_While(
-        Print_Hand_Over_Question(destination.printer, int(waited / 1000)), [&] {
-          return lp.state() != QProcess::NotRunning && !lp.waitForFinished(0) && !stopping();
+        Print_Hand_Over_Question(destination.printer, int(waited / 1000), id_asked), [&] {
+          if (lp.state() == QProcess::NotRunning || lp.waitForFinished(0) || stopping())
+            return false;
+          listen();
+          return result->job_id == id_asked;
         });
     if (answer.value_or(false) || stopping()) {
       stop = true;
@@ -493,19 +476,31 @@ bool Hand_To_Printer(const QString& file, const Print_Destination& destination,
   stop = stop || stopping();
   const bool ended_by_itself = lp.state() == QProcess::NotRunning || lp.waitForFinished(0);
   // A client still running when the stop came is ended; what it said until then counts.
-  if (stop && !ended_by_itself) End_Client(lp, group);
+  if (stop && !ended_by_itself) End_Print_Client(lp, group);
   listen();
-  const bool took = ended_by_itself && lp.exitStatus() == QProcess::NormalExit && lp.exitCode() == 0;
-  if (stop && (took || !result->job_id.isEmpty())) {
-    // The print system holds the job: it is withdrawn from the queue by its id, or it is
-    // printed (without an id nothing can withdraw it).
-    QString why;
-    if (!result->job_id.isEmpty() && Withdraw_From_Queue(result->job_id, &why)) {
-      result->withdrawn = result->withdrawn_from_queue = true;
-      return false;
-    }
+  const bool normal_end = ended_by_itself && lp.exitStatus() == QProcess::NormalExit;
+  // Its last line may lack a line end: whole only when `lp` ended by itself.
+  if (normal_end) take_id({said.Rest()});
+  const bool took = normal_end && lp.exitCode() == 0;
+  // The withdrawal and the look-up wait for the print system as long as the hand-over's
+  // patience, and give up soon once the program ends.
+  Print_Client_Limits limits(patience(), ending);
+  // `lp` ended without saying the job's id (ended by the stop, killed, failed): the print
+  // system may hold the job all the same. It is the one job of the mark.
+  if (result->job_id.isEmpty() && (stop || !took))
+    if (const std::optional<QStringList> marked = Print_Jobs_With_Mark(queue, mark, limits);
+        marked && marked->size() == 1)
+      result->job_id = marked->front();
+  if (stop && !result->job_id.isEmpty()) {
+    // The print system holds the job: it is withdrawn by its id, as far as its state allows.
+    Withdraw_Job(queue, limits, result);
+    if (result->withdrawn) return false;
+    if (reached) reached(Print_Stage::Taken, result->job_id);
+    return true;
+  }
+  if (stop && took) {
+    // Taken without an id to withdraw it by: it is printed.
     result->stop_too_late = true;
-    result->not_withdrawn = why;
     if (reached) reached(Print_Stage::Taken, result->job_id);
     return true;
   }
@@ -514,14 +509,17 @@ bool Hand_To_Printer(const QString& file, const Print_Destination& destination,
     result->withdrawn = true;
     return false;
   }
-  if (took) {
+  // Once the print system holds the job it is the print system's, however `lp` ended.
+  if (took || !result->job_id.isEmpty()) {
     if (reached) reached(Print_Stage::Taken, result->job_id);
     return true;
   }
   const QString error = QString::fromLocal8Bit(lp.readAllStandardError()).trimmed();
-  result->failure = QStringLiteral("The print system did not take the job: %1")
-                        .arg(error.isEmpty() ? QStringLiteral("lp ended with status %1").arg(lp.exitCode())
-                                             : error);
+  result->failure =
+      QStringLiteral("The print system did not take the job: %1")
+          .arg(!error.isEmpty() ? error
+               : normal_end     ? QStringLiteral("lp ended with status %1").arg(lp.exitCode())
+                                : QStringLiteral("lp ended abnormally"));
   return false;
 }
 
@@ -531,7 +529,8 @@ Print_Job_Result Write_Print_Job(
     const Print_Destination& destination,
     const std::function<bool(QPagedPaintDevice* pdf, QPainter& painter)>& paint,
     const std::function<bool()>& stop_wanted,
-    const std::function<void(Print_Stage, const QString&)>& reached) {
+    const std::function<void(Print_Stage, const QString&)>& reached,
+    const std::function<bool()>& ending) {
   Print_Job_Result r;
   const bool printer = !destination.printer.isEmpty();
   // A printer's job waits in a folder of the run's own (0700) in the temporary folder; its
@@ -589,7 +588,7 @@ Print_Job_Result Write_Print_Job(
     r.closed = true;
     return r;
   }
-  r.closed = Hand_To_Printer(file, destination, stop_wanted, reached, &r);
+  r.closed = Hand_To_Printer(file, destination, stop_wanted, ending, reached, &r);
   return r;
 }
 
@@ -640,13 +639,41 @@ QString Print_Not_Withdrawn_Message(const QString& printer, const QString& job_i
   return why.isEmpty() ? said : said + QStringLiteral("\n\n") + why;
 }
 
-QString Print_Document_Message(const Print_Run_Result& result,
-                               const Print_Destination& destination, bool stop_overtaken) {
+QString Print_Queue_Stop_Message(const QString& printer, Queue_Stop stop, const QString& job_id,
+                                 const QString& why) {
+  switch (stop) {
+    case Queue_Stop::None: return {};
+    case Queue_Stop::Withdrawn: return Print_Withdrawn_From_Queue_Message(printer, job_id);
+    case Queue_Stop::Cancelled_Printing:
+      return QStringLiteral(
+                 "The print was stopped while the printer \"%1\" was printing the job (%2): it "
+                 "was cancelled, and it may be printed in part or whole.")
+          .arg(printer, job_id);
+    case Queue_Stop::Cancelled_Unseen:
+      return QStringLiteral(
+                 "The print was stopped: the job (%2) was cancelled on the printer \"%1\", "
+                 "which did not say whether it had begun it: it may be printed in part or whole.")
+          .arg(printer, job_id);
+    case Queue_Stop::Printed:
+      return QStringLiteral(
+                 "The print could not be stopped: the printer \"%1\" had already printed the "
+                 "job (%2).")
+          .arg(printer, job_id);
+    case Queue_Stop::Not_Withdrawn: return Print_Not_Withdrawn_Message(printer, job_id, why);
+  }
+  return {};
+}
+
+QString Print_Document_Message(const Print_Run_Result& result, const Print_Destination& destination,
+                               bool stop_overtaken) {
   if (result.withdrawn && result.withdrawn_from_queue)
     return Print_Withdrawn_From_Queue_Message(destination.printer, result.job_id);
   if (result.withdrawn || (result.stopped && result.sent == 0))
     return Print_Withdrawn_Message(destination);
   if (!result.closed) return Print_Failure_Message(destination, result.failure);
+  if (result.queue_stop != Queue_Stop::None)
+    return Print_Queue_Stop_Message(destination.printer, result.queue_stop, result.job_id,
+                                    result.not_withdrawn);
   if (result.stop_too_late)
     return Print_Not_Withdrawn_Message(destination.printer, result.job_id, result.not_withdrawn);
   if (stop_overtaken && !destination.printer.isEmpty())
@@ -654,7 +681,15 @@ QString Print_Document_Message(const Print_Run_Result& result,
   return {};
 }
 
-QString Print_Hand_Over_Question(const QString& printer, int seconds) {
+QString Print_Hand_Over_Question(const QString& printer, int seconds, const QString& job_id) {
+  if (!job_id.isEmpty())
+    return QStringLiteral(
+               "The print system holds the job for the printer \"%1\" as %2, but has not "
+               "finished taking it after %3 seconds.\n\nStop the print?\n\nYes: the job is "
+               "withdrawn from the printer's queue (if the printer has begun or finished "
+               "printing it by then, you are told so).\nNo: wait for the print system.")
+        .arg(printer, job_id)
+        .arg(seconds);
   return QStringLiteral(
              "The print system has not taken the job for the printer \"%1\" after %2 "
              "seconds.\n\nStop the print?\n\nYes: the job is withdrawn, and nothing "
@@ -694,7 +729,8 @@ void Print_Run::write_job(Print_Run_Result& r) {
         if (stage == Print_Stage::Handing_Over) emit handOverBegun();
         if (stage == Print_Stage::Queued) emit jobQueued(job_id);
         if (stage == Print_Stage::Taken) emit jobTaken();
-      });
+      },
+      [this] { return pool_.Stopping(); });
   r.started = written.started;
   r.closed = written.closed;
   r.failure = written.failure;
@@ -703,6 +739,7 @@ void Print_Run::write_job(Print_Run_Result& r) {
   r.job_id = written.job_id;
   r.stop_too_late = written.stop_too_late;
   r.not_withdrawn = written.not_withdrawn;
+  r.queue_stop = written.queue_stop;
   if (ending) r.sent = 0;
 }
 

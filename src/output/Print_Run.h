@@ -27,10 +27,11 @@
 // instead: while its spool is finished (spoolFinishing()) it is not handed over, and once
 // the spool is whole and the job goes to the printer (handOverBegun()) the hand-over is
 // ended; nothing is sent. Once the print system holds the job under the id `lp` said
-// (jobQueued()), a stop withdraws it from the printer's queue by that id, or says that it
-// could not; once `lp` has ended, the print system having taken the job (jobTaken()),
-// nothing withdraws it. stage() tells which holds now. When the job has been closed, finished() is
-// delivered on the GUI thread.
+// (jobQueued()), a stop learns its state and withdraws it from the printer's queue by that
+// id: withdrawn while it waits, cancelled (perhaps printed in part or whole) once the printer
+// has begun it, left as it is once printed; or it says that it could not. Once `lp` has
+// ended, the print system having taken the job (jobTaken()), nothing withdraws it. stage() tells
+// which holds now. When the job has been closed, finished() is delivered on the GUI thread.
 
 #include "output/Record_Renderer.h"
 #include "output/Sheet_Pages.h"
@@ -82,6 +83,17 @@ struct Print_Destination {
 // the print system, `lp` ended (nothing here withdraws it any more).
 enum class Print_Stage { Painting, Finishing, Handing_Over, Queued, Taken };
 
+// What a stop did to a job that the print system held under its id (learning first whether
+// the printer had begun it).
+enum class Queue_Stop {
+  None,                // no stop reached a job the print system held
+  Withdrawn,           // still waiting (or held): withdrawn from the queue, nothing printed
+  Cancelled_Printing,  // being printed: cancelled, and it may be printed in part or whole
+  Cancelled_Unseen,    // cancelled, the print system not saying whether it had begun it
+  Printed,             // printed already: nothing left to withdraw
+  Not_Withdrawn,       // `cancel` failed (why in not_withdrawn): it is printed
+};
+
 // How a job written with Write_Print_Job ended.
 struct Print_Job_Result {
   bool started = false;  // the painting began on the job's PDF
@@ -92,12 +104,14 @@ struct Print_Job_Result {
   // print system held the job, it was withdrawn from the printer's queue (withdrawn_from_queue).
   bool withdrawn = false;
   bool withdrawn_from_queue = false;
-  // The print system's id of the job ("request id is ..." of `lp`), once it held the job.
+  // The print system's id of the job ("request id is ..." of `lp`, or, when `lp` ended
+  // without saying it, the job of the hand-over's mark in the queue), once it held the job.
   QString job_id;
   // A stop came once the print system held the job and it could not be withdrawn (the
   // print system's words why, empty when `lp` said no id): the job is printed.
   bool stop_too_late = false;
   QString not_withdrawn;
+  Queue_Stop queue_stop = Queue_Stop::None;
 };
 
 // How long the print system may take to answer a hand-over before the user is asked whether
@@ -117,16 +131,22 @@ extern std::atomic<qint64 (*)()> Print_Hand_Over_Clock;
 // with the program, and with stop_wanted, tested while it waits: `lp` is then ended and the
 // job withdrawn; so is it when the user, asked after Print_Hand_Over_Patience_ms without an
 // answer from the print system, chooses to stop. Once `lp` has said the job's request id
-// the print system holds the job: a stop from then on, up to the end of the hand-over (a
-// stop that came while `lp` was ending included), withdraws it from the queue by that id
-// (`cancel`), and the result says whether that worked. For a printer, reached is told
-// Handing_Over once the spool is whole, before `lp` starts, Queued once `lp` has said the
-// request id, and Taken once `lp` has ended, having taken the job (on the calling thread).
+// (on a whole line) the print system holds the job, however `lp` then ends: a stop from
+// then on, up to the end of the hand-over (a stop that came while `lp` was ending
+// included), learns the job's state and withdraws it from the queue by that id (`cancel`),
+// and the result says what came of it (queue_stop). When `lp` ends without an id, the job
+// is looked up in the queue by the hand-over's mark (Print_Job_Mark) and taken as the print
+// system's when it is there. `ending` says that the program ends: the waits on the print
+// system's clients then give up after a short grace, the job left to the print system. For
+// a printer, reached is told Handing_Over once the spool is whole, before `lp` starts,
+// Queued once `lp` has said the request id, and Taken once `lp` has ended, the print system
+// holding the job (on the calling thread).
 [[nodiscard]] Print_Job_Result Write_Print_Job(
     const Print_Destination& destination,
     const std::function<bool(QPagedPaintDevice* pdf, QPainter& painter)>& paint,
     const std::function<bool()>& stop_wanted = {},
-    const std::function<void(Print_Stage, const QString& job_id)>& reached = {});
+    const std::function<void(Print_Stage, const QString& job_id)>& reached = {},
+    const std::function<bool()>& ending = {});
 
 // What the user is told when a job for the destination could not be completed: that
 // nothing was sent to the printer (or printed to the file), and why.
@@ -134,8 +154,10 @@ QString Print_Failure_Message(const Print_Destination& destination, const QStrin
 // What the user is told when a stop withdrew the job before the printer took it (or
 // before anything was printed to the file).
 QString Print_Withdrawn_Message(const Print_Destination& destination);
-// The question asked when the print system has not taken a job after the patience.
-QString Print_Hand_Over_Question(const QString& printer, int seconds);
+// The question asked when `lp` has not ended after the patience: the print system has not
+// taken the job, or, once `lp` has said the job's id, holds it under that id.
+QString Print_Hand_Over_Question(const QString& printer, int seconds,
+                                 const QString& job_id = QString());
 // What the user is told when a stop withdrew the job from the printer's queue, the print
 // system having held it under the id.
 QString Print_Withdrawn_From_Queue_Message(const QString& printer, const QString& job_id);
@@ -144,6 +166,9 @@ QString Print_Withdrawn_From_Queue_Message(const QString& printer, const QString
 // words, when it said so).
 QString Print_Not_Withdrawn_Message(const QString& printer, const QString& job_id,
                                     const QString& why);
+// What the user is told of a stop that reached the job the print system held ("" for none).
+QString Print_Queue_Stop_Message(const QString& printer, Queue_Stop stop, const QString& job_id,
+                                 const QString& why);
 
 struct Print_Run_Result {
   int sheets = 0;         // sheets of the job
@@ -160,9 +185,10 @@ struct Print_Run_Result {
   // print system's words why): the job is printed.
   bool stop_too_late = false;
   QString not_withdrawn;
-  int failure_count = 0;  // card pictures that could not be made
-  QStringList failures;   // "Record 3 (front): ..." of the first ones
-  long long cards = 0;    // cards painted into the job
+  Queue_Stop queue_stop = Queue_Stop::None;  // what a stop did to the job in the queue
+  int failure_count = 0;                     // card pictures that could not be made
+  QStringList failures;                      // "Record 3 (front): ..." of the first ones
+  long long cards = 0;                       // cards painted into the job
   // Cards printed without a picture or barcode their record binds (a picture file
   // damaged, missing or past what one card may hold): how many, and the first records
   // (from 0) each with its own reason.

@@ -460,3 +460,42 @@ TEST_F(End_On_Signal, ASecondSignalWhileTheProgramEndsKeepsItsCleanUp) {
 }
 
 }  // namespace
+
+namespace {
+
+// A signal while the print system does not answer the withdrawal of a job (Stop answered Yes
+// once `lp` had said the job's id, and `cancel` gets no answer, as from a stalled print
+// server) ends the program as every other wait does: within the print system's short grace,
+// through Exit's road, with 128 + the signal; the job is left to the print system, and
+// `cancel` and the spool are gone. The program used to wait for `cancel` until a second
+// signal or the patience ran out (two minutes: "waiting for 2 runs of workers ...").
+TEST_F(End_On_Signal, ASignalEndsAWithdrawalThePrintSystemDoesNotAnswer) {
+  for (const int signal_number : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(strsignal(signal_number));
+    test_support::Stand_In_Lp lp(test_support::Stand_In_Lp::Queueing);
+    lp.Cancel_Hangs();
+    QProcess child;
+    Start(child, {QStringLiteral("--question=withdraw"), QStringLiteral("print")});
+    ASSERT_TRUE(child.waitForStarted(test_support::kDeadlock_Guard_Ms));
+    const qint64 pid = child.processId();
+    ASSERT_TRUE(lp.Wait_Until_Started()) << "the job never reached lp";
+    const QString spool = lp.Spool_File();
+    lp.Take();
+    // Stop is answered Yes once lp has said the id: the withdrawal's cancel runs, and hangs.
+    QDeadlineTimer guard(test_support::kDeadlock_Guard_Ms);
+    while (lp.Cancel_Pid() <= 0 && !guard.hasExpired() && child.state() != QProcess::NotRunning)
+      child.waitForFinished(5);
+    ASSERT_GT(lp.Cancel_Pid(), 0) << "the job was never withdrawn";
+
+    // Ending follows at once from the signal: the prompt guard, not the deadlock one.
+    ASSERT_NO_FATAL_FAILURE(
+        Expect_Ended_By_Exit(child, signal_number, test_support::kPrompt_Guard_Ms));
+    EXPECT_FALSE(QFileInfo::exists(spool));
+    EXPECT_TRUE(Run_Folders("print", pid).isEmpty()) << Run_Folders("print", pid).join(u' ');
+    EXPECT_TRUE(test_support::Stand_In_Lp::Gone_Or_Killed(lp.Cancel_Pid()))
+        << "cancel outlived the program";
+    EXPECT_EQ(lp.Queue(), QStringList{"Stand_In-7"}) << "the job is left to the print system";
+  }
+}
+
+}  // namespace

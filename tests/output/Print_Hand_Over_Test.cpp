@@ -5,6 +5,7 @@
 #include "model/Picture.h"
 #include "model/Shared_Design_State.h"
 #include "output/Print_Run.h"
+#include "output/Print_Run_Queue.h"
 #include "output/Sheet_Pages.h"
 #include "output/ui/Send_Modeless.h"
 #include "platform/Scripted_Platform.h"
@@ -265,85 +266,267 @@ TEST_F(Print_Hand_Over, StopWhileTheSpoolIsFinishedAsksWhetherToWithdrawTheJob) 
   EXPECT_TRUE(QDir(temporary.path()).isEmpty()) << "the spool goes with the run's folder";
 }
 
-// The painting thread's reading of the hand-over's clock, which the hand-over reads once
-// each time it has waited on `lp` and looked whether to stop: the test's moment "Yes a
-// moment before `lp` ends" is made there. Once armed and the print system holds the job
-// (the run at Queued), it answers Yes (the flag Stop sets) and lets the stand-in end, and
-// returns only once `lp` has ended: the hand-over's next wait then ends with `lp`, the Yes
-// having come before.
-struct Last_Wait_Moment {
-  static inline std::atomic<const Print_Run*> run{nullptr};
-  static inline std::atomic<const test_support::Stand_In_Lp*> lp{nullptr};
+// The hand-over's clock, which the hand-over reads once each time it has waited on `lp` and
+// looked whether to stop. It stands still unless a test moves it (now), counts its
+// readings (so that a test knows the hand-over has read what `lp` said since a moment), and
+// makes the moment "Yes a moment before `lp` ends" on the painting thread: once armed and
+// the print system holds the job (the run at Queued), it answers Yes (the flag Stop sets)
+// and lets the stand-in end, and returns only once `lp` has ended: the hand-over's next
+// wait then ends with `lp`, the Yes having come before. In place while the object lives.
+class Hand_Over_Clock {
+ public:
+  Hand_Over_Clock() : saved_(Print_Hand_Over_Clock.load()) {
+    now = 0;
+    reads = 0;
+    last_wait_run = nullptr;
+    made = false;
+    Print_Hand_Over_Clock = Read;
+  }
+  ~Hand_Over_Clock() {
+    Print_Hand_Over_Clock = saved_;
+    last_wait_run = nullptr;
+  }
+  Hand_Over_Clock(const Hand_Over_Clock&) = delete;
+  Hand_Over_Clock& operator=(const Hand_Over_Clock&) = delete;
+  // Arms the moment before `lp` ends.
+  void Yes_In_Last_Wait(const Print_Run& run, const Stand_In_Lp& lp) {
+    stand_in = &lp;
+    last_wait_run = &run;
+  }
+
+  static inline std::atomic<qint64> now{0};
+  static inline std::atomic<long> reads{0};
   static inline std::atomic<bool> made{false};
-  static qint64 Clock() {
-    const Print_Run* r = run;
-    const test_support::Stand_In_Lp* l = lp;
+
+ private:
+  static qint64 Read() {
+    const Print_Run* r = last_wait_run;
+    const Stand_In_Lp* l = stand_in;
     if (r && l && !made && r->stage() == Print_Stage::Queued) {
       made = true;
       Stop_SMS_Sending_Now = true;
       l->End();
       QDeadlineTimer guard(test_support::kPrompt_Guard_Ms);
-      while (!test_support::Stand_In_Lp::Gone(l->Pid()) && !guard.hasExpired())
-        QThread::msleep(5);
+      while (!Stand_In_Lp::Gone(l->Pid()) && !guard.hasExpired()) QThread::msleep(5);
     }
-    return 0;
+    ++reads;
+    return now;
   }
+  static inline std::atomic<const Print_Run*> last_wait_run{nullptr};
+  static inline std::atomic<const Stand_In_Lp*> stand_in{nullptr};
+  qint64 (*saved_)();
 };
 
-// Yes to the progress sheet's stop question at each moment of the hand-over, with a stand-in
-// `lp` that queues the job in a queue of its own when the test lets it take the job, says
-// its request id and holds until the test lets it end: each result's words against what
-// the stand-in's queue holds. Before the id nothing reached the queue; once the print
-// system holds the job, Yes withdraws it from the queue by its id (the job used to be
-// printed while the result said that nothing was sent), or, when the queue had printed it
-// meanwhile, says it is printed, in the print system's words; a Yes within `lp`'s last wait
-// (it used to be lost: printed, and nothing said) is a stop all the same; after `lp` has
-// ended the job is printed, as the result says.
-TEST_F(Print_Hand_Over, YesOnceThePrintSystemHoldsTheJobWithdrawsItFromTheQueueOrSaysItIsPrinted) {
-  enum class Moment { Before_Id, After_Id, After_Id_Printed, Last_Wait, After_Lp_Ended };
-  const QString sent = QStringLiteral("1 sheet was sent to the printer \"Stand_In\".");
-  const QString id = QStringLiteral("Stand_In-7");
+// The print system's id of a job in what its clients say, in any language: a whole id
+// (the queue's name, '-' and the number up to the first character that cannot continue
+// it, a full-width bracket included), never a longer queue's name nor a part of a number.
+TEST_F(Print_Hand_Over, AJobIdIsReadWholeInAnyLanguage) {
   const struct {
-    const char* what;
-    Moment moment;
-    QString question;  // what Stop asked ("": Yes came without the button)
-    QString said;
-    QStringList queue, printed, cancel_asked;
+    QString line, id;
   } cases[] = {
-      {"before the id", Moment::Before_Id, Send_Modeless::Hand_Over_Stop_Question,
+      {QStringLiteral("request id is Office-43 (1 file(s))"), QStringLiteral("Office-43")},
+      {QStringLiteral("请求 ID 为 Office-43（1 个文件）"), QStringLiteral("Office-43")},
+      {QStringLiteral("Anfrage-ID ist Office-43 (1 Datei(en))"), QStringLiteral("Office-43")},
+      {QStringLiteral("リクエスト ID は Office-43 です (1 個のファイル)"),
+       QStringLiteral("Office-43")},
+      {QStringLiteral("打印机 Office 正在打印 Office-7。从 Mon 开始启用"),
+       QStringLiteral("Office-7")},
+      {QStringLiteral("Drucker Office druckt jetzt Office-7.  Aktiviert seit Mon"),
+       QStringLiteral("Office-7")},
+      {QStringLiteral("request id is BackOffice-12 (1 file(s))"), QString()},
+      {QStringLiteral("request id is Office-"), QString()},
+      {QStringLiteral("Office-120         root     1024   Mon Dec 14 2026"),
+       QStringLiteral("Office-120")},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(Job_Id_In(c.line, QStringLiteral("Office")), c.id) << c.line.toStdString();
+  // Lines are read whole: a line written in parts is read once its end has come.
+  Whole_Lines lines;
+  EXPECT_EQ(lines.Add("request id is Office-1"), QStringList());
+  EXPECT_EQ(lines.Add("0 (1 file(s))\nnext"), QStringList{"request id is Office-10 (1 file(s))"});
+  EXPECT_EQ(lines.Rest(), QStringLiteral("next"));
+}
+
+// Yes to the progress sheet's stop question at each moment of the hand-over, with a stand-in
+// `lp`, `cancel` and `lpstat` that stand for a print system with a queue of its own (jobs
+// waiting, being printed, printed), in Chinese, German and English: each result's words
+// against what the stand-in's queue holds. Before the id nothing reached the queue. Once the
+// print system holds the job, Yes learns its state first: withdrawn from the queue while it
+// waits; cancelled while the printer prints it, which may then be printed in part or whole
+// (it used to say "withdrawn" of a job cups-pdf had written whole); left alone once printed,
+// which the result says. A Chinese `lp`'s id, followed by a full-width bracket, is read (it
+// used to be missed: "nothing was sent", and the job printed). An id line written in two
+// parts is read whole (the id's first digit was taken for the whole number, and another
+// user's job cancelled). `lp` ended by the stop before it said an id, its job queued all the
+// same: the job of the hand-over's mark (newer than the jobs queued before, this user's, of
+// the spool's size) is withdrawn, another user's job and one of this user's of another size
+// that came in meanwhile are not (it used to say "nothing was sent", and the job printed). A
+// Yes within `lp`'s last wait is a stop all the same; after `lp` has ended the job is
+// printed, as the result says.
+TEST_F(Print_Hand_Over, YesOnceThePrintSystemHoldsTheJobSaysWhatTheQueueHolds) {
+  enum class Moment { Before_Id, After_Id, Before_Id_Queued, Last_Wait, After_Lp_Ended };
+  enum class State { Waiting, Printing, Printed };
+  const QString sent = QStringLiteral("\n\n1 sheet was sent to the printer \"Stand_In\".");
+  const QString cancelled_printing =
+      QStringLiteral("The print was stopped while the printer \"Stand_In\" was printing the job "
+                     "(Stand_In-7): it was cancelled, and it may be printed in part or whole.") +
+      sent;
+  const QString withdrawn = QStringLiteral(
+      "The print was stopped: the printer \"Stand_In\" had taken the job (%1), "
+      "and it was withdrawn from the printer's queue.");
+  const struct Case {
+    const char* what;
+    const char* locale;
+    Moment moment;
+    State state;
+    int number;         // of the job's id
+    bool in_two_parts;  // `lp` writes its id line in two parts
+    QString question;   // what Stop asked ("": Yes came without the button)
+    QString said;
+    QStringList queue, printing, printed, cancel_asked;
+  } cases[] = {
+      {"before the id",
+       "en_GB.UTF-8",
+       Moment::Before_Id,
+       State::Waiting,
+       7,
+       false,
+       Send_Modeless::Hand_Over_Stop_Question,
        QStringLiteral("The print was stopped before the printer \"Stand_In\" took the job: "
                       "nothing was sent to it."),
-       {}, {}, {}},
-      {"after the id", Moment::After_Id, Send_Modeless::Queued_Stop_Question,
-       QStringLiteral("The print was stopped: the printer \"Stand_In\" had taken the job "
-                      "(Stand_In-7), and it was withdrawn from the printer's queue."),
-       {}, {}, {id}},
-      {"after the id, printed meanwhile", Moment::After_Id_Printed,
+       {},
+       {},
+       {},
+       {}},
+      {"after the id, waiting",
+       "en_GB.UTF-8",
+       Moment::After_Id,
+       State::Waiting,
+       7,
+       false,
+       Send_Modeless::Queued_Stop_Question,
+       withdrawn.arg("Stand_In-7"),
+       {},
+       {},
+       {},
+       {"Stand_In-7"}},
+      {"after the id, waiting, Chinese",
+       "zh_CN.UTF-8",
+       Moment::After_Id,
+       State::Waiting,
+       43,
+       false,
+       Send_Modeless::Queued_Stop_Question,
+       withdrawn.arg("Stand_In-43"),
+       {},
+       {},
+       {},
+       {"Stand_In-43"}},
+      {"after the id, being printed, Chinese",
+       "zh_CN.UTF-8",
+       Moment::After_Id,
+       State::Printing,
+       7,
+       false,
+       Send_Modeless::Queued_Stop_Question,
+       cancelled_printing,
+       {},
+       {},
+       {},
+       {"Stand_In-7"}},
+      {"after the id, being printed, German",
+       "de_DE.UTF-8",
+       Moment::After_Id,
+       State::Printing,
+       7,
+       false,
+       Send_Modeless::Queued_Stop_Question,
+       cancelled_printing,
+       {},
+       {},
+       {},
+       {"Stand_In-7"}},
+      {"after the id, printed, German",
+       "de_DE.UTF-8",
+       Moment::After_Id,
+       State::Printed,
+       7,
+       false,
        Send_Modeless::Queued_Stop_Question,
        QStringLiteral("The print could not be stopped: the printer \"Stand_In\" had already "
-                      "taken the job (Stand_In-7), which could not be withdrawn from its queue, "
-                      "and it is printed.\n\ncancel: cancel-job failed: Stand_In-7 is already "
-                      "completed - can't cancel.\n\n") +
+                      "printed the job (Stand_In-7).") +
            sent,
-       {}, {id}, {id}},
-      {"within lp's last wait", Moment::Last_Wait, QString(),
-       QStringLiteral("The print was stopped: the printer \"Stand_In\" had taken the job "
-                      "(Stand_In-7), and it was withdrawn from the printer's queue."),
-       {}, {}, {id}},
-      {"after lp ended", Moment::After_Lp_Ended, QString(), sent, {id}, {}, {}},
+       {},
+       {},
+       {"Stand_In-7"},
+       {}},
+      {"after an id line written in two parts",
+       "en_GB.UTF-8",
+       Moment::After_Id,
+       State::Waiting,
+       10,
+       true,
+       Send_Modeless::Queued_Stop_Question,
+       withdrawn.arg("Stand_In-10"),
+       {"Stand_In-1"},
+       {},
+       {},
+       {"Stand_In-10"}},
+      {"lp ended by the stop before its id, the job queued",
+       "zh_CN.UTF-8",
+       Moment::Before_Id_Queued,
+       State::Waiting,
+       9,
+       false,
+       Send_Modeless::Hand_Over_Stop_Question,
+       withdrawn.arg("Stand_In-9"),
+       {"Stand_In-6", "Stand_In-8"},
+       {},
+       {"Stand_In-5"},
+       {"Stand_In-9"}},
+      {"within lp's last wait",
+       "en_GB.UTF-8",
+       Moment::Last_Wait,
+       State::Waiting,
+       7,
+       false,
+       QString(),
+       withdrawn.arg("Stand_In-7"),
+       {},
+       {},
+       {},
+       {"Stand_In-7"}},
+      {"after lp ended",
+       "de_DE.UTF-8",
+       Moment::After_Lp_Ended,
+       State::Waiting,
+       7,
+       false,
+       QString(),
+       sent.mid(2),
+       {"Stand_In-7"},
+       {},
+       {},
+       {}},
   };
-  const auto saved_clock = Print_Hand_Over_Clock.load();
-  for (const auto& c : cases) {
+  const QString me = Print_User_Name();
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    test_support::Print_Clients_Speak language(c.locale);
     platform::Scoped_Scripted_Platform platform;
     platform.default_yes_no = true;
+    Hand_Over_Clock clock;
     Stand_In_Lp lp(Stand_In_Lp::Queueing);
+    lp.Number(c.number);
+    if (c.in_two_parts) lp.In_Two_Parts();
     const Print_Destination destination = Stand_In_Printer();
     Print_Run run(Grey_Card(destination), nullptr, destination);
-    Last_Wait_Moment::made = false;
-    Last_Wait_Moment::run = c.moment == Moment::Last_Wait ? &run : nullptr;
-    Last_Wait_Moment::lp = &lp;
-    Print_Hand_Over_Clock = Last_Wait_Moment::Clock;
+    if (c.in_two_parts) lp.Add_Job("queue", "Stand_In-1", "someone", 1000);  // another user's
+    if (c.moment == Moment::Before_Id_Queued) {
+      lp.Silent();
+      lp.Add_Job("printed", "Stand_In-5", me, 1000);  // printed before
+    }
+    if (c.moment == Moment::Last_Wait) clock.Yes_In_Last_Wait(run, lp);
     // After `lp` ended, the print system having taken the job: Yes then.
     if (c.moment == Moment::After_Lp_Ended)
       QObject::connect(
@@ -351,38 +534,56 @@ TEST_F(Print_Hand_Over, YesOnceThePrintSystemHoldsTheJobWithdrawsItFromTheQueueO
           Qt::DirectConnection);
     Send_Modeless* sheet = Send_Modeless::defaultInstance();
     sheet->Start_Print_Run(nullptr, run);
-    bool done = false, rescued = false;
+    bool done = false, came_in = false;
+    // Whether the hand-over has read what `lp` said since a moment: it has looked twice since.
+    long part_from = -1, said_from = -1;
+    const auto looked = [](long& from) {
+      if (from < 0) from = Hand_Over_Clock::reads;
+      return Hand_Over_Clock::reads >= from + 2;
+    };
     QDeadlineTimer guard(test_support::kDeadlock_Guard_Ms);  // the job is painted first
     QTimer tick;
     tick.setInterval(5);
     QObject::connect(&tick, &QTimer::timeout, [&] {
-      if (guard.hasExpired()) {
-        if (!rescued && lp.Pid() > 0) ::kill(lp.Pid(), SIGKILL);
-        rescued = true;
-        return;
-      }
+      if (lp.Rescue_When_Expired(guard)) return;
       if (done || !lp.Started()) return;
-      if (c.moment == Moment::Before_Id) {
-        if (run.stage() != Print_Stage::Handing_Over) return;
-      } else {
-        lp.Take();
-        if (run.stage() != Print_Stage::Queued) return;
+      if (c.moment == Moment::Before_Id_Queued && !came_in) {
+        // Jobs that came in while the hand-over began: another user's and one of this
+        // user's of another size.
+        came_in = true;
+        lp.Add_Job("queue", "Stand_In-6", "someone", 1000);
+        lp.Add_Job("queue", "Stand_In-8", me, 10000000);
+      }
+      switch (c.moment) {
+        case Moment::Before_Id:
+          if (run.stage() != Print_Stage::Handing_Over) return;
+          break;
+        case Moment::Before_Id_Queued:
+          lp.Take();
+          if (!lp.Queued() || run.stage() != Print_Stage::Handing_Over) return;
+          break;
+        case Moment::Last_Wait:
+          lp.Take();  // the moment is made on the painting thread
+          return;
+        default:
+          lp.Take();
+          // The first part of a line written in two is read before the rest follows.
+          if (c.in_two_parts) {
+            if (!lp.Said_Part() || !looked(part_from)) return;
+            lp.Go_On();
+          }
+          if (!lp.Said() || !looked(said_from)) return;
       }
       done = true;
       guard.setRemainingTime(test_support::kPrompt_Guard_Ms);
+      if (c.state == State::Printing) lp.Start_Printing();
+      if (c.state == State::Printed) lp.Print_Queued();
       switch (c.moment) {
-        case Moment::After_Id_Printed:
-          lp.Print_Queued();
-          [[fallthrough]];
         case Moment::Before_Id:
-        case Moment::After_Id:
-          sheet->_stop_btn->click();
-          break;
-        case Moment::After_Lp_Ended:
-          lp.End();
-          break;
-        case Moment::Last_Wait:
-          break;  // made on the painting thread
+        case Moment::Before_Id_Queued:
+        case Moment::After_Id: sheet->_stop_btn->click(); break;
+        case Moment::After_Lp_Ended: lp.End(); break;
+        case Moment::Last_Wait: break;
       }
     });
     tick.start();
@@ -391,16 +592,140 @@ TEST_F(Print_Hand_Over, YesOnceThePrintSystemHoldsTheJobWithdrawsItFromTheQueueO
     tick.stop();
     sheet->End_Run();
     Stop_SMS_Sending_Now = false;
-    Print_Hand_Over_Clock = saved_clock;
-    Last_Wait_Moment::run = nullptr;
-    ASSERT_FALSE(rescued) << "the hand-over did not end (the test ended lp)";
-    ASSERT_TRUE(done) << "lp never came to the moment";
-    EXPECT_EQ(Last_Wait_Moment::made.load(), c.moment == Moment::Last_Wait);
+    ASSERT_FALSE(lp.Rescued()) << "the hand-over did not end (the test ended lp)";
+    ASSERT_TRUE(c.moment == Moment::Last_Wait ? Hand_Over_Clock::made.load() : done)
+        << "lp never came to the moment";
+    EXPECT_EQ(Hand_Over_Clock::made.load(), c.moment == Moment::Last_Wait);
     EXPECT_EQ(platform.questions, c.question.isEmpty() ? QStringList() : QStringList{c.question});
     EXPECT_EQ(Print_Result_Message(run.result(), destination.printer), c.said);
     EXPECT_EQ(lp.Queue(), c.queue) << "what the queue holds";
+    EXPECT_EQ(lp.Printing(), c.printing);
     EXPECT_EQ(lp.Printed(), c.printed);
     EXPECT_EQ(lp.Cancel_Asked(), c.cancel_asked);
+    EXPECT_TRUE(Stand_In_Lp::Gone(lp.Pid())) << "lp still runs";
+  }
+}
+
+// Once the print system holds the job, it is the print system's however `lp` ends: killed
+// or failing after it said the id, or killed after it queued the job without a word (the
+// job of the hand-over's mark). The result says the job was sent, and the job stays in the
+// queue; it used to say "The print system did not take the job: lp ended with status 9" (or
+// "lp: ... not accepting jobs"), the job printing all the same. An `lp` that fails before
+// the print system has the job still says so.
+TEST_F(Print_Hand_Over, AJobThePrintSystemHoldsIsItsHoweverLpEnds) {
+  enum class End { Killed, Failed };
+  const struct {
+    const char* what;
+    bool silent;  // `lp` queues the job and says nothing
+    End end;
+    bool before_taking;  // `lp` ends before the print system has the job
+  } cases[] = {{"killed after its id", false, End::Killed, false},
+               {"failing after its id", false, End::Failed, false},
+               {"killed before its id, the job queued", true, End::Killed, false},
+               {"failing before the print system has the job", false, End::Failed, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Stand_In_Lp lp(Stand_In_Lp::Queueing);
+    if (c.silent) lp.Silent();
+    const Print_Destination destination = Stand_In_Printer();
+    Print_Run run(Grey_Card(destination), nullptr, destination);
+    bool done = false;
+    QTimer tick;
+    tick.setInterval(5);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+      if (done || !lp.Started()) return;
+      if (!c.before_taking) {
+        lp.Take();
+        if (c.silent ? !lp.Queued() : run.stage() != Print_Stage::Queued) return;
+      }
+      done = true;
+      if (c.end == End::Killed)
+        ::kill(lp.Pid(), SIGKILL);
+      else
+        lp.Fail();
+    });
+    tick.start();
+    run.start();
+    run.waitForFinished();
+    tick.stop();
+    ASSERT_TRUE(done);
+    if (c.before_taking) {
+      EXPECT_EQ(Print_Result_Message(run.result(), destination.printer),
+                QStringLiteral("Nothing was sent to the printer \"Stand_In\": the print job "
+                               "could not be completed.\n\nThe print system did not take the "
+                               "job: lp: The printer or class is not accepting jobs."));
+      EXPECT_EQ(lp.Queue(), QStringList());
+      continue;
+    }
+    EXPECT_TRUE(run.result().closed);
+    EXPECT_EQ(run.result().job_id, QStringLiteral("Stand_In-7"));
+    EXPECT_EQ(Print_Result_Message(run.result(), destination.printer),
+              QStringLiteral("1 sheet was sent to the printer \"Stand_In\"."));
+    EXPECT_EQ(lp.Queue(), QStringList{"Stand_In-7"});
+    EXPECT_EQ(lp.Cancel_Asked(), QStringList());
+  }
+}
+
+// The question whether to wait on `lp` after the patience says what holds: before `lp` has
+// said an id, that the print system has not taken the job; once it has, that the print
+// system holds the job under its id (it used to say it had not taken it). Yes then
+// withdraws the job from the queue by that id. The patience runs on the test's clock.
+TEST_F(Print_Hand_Over, ThePatienceQuestionSaysWhereTheJobStands) {
+  constexpr int patience = 60000;
+  const struct {
+    const char* what;
+    bool id_said;
+    QString asked, said;
+    QStringList queue;
+  } cases[] = {
+      {"before the id",
+       false,
+       Print_Hand_Over_Question("Stand_In", 60),
+       QStringLiteral("The print was stopped before the printer \"Stand_In\" took the job: "
+                      "nothing was sent to it."),
+       {}},
+      {"once the id is said",
+       true,
+       QStringLiteral("The print system holds the job for the printer \"Stand_In\" as "
+                      "Stand_In-7, but has not finished taking it after 60 seconds.\n\nStop the "
+                      "print?\n\nYes: the job is withdrawn from the printer's queue (if the "
+                      "printer has begun or finished printing it by then, you are told so).\nNo: "
+                      "wait for the print system."),
+       QStringLiteral("The print was stopped: the printer \"Stand_In\" had taken the job "
+                      "(Stand_In-7), and it was withdrawn from the printer's queue."),
+       {}},
+  };
+  const int saved_patience = Print_Hand_Over_Patience_ms;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    platform::Scoped_Scripted_Platform platform;
+    platform.default_yes_no = true;
+    Hand_Over_Clock clock;
+    Print_Hand_Over_Patience_ms = patience;
+    Stand_In_Lp lp(Stand_In_Lp::Queueing);
+    const Print_Destination destination = Stand_In_Printer();
+    Print_Run run(Grey_Card(destination), nullptr, destination);
+    bool moved = false;
+    QTimer tick;
+    tick.setInterval(5);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+      if (moved || !lp.Started()) return;
+      if (c.id_said) {
+        lp.Take();
+        if (run.stage() != Print_Stage::Queued) return;
+      }
+      moved = true;
+      Hand_Over_Clock::now = patience;
+    });
+    tick.start();
+    run.start();
+    run.waitForFinished();
+    tick.stop();
+    Print_Hand_Over_Patience_ms = saved_patience;
+    ASSERT_TRUE(moved);
+    EXPECT_EQ(platform.questions, QStringList{c.asked});
+    EXPECT_EQ(Print_Result_Message(run.result(), destination.printer), c.said);
+    EXPECT_EQ(lp.Queue(), c.queue);
     EXPECT_TRUE(Stand_In_Lp::Gone(lp.Pid())) << "lp still runs";
   }
 }

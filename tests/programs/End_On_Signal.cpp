@@ -6,7 +6,7 @@
 // pictures behind a reading that never ends (the pictures' budget held by a thread at work).
 // The test sends the signal.
 //
-//   end_on_signal [--question=patience|stop|late-yes] print
+//   end_on_signal [--question=patience|stop|late-yes|withdraw] print
 //   end_on_signal [--question=stop|late-yes] mail <resource folder> <port on 127.0.0.1>
 //   end_on_signal [--question=stop] export|preview <folder>
 //
@@ -18,7 +18,9 @@
 // it) once the run waits (a print once its job goes to lp); "asked" is printed each time a
 // box opens, and "closed" each time one has closed. With late-yes the stop question is
 // answered Yes as soon as the stage it asked about has passed (the print system took the job,
-// the server accepted the e-mail), as a user whose answer comes just too late. A mail run's
+// the server accepted the e-mail), as a user whose answer comes just too late. With withdraw,
+// a print's Stop is pressed once the print system holds the job (`lp` said its id) and its
+// question answered Yes at once: the job is then being withdrawn from the queue. A mail run's
 // Stop is pressed once the file that the environment's STOP_WHEN names exists, when it is
 // set. A print
 // prints "finished" as it ends; a print or a mail run then prints "result: " and what the
@@ -133,11 +135,13 @@ int main(int argc, char* argv[]) {
   const bool pictures = argc >= 3 && (std::strcmp(argv[1], "export") == 0 ||
                                       std::strcmp(argv[1], "preview") == 0);
   const bool late_yes = question == u"late-yes";
+  const bool withdraw = question == u"withdraw";
   const bool stop_question = question == u"stop" || late_yes;
   if ((!print && !mail && !pictures) || (late_yes && pictures) ||
-      (!question.isEmpty() && !stop_question && !(print && question == u"patience"))) {
+      (!question.isEmpty() && !stop_question &&
+       !(print && (question == u"patience" || withdraw)))) {
     std::fprintf(stderr,
-                 "usage: end_on_signal [--question=patience|stop|late-yes] print | "
+                 "usage: end_on_signal [--question=patience|stop|late-yes|withdraw] print | "
                  "[--question=stop|late-yes] mail <resource folder> <port> | "
                  "[--question=stop] export|preview <folder>\n");
     return 2;
@@ -234,6 +238,11 @@ int main(int argc, char* argv[]) {
       sheet->Start_Print_Run(nullptr, *run);
       Ask_Stop_When(app, [run] { return run->stage() == Print_Stage::Handing_Over; });
       if (late_yes) Answer_Yes_Once(app, [run] { return run->stage() == Print_Stage::Taken; });
+    }
+    if (withdraw) {
+      sheet->Start_Print_Run(nullptr, *run);
+      Ask_Stop_When(app, [run] { return run->stage() == Print_Stage::Queued; });
+      Answer_Yes_Once(app, [] { return true; });
     }
     run->start();
     say("ready");

@@ -7,7 +7,9 @@
 // as root). A queue whose jobs go nowhere (Queue_Kind::Nowhere: /dev/null, with cups-pdf's
 // paper list) runs as any user, cupsd then running as that user: it is listed as a printer
 // like any other, for tests that print nothing or hand their job to a stand-in `lp`. Used by
-// the printing tests and the print measurement.
+// the printing tests and the print measurement. A cups-pdf queue can be told to hold each job
+// it prints, once its PDF is written whole, in a post-processing step until the test lets
+// it end (Hold_While_Printing): the print system then reports the job as being printed.
 
 #include "support/Test_Support.h"
 
@@ -81,13 +83,8 @@ class Private_Cups {
     instance_ = QStringLiteral("lumigrove%1x%2").arg(getpid()).arg(QDateTime::currentMSecsSinceEpoch());
     if (kind == Queue_Kind::Pdf) {
       instance_conf_ = QStringLiteral("/etc/cups/cups-pdf-%1.conf").arg(instance_);
-      QFile conf(instance_conf_);
-      if (!conf.open(QIODevice::WriteOnly))
+      if (!Write_Instance_Settings(false))
         return Fail(why, "cannot write the cups-pdf instance settings");
-      conf.write(QStringLiteral("Out %1\nAnonDirName %1\nSpool %2\nLog %3\n")
-                     .arg(Path("out"), Path("pdf-spool"), Path("log"))
-                     .toUtf8());
-      conf.close();
     }
 
     cupsd_.setProgram(QStringLiteral("/usr/sbin/cupsd"));
@@ -126,7 +123,25 @@ class Private_Cups {
     return true;
   }
 
+  // A cups-pdf queue: from its next job on, each job is held in a post-processing step once
+  // its PDF is written whole, until Let_Printing_End(); or no longer. cups-pdf reads its
+  // settings for each job.
+  bool Hold_While_Printing(bool hold) {
+    if (hold) {
+      QFile::remove(Path("printing-may-end"));
+      Write("hold-printing", QStringLiteral("#!/bin/sh\nwhile [ ! -e '%1' ]; do sleep 0.05; done\n")
+                                 .arg(Path("printing-may-end")));
+      QFile::setPermissions(Path("hold-printing"), QFile::ReadOwner | QFile::WriteOwner |
+                                                       QFile::ExeOwner | QFile::ReadGroup |
+                                                       QFile::ExeGroup | QFile::ReadOther |
+                                                       QFile::ExeOther);
+    }
+    return Write_Instance_Settings(hold);
+  }
+  void Let_Printing_End() { Write("printing-may-end", QString()); }
+
   void Stop() {
+    Let_Printing_End();
     if (cupsd_.state() == QProcess::NotRunning) return;
     cupsd_.terminate();  // SIGTERM to this cupsd's own pid
     if (!cupsd_.waitForFinished(test_support::kDeadlock_Guard_Ms)) {
@@ -176,6 +191,14 @@ class Private_Cups {
   }
   int Run(const char* program, const QStringList& arguments) {
     return test_support::Run_Program(QString::fromLatin1(program), arguments).exit_code;
+  }
+  bool Write_Instance_Settings(bool hold_printing) {
+    QFile conf(instance_conf_);
+    if (instance_conf_.isEmpty() || !conf.open(QIODevice::WriteOnly)) return false;
+    QString settings = QStringLiteral("Out %1\nAnonDirName %1\nSpool %2\nLog %3\n")
+                           .arg(Path("out"), Path("pdf-spool"), Path("log"));
+    if (hold_printing) settings += QStringLiteral("PostProcessing %1\n").arg(Path("hold-printing"));
+    return conf.write(settings.toUtf8()) == settings.toUtf8().size();
   }
   void Write(const char* name, const QString& text) {
     QFile file(Path(name));

@@ -1461,16 +1461,12 @@ TEST_F(Print_Cups, YesOnceTheQueueHoldsTheJobWithdrawsItAndAFailureClosesTheQues
       return platform.on_run_modal ? platform.on_run_modal(modal) : 0;
     };
     if (c.fails) person.while_open = [&] { lp.Fail(); };
-    bool pressed = false, rescued = false;
+    bool pressed = false;
     QDeadlineTimer guard(test_support::kDeadlock_Guard_Ms);  // the job is painted first
     QTimer tick;
     tick.setInterval(5);
     QObject::connect(&tick, &QTimer::timeout, [&] {
-      if (guard.hasExpired()) {
-        if (!rescued && lp.Pid() > 0) ::kill(lp.Pid(), SIGKILL);
-        rescued = true;
-        return;
-      }
+      if (lp.Rescue_When_Expired(guard)) return;
       if (pressed || !lp.Started()) return;
       if (!c.fails) {
         lp.Take();
@@ -1483,7 +1479,7 @@ TEST_F(Print_Cups, YesOnceTheQueueHoldsTheJobWithdrawsItAndAFailureClosesTheQues
     tick.start();
     Print_Through(c.road);
     tick.stop();
-    ASSERT_FALSE(rescued) << "the hand-over did not end (the test ended lp)";
+    ASSERT_FALSE(lp.Rescued()) << "the hand-over did not end (the test ended lp)";
     ASSERT_TRUE(pressed) << "lp never came to the moment";
     EXPECT_FALSE(Send_Modeless::defaultInstance()->isVisible());
     ASSERT_EQ(person.messages.size(), 1) << person.messages.join("|").toStdString();
@@ -1512,6 +1508,115 @@ TEST_F(Print_Cups, YesOnceTheQueueHoldsTheJobWithdrawsItAndAFailureClosesTheQues
           << said.toStdString();
     }
     // Nothing waits in the queue: the held job was withdrawn (or none was sent).
+    const auto waiting =
+        test_support::Run_Program("lpstat", {"-W", "not-completed", "-o", cups.Queue()});
+    EXPECT_EQ(waiting.exit_code, 0) << waiting.err.constData();
+    EXPECT_TRUE(waiting.out.trimmed().isEmpty()) << waiting.out.constData();
+    EXPECT_TRUE(test_support::Stand_In_Lp::Gone(lp.Pid())) << "lp still runs";
+  }
+}
+
+// Yes once the print system holds the job, through the real `lp`, `lpstat` and `cancel` of
+// the test's print system, speaking the user's language. A job the printer is printing (its
+// PDF written whole by cups-pdf, which then holds it in a post-processing step) is cancelled,
+// and the result says that it may be printed in part or whole (it used to say that the job
+// was withdrawn from the queue, the sheets printed all the same). A held job withdrawn under
+// the id a Chinese `lp` said ("请求 ID 为 <queue>-N（1 个文件）") leaves nothing waiting (the
+// full-width bracket kept the id from being read: "nothing was sent", the job queued). So
+// for the sheets of the toolbar's Print and for File > Print....
+TEST_F(Print_Cups, YesSaysWhatCameOfTheJobTheQueueHoldsInTheUsersLanguage) {
+  const struct {
+    const char* what;
+    Road road;
+    const char* locale;
+    bool printing;  // the printer prints the job at once (cups-pdf); otherwise it is held
+  } cases[] = {{"sheets, printing", Road::Sheets, "en_GB.UTF-8", true},
+               {"File > Print, printing, German", Road::File_Print, "de_DE.UTF-8", true},
+               {"sheets, held, Chinese", Road::Sheets, "zh_CN.UTF-8", false},
+               {"File > Print, held, Chinese", Road::File_Print, "zh_CN.UTF-8", false}};
+  const QString id = QStringLiteral("%1-\\d+").arg(QRegularExpression::escape(cups.Queue()));
+  const auto saved_clock = Print_Hand_Over_Clock.load();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.printing && !cups.Prints_Pdf()) {
+      std::cout << "[  SKIPPED ] " << c.what << ": a job is printed only by the cups-pdf queue, "
+                << "which prints only for root\n";
+      continue;
+    }
+    test_support::Print_Clients_Speak language(c.locale);
+    test_support::Stand_In_Lp lp(c.printing ? test_support::Stand_In_Lp::Passing_To_Cups
+                                            : test_support::Stand_In_Lp::Holding_In_Cups);
+    if (c.printing) {
+      ASSERT_TRUE(cups.Hold_While_Printing(true));
+    }
+    const QDir out(cups.Path("out"));
+    const QStringList pdfs_before = out.entryList({QStringLiteral("*.pdf")}, QDir::Files);
+    platform.messages.clear();
+    platform.questions.clear();
+    platform.default_yes_no = true;
+    // The hand-over's clock counts how often the hand-over has looked at what `lp` said.
+    test_now = 0;
+    Print_Hand_Over_Clock = Test_Clock;
+    long said_from = -1;
+    bool pressed = false;
+    QDeadlineTimer guard(test_support::kDeadlock_Guard_Ms);  // the job is painted first
+    QTimer tick;
+    tick.setInterval(5);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+      if (lp.Rescue_When_Expired(guard)) return;
+      if (pressed || !lp.Started()) return;
+      lp.Take();
+      if (!lp.Said()) return;
+      // The hand-over has read what `lp` said: it has looked twice since.
+      if (said_from < 0) said_from = test_clock_reads;
+      if (test_clock_reads < said_from + 2) return;
+      // Being printed: cups-pdf has written the job's PDF whole.
+      if (c.printing &&
+          out.entryList({QStringLiteral("*.pdf")}, QDir::Files).size() == pdfs_before.size())
+        return;
+      pressed = true;
+      guard.setRemainingTime(test_support::kPrompt_Guard_Ms);
+      Send_Modeless::defaultInstance()->_stop_btn->click();
+    });
+    tick.start();
+    Print_Through(c.road);
+    tick.stop();
+    Print_Hand_Over_Clock = saved_clock;
+    cups.Hold_While_Printing(false);
+    cups.Let_Printing_End();
+    ASSERT_FALSE(lp.Rescued()) << "the hand-over did not end (the test ended lp)";
+    ASSERT_TRUE(pressed) << "lp never came to the moment";
+    // Asked once the print system held the job under the id `lp` said, and read.
+    EXPECT_EQ(platform.questions, QStringList{Send_Modeless::Queued_Stop_Question});
+    ASSERT_EQ(platform.messages.size(), 1) << platform.messages.join("|").toStdString();
+    const QString said = platform.messages[0].trimmed();
+    // The sheets' result goes on to say what was sent; File > Print... says only what came
+    // of the stop.
+    const QString sent =
+        c.printing && c.road == Road::Sheets
+            ? QStringLiteral("\n\n1 sheet was sent to the printer \"%1\".").arg(cups.Queue())
+            : QString();
+    const QString want =
+        c.printing ? QStringLiteral(
+                         "^The print was stopped while the printer \"%1\" was printing the "
+                         "job \\(%2\\): it was cancelled, and it may be printed in part or "
+                         "whole\\.%3$")
+                   : QStringLiteral(
+                         "^The print was stopped: the printer \"%1\" had taken the job "
+                         "\\(%2\\), and it was withdrawn from the printer's queue\\.%3$");
+    EXPECT_TRUE(QRegularExpression(want.arg(QRegularExpression::escape(cups.Queue()), id,
+                                            QRegularExpression::escape(sent)))
+                    .match(said)
+                    .hasMatch())
+        << said.toStdString();
+    if (c.printing) {
+      // What the printer had was printed whole.
+      const QStringList pdfs = out.entryList({QStringLiteral("*.pdf")}, QDir::Files);
+      ASSERT_EQ(pdfs.size(), pdfs_before.size() + 1);
+      const auto info = test_support::Run_Program("pdfinfo", {out.filePath(pdfs.last())});
+      EXPECT_TRUE(info.out.contains("Pages:           1")) << info.out.constData();
+    }
+    // Nothing waits in the queue: the job was cancelled or withdrawn.
     const auto waiting =
         test_support::Run_Program("lpstat", {"-W", "not-completed", "-o", cups.Queue()});
     EXPECT_EQ(waiting.exit_code, 0) << waiting.err.constData();

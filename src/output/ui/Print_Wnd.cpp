@@ -888,7 +888,7 @@ void Print_Wnd::print_sheets(Sheet_Job job, const std::shared_ptr<Record_Rendere
   // A stop the print system overtook (it took the job while the user was asked) did not
   // keep the job from the printer: said first.
   if (progress->Stop_Overtaken() && run.result().closed && !run.result().withdrawn &&
-      !run.result().stop_too_late)
+      !run.result().stop_too_late && run.result().queue_stop == Queue_Stop::None)
     message = Print_Overtaken_Message(print_info_.printer) + QStringLiteral("\n\n") + message;
   // Pictures that gave no picture leave their frames empty on every card the job carries.
   if (run.result().closed && run.result().sent > 0)

@@ -124,7 +124,9 @@ const QString Send_Modeless::Hand_Over_Stop_Question = QStringLiteral(
 
 const QString Send_Modeless::Queued_Stop_Question = QStringLiteral(
     "Stop now?\n\nYes: the printer has taken the job, and it is withdrawn from the printer's "
-    "queue (unless it is printed by the time you answer).\nNo: go on.");
+    "queue; if the printer has begun printing it by the time you answer, it is cancelled and "
+    "may be printed in part or whole, and if it is printed by then, you are told so.\nNo: go "
+    "on.");
 
 const QString Send_Modeless::Taken_Stop_Question = QStringLiteral(
     "Stop now?\n\nThe printer has already taken the job: Yes no longer withdraws it, and "

@@ -44,7 +44,8 @@ class Send_Modeless : public QDialog {
   // only that no other is sent), of a print being painted (the sheet being
   // painted is finished and the whole sheets printed), of one painted and not yet taken by
   // the print system (the job is withdrawn), of one the print system holds under its id,
-  // `lp` not yet ended (the job is withdrawn from the printer's queue), of one the print
+  // `lp` not yet ended (the job is withdrawn from the printer's queue while it waits, or
+  // cancelled, perhaps printed in part or whole, once the printer has begun it), of one the print
   // system has taken (nothing is withdrawn) and of a preview's preparation (the preview is
   // not shown).
   // The stop button's caption, and its caption once a mail run's stop is decided.
