@@ -791,7 +791,12 @@ QList<QByteArray> Fuzz_Seeds() {
   // lossless (one whose chunk says it is shorter than its stream), animated.
   seeds << webp(30, 20, false, false) << webp(27, 18, false, true) << webp(26, 19, true, true)
         << webp(211, 157, false, true) << webp_left_predicted_alpha() << webp_short_lossless_chunk()
-        << animated_webp();
+        << animated_webp()
+        // a frame said to be 4 x 4 whose stream of 16 groups of codes is 16 x 16
+        << test_support::Webp_Animation(
+               {16, 16}, {4, 4},
+               {test_support::Webp_Chunk("VP8L", test_support::Lossless_Start({16, 16}) +
+                                                     test_support::Many_Groups_Stream({16, 16}))});
   seeds << animated_gif() << ico() << netpbm_seeds() << qt_written_seeds();
   seeds.removeAll(QByteArray());
   return seeds;
