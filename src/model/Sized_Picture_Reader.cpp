@@ -586,9 +586,9 @@ Picture Sized_Picture_Reader::read_rows(QSize at) {
     if (tiff_scanlines_) {
       auto lines = std::make_unique<Tiff_Scanlines>(*tiff);
       if (lines->ok() && lines->size() == stored_) rows = std::move(lines);
-    } else if (tiff->Grey_Read_Here()) {
-      auto grey = std::make_unique<Tiff_Grey>(*tiff, tiff_band_rows_);
-      if (grey->ok() && grey->size() == stored_) rows = std::move(grey);
+    } else if (tiff->Samples_Read_Here()) {
+      auto samples = std::make_unique<Tiff_Samples>(*tiff, tiff_band_rows_);
+      if (samples->ok() && samples->size() == stored_) rows = std::move(samples);
     } else {
       auto tiff_rows = std::make_unique<Tiff_Rows>(*tiff, tiff_band_rows_);
       if (!tiff_rows->ok()) {
