@@ -15,10 +15,11 @@
 //
 // Target: each header in less time than Qt's reading of its file (the refused canvas has no
 // reading: its header in a few milliseconds).
-// Measured on a busy 8-core machine (load 20): 300,000 pixels 45 ms against Qt's 280 ms
-// (0.16); lossy clip 12 ms against 450 ms (0.03); lossless clip 40 ms against 900 ms
-// (0.04); many groups 150 ms against 160 ms (0.9, the walk cut at its steps); the huge
-// canvas 1 ms.
+// Measured on an idle 8-core machine: 300,000 pixels 36 ms against Qt's 95 ms (0.38);
+// the lossy clip 3.9 ms against 527 ms (0.01); the lossless clip 17 ms against 173 ms
+// (0.10); many groups 59 ms against 148 ms (0.40, the walk cut at its steps); the huge
+// canvas 0.16 ms. On the same machine busy (load 15 to 20): 72 ms against 322 ms, 5.5
+// against 1,111, 21 against 355, 76 against 287, 0.27 ms.
 
 #include "model/Sized_Picture_Reader.h"
 #include "support/Bench_Memory.h"
