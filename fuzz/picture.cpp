@@ -341,6 +341,7 @@ struct Tiff_Kind {
   int rows_per_strip = 8;
   bool planar = false;
   bool named = true;  // its extra sample named by an ExtraSamples tag
+  bool cmyk = false;  // 5 samples: C, M, Y, K and an alpha
 };
 
 QByteArray tiff_file(const Tiff_Kind& k) {
@@ -351,10 +352,13 @@ QByteArray tiff_file(const Tiff_Kind& k) {
   TIFFSetField(t, TIFFTAG_IMAGELENGTH, uint32_t(k.height));
   TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, uint16_t(k.samples));
   TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, uint16_t(k.bits));
-  TIFFSetField(t, TIFFTAG_PHOTOMETRIC, k.samples >= 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK);
+  TIFFSetField(t, TIFFTAG_PHOTOMETRIC,
+               k.cmyk           ? PHOTOMETRIC_SEPARATED
+               : k.samples >= 3 ? PHOTOMETRIC_RGB
+                                : PHOTOMETRIC_MINISBLACK);
   TIFFSetField(t, TIFFTAG_PLANARCONFIG, k.planar ? PLANARCONFIG_SEPARATE : PLANARCONFIG_CONTIG);
   TIFFSetField(t, TIFFTAG_COMPRESSION, uint16_t(k.compression));
-  if ((k.samples == 4 || k.samples == 2) && k.named) {
+  if ((k.samples == 4 || k.samples == 2 || k.cmyk) && k.named) {
     const uint16_t extra[1] = {EXTRASAMPLE_UNASSALPHA};
     TIFFSetField(t, TIFFTAG_EXTRASAMPLES, uint16_t(1), extra);
   }
@@ -364,11 +368,14 @@ QByteArray tiff_file(const Tiff_Kind& k) {
   const int bytes = k.bits / 8;
   const auto sample = [&](int x, int y, int s) {
     const QRgb c = sample_colour(x, y);
-    const int v = k.samples < 3 ? (s == 0 ? qGray(c) : qAlpha(c))
-                  : s == 0      ? qRed(c)
-                  : s == 1      ? qGreen(c)
-                  : s == 2      ? qBlue(c)
-                                : qAlpha(c);
+    const int v = k.cmyk          ? (s < 3    ? 255 - (c >> (16 - 8 * s) & 0xff)
+                                     : s == 3 ? 0
+                                              : qAlpha(c))
+                  : k.samples < 3 ? (s == 0 ? qGray(c) : qAlpha(c))
+                  : s == 0        ? qRed(c)
+                  : s == 1        ? qGreen(c)
+                  : s == 2        ? qBlue(c)
+                                  : qAlpha(c);
     return k.bits < 8 ? v >> (8 - k.bits) : v * (bytes == 2 ? 257 : 1);
   };
   const auto put = [&](std::vector<uint8_t>& out, int v) {
@@ -752,7 +759,8 @@ QList<QByteArray> Fuzz_Seeds() {
   seeds << bmp_seeds();
   // TIFF: strips, tiles (uncompressed, 768 bytes and 12 KB), deflate, 16 bits, planes, grey
   // with alpha (of 4 bits too, and one whose second sample no ExtraSamples tag names), grey
-  // of 12 bits (left to Qt's reader).
+  // of 12 bits (left to Qt's reader), CMYK with an alpha (8 bits in strips, 16 in tiles and
+  // planes apart).
   Tiff_Kind strips;
   Tiff_Kind tiles;
   tiles.tile = 16;
@@ -783,15 +791,27 @@ QList<QByteArray> Fuzz_Seeds() {
   Tiff_Kind grey_12;
   grey_12.samples = 1;
   grey_12.bits = 12;
-  for (const Tiff_Kind& k :
-       {strips, tiles, deflate, deflate_tiles, planar, grey_alpha, grey_alpha_tiles,
-        grey_alpha_planes, wide_tiles, grey_alpha_4, grey_unnamed, grey_12})
+  Tiff_Kind cmyk_alpha = deflate;
+  cmyk_alpha.cmyk = true;
+  cmyk_alpha.samples = 5;
+  Tiff_Kind cmyk_alpha_tiles = deflate_tiles;
+  cmyk_alpha_tiles.cmyk = true;
+  cmyk_alpha_tiles.samples = 5;
+  cmyk_alpha_tiles.planar = true;
+  for (const Tiff_Kind& k : {strips, tiles, deflate, deflate_tiles, planar, grey_alpha,
+                             grey_alpha_tiles, grey_alpha_planes, wide_tiles, grey_alpha_4,
+                             grey_unnamed, grey_12, cmyk_alpha, cmyk_alpha_tiles})
     seeds << tiff_file(k);
   // WebP: lossy, lossy with alpha (one larger, one with its alpha predicted from the left),
   // lossless (one whose chunk says it is shorter than its stream), animated.
   seeds << webp(30, 20, false, false) << webp(27, 18, false, true) << webp(26, 19, true, true)
         << webp(211, 157, false, true) << webp_left_predicted_alpha() << webp_short_lossless_chunk()
-        << animated_webp();
+        << animated_webp()
+        // a frame said to be 4 x 4 whose stream of 16 groups of codes is 16 x 16
+        << test_support::Webp_Animation(
+               {16, 16}, {4, 4},
+               {test_support::Webp_Chunk("VP8L", test_support::Lossless_Start({16, 16}) +
+                                                     test_support::Many_Groups_Stream({16, 16}))});
   seeds << animated_gif() << ico() << netpbm_seeds() << qt_written_seeds();
   seeds.removeAll(QByteArray());
   return seeds;

@@ -148,16 +148,15 @@ void Sized_Picture_Reader::start() {
       tiff_samples_ = handle.Samples_Text();
     }
   } else if (head.size() >= 12 && head.startsWith("RIFF") && head.mid(8, 4) == "WEBP") {
-    const Webp_Facts facts = webp_facts(*device_);
-    if (facts.known && !facts.animated) {
+    webp_ = webp_facts(*device_);
+    if (webp_.known && !webp_.animated) {
       kind_ = Kind::Webp;
-      webp_ = facts;
       format_name_ = webp_.lossless ? QStringLiteral("lossless WebP") : QStringLiteral("WebP");
     }
-    from_header = facts.size;  // an animation's canvas, which Qt decodes onto
-    // Its frame, the file Qt's reader holds whole, and what libwebp holds to decode a frame.
-    if (facts.animated)
-      whole_extra_bytes_ = 4 * pixels_of(facts.size) + device_->size() + facts.frame_bytes;
+    from_header = webp_.size;  // an animation's canvas, which Qt decodes onto
+    // Its frame and the file Qt's reader holds whole (what libwebp holds to decode a frame
+    // is counted once the canvas fits: choose_held_size).
+    if (webp_.animated) whole_extra_bytes_ = 4 * pixels_of(webp_.size) + device_->size();
   }
   if (!device_->seek(0)) {
     refusal_ = QStringLiteral("it cannot be read");
@@ -341,8 +340,14 @@ void Sized_Picture_Reader::choose_held_size() {
     }
     case Kind::Other: {
       // Decoded whole by Qt: the result takes what the whole picture and a band leave.
-      const qint64 whole = whole_decode_bytes();
+      qint64 whole = whole_decode_bytes();
       const qint64 band = 4 * qint64(shown_.width()) * band_rows(shown_.width());
+      // An animation's frames are walked only when its canvas leaves room for them: one
+      // refused by its canvas is refused at once, however many frames it has.
+      if (webp_.animated && whole + band < Max_Reading_Bytes) {
+        whole_extra_bytes_ += Webp_Frame_Bytes(*device_, webp_);
+        whole = whole_decode_bytes();
+      }
       const qint64 left = (Max_Reading_Bytes - whole - band) / 4;
       held = fits(stored_) ? stored_ : Size_Within(stored_, std::min(left, Picture::Max_Pixels));
       if (left < 1 || !fits(held)) {
@@ -581,9 +586,9 @@ Picture Sized_Picture_Reader::read_rows(QSize at) {
     if (tiff_scanlines_) {
       auto lines = std::make_unique<Tiff_Scanlines>(*tiff);
       if (lines->ok() && lines->size() == stored_) rows = std::move(lines);
-    } else if (tiff->Grey_Read_Here()) {
-      auto grey = std::make_unique<Tiff_Grey>(*tiff, tiff_band_rows_);
-      if (grey->ok() && grey->size() == stored_) rows = std::move(grey);
+    } else if (tiff->Samples_Read_Here()) {
+      auto samples = std::make_unique<Tiff_Samples>(*tiff, tiff_band_rows_);
+      if (samples->ok() && samples->size() == stored_) rows = std::move(samples);
     } else {
       auto tiff_rows = std::make_unique<Tiff_Rows>(*tiff, tiff_band_rows_);
       if (!tiff_rows->ok()) {

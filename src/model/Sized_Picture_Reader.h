@@ -40,7 +40,8 @@
 //   averaging a band of rows at a time, so that the whole picture is let go as soon as the
 //   small one is made; the whole picture (at the size its own header gives: a GIF's screen,
 //   an icon's PNG, an animation's canvas), what Qt holds besides (a GIF's screen kept for a
-//   frame that puts it back, an animation's frame), the band and the result must fit the
+//   frame that puts it back, an animation's frame and what decoding its largest frame
+//   holds, looked at once the canvas fits), the band and the result must fit the
 //   bound.
 // Reading_Bytes says beforehand how much a reading holds at most, so that readings in flight
 // on several threads can be kept to a budget.
@@ -173,7 +174,7 @@ class Sized_Picture_Reader {
   // samples, said when Qt's reader cannot read it either.
   QString tiff_samples_;
   QSize decoded_;                     // a JPEG's, as its decoder gave it
-  picture_reading::Webp_Facts webp_;  // a still WebP's, from its header
+  picture_reading::Webp_Facts webp_;  // a WebP's, from its header
   int webp_band_rows_ = 0;            // rows libwebp decodes at once
   qint64 whole_extra_bytes_ = 0;      // what Qt's decoder holds besides the picture it makes
   QString format_name_;

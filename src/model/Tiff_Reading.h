@@ -39,7 +39,7 @@ struct Tiff_Handle {
   int Band_Rows() const {
     if (!tiff) return 0;
     char message[1024] = {};
-    if (!Grey_Read_Here() && !TIFFRGBAImageOK(tiff, message)) return 0;
+    if (!Samples_Read_Here() && !TIFFRGBAImageOK(tiff, message)) return 0;
     uint32_t rows = 0;
     if (TIFFIsTiled(tiff)) {
       if (!TIFFGetField(tiff, TIFFTAG_TILELENGTH, &rows)) return 0;
@@ -62,7 +62,8 @@ struct Tiff_Handle {
   }
   // What libtiff holds while it reads: a strip as stored and a scan line decoded from it;
   // or a band's strips (or a tile, each plane's when planes are stored apart) as decoded, a
-  // strip's or tile's compressed data, and the band as RGBA.
+  // strip's or tile's compressed data, and the band as RGBA (or as the samples read here
+  // keep of it, when they take more).
   qint64 Holding_Bytes(int band_rows, bool scanlines) const {
     if (!tiff) return 0;
     const qint64 line = qint64(TIFFScanlineSize64(tiff));
@@ -79,7 +80,7 @@ struct Tiff_Handle {
     const qint64 stored = Raw_Tiles()
                               ? std::max(Largest_Stored_Piece(), qint64(TIFFTileSize64(tiff)))
                               : Largest_Stored_Piece();
-    return piece * planes + stored + 4 * qint64(width) * band_rows;
+    return piece * planes + stored + std::max(4, Kept_Bytes()) * qint64(width) * band_rows;
   }
   // Whether its tiles are stored uncompressed.
   bool Raw_Tiles() const {
@@ -178,8 +179,8 @@ struct Tiff_Handle {
     return QStringLiteral("%1 a pixel of %2 bits, %3%4").arg(samples).arg(bits).arg(kind, form);
   }
 
-  // The samples a pixel has past its colour's (grey's or a palette's one, RGB's three), and
-  // what the first of them is: an alpha, associated (EXTRASAMPLE_ASSOCALPHA) or not
+  // The samples a pixel has past its colour's (grey's or a palette's one, RGB's three, CMYK's
+  // four), and what the first of them is: an alpha, associated (EXTRASAMPLE_ASSOCALPHA) or not
   // (EXTRASAMPLE_UNASSALPHA), or none (0). The ExtraSamples tag names them; without it, the
   // first sample past the colour is an associated alpha, as libtiff's RGBA interface takes
   // an RGB picture's fourth: one rule for grey and colour. (A sample the tag names
@@ -195,7 +196,9 @@ struct Tiff_Handle {
     if (!tiff) return extras;
     TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric);
     TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
-    const uint16_t colour = photometric == PHOTOMETRIC_RGB ? 3 : 1;
+    const uint16_t colour = photometric == PHOTOMETRIC_RGB         ? 3
+                            : photometric == PHOTOMETRIC_SEPARATED ? 4
+                                                                   : 1;
     if (TIFFGetField(tiff, TIFFTAG_EXTRASAMPLES, &count, &kinds)) {
       extras.count = count;
       if (count >= 1 && kinds &&
@@ -244,7 +247,7 @@ struct Tiff_Handle {
   // inverted, opaque with a sample more; without: tiles of 16 bits with their last column
   // from elsewhere) and some not at all (fewer than 8 bits with more than one sample, which
   // it refused, and Qt's reader after it, saying so on the terminal), so it is read here
-  // (Tiff_Grey). The first extra sample is its alpha by the rule of Extra_Samples.
+  // (Tiff_Samples). The first extra sample is its alpha by the rule of Extra_Samples.
   bool Grey_Read_Here() const {
     if (!tiff) return false;
     uint16_t photometric = 0, bits = 1, samples = 1, format = SAMPLEFORMAT_UINT;
@@ -255,6 +258,34 @@ struct Tiff_Handle {
     return (photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE) &&
            format == SAMPLEFORMAT_UINT && samples == 1 + Extra_Samples().count &&
            (bits == 8 || bits == 16 || bits == 1 || bits == 2 || bits == 4);
+  }
+  // CMYK of 8 or 16 bits a sample with an alpha (five samples, as print workflows store a
+  // cut-out), and any more samples after them: libtiff's RGBA interface gives its colours
+  // and drops its alpha (and reads none of 16 bits), so it is read here (Tiff_Samples),
+  // its colours as libtiff makes them. Without an alpha libtiff's RGBA interface reads it.
+  bool Inks_Read_Here() const {
+    if (!tiff) return false;
+    uint16_t photometric = 0, bits = 1, samples = 1, format = SAMPLEFORMAT_UINT, inks = INKSET_CMYK;
+    if (!TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric)) return false;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bits);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLEFORMAT, &format);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_INKSET, &inks);
+    const Extras extras = Extra_Samples();
+    return photometric == PHOTOMETRIC_SEPARATED && inks == INKSET_CMYK &&
+           format == SAMPLEFORMAT_UINT && extras.alpha != 0 && samples == 4 + extras.count &&
+           (bits == 8 || bits == 16);
+  }
+  // Its samples are decoded and turned into pixels here, not by libtiff's RGBA interface.
+  bool Samples_Read_Here() const { return Grey_Read_Here() || Inks_Read_Here(); }
+  // The bytes of a pixel a band of samples read here keeps: its colour's samples and its
+  // alpha, each of 8 bits or 16 (0 for a picture not read so).
+  int Kept_Bytes() const {
+    if (!Samples_Read_Here()) return 0;
+    uint16_t bits = 8;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bits);
+    const int colour = Inks_Read_Here() ? 4 : 1;
+    return (colour + (Extra_Samples().alpha ? 1 : 0)) * (bits == 16 ? 2 : 1);
   }
 
   QIODevice& device;
@@ -357,6 +388,32 @@ inline QRgb grey_alpha_pixel(quint32 grey, quint32 alpha, quint32 max, bool whit
   return qRgba(g, g, g, a);
 }
 
+// A CMYK pixel with an alpha, its samples of `max` at most (255 or 65,535), premultiplied
+// in 8 bits: each colour (max - K) x (max - its ink) / max, as libtiff makes CMYK's; with an
+// associated alpha the inks are premultiplied already (each ink x alpha), so that the
+// colour premultiplied is (alpha - K) x (alpha - its ink) / alpha.
+inline QRgb inks_alpha_pixel(const quint32 (&inks)[4], quint32 alpha, quint32 max,
+                             bool associated) {
+  alpha = std::min(alpha, max);
+  const int a = int((quint64(alpha) * 255 + max / 2) / max);
+  int rgb[3] = {};
+  for (int i = 0; i < 3; ++i) {
+    quint64 premultiplied = 0;  // in units of max
+    if (!associated) {
+      const quint64 colour =
+          quint64(max - std::min(inks[3], max)) * (max - std::min(inks[i], max)) / max;
+      premultiplied = (colour * alpha + max / 2) / max;
+    } else if (alpha > 0) {
+      premultiplied =
+          (quint64(alpha - std::min(inks[3], alpha)) * (alpha - std::min(inks[i], alpha)) +
+           alpha / 2) /
+          alpha;
+    }
+    rgb[i] = std::min(a, int((premultiplied * 255 + max / 2) / max));
+  }
+  return qRgba(rgb[0], rgb[1], rgb[2], a);
+}
+
 // A TIFF through libtiff's RGBA interface a band of rows at a time (a band is whole strips
 // or a row of tiles, so that each is decoded once).
 class Tiff_Rows : public Row_Source {
@@ -419,15 +476,16 @@ class Tiff_Rows : public Row_Source {
   int next_row_ = 0, band_start_ = 0, band_height_ = 0;
   std::vector<uint32_t> band_;
 };
-// A grey TIFF (Grey_Read_Here) a band of rows at a time, whole strips or a row of tiles,
-// each decoded once (each plane's that is read, when the samples are stored apart), and
-// each pixel with an alpha premultiplied here. A band keeps grey and alpha (if any) of 8
-// or 16 bits (samples of fewer bits made 8); the samples after them are left out.
-class Tiff_Grey : public Row_Source {
+// A grey or CMYK TIFF whose samples are read here (Samples_Read_Here) a band of rows at a
+// time, whole strips or a row of tiles, each decoded once (each plane's that is read, when
+// the samples are stored apart), and each pixel with an alpha premultiplied here. A band
+// keeps the colour's samples and the alpha (if any) of 8 or 16 bits (grey of fewer bits
+// made 8); the samples after them are left out.
+class Tiff_Samples : public Row_Source {
  public:
-  Tiff_Grey(Tiff_Handle& handle, int band_rows) : handle_(handle), band_rows_(band_rows) {
+  Tiff_Samples(Tiff_Handle& handle, int band_rows) : handle_(handle), band_rows_(band_rows) {
     TIFF* tiff = handle_.tiff;
-    if (!tiff || !handle_.Grey_Read_Here() || band_rows_ < 1) return;
+    if (!tiff || !handle_.Samples_Read_Here() || band_rows_ < 1) return;
     uint32_t width = 0, height = 0;
     uint16_t photometric = 0, bits = 8, planar = PLANARCONFIG_CONTIG, samples = 1;
     TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width);
@@ -445,7 +503,8 @@ class Tiff_Grey : public Row_Source {
     white_ = photometric == PHOTOMETRIC_MINISWHITE;
     alpha_ = extras.alpha != 0;
     associated_ = extras.alpha == EXTRASAMPLE_ASSOCALPHA;
-    kept_ = alpha_ ? 2 : 1;
+    colour_ = handle_.Inks_Read_Here() ? 4 : 1;
+    kept_ = colour_ + (alpha_ ? 1 : 0);
     planes_apart_ = planar == PLANARCONFIG_SEPARATE && samples > 1;
     tiled_ = TIFFIsTiled(tiff);
     // A band is a strip or a row of tiles, each of whose rows of the picture is read at
@@ -480,11 +539,17 @@ class Tiff_Grey : public Row_Source {
     }
     const uchar* in = band_.data() + size_t(next_row_ - band_start_) * row_bytes();
     const quint32 max = bytes_ == 2 ? 65535 : 255;
-    const size_t kept = size_t(kept_);
+    const size_t kept = size_t(kept_), colour = size_t(colour_);
     for (int x = 0; x < width_; ++x) {
-      const quint32 grey = sample(in, size_t(x) * kept);
-      row[x] = grey_alpha_pixel(grey, alpha_ ? sample(in, size_t(x) * 2 + 1) : max, max, white_,
-                                associated_);
+      const size_t at = size_t(x) * kept;
+      const quint32 alpha = alpha_ ? sample(in, at + colour) : max;
+      if (colour == 1) {
+        row[x] = grey_alpha_pixel(sample(in, at), alpha, max, white_, associated_);
+      } else {
+        const quint32 inks[4] = {sample(in, at), sample(in, at + 1), sample(in, at + 2),
+                                 sample(in, at + 3)};
+        row[x] = inks_alpha_pixel(inks, alpha, max, associated_);
+      }
     }
     ++next_row_;
     return true;
@@ -531,7 +596,7 @@ class Tiff_Grey : public Row_Source {
     band_start_ = next_row_;
     band_height_ = std::min(band_rows_, height_ - band_start_);
     band_.assign(row_bytes() * size_t(band_height_), 0);
-    // Planes apart: only grey's and alpha's are decoded.
+    // Planes apart: only the colour's and alpha's are decoded.
     const int planes = planes_apart_ ? kept_ : 1;
     const size_t needed = size_t(band_height_) * piece_row_bytes_;
     for (int plane = 0; plane < planes; ++plane) {
@@ -560,7 +625,8 @@ class Tiff_Grey : public Row_Source {
   int width_ = 0, height_ = 0;
   int bits_ = 8, bytes_ = 1;  // a sample as stored, and in the band
   int samples_ = 1;           // a pixel's as stored
-  int kept_ = 1;              // a pixel's in the band: grey, and alpha if any
+  int colour_ = 1;            // of them, the colour's: grey's one, or CMYK's four
+  int kept_ = 1;              // a pixel's in the band: the colour's, and alpha if any
   bool white_ = false, associated_ = false, planes_apart_ = false, tiled_ = false;
   uint32_t tile_width_ = 0, tile_height_ = 0;
   size_t piece_row_bytes_ = 0;  // a row of a strip or tile (of a plane) as decoded

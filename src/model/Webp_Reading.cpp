@@ -27,35 +27,15 @@ constexpr int kDecoder_Rows = 48;
 
 int margin(const Webp_Facts& facts) { return facts.lossless ? 0 : kLossy_Margin; }
 
-// Chunk headers of a file read through a window of it, up to `end`: a long chunk is passed
-// over by a seek, so that a walk takes time in proportion to the file however many chunks
-// it passes.
-class Chunk_Headers {
- public:
-  Chunk_Headers(QIODevice& device, qint64 end) : device_(device), end_(end) {}
-  // The 8 bytes at `at`.
-  bool Read(qint64 at, uchar* out) {
-    if (at < window_at_ || at + 8 > window_at_ + window_.size()) {
-      if (!device_.seek(at)) return false;
-      window_ = device_.read(std::min<qint64>(end_ - at, qint64(1) << 16));
-      window_at_ = at;
-      if (window_.size() < 8) return false;
-    }
-    std::copy_n(window_.constData() + (at - window_at_), 8, out);
-    return true;
-  }
-
- private:
-  QIODevice& device_;
-  qint64 end_;
-  QByteArray window_;
-  qint64 window_at_ = 0;
-};
+// Whether the chunk header at `head` is of `type`.
+bool is_chunk(const uchar* head, const char (&type)[5]) {
+  return std::equal(type, type + 4, reinterpret_cast<const char*>(head));
+}
 
 // What a still picture's chunks say, up to the first that holds its data (within the file
 // as its RIFF header gives it): each chunk's header is read through a window of the file,
-// and a long chunk passed over by a seek, so that the walk takes time in proportion to the
-// file however many chunks come before the picture's.
+// and a long chunk passed over, so that the walk takes time in proportion to the file
+// however many chunks come before the picture's.
 struct Webp_Chunks {
   int coding = 0;  // 1 lossy ("VP8 "), 2 lossless ("VP8L"), 0 none found
   // Where the picture chunk's data starts, and the alpha chunk's data (the last before the
@@ -65,20 +45,21 @@ struct Webp_Chunks {
 };
 Webp_Chunks picture_chunks(QIODevice& device, qint64 data_bytes) {
   Webp_Chunks chunks;
-  Chunk_Headers headers(device, data_bytes);
-  uchar head[8];
+  Byte_Window window(device, data_bytes);
+  qint64 held = 0;
   // From past "RIFF", its size and "WEBP".
-  for (qint64 at = 12; at + 8 <= data_bytes && headers.Read(at, head);) {
-    const QByteArray type(reinterpret_cast<const char*>(head), 4);
+  for (qint64 at = 12; at + 8 <= data_bytes;) {
+    const uchar* head = window.Bytes(at, 8, &held);
+    if (!head || held < 8) break;
     const qint64 size = qFromLittleEndian<quint32>(head + 4);
     const qint64 data_at = at + 8, within = std::min(size, data_bytes - data_at);
-    if (type == "VP8 " || type == "VP8L") {
-      chunks.coding = type == "VP8 " ? 1 : 2;
+    if (is_chunk(head, "VP8 ") || is_chunk(head, "VP8L")) {
+      chunks.coding = is_chunk(head, "VP8 ") ? 1 : 2;
       chunks.picture_at = data_at;
       break;
     }
-    if (type == "ANMF") break;  // an animation's frame
-    if (type == "ALPH") {
+    if (is_chunk(head, "ANMF")) break;  // an animation's frame
+    if (is_chunk(head, "ALPH")) {
       chunks.alpha_at = data_at;
       chunks.alpha_bytes = within;
     }
@@ -94,83 +75,100 @@ Webp_Chunks picture_chunks(QIODevice& device, qint64 data_bytes) {
 // `at` of `bytes` for a picture of `size`: its plane, twice (its decoder's memory keeps
 // room for one, and it decodes into another), and for a compressed alpha its lossless
 // decoder, which reads the stream as far as its chunk goes and no further. Sets
-// `left_filtered` when its values are each predicted from the one on their left.
-qint64 alpha_decoding_bytes(QIODevice& device, qint64 at, qint64 bytes, QSize size,
-                            bool* left_filtered = nullptr) {
-  uchar alpha_header = 0;
-  if (bytes < 1 || !device.seek(at) || !device.getChar(reinterpret_cast<char*>(&alpha_header)))
-    return 0;
-  qint64 held = 2 * pixels_of(size);
+// `left_filtered` when its values are each predicted from the one on their left. With
+// `steps_left`, its stream is walked within them (Webp_Lossless_Header.h), and bounded
+// without a walk once they are spent.
+qint64 alpha_decoding_bytes(Byte_Window& window, qint64 at, qint64 bytes, QSize size,
+                            bool* left_filtered = nullptr, qint64* steps_left = nullptr) {
+  qint64 held = 0;
+  const uchar* header_byte = bytes >= 1 ? window.Bytes(at, 1, &held) : nullptr;
+  if (!header_byte) return 0;
+  const uchar alpha_header = *header_byte;
+  qint64 decoding = 2 * pixels_of(size);
   if ((alpha_header & 3) == 1) {
-    held += Lossless_Decoding_Bytes(lossless_header(device, at + 1, at + bytes, size), size, true);
     if (left_filtered) *left_filtered = ((alpha_header >> 2) & 3) == 1;
+    Lossless_Header header = steps_left && *steps_left <= 0
+                                 ? Lossless_Header{.cut = true}
+                                 : lossless_header(window, at + 1, at + bytes, size, steps_left);
+    if (header.cut) header = Lossless_Header_Bound(size, bytes - 1);
+    decoding += Lossless_Decoding_Bytes(header, size, true);
   }
-  return held;
+  return decoding;
 }
 
-// The frames of an animation whose streams are walked: their pixels, at most (a walk takes
-// time with the pixels of the sub-images a stream's header holds).
-constexpr qint64 kMax_Walked_Frame_Pixels = qint64(1000) * 1000 * 1000;
+// The steps the streams of an animation's frames are walked in, all told (a frame's walk
+// takes time with the bits it reads and the alphabets of its codes): these, some 70 ms
+// here, and one for each byte of the file, so that the walk takes less time than Qt's
+// reader takes to read the file (some 6 ns a byte and more). An everyday animation's frames
+// take less, and are walked whole (a lossless frame of 1,920 x 1,080 some 60,000 steps,
+// a fifth of a step a byte; lossless sprites of 128 x 128 four steps a byte); a frame past
+// them is bounded without a walk.
+constexpr qint64 kFrame_Walk_Steps = qint64(1) << 25;
+constexpr qint64 kFrame_Walk_Steps_Per_Byte = 1;
 // What the demuxer keeps of a frame.
 constexpr qint64 kFrame_Record_Bytes = 128;
 
-// What libwebp holds to decode the largest frame of an animation on a canvas of `canvas`
-// (Qt's reader decodes each whole, then draws it onto the canvas): a lossless frame's
-// stream as its header says (libwebp is given the frame's data, and reads as far as it
-// goes), or a lossy frame's rows and its alpha; the frame itself not counted; and what
-// the demuxer keeps of every frame. A frame is taken at most the canvas's size: the
-// demuxer refuses a larger one. Frames past kMax_Walked_Frame_Pixels cannot be counted:
-// each is taken as the most a stream of its size can hold (65,536 groups of codes with a
-// colour cache of 11 bits), which no reading has room for.
-qint64 animation_frame_bytes(QIODevice& device, qint64 data_bytes, QSize canvas) {
-  qint64 largest = 0, records = 0, walked = 0;
-  Chunk_Headers headers(device, data_bytes);
-  uchar head[8];
-  for (qint64 at = 12; at + 8 <= data_bytes && headers.Read(at, head);) {
-    const qint64 size = qFromLittleEndian<quint32>(head + 4);
-    const qint64 data_at = at + 8, end = std::min(data_at + size, data_bytes);
-    at = data_at + size + (size & 1);
-    if (QByteArray(reinterpret_cast<const char*>(head), 4) != "ANMF") continue;
-    records += kFrame_Record_Bytes;
-    if (end - data_at < 16 || !device.seek(data_at)) continue;
-    // Its offset, its width and height less one, its duration and its flags.
-    const QByteArray frame_header = device.read(16);
-    if (frame_header.size() < 16) continue;
-    const auto* f = reinterpret_cast<const uchar*>(frame_header.constData());
-    const QSize frame(
-        int(std::min<quint32>(quint32(f[6] | f[7] << 8 | f[8] << 16) + 1, quint32(canvas.width()))),
-        int(std::min<quint32>(quint32(f[9] | f[10] << 8 | f[11] << 16) + 1,
-                              quint32(canvas.height()))));
-    walked += pixels_of(frame);
-    if (walked > kMax_Walked_Frame_Pixels) {
-      Lossless_Header most;
-      most.groups = most.named_groups = 65536;
-      most.cache_bits = 11;
-      largest = std::max(largest, Lossless_Decoding_Bytes(most, frame, false));
-      continue;
-    }
-    // The frame's chunks, up to its picture's.
-    Chunk_Headers frame_headers(device, end);
-    qint64 alpha = 0;
-    for (qint64 in = data_at + 16; in + 8 <= end && frame_headers.Read(in, head);) {
-      const QByteArray type(reinterpret_cast<const char*>(head), 4);
-      const qint64 chunk = qFromLittleEndian<quint32>(head + 4);
-      const qint64 chunk_at = in + 8, within = std::min(chunk, end - chunk_at);
-      in = chunk_at + chunk + (chunk & 1);
-      if (type == "ALPH") {
-        alpha = alpha_decoding_bytes(device, chunk_at, within, frame);
-      } else if (type == "VP8L") {
-        largest =
-            std::max(largest, Lossless_Decoding_Bytes(
-                                  lossless_header(device, chunk_at + 5, end, frame), frame, false));
-        break;
-      } else if (type == "VP8 ") {
-        largest = std::max(largest, 4 * qint64(frame.width()) * kDecoder_Rows + alpha);
-        break;
-      }
+// The size of the picture a frame's stream holds, as its header gives it (invalid when it
+// gives none): a lossless stream's, or a lossy key frame's.
+QSize stream_size(Byte_Window& window, qint64 at, qint64 bytes, bool lossless) {
+  qint64 held = 0;
+  const uchar* s = window.Bytes(at, 10, &held);
+  if (!s || held < std::min<qint64>(bytes, 10)) return {};
+  if (lossless) {
+    if (bytes < 5 || s[0] != 0x2F) return {};
+    const quint32 bits = qFromLittleEndian<quint32>(s + 1);
+    return QSize(int(bits & 0x3FFF) + 1, int((bits >> 14) & 0x3FFF) + 1);
+  }
+  if (bytes < 10 || s[3] != 0x9D || s[4] != 0x01 || s[5] != 0x2A) return {};
+  return QSize(qFromLittleEndian<quint16>(s + 6) & 0x3FFF,
+               qFromLittleEndian<quint16>(s + 8) & 0x3FFF);
+}
+
+// What libwebp holds to decode the frame whose data (past its ANMF header) runs from `at`
+// to `end`, on a canvas of `canvas`: a lossless frame's stream as its header says (libwebp
+// is given the frame's data, and reads as far as it goes), or a lossy frame's rows and its
+// alpha; the frame itself not counted. A frame is taken at the size its stream says, whatever
+// its ANMF header says (libwebp decodes the stream at its own size), at most the canvas's
+// (the demuxer refuses a larger one). Its streams are walked within `steps_left`.
+qint64 frame_decoding_bytes(Byte_Window& window, qint64 at, qint64 end, QSize canvas,
+                            qint64* steps_left) {
+  qint64 held = 0;
+  const uchar* f = end - at >= 16 ? window.Bytes(at, 16, &held) : nullptr;
+  if (!f) return 0;
+  // Its offset, its width and height less one, its duration and its flags.
+  const QSize framed(int(f[6] | f[7] << 8 | f[8] << 16) + 1,
+                     int(f[9] | f[10] << 8 | f[11] << 16) + 1);
+  const auto on_canvas = [&](QSize stream) {
+    if (!stream.isValid() || stream.isEmpty()) stream = framed;
+    return stream.boundedTo(canvas);
+  };
+  qint64 alpha_at = -1, alpha_bytes = 0;
+  // The frame's chunks, up to its picture's.
+  for (qint64 in = at + 16; in + 8 <= end;) {
+    const uchar* head = window.Bytes(in, 8, &held);
+    if (!head || held < 8) break;
+    const qint64 chunk = qFromLittleEndian<quint32>(head + 4);
+    const qint64 chunk_at = in + 8, within = std::min(chunk, end - chunk_at);
+    in = chunk_at + chunk + (chunk & 1);
+    if (is_chunk(head, "ALPH")) {
+      alpha_at = chunk_at;
+      alpha_bytes = within;
+    } else if (is_chunk(head, "VP8L")) {
+      const QSize size = on_canvas(stream_size(window, chunk_at, end - chunk_at, true));
+      Lossless_Header header = *steps_left <= 0
+                                   ? Lossless_Header{.cut = true}
+                                   : lossless_header(window, chunk_at + 5, end, size, steps_left);
+      if (header.cut) header = Lossless_Header_Bound(size, end - chunk_at - 5);
+      return Lossless_Decoding_Bytes(header, size, false);
+    } else if (is_chunk(head, "VP8 ")) {
+      const QSize size = on_canvas(stream_size(window, chunk_at, end - chunk_at, false));
+      const qint64 alpha = alpha_at >= 0 ? alpha_decoding_bytes(window, alpha_at, alpha_bytes, size,
+                                                                nullptr, steps_left)
+                                         : 0;
+      return 4 * qint64(size.width()) * kDecoder_Rows + alpha;
     }
   }
-  return largest + records;
+  return 0;
 }
 
 }  // namespace
@@ -212,7 +210,8 @@ Webp_Facts webp_facts(QIODevice& device) {
     }
     if (!facts.lossless && facts.alpha && chunks.alpha_at >= 0) {
       bool left_filtered = false;
-      facts.alpha_bytes = alpha_decoding_bytes(device, chunks.alpha_at, chunks.alpha_bytes,
+      Byte_Window window(device, facts.data_bytes);
+      facts.alpha_bytes = alpha_decoding_bytes(window, chunks.alpha_at, chunks.alpha_bytes,
                                                facts.size, &left_filtered);
       if (left_filtered) facts.alpha_left_filtered_at = chunks.alpha_at;
     }
@@ -224,11 +223,27 @@ Webp_Facts webp_facts(QIODevice& device) {
     facts.size = QSize(int(width), int(height));
     facts.animated = (h[20] & 0x02) != 0;
   }
-  if (facts.animated && facts.size.isValid()) {
-    facts.frame_bytes = animation_frame_bytes(device, facts.data_bytes, facts.size);
-    (void)device.seek(0);
-  }
   return facts;
+}
+
+qint64 Webp_Frame_Bytes(QIODevice& device, const Webp_Facts& facts) {
+  if (!facts.animated || !facts.size.isValid()) return 0;
+  qint64 largest = 0, records = 0, held = 0;
+  qint64 steps_left = kFrame_Walk_Steps + kFrame_Walk_Steps_Per_Byte * facts.data_bytes;
+  Byte_Window window(device, facts.data_bytes);
+  for (qint64 at = 12; at + 8 <= facts.data_bytes;) {
+    const uchar* head = window.Bytes(at, 8, &held);
+    if (!head || held < 8) break;
+    const qint64 size = qFromLittleEndian<quint32>(head + 4);
+    const qint64 data_at = at + 8, end = std::min(data_at + size, facts.data_bytes);
+    at = data_at + size + (size & 1);
+    if (!is_chunk(head, "ANMF")) continue;
+    records += kFrame_Record_Bytes;
+    largest =
+        std::max(largest, frame_decoding_bytes(window, data_at, end, facts.size, &steps_left));
+  }
+  (void)device.seek(0);
+  return largest + records;
 }
 
 int Webp_Band_Rows(const Webp_Facts& facts, qint64 room) {

@@ -1,6 +1,7 @@
 #pragma once
 // WebP files: what the header says (a still picture's size and kind, an animation's
-// canvas), and a still picture's rows at its own size, decoded by libwebp a band of rows
+// canvas), what decoding an animation's frames holds, and a still picture's rows at its
+// own size, decoded by libwebp a band of rows
 // at a time, so that a reading of any size averages every pixel the decoder gives, its
 // colours weighted by its alpha. Its kind (lossy or lossless) is that of the chunk holding
 // the picture, found by passing over the chunks before it (an alpha chunk, a colour
@@ -30,14 +31,22 @@ struct Webp_Facts {
   // the streams' headers say (Webp_Lossless_Header.h).
   qint64 alpha_bytes = 0;
   qint64 lossless_bytes = 0;
-  // For an animation, what libwebp holds to decode its largest frame besides the frame
-  // itself (a lossless frame's stream or a lossy frame's alpha counted as a still's is).
-  qint64 frame_bytes = 0;
   // Where the header of a compressed alpha is whose values are each predicted from the one
   // on their left; -1 for any other.
   qint64 alpha_left_filtered_at = -1;
 };
+// Reads the header and the chunks up to the picture's (an animation's frames are not
+// walked).
 Webp_Facts webp_facts(QIODevice& device);
+
+// For an animation, what libwebp holds to decode its largest frame besides the frame itself
+// (a lossless frame's stream or a lossy frame's alpha counted as a still's is, at the size
+// the frame's stream says, at most the canvas), and what the demuxer keeps of every frame.
+// The frames' streams are walked for it through one window of the file, in steps limited
+// all told (a walk's time goes with the bits it reads and its codes' alphabets: a file of
+// streams of many groups of codes would take seconds): past them, a lossless stream or a
+// compressed alpha is bounded by its size and its length. 0 for a still picture.
+qint64 Webp_Frame_Bytes(QIODevice& device, const Webp_Facts& facts);
 
 // The rows of a still WebP are decoded a band at a time, each band decoded from the top of
 // the picture (libwebp decodes no row without those above it): the whole picture in one

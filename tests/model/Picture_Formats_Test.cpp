@@ -18,6 +18,7 @@
 #include <QtEndian>
 
 #include <cmath>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -340,6 +341,86 @@ bool Write_Tiff(const QString& path, const Tiff_Layout& layout) {
   return written;
 }
 
+// How a TIFF's pieces are laid out, for the tables of layouts a TIFF is read in.
+struct Piece_Layout {
+  const char* name;
+  QSize size;
+  uint32_t rows_per_strip;  // or
+  QSize tile;
+  bool planes_apart;
+  bool large = false;  // (read a scan line at a time)
+  uint16_t compression = COMPRESSION_ADOBE_DEFLATE;
+};
+
+// A TIFF's samples: its colour's (`colour_samples` of them) then `extras`, named in an
+// ExtraSamples tag when `named`, each of `bits` (1 to 16).
+struct Sample_Kind {
+  uint16_t photometric = PHOTOMETRIC_MINISBLACK;
+  uint16_t bits = 8;
+  int colour_samples = 1;
+  std::vector<uint16_t> extras = {};
+  bool named = true;
+};
+// A TIFF written piece by piece as `layout` says (the picture's edges cutting its last row
+// and column of pieces), sample `s` of (x, y) as `stored` gives it. Its bytes; none when it
+// could not be written.
+QByteArray Write_Sample_Tiff(const QString& path, const Piece_Layout& layout,
+                             const Sample_Kind& kind,
+                             const std::function<quint32(int x, int y, int s)>& stored) {
+  TIFF* tiff = TIFFOpen(QFile::encodeName(path).constData(), "w");
+  if (!tiff) return QByteArray();
+  const int w = layout.size.width(), h = layout.size.height(), bits = kind.bits;
+  const int samples = kind.colour_samples + int(kind.extras.size());
+  TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, uint32_t(w));
+  TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, uint32_t(h));
+  TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, kind.bits);
+  TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, uint16_t(samples));
+  TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, kind.photometric);
+  TIFFSetField(tiff, TIFFTAG_COMPRESSION, layout.compression);
+  TIFFSetField(tiff, TIFFTAG_PLANARCONFIG,
+               layout.planes_apart ? PLANARCONFIG_SEPARATE : PLANARCONFIG_CONTIG);
+  if (!kind.extras.empty() && kind.named)
+    TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, uint16_t(kind.extras.size()), kind.extras.data());
+  const QSize tile = layout.tile;
+  if (tile.isValid()) {
+    TIFFSetField(tiff, TIFFTAG_TILEWIDTH, uint32_t(tile.width()));
+    TIFFSetField(tiff, TIFFTAG_TILELENGTH, uint32_t(tile.height()));
+  } else {
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, layout.rows_per_strip);
+  }
+  const bool apart = layout.planes_apart;
+  const int planes = apart ? samples : 1, per_pixel = apart ? 1 : samples;
+  const int columns = tile.isValid() ? tile.width() : w, rows = tile.isValid() ? tile.height() : 1;
+  const size_t row_bytes = (size_t(columns) * size_t(per_pixel) * bits + 7) / 8;
+  std::vector<uint8_t> piece(row_bytes * size_t(rows));
+  bool written = true;
+  for (int plane = 0; plane < planes; ++plane)
+    for (int y0 = 0; y0 < h; y0 += rows)
+      for (int x0 = 0; x0 < w; x0 += columns) {
+        std::fill(piece.begin(), piece.end(), 0);
+        for (int r = 0; r < rows && y0 + r < h; ++r)
+          for (int c = 0; c < columns && x0 + c < w; ++c)
+            for (int s = 0; s < per_pixel; ++s) {
+              const quint32 v = stored(x0 + c, y0 + r, apart ? plane : s);
+              const size_t bit =
+                  size_t(r) * row_bytes * 8 + (size_t(c) * size_t(per_pixel) + size_t(s)) * bits;
+              if (bits == 16) {
+                const uint16_t v16 = uint16_t(v);
+                std::memcpy(&piece[bit / 8], &v16, 2);
+              } else {
+                piece[bit / 8] |= uint8_t(v << (8 - bits - int(bit % 8)));
+              }
+            }
+        written = written && (tile.isValid() ? TIFFWriteTile(tiff, piece.data(), uint32_t(x0),
+                                                             uint32_t(y0), 0, uint16_t(plane)) >= 0
+                                             : TIFFWriteScanline(tiff, piece.data(), uint32_t(y0),
+                                                                 uint16_t(plane)) >= 0);
+      }
+  TIFFClose(tiff);
+  QFile in(path);
+  return written && in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+}
+
 // A TIFF of `size` pixels stored in one deflate tile of `tile` x `tile` (all zeros, which
 // compress to almost nothing).
 bool Write_One_Tile_Tiff(const QString& path, QSize size, uint32_t tile) {
@@ -460,6 +541,25 @@ QByteArray With_Tiff_Entry(QByteArray tiff, int tag, int type, qint64 value, int
     tiff.replace(at + 8, 4, type == 3 ? Le16(int(value)) + Le16(0) : Le32(value));
   }
   return tiff;
+}
+
+// The picture file `bytes` (the file at `path`) read from the file and pasted, whole and at
+// half its size, is `want` (area-averaged when reduced), each channel of each pixel within
+// `whole` and `reduced`.
+void Expect_Read_As(const QByteArray& bytes, const QString& path, const QImage& want, int whole,
+                    int reduced) {
+  for (const QSize at : {want.size(), want.size() / 2})
+    for (const bool pasted : {false, true}) {
+      SCOPED_TRACE(testing::Message() << (pasted ? "pasted, " : "file, ") << at.width());
+      const auto reader = test_support::Picture_Reader(bytes, path, pasted);
+      EXPECT_EQ(reader->size(), want.size()) << reader->refusal().toStdString();
+      const QImage image = reader->Read(at).image();
+      EXPECT_EQ(image.size(), at) << reader->error().toStdString();
+      if (image.size() != at) continue;
+      EXPECT_LE(
+          test_support::Largest_Difference(image, at == want.size() ? want : Area_Scaled(want, at)),
+          at == want.size() ? whole : reduced);
+    }
 }
 
 class Picture_Formats : public ::testing::Test {
@@ -1121,19 +1221,7 @@ TEST_F(Picture_Formats, AnUncompressedColourTiffIsReadInTilesOfAnySize) {
     QFile in(path);
     ASSERT_TRUE(in.open(QIODevice::ReadOnly));
     const QByteArray bytes = in.readAll();
-    for (const QSize at : {size, size / 2})
-      for (const bool pasted : {false, true}) {
-        SCOPED_TRACE(testing::Message() << (pasted ? "pasted, " : "file, ") << at.width());
-        const auto reader = test_support::Picture_Reader(bytes, path, pasted);
-        ASSERT_EQ(reader->size(), size) << reader->refusal().toStdString();
-        const QImage image = reader->Read(at).image();
-        EXPECT_EQ(image.size(), at) << reader->error().toStdString();
-        if (image.size() != at) continue;
-        // Read whole, exactly.
-        EXPECT_LE(
-            test_support::Largest_Difference(image, at == size ? want : Area_Scaled(want, at)),
-            at == size ? 0 : 1);
-      }
+    Expect_Read_As(bytes, path, want, 0, 1);  // whole, exactly
   }
 }
 
@@ -1156,15 +1244,8 @@ TEST_F(Picture_Formats, AGreyTiffIsDrawnAsItsSamplesSay) {
   // The picture as made: grey and alpha in 8 bits, varying along rows and columns.
   const auto grey = [](int x, int y) { return (x * 7 + y * 13) % 256; };
   const auto opacity = [](int x, int y) { return (x * 3 + y * 5 + 40) % 256; };
-  const struct {
-    const char* name;
-    QSize size;
-    uint32_t rows_per_strip;  // or
-    QSize tile;
-    bool planes_apart;
-    bool large;  // (read a scan line at a time: 8 bits only, the same way at 16)
-    uint16_t compression = COMPRESSION_ADOBE_DEFLATE;
-  } layouts[] = {
+  // (A large one is read a scan line at a time: 8 bits only, the same way at 16.)
+  const Piece_Layout layouts[] = {
       {"strips", {67, 48}, 8, {}, false, false},
       {"strips, planes apart", {67, 48}, 8, {}, true, false},
       {"one large strip", {2100, 2000}, 2000, {}, false, true},
@@ -1201,31 +1282,9 @@ TEST_F(Picture_Formats, AGreyTiffIsDrawnAsItsSamplesSay) {
        false,
        false},
   };
-  const auto write_tiff = [&](QSize size, uint32_t rows_per_strip, QSize tile, bool apart,
-                              uint16_t compression, uint16_t bits,
+  const auto write_tiff = [&](const Piece_Layout& layout, uint16_t bits,
                               const std::vector<uint16_t>& extras, bool named, bool white) {
-    const QString path = folder_.filePath(QStringLiteral("grey-alpha.tif"));
-    TIFF* tiff = TIFFOpen(QFile::encodeName(path).constData(), "w");
-    if (!tiff) return QByteArray();
-    const int w = size.width(), h = size.height();
-    const int samples = 1 + int(extras.size());
     const bool alpha = !extras.empty() && extras[0] != EXTRASAMPLE_UNSPECIFIED;
-    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, uint32_t(w));
-    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, uint32_t(h));
-    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, bits);
-    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, samples);
-    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC,
-                 white ? PHOTOMETRIC_MINISWHITE : PHOTOMETRIC_MINISBLACK);
-    TIFFSetField(tiff, TIFFTAG_COMPRESSION, compression);
-    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, apart ? PLANARCONFIG_SEPARATE : PLANARCONFIG_CONTIG);
-    if (!extras.empty() && named)
-      TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, uint16_t(extras.size()), extras.data());
-    if (tile.isValid()) {
-      TIFFSetField(tiff, TIFFTAG_TILEWIDTH, uint32_t(tile.width()));
-      TIFFSetField(tiff, TIFFTAG_TILELENGTH, uint32_t(tile.height()));
-    } else {
-      TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, rows_per_strip);
-    }
     // Sample `s` (0 grey, 1 alpha, then the others) of (x, y) as stored.
     const quint32 max = (1u << bits) - 1;
     const auto stored = [&](int x, int y, int s) {
@@ -1237,38 +1296,13 @@ TEST_F(Picture_Formats, AGreyTiffIsDrawnAsItsSamplesSay) {
         g = quint32((quint64(g) * a + max / 2) / max);
       return white ? max - g : g;
     };
-    const int planes = apart ? samples : 1, per_pixel = apart ? 1 : samples;
-    const int columns = tile.isValid() ? tile.width() : w,
-              rows = tile.isValid() ? tile.height() : 1;
-    const size_t row_bytes = (size_t(columns) * size_t(per_pixel) * bits + 7) / 8;
-    std::vector<uint8_t> piece(row_bytes * size_t(rows));
-    bool written = true;
-    for (int plane = 0; plane < planes; ++plane)
-      for (int y0 = 0; y0 < h; y0 += rows)
-        for (int x0 = 0; x0 < w; x0 += columns) {
-          std::fill(piece.begin(), piece.end(), 0);
-          for (int r = 0; r < rows && y0 + r < h; ++r)
-            for (int c = 0; c < columns && x0 + c < w; ++c)
-              for (int s = 0; s < per_pixel; ++s) {
-                const quint32 v = stored(x0 + c, y0 + r, apart ? plane : s);
-                const size_t bit =
-                    size_t(r) * row_bytes * 8 + (size_t(c) * size_t(per_pixel) + size_t(s)) * bits;
-                if (bits == 16) {
-                  const uint16_t v16 = uint16_t(v);
-                  std::memcpy(&piece[bit / 8], &v16, 2);
-                } else {
-                  piece[bit / 8] |= uint8_t(v << (8 - bits - int(bit % 8)));
-                }
-              }
-          written =
-              written && (tile.isValid() ? TIFFWriteTile(tiff, piece.data(), uint32_t(x0),
-                                                         uint32_t(y0), 0, uint16_t(plane)) >= 0
-                                         : TIFFWriteScanline(tiff, piece.data(), uint32_t(y0),
-                                                             uint16_t(plane)) >= 0);
-        }
-    TIFFClose(tiff);
-    QFile in(path);
-    return written && in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+    return Write_Sample_Tiff(
+        folder_.filePath(QStringLiteral("grey-alpha.tif")), layout,
+        {.photometric = uint16_t(white ? PHOTOMETRIC_MINISWHITE : PHOTOMETRIC_MINISBLACK),
+         .bits = bits,
+         .extras = extras,
+         .named = named},
+        stored);
   };
   for (const uint16_t bits : {8, 16, 1, 2, 4})
     for (const auto& kind : kinds)
@@ -1278,9 +1312,7 @@ TEST_F(Picture_Formats, AGreyTiffIsDrawnAsItsSamplesSay) {
           SCOPED_TRACE(testing::Message()
                        << bits << " bits, " << kind.name
                        << (white ? ", white is zero, " : ", black is zero, ") << layout.name);
-          const QByteArray bytes =
-              write_tiff(layout.size, layout.rows_per_strip, layout.tile, layout.planes_apart,
-                         layout.compression, bits, kind.extras, kind.named, white);
+          const QByteArray bytes = write_tiff(layout, bits, kind.extras, kind.named, white);
           ASSERT_FALSE(bytes.isEmpty());
           const QString path = write(QStringLiteral("picture.tif"), bytes);
           const bool alpha = !kind.extras.empty() && kind.extras[0] != EXTRASAMPLE_UNSPECIFIED;
@@ -1305,19 +1337,69 @@ TEST_F(Picture_Formats, AGreyTiffIsDrawnAsItsSamplesSay) {
                                 ? qRgba(std::min(g8, a8), std::min(g8, a8), std::min(g8, a8), a8)
                                 : qPremultiply(qRgba(g8, g8, g8, a8)));
             }
-          for (const QSize at : {layout.size, layout.size / 2}) {
-            for (const bool pasted : {false, true}) {
-              SCOPED_TRACE(testing::Message() << (pasted ? "pasted, " : "file, ") << at.width());
-              const auto reader = test_support::Picture_Reader(bytes, path, pasted);
-              const QImage image = reader->Read(at).image();
-              EXPECT_EQ(image.size(), at) << reader->error().toStdString();
-              if (image.size() != at) continue;
-              EXPECT_LE(test_support::Largest_Difference(
-                            image, at == layout.size ? want : Area_Scaled(want, at)),
-                        1);
-            }
-          }
+          Expect_Read_As(bytes, path, want, 1, 1);
         }
+}
+
+// A CMYK TIFF with an alpha (five samples, as print workflows store a cut-out: an
+// unassociated alpha the ExtraSamples tag names) is drawn with its alpha, its colours as
+// libtiff makes CMYK's ((255 - K) x (255 - ink) / 255): 8 or 16 bits a sample, in strips or
+// in tiles the picture's edge cuts, samples together or in planes apart, with an associated
+// alpha (its inks premultiplied) too, and with a sample more after the alpha; from the
+// file and pasted, whole and reduced. libtiff's RGBA reading drew it opaque (255 off), and
+// read none of 16 bits.
+TEST_F(Picture_Formats, ACmykTiffIsDrawnWithItsAlpha) {
+  // The picture as made, in 8 bits: inks and opacity varying along rows and columns.
+  const auto ink = [](int x, int y, int i) {
+    return (x * (5 + 2 * i) + y * (3 + i) + 40 * i) % 256;
+  };
+  const auto opacity = [](int x, int y) { return (x * 3 + y * 5 + 40) % 256; };
+  const Piece_Layout layouts[] = {
+      {"strips", {67, 48}, 8, {}, false},
+      {"strips, planes apart", {67, 48}, 8, {}, true},
+      {"tiles, the last column cut", {100, 70}, 0, {32, 32}, false},
+      {"tiles, planes apart", {100, 70}, 0, {32, 32}, true},
+  };
+  const struct {
+    const char* name;
+    std::vector<uint16_t> extras;
+  } kinds[] = {
+      {"unassociated alpha", {EXTRASAMPLE_UNASSALPHA}},
+      {"associated alpha", {EXTRASAMPLE_ASSOCALPHA}},
+      {"unassociated alpha and another sample", {EXTRASAMPLE_UNASSALPHA, EXTRASAMPLE_UNSPECIFIED}},
+  };
+  for (const uint16_t bits : {8, 16})
+    for (const auto& kind : kinds)
+      for (const auto& layout : layouts) {
+        SCOPED_TRACE(testing::Message() << bits << " bits, " << kind.name << ", " << layout.name);
+        const bool associated = kind.extras[0] == EXTRASAMPLE_ASSOCALPHA;
+        const quint32 max = (1u << bits) - 1;
+        const auto stored = [&](int x, int y, int s) {
+          const quint32 alpha = quint32(opacity(x, y)) * max / 255;
+          if (s == 4) return alpha;
+          if (s > 4) return quint32(x + y) % (max + 1);
+          const quint32 v = quint32(ink(x, y, s)) * max / 255;
+          return associated ? quint32((quint64(v) * alpha + max / 2) / max) : v;
+        };
+        const QString path = folder_.filePath(QStringLiteral("cmyk.tif"));
+        const QByteArray bytes = Write_Sample_Tiff(path, layout,
+                                                   {.photometric = PHOTOMETRIC_SEPARATED,
+                                                    .bits = bits,
+                                                    .colour_samples = 4,
+                                                    .extras = kind.extras},
+                                                   stored);
+        ASSERT_FALSE(bytes.isEmpty());
+        QImage want(layout.size, QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < want.height(); ++y)
+          for (int x = 0; x < want.width(); ++x) {
+            const auto colour = [&](int i) {
+              return (255 - ink(x, y, 3)) * (255 - ink(x, y, i)) / 255;
+            };
+            want.setPixel(x, y,
+                          qPremultiply(qRgba(colour(0), colour(1), colour(2), opacity(x, y))));
+          }
+        Expect_Read_As(bytes, path, want, associated ? 2 : 1, associated ? 2 : 1);
+      }
 }
 
 // A TIFF is shown as its orientation tag says (read with its header by libtiff, Qt's reader

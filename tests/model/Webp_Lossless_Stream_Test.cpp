@@ -1,12 +1,17 @@
 // Lossless WebP streams written bit by bit: the walk over a stream's header finds what
 // libwebp's decoder builds for it (its colour cache, every group of prefix codes its map
 // names), and a picture is counted as libwebp decodes its stream, wherever its chunk says
-// the stream ends.
+// the stream ends; an animation's frames are counted as what each is, at the size its
+// stream says.
 
+#include "model/Picture.h"
 #include "model/Sized_Picture_Reader.h"
 #include "model/Webp_Lossless_Header.h"
+#include "support/Webp_Writer.h"
 
 #include <QBuffer>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -18,100 +23,15 @@
 namespace {
 
 using picture_reading::Lossless_Header;
-
-// A stream's bits, the least significant bit of each byte first.
-class Stream_Bits {
- public:
-  // A value of `count` bits, its least significant bit first.
-  void Put(quint32 value, int count) {
-    for (int i = 0; i < count; ++i) {
-      if (used_ % 8 == 0) bytes_ += '\0';
-      bytes_[bytes_.size() - 1] = char(bytes_.back() | ((value >> i) & 1) << (used_ % 8));
-      ++used_;
-    }
-  }
-  // A prefix code's `length` bits, its most significant bit first.
-  void Code(quint32 code, int length) {
-    for (int i = length - 1; i >= 0; --i) Put((code >> i) & 1, 1);
-  }
-  const QByteArray& Bytes() const { return bytes_; }
-
- private:
-  QByteArray bytes_;
-  qint64 used_ = 0;
-};
-
-// A prefix code of one symbol (read with no bits).
-void One_Symbol(Stream_Bits& bits, int symbol) {
-  bits.Put(1, 1);  // short form
-  bits.Put(0, 1);  // one symbol
-  bits.Put(1, 1);  // of 8 bits
-  bits.Put(quint32(symbol), 8);
-}
-
-// A prefix code of two symbols, a bit each.
-void Two_Symbols(Stream_Bits& bits, int first, int second) {
-  bits.Put(1, 1);
-  bits.Put(1, 1);
-  bits.Put(1, 1);
-  bits.Put(quint32(first), 8);
-  bits.Put(quint32(second), 8);
-}
-
-// Symbols 0 to 255 of an alphabet, each in 8 bits (the symbol itself): every length is 8,
-// given by a code of code lengths that has that one length.
-void Eight_Bit_Code(Stream_Bits& bits, int alphabet) {
-  bits.Put(0, 1);       // lengths stored
-  bits.Put(12 - 4, 4);  // the lengths of the first 12 code lengths: 17 18 0 1 2 3 4 5 16 6 7 8
-  for (int i = 0; i < 12; ++i) bits.Put(i == 11 ? 1 : 0, 3);
-  if (alphabet > 256) {  // the lengths of the first 256 symbols only
-    bits.Put(1, 1);
-    bits.Put(3, 3);  // in 8 bits: 2 + 254
-    bits.Put(254, 8);
-  } else {
-    bits.Put(0, 1);
-  }
-}
-
-// A lossless stream past its 5-byte header, without transforms. With a map of prefix code
-// groups, 4 x 4 pixels a group, its pixels naming `map`; every code reads no bits but the
-// red code of `two_symbol_red_group`; the codes of `written_groups` groups only when that
-// is given (the stream cut short).
-struct Stream {
-  std::optional<int> cache_bits = std::nullopt;  // none: no colour cache
-  std::vector<int> map = {};
-  int groups = 1;
-  int two_symbol_red_group = -1;
-  int written_groups = -1;
-};
-QByteArray Stream_Bytes(const Stream& stream) {
-  Stream_Bits bits;
-  bits.Put(0, 1);  // no transform
-  bits.Put(stream.cache_bits.has_value(), 1);
-  if (stream.cache_bits) bits.Put(quint32(*stream.cache_bits), 4);
-  bits.Put(!stream.map.empty(), 1);
-  if (!stream.map.empty()) {
-    bits.Put(0, 3);  // 4 x 4 pixels a group
-    bits.Put(0, 1);  // the map has no colour cache
-    Eight_Bit_Code(bits, 256 + 24);
-    Eight_Bit_Code(bits, 256);
-    for (int i = 0; i < 3; ++i) One_Symbol(bits, 0);
-    for (const int group : stream.map) {  // the group's number in its green and red
-      bits.Code(quint32(group & 0xFF), 8);
-      bits.Code(quint32(group >> 8), 8);
-    }
-  }
-  const int written = stream.written_groups >= 0 ? stream.written_groups : stream.groups;
-  for (int g = 0; g < written; ++g) {
-    One_Symbol(bits, 0);
-    if (g == stream.two_symbol_red_group)
-      Two_Symbols(bits, 0, 1);
-    else
-      One_Symbol(bits, 0);
-    for (int i = 0; i < 3; ++i) One_Symbol(bits, 0);
-  }
-  return bits.Bytes();
-}
+using test_support::Frame_Chunks;
+using test_support::Lossless_Start;
+using test_support::Lossless_Stream;
+using test_support::Lossless_Stream_Bytes;
+using test_support::Lossy_Header_Chunk;
+using test_support::Many_Groups_Stream;
+using test_support::Webp_Animation;
+using test_support::Webp_Chunk;
+using test_support::Webp_Riff;
 
 Lossless_Header Walk(const QByteArray& stream, QSize size) {
   QBuffer device;
@@ -128,7 +48,7 @@ Lossless_Header Walk(const QByteArray& stream, QSize size) {
 TEST(Webp_Lossless_Header, IsReadAsFarAsLibwebpReadsIt) {
   const struct {
     const char* name;
-    Stream stream;
+    Lossless_Stream stream;
     bool read;
     int cache_bits;
     qint64 groups, named_groups;
@@ -158,7 +78,7 @@ TEST(Webp_Lossless_Header, IsReadAsFarAsLibwebpReadsIt) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const int width = 4 * std::max<int>(1, int(c.stream.map.size()));
-    const Lossless_Header header = Walk(Stream_Bytes(c.stream), QSize(width, 4));
+    const Lossless_Header header = Walk(Lossless_Stream_Bytes(c.stream), QSize(width, 4));
     EXPECT_EQ(header.read, c.read);
     if (c.read) {
       EXPECT_EQ(header.cache_bits, c.cache_bits);
@@ -171,39 +91,11 @@ TEST(Webp_Lossless_Header, IsReadAsFarAsLibwebpReadsIt) {
 
 // ---- Files ---------------------------------------------------------------------------
 
-QByteArray Le32(quint32 n) {
-  QByteArray bytes(4, '\0');
-  for (int i = 0; i < 4; ++i) bytes[i] = char(n >> (8 * i));
-  return bytes;
-}
-
-// A chunk of `data`, its length `claimed` when that is given, padded to an even length.
-QByteArray Chunk(const char* type, const QByteArray& data, qint64 claimed = -1) {
-  return type + Le32(quint32(claimed >= 0 ? claimed : data.size())) + data +
-         (data.size() % 2 ? QByteArray(1, '\0') : QByteArray());
-}
-
-QByteArray Riff(const QByteArray& chunks) {
-  return "RIFF" + Le32(4 + chunks.size()) + "WEBP" + chunks;
-}
-
 // The extended header of a picture of `size`, with an alpha when `alpha`.
 QByteArray Extended(QSize size, bool alpha) {
-  const auto le24 = [](int n) { return Le32(quint32(n)).left(3); };
-  return Chunk("VP8X", QByteArray(1, alpha ? '\x10' : '\0') + QByteArray(3, '\0') +
-                           le24(size.width() - 1) + le24(size.height() - 1));
-}
-
-// A lossless picture's 5-byte header.
-QByteArray Lossless_Start(QSize size) {
-  return '\x2F' + Le32(quint32(size.width() - 1) | quint32(size.height() - 1) << 14);
-}
-
-// A lossy key frame's header, with no data after it: enough for its size.
-QByteArray Lossy_Chunk(QSize size) {
-  const auto le16 = [](int n) { return Le32(quint32(n)).left(2); };
-  return Chunk("VP8 ", QByteArray("\x30\0\0\x9D\x01\x2A", 6) + le16(size.width()) +
-                           le16(size.height()) + QByteArray(22, '\0'));
+  const auto le24 = [](int n) { return test_support::Webp_Le32(quint32(n)).left(3); };
+  return Webp_Chunk("VP8X", QByteArray(1, alpha ? '\x10' : '\0') + QByteArray(3, '\0') +
+                                le24(size.width() - 1) + le24(size.height() - 1));
 }
 
 // A lossless WebP is counted as libwebp decodes its stream: to the end of the file's data,
@@ -216,7 +108,8 @@ TEST(Webp_Lossless_Stream, APictureIsCountedAsLibwebpDecodesItsStream) {
   const QSize size(512, 512);
   std::vector<int> map(128 * 128);
   for (size_t i = 0; i < map.size(); ++i) map[i] = int(i);
-  const QByteArray stream = Stream_Bytes({.cache_bits = 11, .map = map, .groups = int(map.size())});
+  const QByteArray stream =
+      Lossless_Stream_Bytes({.cache_bits = 11, .map = map, .groups = int(map.size())});
   const QByteArray lossless = Lossless_Start(size) + stream;
   const QByteArray alpha = '\x01' + stream;  // compressed, not filtered
   const QByteArray plain_alpha = '\0' + QByteArray(512 * 512, '\x80');
@@ -229,27 +122,29 @@ TEST(Webp_Lossless_Stream, APictureIsCountedAsLibwebpDecodesItsStream) {
     QByteArray bytes;
     QString refused;  // empty: read
   } cases[] = {
-      {"its chunk's own length", Riff(Chunk("VP8L", lossless)), refused_lossless},
-      {"its chunk said to hold its header only", Riff(Chunk("VP8L", lossless, 5)),
+      {"its chunk's own length", Webp_Riff(Webp_Chunk("VP8L", lossless)), refused_lossless},
+      {"its chunk said to hold its header only", Webp_Riff(Webp_Chunk("VP8L", lossless, 5)),
        refused_lossless},
-      {"its chunk said to be empty", Riff(Chunk("VP8L", lossless, 0)), refused_lossless},
+      {"its chunk said to be empty", Webp_Riff(Webp_Chunk("VP8L", lossless, 0)), refused_lossless},
       // libwebp makes every group's tables before it reads their codes.
-      {"its last groups' codes cut off", Riff(Chunk("VP8L", lossless.chopped(1000))),
+      {"its last groups' codes cut off", Webp_Riff(Webp_Chunk("VP8L", lossless.chopped(1000))),
        refused_lossless},
       {"extended, its chunk said to hold its header only",
-       Riff(Extended(size, false) + Chunk("VP8L", lossless, 5)), refused_lossless},
+       Webp_Riff(Extended(size, false) + Webp_Chunk("VP8L", lossless, 5)), refused_lossless},
       {"extended, its chunk said to hold its header only, a chunk after it",
-       Riff(Extended(size, false) + Chunk("VP8L", lossless, 5) + Chunk("EXIF", "Exif")),
+       Webp_Riff(Extended(size, false) + Webp_Chunk("VP8L", lossless, 5) +
+                 Webp_Chunk("EXIF", "Exif")),
        refused_lossless},
       {"lossy, its alpha the stream",
-       Riff(Extended(size, true) + Chunk("ALPH", alpha) + Lossy_Chunk(size)), refused_lossy},
+       Webp_Riff(Extended(size, true) + Webp_Chunk("ALPH", alpha) + Lossy_Header_Chunk(size)),
+       refused_lossy},
       {"lossy, its alpha the stream after another",
-       Riff(Extended(size, true) + Chunk("ALPH", plain_alpha) + Chunk("ALPH", alpha) +
-            Lossy_Chunk(size)),
+       Webp_Riff(Extended(size, true) + Webp_Chunk("ALPH", plain_alpha) +
+                 Webp_Chunk("ALPH", alpha) + Lossy_Header_Chunk(size)),
        refused_lossy},
       {"lossy, its alpha the stream before another",
-       Riff(Extended(size, true) + Chunk("ALPH", alpha) + Chunk("ALPH", plain_alpha) +
-            Lossy_Chunk(size)),
+       Webp_Riff(Extended(size, true) + Webp_Chunk("ALPH", alpha) +
+                 Webp_Chunk("ALPH", plain_alpha) + Lossy_Header_Chunk(size)),
        {}},
   };
   for (const auto& c : cases) {
@@ -265,19 +160,6 @@ TEST(Webp_Lossless_Stream, APictureIsCountedAsLibwebpDecodesItsStream) {
   }
 }
 
-// An animation of frames on a canvas of `canvas`: each frame's chunks (without the RIFF
-// header) at (0, 0), of `frame` pixels.
-QByteArray Animation(QSize canvas, QSize frame, const QList<QByteArray>& frames) {
-  const auto le24 = [](int n) { return Le32(quint32(n)).left(3); };
-  QByteArray chunks = Chunk("VP8X", QByteArray(1, '\x12') + QByteArray(3, '\0') +
-                                        le24(canvas.width() - 1) + le24(canvas.height() - 1)) +
-                      Chunk("ANIM", Le32(0xFFFFFFFF) + QByteArray(2, '\0'));
-  for (const QByteArray& data : frames)
-    chunks += Chunk("ANMF", QByteArray(6, '\0') + le24(frame.width() - 1) +
-                                le24(frame.height() - 1) + le24(100) + QByteArray(1, '\0') + data);
-  return Riff(chunks);
-}
-
 // An animation goes to Qt's reader, which decodes each frame whole with libwebp: what
 // libwebp holds for a frame is counted as it is for a still picture, a lossless frame's
 // stream and a lossy frame's compressed alpha, in any frame (an animation was counted as
@@ -291,12 +173,12 @@ TEST(Webp_Lossless_Stream, AnAnimationsFramesAreCountedAsStillsAre) {
   const auto stream = [](int groups) {
     std::vector<int> map(128 * 128);
     for (size_t i = 0; i < map.size(); ++i) map[i] = int(i) % groups;
-    return Stream_Bytes({.cache_bits = 11, .map = map, .groups = groups});
+    return Lossless_Stream_Bytes({.cache_bits = 11, .map = map, .groups = groups});
   };
-  const QByteArray large = Chunk("VP8L", Lossless_Start(size) + stream(16384));
-  const QByteArray small = Chunk("VP8L", Lossless_Start(size) + Stream_Bytes({}));
-  const QByteArray lossy_alpha =
-      Chunk("ALPH", '\x01' + stream(16384)) + Lossy_Chunk(size);  // compressed, not filtered
+  const QByteArray large = Webp_Chunk("VP8L", Lossless_Start(size) + stream(16384));
+  const QByteArray small = Webp_Chunk("VP8L", Lossless_Start(size) + Lossless_Stream_Bytes({}));
+  const QByteArray lossy_alpha = Webp_Chunk("ALPH", '\x01' + stream(16384)) +
+                                 Lossy_Header_Chunk(size);  // compressed, not filtered
   const QString refused = QStringLiteral(
       "it is a WebP of 512 x 512 pixels, which is decoded whole before it is reduced and would "
       "take");
@@ -312,18 +194,17 @@ TEST(Webp_Lossless_Stream, AnAnimationsFramesAreCountedAsStillsAre) {
       {"a lossy frame with a compressed alpha", {small, lossy_alpha}, true},
       // 4,096 groups: some 82 MB of tables.
       {"a lossless frame that fits",
-       {small, Chunk("VP8L", Lossless_Start(size) + stream(4096))},
+       {small, Webp_Chunk("VP8L", Lossless_Start(size) + stream(4096))},
        false,
        80 * mb},
       {"small frames", {small, small}, false},
-      // The streams of frames of a thousand million pixels in all are walked; a frame past
-      // them cannot be counted, and is taken as the largest stream of its size.
-      {"3,814 small frames", QList<QByteArray>(3814, small), false},
-      {"3,815 small frames", QList<QByteArray>(3815, small), true},
+      // Each was taken as the largest stream of its size past a thousand million pixels.
+      {"small frames of more than a thousand million pixels", QList<QByteArray>(3815, small),
+       false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    Sized_Picture_Reader reader(Animation(size, size, c.frames));
+    Sized_Picture_Reader reader(Webp_Animation(size, size, c.frames));
     if (c.refused) {
       EXPECT_FALSE(reader.size().isValid());
       EXPECT_TRUE(reader.refusal().startsWith(refused)) << reader.refusal().toStdString();
@@ -345,11 +226,167 @@ TEST(Webp_Lossless_Stream, AnAnimationsFramesAreCountedAsStillsAre) {
   const QByteArray still(reinterpret_cast<const char*>(encoded), qsizetype(encoded_size));
   WebPFree(encoded);
   ASSERT_TRUE(still.startsWith("RIFF"));
-  Sized_Picture_Reader reader(Animation(picture.size(), picture.size(), {still.mid(12)}));
+  Sized_Picture_Reader reader(Webp_Animation(picture.size(), picture.size(), {still.mid(12)}));
   EXPECT_GE(reader.Reading_Bytes(picture.size()), 4 * 64 * 48 * 2);
   const QImage read = reader.Read().image();
   ASSERT_EQ(read.size(), picture.size()) << reader.error().toStdString();
   EXPECT_EQ(read.pixel(13, 7), picture.pixel(13, 7));
+}
+
+// ---- Animations -----------------------------------------------------------------------
+
+// Four flat quadrants (a translucent one when `alpha`).
+const QRgb kQuadrants[4] = {qRgb(220, 30, 30), qRgb(30, 200, 60), qRgb(40, 50, 210),
+                            qRgb(240, 220, 40)};
+QImage Quadrants(QSize size, bool alpha) {
+  QImage image(size, QImage::Format_ARGB32);
+  for (int y = 0; y < size.height(); ++y)
+    for (int x = 0; x < size.width(); ++x) {
+      const QRgb colour = kQuadrants[(y * 2 / size.height()) * 2 + x * 2 / size.width()];
+      image.setPixel(x, y,
+                     alpha && x < size.width() / 2 && y < size.height() / 2
+                         ? qRgba(qRed(colour), qGreen(colour), qBlue(colour), 128)
+                         : colour);
+    }
+  return image;
+}
+
+// A long animation is read within its real memory: each frame counted as what it is,
+// however many frames come before it (past a thousand million pixels of frames each was
+// counted as the largest lossless stream of its size, and a 19-second clip of 1,920 x
+// 1,080 refused as taking 1,299 MB), lossy frames, lossless ones and lossy ones with an
+// alpha alike. It is read with its first frame's pixels.
+TEST(Webp_Animation, ALongAnimationIsReadWithinItsRealMemory) {
+  const struct {
+    const char* name;
+    QSize size;
+    bool lossless, alpha;
+    int frames;
+  } cases[] = {
+      {"483 lossy frames of 1,920 x 1,080", {1920, 1080}, false, false, 483},
+      {"483 lossless frames of 1,920 x 1,080", {1920, 1080}, true, false, 483},
+      {"1,086 lossy frames of 1,280 x 720 with an alpha", {1280, 720}, false, true, 1086},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QByteArray frame = Frame_Chunks(Quadrants(c.size, c.alpha), c.lossless);
+    ASSERT_FALSE(frame.isEmpty());
+    Sized_Picture_Reader reader(Webp_Animation(c.size, c.size, QList<QByteArray>(c.frames, frame)));
+    EXPECT_EQ(reader.size(), c.size) << reader.refusal().toStdString();
+    if (reader.size() != c.size) continue;
+    EXPECT_LE(reader.Reading_Bytes(c.size), Sized_Picture_Reader::Max_Reading_Bytes);
+    const QSize at = c.size / 8;
+    const QImage read = reader.Read(at).image();
+    EXPECT_EQ(read.size(), at) << reader.error().toStdString();
+    if (read.size() != at) continue;
+    for (int q = 0; q < 4; ++q) {
+      const QRgb want = c.alpha && q == 0 ? qPremultiply(qRgba(220, 30, 30, 128)) : kQuadrants[q];
+      const QRgb got = read.pixel((q % 2) * at.width() / 2 + at.width() / 4,
+                                  (q / 2) * at.height() / 2 + at.height() / 4);
+      for (const int shift : {0, 8, 16, 24})
+        EXPECT_NEAR(int(got >> shift & 0xFF), int(want >> shift & 0xFF), 8)
+            << "quadrant " << q << ": " << std::hex << got << " for " << want;
+    }
+  }
+}
+
+// The frames' streams are walked within a number of steps (a stream of many groups of
+// codes takes time with every symbol of their alphabets), and a frame past them is bounded
+// by its size and its length without a walk: a frame of 16,384 groups is refused there as
+// it is when walked, as a lossy frame whose alpha holds them is, while a frame libwebp
+// encoded is read (each was taken as the largest stream of its size).
+TEST(Webp_Animation, AFramePastTheWalksStepsIsBoundedWithoutAWalk) {
+  const QSize canvas(1024, 1024), small(256, 256), large(512, 512);
+  // Some 10 million steps each (4,096 groups, 82 MB of tables): the walk's steps are spent
+  // by the eighth.
+  const QList<QByteArray> spending(
+      12, Webp_Chunk("VP8L", Lossless_Start(small) + Many_Groups_Stream(small, true)));
+  const QByteArray groups = Many_Groups_Stream(large);
+  const QByteArray lossless = Webp_Chunk("VP8L", Lossless_Start(large) + groups);
+  const QByteArray lossy_alpha = Webp_Chunk("ALPH", '\x01' + groups) + Lossy_Header_Chunk(large);
+  const QByteArray encoded = Frame_Chunks(Quadrants(canvas, false), true);
+  const struct {
+    const char* name;
+    QList<QByteArray> after;
+    bool refused;
+  } cases[] = {
+      {"no frame after them", {}, false},
+      {"a lossless frame of 16,384 groups after them", {lossless}, true},
+      {"a lossy frame whose alpha holds 16,384 groups after them", {lossy_alpha}, true},
+      {"a lossless frame libwebp encoded after them", {encoded}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Sized_Picture_Reader reader(Webp_Animation(canvas, canvas, spending + c.after));
+    if (c.refused) {
+      EXPECT_FALSE(reader.size().isValid());
+      EXPECT_TRUE(reader.refusal().startsWith(
+          "it is a WebP of 1,024 x 1,024 pixels, which is decoded whole before it is reduced "
+          "and would take"))
+          << reader.refusal().toStdString();
+    } else {
+      EXPECT_EQ(reader.size(), canvas) << reader.refusal().toStdString();
+      EXPECT_LE(reader.Reading_Bytes(canvas), Sized_Picture_Reader::Max_Reading_Bytes);
+    }
+  }
+}
+
+// A frame is counted at the size its stream says, whatever its ANMF header says (libwebp
+// decodes the stream at its own size): a 1,024 x 1,024 stream of 65,536 groups of codes in
+// a frame said to be 16 x 16, 1 x 1 or 1,024 x 1, or as the alpha of a lossy frame said to
+// be 16 x 16, is refused on every road: the file, its bytes pasted and a frame's pixels
+// (it was counted at its frame's size and read while libwebp made 1.3 GB of tables).
+TEST(Webp_Animation, AFrameIsCountedAtTheSizeItsStreamSays) {
+  const QSize canvas(1024, 1024);
+  const QByteArray groups = Many_Groups_Stream(canvas);
+  const QByteArray lossless = Webp_Chunk("VP8L", Lossless_Start(canvas) + groups);
+  const QByteArray lossy_alpha = Webp_Chunk("ALPH", '\x01' + groups) + Lossy_Header_Chunk(canvas);
+  const struct {
+    const char* name;
+    QSize framed;
+    QByteArray frame;
+  } cases[] = {
+      {"lossless in 16 x 16", {16, 16}, lossless},
+      {"lossless in 1 x 1", {1, 1}, lossless},
+      {"lossless in 1,024 x 1", {1024, 1}, lossless},
+      {"the alpha of a lossy frame in 16 x 16", {16, 16}, lossy_alpha},
+  };
+  QTemporaryDir folder;
+  const QString path = folder.filePath(QStringLiteral("animation.webp"));
+  const QString refused = QStringLiteral(
+      "it is a WebP of 1,024 x 1,024 pixels, which is decoded whole before it is reduced and "
+      "would take");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QByteArray bytes = Webp_Animation(canvas, c.framed, {c.frame});
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+    file.close();
+    QString why;
+    EXPECT_TRUE(Picture::fromFile(path, Picture::Max_Pixels, nullptr, &why).isNull());
+    EXPECT_TRUE(why.startsWith(refused)) << why.toStdString();
+    Sized_Picture_Reader pasted(bytes);
+    EXPECT_TRUE(pasted.refusal().startsWith(refused)) << pasted.refusal().toStdString();
+    Sized_Picture_Reader framed(path);
+    EXPECT_TRUE(framed.Read(QSize(64, 64)).isNull());
+    EXPECT_TRUE(framed.error().startsWith(refused)) << framed.error().toStdString();
+  }
+}
+
+// An animation whose canvas alone takes more than a reading may hold is refused at once,
+// its frames not walked (a canvas of 16,383 x 16,383 with three frames took seconds to be
+// refused, each frame's stream walked first): what it is said to take is its canvas's and
+// the file's, as of a file whose frames are chunks of no meaning, whatever its frames hold.
+TEST(Webp_Animation, ACanvasRefusedAloneIsRefusedBeforeItsFramesAreWalked) {
+  const QSize canvas(10000, 10000), frame(1024, 1024);
+  const QByteArray groups = Webp_Chunk("VP8L", Lossless_Start(frame) + Many_Groups_Stream(frame));
+  const QByteArray animation = Webp_Animation(canvas, frame, {groups, groups});
+  const QString alone =
+      Sized_Picture_Reader(QByteArray(animation).replace("ANMF", "XNMF")).refusal();
+  ASSERT_TRUE(alone.startsWith("it is a WebP of 10,000 x 10,000 pixels, which is decoded whole"))
+      << alone.toStdString();
+  EXPECT_EQ(Sized_Picture_Reader(animation).refusal().toStdString(), alone.toStdString());
 }
 
 }  // namespace
