@@ -39,6 +39,17 @@ QString Sheets(int count) {
   return count == 1 ? QStringLiteral("1 sheet") : QStringLiteral("%1 sheets").arg(count);
 }
 
+// What a stop that came once the print system held the job did to it: withdrawn, cancelled
+// while it was printed, or not withdrawn (it is printed); "" when no stop reached it there.
+QString Stop_In_Queue_Message(const Print_Run_Result& result, const QString& printer) {
+  if (result.queue_stop != Queue_Stop::None)
+    return Print_Queue_Stop_Message(printer, result.queue_stop, result.job_id,
+                                    result.not_withdrawn);
+  if (result.stop_too_late)
+    return Print_Not_Withdrawn_Message(printer, result.job_id, result.not_withdrawn);
+  return {};
+}
+
 }  // namespace
 
 std::atomic<int> Print_Hand_Over_Patience_ms{120000};
@@ -74,13 +85,8 @@ QString Print_Result_Message(const Print_Run_Result& result, const QString& prin
                                  "after %2.")
                       .arg(printer, Sheets(result.sent));
   } else {
-    // A stop that came once the print system held the job, which could not withdraw it
-    // (or cancelled it while it was printed).
-    if (result.queue_stop != Queue_Stop::None)
-      paragraphs << Print_Queue_Stop_Message(printer, result.queue_stop, result.job_id,
-                                             result.not_withdrawn);
-    else if (result.stop_too_late)
-      paragraphs << Print_Not_Withdrawn_Message(printer, result.job_id, result.not_withdrawn);
+    if (const QString stop = Stop_In_Queue_Message(result, printer); !stop.isEmpty())
+      paragraphs << stop;
     if (result.stopped)
       paragraphs << QStringLiteral("The print was stopped: %1 of %2 sheets were sent to the "
                                    "printer \"%3\"%4.")
@@ -671,11 +677,8 @@ QString Print_Document_Message(const Print_Run_Result& result, const Print_Desti
   if (result.withdrawn || (result.stopped && result.sent == 0))
     return Print_Withdrawn_Message(destination);
   if (!result.closed) return Print_Failure_Message(destination, result.failure);
-  if (result.queue_stop != Queue_Stop::None)
-    return Print_Queue_Stop_Message(destination.printer, result.queue_stop, result.job_id,
-                                    result.not_withdrawn);
-  if (result.stop_too_late)
-    return Print_Not_Withdrawn_Message(destination.printer, result.job_id, result.not_withdrawn);
+  if (const QString stop = Stop_In_Queue_Message(result, destination.printer); !stop.isEmpty())
+    return stop;
   if (stop_overtaken && !destination.printer.isEmpty())
     return Print_Overtaken_Message(destination.printer);
   return {};
